@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Set up a fresh Debian 12 machine (as root) and build the project.
+#   scripts/setup.sh example   install, release build, run the example client
+#   scripts/setup.sh test      install, dev build (sanitizers), run every test
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+packages=(
+  g++ cmake ninja-build binutils python3 pkg-config
+  libgtest-dev googletest libbenchmark-dev
+  # independent oracles and peers for tests and benchmarks
+  libsisl-dev libgsl-dev libeigen3-dev liblapack-dev
+  gdal-bin python3-gdal
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update
+  apt-get install -y --no-install-recommends "${missing[@]}"
+fi
+
+jobs=$(nproc)
+case "${1:-}" in
+  example)
+    cmake --preset release
+    cmake --build --preset release -j "$jobs"
+    ./build/release/examples/splinemath_example
+    ;;
+  test)
+    cmake --preset dev
+    cmake --build --preset dev -j "$jobs"
+    ctest --preset dev -j "$jobs"
+    ;;
+  *)
+    echo "usage: $0 example|test" >&2
+    exit 2
+    ;;
+esac

@@ -1,0 +1,12 @@
+/* libsplinemath: B-spline curves and surfaces. */
+#ifndef SPLINEMATH_H
+#define SPLINEMATH_H
+
+#include "splinemath/bs_base.h"
+#include "splinemath/bs_records.h"
+#include "splinemath/bs_tolerance.h"
+#include "splinemath/bs_memory.h"
+/* vector */
+/* sort */
+
+#endif
