@@ -7,6 +7,7 @@
 #include "splinemath/bs_tolerance.h"
 #include "splinemath/bs_memory.h"
 #include "splinemath/bs_legendre.h"
+#include "splinemath/bs_legendre_roots.h"
 /* vector */
 /* sort */
 
