@@ -12,7 +12,7 @@ using splinemath::detail::RcLog;
 
 namespace {
 
-constexpr int32_t kMaxDegree = 63;  // BSzerlgd1's table
+constexpr int32_t kMaxDegree = 63; // BSzerlgd1's table
 constexpr int32_t kTooSmall = 35;
 
 // A sub-interval [lo, hi] of [-1, 1] with the series of f re-expanded over
@@ -24,8 +24,7 @@ struct Interval {
 };
 
 // Caller-owned memory (BSdbgalloc) for the length of one call.
-template <class T>
-class Block {
+template <class T> class Block {
   public:
     explicit Block(std::size_t count) {
         const std::size_t bytes = count * sizeof(T);
@@ -44,7 +43,9 @@ class Block {
     T* p_ = nullptr;
 };
 
-double global_abscissa(const Interval& r, double x) { return (r.hi - r.lo) * x / 2.0 + (r.lo + r.hi) / 2.0; }
+double global_abscissa(const Interval& r, double x) {
+    return (r.hi - r.lo) * x / 2.0 + (r.lo + r.hi) / 2.0;
+}
 
 // A local root exactly at +-1 lies on an end of its piece; only the ends of
 // the whole interval may hold one, the others belong to the parent's centre.
@@ -75,7 +76,7 @@ void BSrtlgd2(const double a[3], double tol, int32_t* count, double roots[2]) {
     const double f_plus = a[0] + a[1] + a[2], f_minus = a[0] - a[1] + a[2];
     *count = 0;
     if (disc < -e) return;
-    if (std::fabs(disc) < e) {  // double root
+    if (std::fabs(disc) < e) { // double root
         double x;
         if (std::fabs(f_plus) <= tol)
             x = 1.0;
@@ -95,7 +96,7 @@ void BSrtlgd2(const double a[3], double tol, int32_t* count, double roots[2]) {
         roots[1] = 1.0;
         *count = 2;
     } else if (at_minus) {
-        const double x = -p0 / p2;  // the other root, from the product p0/p2
+        const double x = -p0 / p2; // the other root, from the product p0/p2
         roots[0] = -1.0;
         roots[1] = x;
         *count = std::fabs(x) < 1.0 ? 2 : 1;
@@ -162,7 +163,8 @@ void BSfndrtlgd1(int32_t n, const double* a, double tol, int32_t* num_roots, dou
     }
     // The caller's series is copied: pieces are divided in place.
     stack[0] = Interval{n, store.get(), -1.0, 1.0};
-    for (std::size_t k = 0; k < width; ++k) store[k] = a[k];
+    for (std::size_t k = 0; k < width; ++k)
+        store[k] = a[k];
 
     auto room_for = [&](int32_t more) { return *num_roots + more <= n; };
     auto add_root = [&](const Interval& r, double x) { roots[(*num_roots)++] = global_abscissa(r, x); };
@@ -187,7 +189,7 @@ void BSfndrtlgd1(int32_t n, const double* a, double tol, int32_t* num_roots, dou
         double y0 = 0.0;
         BSzerlgd1(m, c, &y0);
         if (std::fabs(y0) < tol) {
-            if (m == 0) {  // a constant within tol: zero all over the piece
+            if (m == 0) { // a constant within tol: zero all over the piece
                 *rc = BSFAIL;
                 return;
             }
@@ -219,7 +221,8 @@ void BSfndrtlgd1(int32_t n, const double* a, double tol, int32_t* num_roots, dou
                     *rc = kTooSmall;
                     return;
                 }
-                for (int32_t k = 0; k < m; ++k) c[k] = q1[k];
+                for (int32_t k = 0; k < m; ++k)
+                    c[k] = q1[k];
                 r.degree = m - 1;
                 add_root(r, 0.0);
             }
@@ -298,7 +301,8 @@ void BSfndrtlgd1(int32_t n, const double* a, double tol, int32_t* num_roots, dou
                         *rc = kTooSmall;
                         return;
                     }
-                    for (int i = 0; i < 3; ++i) add_root(r, t);
+                    for (int i = 0; i < 3; ++i)
+                        add_root(r, t);
                     --top;
                     continue;
                 }
@@ -314,7 +318,8 @@ void BSfndrtlgd1(int32_t n, const double* a, double tol, int32_t* num_roots, dou
             *rc = BSNOMEMORY;
             return;
         }
-        for (int32_t k = 0; k <= m; ++k) work[k] = c[k];
+        for (int32_t k = 0; k <= m; ++k)
+            work[k] = c[k];
         Interval& left = stack[top + 1];
         left.coeffs = store.get() + static_cast<std::size_t>(top + 1) * width;
         BShlfcpolgd(m, work.get(), left.coeffs, c, rc);

@@ -64,7 +64,8 @@ TEST(LegendreRoots, SeriesWithKnownRoots) {
     };
     const double s = 1.0 / std::sqrt(3.0);
     std::vector<double> ten;
-    for (int k = 1; k <= 10; ++k) ten.push_back(std::cos((2 * k - 1) * M_PI / 20.0));
+    for (int k = 1; k <= 10; ++k)
+        ten.push_back(std::cos((2 * k - 1) * M_PI / 20.0));
     std::vector<double> ten_sorted(ten.rbegin(), ten.rend());
     const Case cases[] = {
         {"P_1, by the centre test", {0.0, 1.0}, {0.0}},
@@ -81,7 +82,8 @@ TEST(LegendreRoots, SeriesWithKnownRoots) {
         Found f = find_roots(c.series, 1e-12);
         EXPECT_EQ(f.rc, 0) << c.what;
         ASSERT_EQ(f.roots.size(), c.roots.size()) << c.what;
-        for (std::size_t i = 0; i < c.roots.size(); ++i) EXPECT_NEAR(f.roots[i], c.roots[i], 1e-9) << c.what << " " << i;
+        for (std::size_t i = 0; i < c.roots.size(); ++i)
+            EXPECT_NEAR(f.roots[i], c.roots[i], 1e-9) << c.what << " " << i;
     }
 }
 
@@ -135,7 +137,8 @@ TEST(LegendreRoots, DegreeAndToleranceOutsideTheSupportedRange) {
         if (i > 0) {
             EXPECT_LT(f.roots[i - 1], f.roots[i]);
         }
-        EXPECT_LT(std::fabs(static_cast<double>(splinemath_test::legendre_at(deg63.data(), 63, f.roots[i]))), 1e-10)
+        EXPECT_LT(std::fabs(static_cast<double>(splinemath_test::legendre_at(deg63.data(), 63, f.roots[i]))),
+                  1e-10)
             << i;
     }
 }
@@ -162,6 +165,7 @@ TEST(LegendreQuadratic, EndsDoubleRootsAndTheGeneralCase) {
         BSrtlgd2(c.a, 1e-12, &count, roots);
         ASSERT_EQ(count, c.count) << c.a[0] << " " << c.a[1] << " " << c.a[2];
         // Closed forms: a few roundings, 1e-15.
-        for (int i = 0; i < count; ++i) EXPECT_NEAR(roots[i], c.roots[i], 1e-15) << i;
+        for (int i = 0; i < count; ++i)
+            EXPECT_NEAR(roots[i], c.roots[i], 1e-15) << i;
     }
 }

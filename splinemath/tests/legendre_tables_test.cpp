@@ -15,8 +15,12 @@ using splinemath_test::legendre_at;
 
 using Series = std::vector<long double>;
 
-int tri64(int row, int col) { return 64 * row - row * (row - 1) / 2 + (col - row); }
-int tri32(int row, int col) { return 32 * row - row * (row - 1) / 2 + (col - row); }
+int tri64(int row, int col) {
+    return 64 * row - row * (row - 1) / 2 + (col - row);
+}
+int tri32(int row, int col) {
+    return 32 * row - row * (row - 1) / 2 + (col - row);
+}
 
 double ulp(double v) {
     v = std::fabs(v);
@@ -51,7 +55,8 @@ TEST(LegendreTables, PowerToLegendreEntriesAreNearestDoubles) {
     // relative size 128 * 2^-64 (< 1e-17).
     std::vector<Series> pw(128);
     pw[0] = {1.0L};
-    for (int p = 1; p < 128; ++p) pw[p] = times_t(pw[p - 1]);
+    for (int p = 1; p < 128; ++p)
+        pw[p] = times_t(pw[p - 1]);
     for (int parity = 0; parity < 2; ++parity)
         for (int i = 0; i < 64; ++i)
             for (int m = i; m < 64; ++m) {
@@ -73,17 +78,20 @@ TEST(LegendreTables, LegendreToPowerEntriesAreNearestDoubles) {
     p[1] = {0.0L, 1.0L};
     for (int k = 1; k < 63; ++k) {
         Series r(k + 2, 0.0L);
-        for (int j = 0; j <= k; ++j) r[j + 1] += (2.0L * k + 1.0L) * p[k][j];
-        for (int j = 0; j < k; ++j) r[j] -= k * p[k - 1][j];
-        for (auto& v : r) v /= k + 1;
+        for (int j = 0; j <= k; ++j)
+            r[j + 1] += (2.0L * k + 1.0L) * p[k][j];
+        for (int j = 0; j < k; ++j)
+            r[j] -= k * p[k - 1][j];
+        for (auto& v : r)
+            v /= k + 1;
         p[k + 1] = r;
     }
     for (int parity = 0; parity < 2; ++parity)
         for (int j = 0; j < 32; ++j)
             for (int k = j; k < 32; ++k) {
                 long double ref = p[2 * k + parity][2 * j + parity];
-                EXPECT_TRUE(near_rounded(BSlgd_to_can[528 * parity + tri32(j, k)], ref,
-                                         1e-17L * std::fabs(ref)))
+                EXPECT_TRUE(
+                    near_rounded(BSlgd_to_can[528 * parity + tri32(j, k)], ref, 1e-17L * std::fabs(ref)))
                     << "x^" << 2 * j + parity << " in P_" << 2 * k + parity;
             }
     EXPECT_EQ(BSlgd_to_can[3], -0.3125);
@@ -99,7 +107,8 @@ TEST(LegendreTables, HalfIntervalEntriesAreNearestDoubles) {
     g[1] = {0.5L, 0.5L};
     for (int k = 1; k < 128; ++k) {
         Series y = times_t(g[k]);
-        for (std::size_t l = 0; l < g[k].size(); ++l) y[l] += g[k][l];
+        for (std::size_t l = 0; l < g[k].size(); ++l)
+            y[l] += g[k][l];
         Series r(k + 2, 0.0L);
         for (int l = 0; l <= k + 1; ++l) {
             r[l] = (2.0L * k + 1.0L) * y[l] / 2.0L;
@@ -112,18 +121,22 @@ TEST(LegendreTables, HalfIntervalEntriesAreNearestDoubles) {
     for (int j = 0; j < 64; ++j)
         for (int m = j; m < 64; ++m) {
             const int e = tri64(j, m);
-            EXPECT_TRUE(near_rounded(BShlf_cut_lgd[e], M(2 * j + 2, 2 * m + 2), 4e-18L)) << "Q0 " << j << " " << m;
+            EXPECT_TRUE(near_rounded(BShlf_cut_lgd[e], M(2 * j + 2, 2 * m + 2), 4e-18L))
+                << "Q0 " << j << " " << m;
             EXPECT_TRUE(near_rounded(BShlf_cut_lgd[2080 + e], M(2 * j + 1, 2 * m + 1), 4e-18L)) << "Q1 " << j;
             EXPECT_TRUE(near_rounded(BShlf_cut_lgd[4160 + e], M(2 * j + 1, 2 * m + 2), 4e-18L)) << "Q2 " << j;
             EXPECT_TRUE(near_rounded(BShlf_cut_lgd[6240 + e], M(2 * j, 2 * m + 1), 4e-18L)) << "Q3 " << j;
         }
     // The leading coefficient of P_k((t + 1)/2) is 2^-k times that of P_k.
-    for (int i = 1; i <= 64; ++i) EXPECT_EQ(BShlf_cut_lgd[tri64(i - 1, i - 1)], std::ldexp(1.0, -2 * i));
-    for (int j = 0; j < 64; ++j) EXPECT_EQ(BShlf_cut_lgd[2080 + tri64(j, j)], std::ldexp(1.0, -(2 * j + 1)));
+    for (int i = 1; i <= 64; ++i)
+        EXPECT_EQ(BShlf_cut_lgd[tri64(i - 1, i - 1)], std::ldexp(1.0, -2 * i));
+    for (int j = 0; j < 64; ++j)
+        EXPECT_EQ(BShlf_cut_lgd[2080 + tri64(j, j)], std::ldexp(1.0, -(2 * j + 1)));
     const double firsts[4][3] = {
         {0.25, 0.625, -0.234375}, {0.5, 0.375, -0.1875}, {0.75, -0.125, 0.046875}, {0.5, -0.125, 0.0625}};
     for (int b = 0; b < 4; ++b)
-        for (int c = 0; c < 3; ++c) EXPECT_EQ(BShlf_cut_lgd[2080 * b + c], firsts[b][c]);
+        for (int c = 0; c < 3; ++c)
+            EXPECT_EQ(BShlf_cut_lgd[2080 * b + c], firsts[b][c]);
 }
 
 TEST(LegendreTables, GaussNodesAndWeightsHoldToTenDigits) {
@@ -153,8 +166,10 @@ TEST(LegendreTables, GaussNodesAndWeightsHoldToTenDigits) {
                 half_sum += BShitlgtab[weight + i - n / 2];
             }
         }
-        for (int i = 1; i < n; ++i) EXPECT_LT(BSrtlgdtab[node + i - 1], BSrtlgdtab[node + i]);
-        for (int i = 0; i < n / 2; ++i) EXPECT_EQ(BSrtlgdtab[node + i], -BSrtlgdtab[node + n - 1 - i]);
+        for (int i = 1; i < n; ++i)
+            EXPECT_LT(BSrtlgdtab[node + i - 1], BSrtlgdtab[node + i]);
+        for (int i = 0; i < n / 2; ++i)
+            EXPECT_EQ(BSrtlgdtab[node + i], -BSrtlgdtab[node + n - 1 - i]);
         // The weights of the rule sum to 2, i.e. the half weights to 1/2.
         EXPECT_NEAR(static_cast<double>(half_sum), 0.5, 5e-10) << n << " points";
         node += n;
@@ -169,7 +184,8 @@ TEST(LegendreTables, HalvedSeriesAgreeWithTheSeriesOnEachHalf) {
     // has at most 65 terms, so 1e-13 bounds the error with a wide margin.
     for (int n : {128, 127, 57, 2, 1, 0}) {
         std::vector<double> a(n + 1), left(n + 1), right(n + 1);
-        for (int k = 0; k <= n; ++k) a[k] = std::cos(1.0 + 0.7 * k) / (1.0 + 0.02 * k);
+        for (int k = 0; k <= n; ++k)
+            a[k] = std::cos(1.0 + 0.7 * k) / (1.0 + 0.02 * k);
         int32_t rc = -99;
         BShlfcpolgd(n, a.data(), left.data(), right.data(), &rc);
         ASSERT_EQ(rc, 0);

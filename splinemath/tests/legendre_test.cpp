@@ -17,13 +17,15 @@ constexpr double kSentinel = 12345.0;
 
 long double power_at(const double* c, int n, long double x) {
     long double s = 0.0L;
-    for (int k = n; k >= 0; --k) s = s * x + c[k];
+    for (int k = n; k >= 0; --k)
+        s = s * x + c[k];
     return s;
 }
 
 std::vector<double> sample_coefficients(int n) {
     std::vector<double> a(n + 1);
-    for (int k = 0; k <= n; ++k) a[k] = std::sin(0.4 + 1.3 * k) / (1.0 + 0.1 * k);
+    for (int k = 0; k <= n; ++k)
+        a[k] = std::sin(0.4 + 1.3 * k) / (1.0 + 0.1 * k);
     return a;
 }
 
@@ -47,8 +49,9 @@ TEST(LegendreConversion, SmallCasesAndInPlace) {
     rc = 7;
     BScantlgd(3, q, q, &rc);
     EXPECT_EQ(rc, 7);
-    const double expect[4] = {1.0, 2.0 + 4.0 * 0.6, 0.0, 4.0 * 0.4};  // x^3 = 3/5 P_1 + 2/5 P_3
-    for (int k = 0; k < 4; ++k) EXPECT_DOUBLE_EQ(q[k], expect[k]) << k;
+    const double expect[4] = {1.0, 2.0 + 4.0 * 0.6, 0.0, 4.0 * 0.4}; // x^3 = 3/5 P_1 + 2/5 P_3
+    for (int k = 0; k < 4; ++k)
+        EXPECT_DOUBLE_EQ(q[k], expect[k]) << k;
     double c0 = 5.0, l0 = 0.0;
     rc = 0;
     BScantlgd(0, &c0, &l0, &rc);
@@ -80,7 +83,8 @@ TEST(LegendreConversion, DegreesBeyondTheTableAreRefused) {
         EXPECT_EQ(rc, -2) << n;
         EXPECT_TRUE(last_logged("BScantlgd", -2)) << n;
         BScantlgdp(n, c.data(), out.data());
-        for (double v : out) ASSERT_EQ(v, kSentinel) << n;
+        for (double v : out)
+            ASSERT_EQ(v, kSentinel) << n;
     }
 }
 
@@ -140,8 +144,10 @@ TEST(PowerHalving, HalvesOfXAndOfAQuintic) {
     double l6[6], r6[6];
     BShlfcpocan(5, c, l6, r6);
     for (long double t : {-1.0L, -0.4L, 0.25L, 1.0L}) {
-        EXPECT_NEAR(static_cast<double>(power_at(l6, 5, t)), static_cast<double>(power_at(c, 5, (t - 1) / 2)), 1e-14);
-        EXPECT_NEAR(static_cast<double>(power_at(r6, 5, t)), static_cast<double>(power_at(c, 5, (t + 1) / 2)), 1e-14);
+        EXPECT_NEAR(static_cast<double>(power_at(l6, 5, t)), static_cast<double>(power_at(c, 5, (t - 1) / 2)),
+                    1e-14);
+        EXPECT_NEAR(static_cast<double>(power_at(r6, 5, t)), static_cast<double>(power_at(c, 5, (t + 1) / 2)),
+                    1e-14);
     }
 }
 
@@ -158,12 +164,15 @@ TEST(BezierHalving, RightHalfControlPoints) {
     BScastdbez(5, c, c);
     auto bez = [](const double* p, long double s) {
         long double w[6];
-        for (int i = 0; i < 6; ++i) w[i] = p[i];
+        for (int i = 0; i < 6; ++i)
+            w[i] = p[i];
         for (int r = 1; r < 6; ++r)
-            for (int i = 0; i < 6 - r; ++i) w[i] = (1 - s) * w[i] + s * w[i + 1];
+            for (int i = 0; i < 6 - r; ++i)
+                w[i] = (1 - s) * w[i] + s * w[i + 1];
         return static_cast<double>(w[0]);
     };
-    for (long double s : {0.0L, 0.3L, 0.8L, 1.0L}) EXPECT_NEAR(bez(c, s), bez(orig, (1 + s) / 2), 1e-15);
+    for (long double s : {0.0L, 0.3L, 0.8L, 1.0L})
+        EXPECT_NEAR(bez(c, s), bez(orig, (1 + s) / 2), 1e-15);
 }
 
 TEST(LegendreValueAtZero, MatchesEvaluationAndStopsAtDegree63) {
@@ -195,7 +204,7 @@ TEST(LegendreDivision, ByXAndByXMinusC) {
         if (c == 0.0)
             BSlgddivx0(n, a.data(), q30.data());
         else
-            BSlgddivxa(n, q30.data(), c, q30.data());  // in place
+            BSlgddivxa(n, q30.data(), c, q30.data()); // in place
         const long double fc = legendre_at(a.data(), n, c);
         for (long double x : {-1.0L, -0.5L, 0.1L, 0.66L, 1.0L})
             EXPECT_NEAR(static_cast<double>(legendre_at(a.data(), n, x)),
@@ -247,7 +256,8 @@ TEST(GaussLegendre, NodesAndSums) {
         // weights have ten significant digits, so 1e-9 is the attainable bound.
         for (int p : {0, 1, 2 * n - 2, 2 * n - 1}) {
             double s[10], integral = kSentinel;
-            for (int i = 0; i < n; ++i) s[i] = std::pow(nodes[i], p);
+            for (int i = 0; i < n; ++i)
+                s[i] = std::pow(nodes[i], p);
             BSinteglgs(n, s, &integral, &rc);
             EXPECT_EQ(rc, 0);
             EXPECT_NEAR(integral, p % 2 ? 0.0 : 2.0 / (p + 1), 1e-9) << n << " points, x^" << p;
