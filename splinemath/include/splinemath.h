@@ -6,7 +6,7 @@
 #include "splinemath/bs_records.h"
 #include "splinemath/bs_tolerance.h"
 #include "splinemath/bs_memory.h"
-/* vector */
-/* sort */
+#include "splinemath/bs_vector.h"
+#include "splinemath/bs_sort.h"
 
 #endif
