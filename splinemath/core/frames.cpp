@@ -139,14 +139,17 @@ void BSvectnuv(const double* n, double* u, double* w) {
     if (std::fabs(n[0]) > std::fabs(n[1])) k = 1;
     if (std::fabs(n[2]) < std::fabs(n[k])) k = 2;
     const double nk = n[k];
-    for (int c = 0; c < 3; ++c) u[c] = (c == k ? 1.0 : 0.0) - nk * n[c];
+    for (int c = 0; c < 3; ++c)
+        u[c] = (c == k ? 1.0 : 0.0) - nk * n[c];
     const double len = len3(u);
-    for (int c = 0; c < 3; ++c) u[c] /= len;
+    for (int c = 0; c < 3; ++c)
+        u[c] /= len;
     cross3(n, u, w);
 }
 
 void BSangqdofpt(BSboolean compute_axes, const double* origin, const double* x_axis, const double* y_axis,
-                 const double* /*z_axis*/, const double* point, int16_t* quadrant, double* angle, int32_t* rc) {
+                 const double* /*z_axis*/, const double* point, int16_t* quadrant, double* angle,
+                 int32_t* rc) {
     *rc = 0;
     RcLog log(rc, "BSangqdofpt");
     const double r = dist3(point, origin);
@@ -197,8 +200,8 @@ void BSangqdofpt(BSboolean compute_axes, const double* origin, const double* x_a
     *angle = ang;
 }
 
-BSboolean BSlftorrght(int32_t* rc, const double* p0, const double* p1, const double* point, const int32_t* first,
-                      const int32_t* second, int32_t* side) {
+BSboolean BSlftorrght(int32_t* rc, const double* p0, const double* p1, const double* point,
+                      const int32_t* first, const int32_t* second, int32_t* side) {
     *rc = 0;
     RcLog log(rc, "BSlftorrght");
     const int32_t a = *first, b = *second;

@@ -37,7 +37,8 @@ BSboolean BSavgpts(int32_t* rc, int32_t n, const double* points, const double* w
         s[1] += p[1];
         s[2] += p[2];
     }
-    for (int c = 0; c < 3; ++c) out[c] = s[c] / n;
+    for (int c = 0; c < 3; ++c)
+        out[c] = s[c] / n;
     return TRUE;
 }
 
@@ -49,11 +50,13 @@ void BSavgdispts(int32_t n, const double* points, const double* weights, double*
         return;
     }
     double s = 0.0;
-    for (int32_t k = 0; k + 1 < n; ++k) s += segment(points, weights, k);
+    for (int32_t k = 0; k + 1 < n; ++k)
+        s += segment(points, weights, k);
     *average = s / (n - 1);
 }
 
-BSboolean BScumdist(int32_t* rc, const int32_t* n, const double* points, const double* weights, double* length) {
+BSboolean BScumdist(int32_t* rc, const int32_t* n, const double* points, const double* weights,
+                    double* length) {
     *rc = 0;
     RcLog log(rc, "BScumdist");
     if (*n < 1) {
@@ -61,7 +64,8 @@ BSboolean BScumdist(int32_t* rc, const int32_t* n, const double* points, const d
         return FALSE;
     }
     double s = 0.0;
-    for (int32_t k = 0; k + 1 < *n; ++k) s += segment(points, weights, k);
+    for (int32_t k = 0; k + 1 < *n; ++k)
+        s += segment(points, weights, k);
     *length = s;
     return TRUE;
 }
@@ -138,10 +142,13 @@ BSboolean BSeqspaces(int32_t* rc, const double* p0, const double* p1, const int3
         return FALSE;
     }
     const double step[3] = {(p1[0] - p0[0]) / count, (p1[1] - p0[1]) / count, (p1[2] - p0[2]) / count};
-    for (int c = 0; c < 3; ++c) out[c] = p0[c];
+    for (int c = 0; c < 3; ++c)
+        out[c] = p0[c];
     for (int32_t i = 1; i < count; ++i)
-        for (int c = 0; c < 3; ++c) out[3 * static_cast<int64_t>(i) + c] = p0[c] + step[c] * i;
-    for (int c = 0; c < 3; ++c) out[3 * static_cast<int64_t>(count) + c] = p1[c];
+        for (int c = 0; c < 3; ++c)
+            out[3 * static_cast<int64_t>(i) + c] = p0[c] + step[c] * i;
+    for (int c = 0; c < 3; ++c)
+        out[3 * static_cast<int64_t>(count) + c] = p1[c];
     return TRUE;
 }
 

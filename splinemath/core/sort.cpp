@@ -13,7 +13,9 @@ struct Record {
     unsigned char bytes[16];
 };
 
-inline Record* at(void* records, int32_t i) { return static_cast<Record*>(records) + i; }
+inline Record* at(void* records, int32_t i) {
+    return static_cast<Record*>(records) + i;
+}
 
 inline void swap_records(Record* a, Record* b) {
     Record t;
@@ -29,7 +31,8 @@ inline void swap_records(Record* a, Record* b) {
 bool sort_records(int32_t cutoff, BSsortcmp cmp, int32_t n, Record* r, int32_t* rc) {
     int32_t levels = 0;
     auto fail = [&]() {
-        for (int32_t k = 0; k < levels; ++k) BSdbgrc(*rc, "BSsort");
+        for (int32_t k = 0; k < levels; ++k)
+            BSdbgrc(*rc, "BSsort");
         return false;
     };
     for (;; ++levels) {
@@ -89,9 +92,9 @@ bool sort_records(int32_t cutoff, BSsortcmp cmp, int32_t n, Record* r, int32_t* 
 
 // Stable bubble passes over tags: a pair swaps only when the later key is
 // strictly less (or unordered, for NaN), so equal keys keep input order.
-template <class Key>
-void bubble_tags(int32_t n, const Key* keys, int32_t* tags) {
-    for (int32_t i = 0; i < n; ++i) tags[i] = i;
+template <class Key> void bubble_tags(int32_t n, const Key* keys, int32_t* tags) {
+    for (int32_t i = 0; i < n; ++i)
+        tags[i] = i;
     for (int32_t len = n - 1; len > 0; --len) {
         bool swapped = false;
         for (int32_t k = 0; k < len; ++k) {
@@ -109,15 +112,19 @@ void bubble_tags(int32_t n, const Key* keys, int32_t* tags) {
 // Merges left[0..nl) and right[0..nr) into out; ties take the right head.
 void merge_runs(const double* left, int32_t nl, const double* right, int32_t nr, double* out) {
     int32_t i = 0, j = 0, k = 0;
-    while (i < nl && j < nr) out[k++] = right[j] <= left[i] ? right[j++] : left[i++];
-    while (i < nl) out[k++] = left[i++];
-    while (j < nr) out[k++] = right[j++];
+    while (i < nl && j < nr)
+        out[k++] = right[j] <= left[i] ? right[j++] : left[i++];
+    while (i < nl)
+        out[k++] = left[i++];
+    while (j < nr)
+        out[k++] = right[j++];
 }
 
 // Bottom-up merge sort of a block whose length is a power of two.
 void merge_block(double* a, int32_t len, double* scratch) {
     for (int32_t w = 1; w < len; w *= 2) {
-        for (int32_t s = 0; s < len; s += 2 * w) merge_runs(a + s, w, a + s + w, w, scratch + s);
+        for (int32_t s = 0; s < len; s += 2 * w)
+            merge_runs(a + s, w, a + s + w, w, scratch + s);
         std::memcpy(a, scratch, sizeof(double) * static_cast<size_t>(len));
     }
 }
@@ -133,9 +140,11 @@ int32_t partition(double* a, int32_t lo, int32_t hi) {
     const double pivot = a[lo];
     int32_t i = lo, j = hi;
     while (i < j) {
-        while (i < j && a[j] >= pivot) --j;
+        while (i < j && a[j] >= pivot)
+            --j;
         if (i < j) a[i++] = a[j];
-        while (i < j && a[i] <= pivot) ++i;
+        while (i < j && a[i] <= pivot)
+            ++i;
         if (i < j) a[j--] = a[i];
     }
     a[i] = pivot;
@@ -202,7 +211,8 @@ void BSsorttrpls(int32_t n, double** triples, int32_t* rc) {
         std::memcpy(at(scratch, i), &triples[i], sizeof(double*));
     }
     BSsort(20, compare_triple_records, n, scratch, rc);
-    for (int32_t i = 0; i < n; ++i) std::memcpy(&triples[i], at(scratch, i), sizeof(double*));
+    for (int32_t i = 0; i < n; ++i)
+        std::memcpy(&triples[i], at(scratch, i), sizeof(double*));
     BSdbgsfree(scratch);
 }
 
@@ -262,7 +272,8 @@ void BSmergesort(double* values, int32_t n, int32_t* rc) {
     BSdbgsfree(scratch);
 }
 
-BSboolean BSquicksort(int32_t* rc, const int32_t* low, const int32_t* high, void* /*unused*/, double* values) {
+BSboolean BSquicksort(int32_t* rc, const int32_t* low, const int32_t* high, void* /*unused*/,
+                      double* values) {
     *rc = 0;
     quicksort(values, *low, *high);
     return TRUE;

@@ -59,7 +59,8 @@ void BSsortptsln(int32_t n, BSboolean weighted, const double* points, const doub
     BSsrtptslnv(n, points, weighted, weights, dir, tags, rc);
 }
 
-BSboolean BSssln(int32_t* rc, const double* p0, const double* p1, const int32_t* n, const double* const* points) {
+BSboolean BSssln(int32_t* rc, const double* p0, const double* p1, const int32_t* n,
+                 const double* const* points) {
     *rc = 0;
     RcLog log(rc, "BSssln");
     // Without a first point there is no side to compare with.

@@ -14,7 +14,9 @@ namespace splinemath::detail {
 
 // y, z, x: the summation order the library has always used, kept so that
 // results agree to the last bit with the exported BSdotp.
-inline double dot3(const double* a, const double* b) { return a[1] * b[1] + a[2] * b[2] + a[0] * b[0]; }
+inline double dot3(const double* a, const double* b) {
+    return a[1] * b[1] + a[2] * b[2] + a[0] * b[0];
+}
 
 // Through locals, so out may alias a or b.
 inline void cross3(const double* a, const double* b, double* out) {
@@ -26,8 +28,12 @@ inline void cross3(const double* a, const double* b, double* out) {
     out[2] = z;
 }
 
-inline double lensq3(const double* v) { return v[0] * v[0] + v[1] * v[1] + v[2] * v[2]; }
-inline double len3(const double* v) { return std::sqrt(lensq3(v)); }
+inline double lensq3(const double* v) {
+    return v[0] * v[0] + v[1] * v[1] + v[2] * v[2];
+}
+inline double len3(const double* v) {
+    return std::sqrt(lensq3(v));
+}
 
 // out = p1 - p0.
 inline void sub3(double* out, const double* p0, const double* p1) {
@@ -40,7 +46,9 @@ inline double distsq3(const double* p, const double* q) {
     const double dx = p[0] - q[0], dy = p[1] - q[1], dz = p[2] - q[2];
     return dx * dx + dy * dy + dz * dz;
 }
-inline double dist3(const double* p, const double* q) { return std::sqrt(distsq3(p, q)); }
+inline double dist3(const double* p, const double* q) {
+    return std::sqrt(distsq3(p, q));
+}
 
 // Squared distance of the weighted poles p/wp and q/wq.
 inline double wdistsq3(const double* p, double wp, const double* q, double wq) {

@@ -25,7 +25,9 @@ BSboolean BScrossp(int32_t* rc, const double* a, const double* b, double* out) {
     return TRUE;
 }
 
-BSboolean BSnorvec(int32_t* rc, double* v) { return norvec(rc, v) ? TRUE : FALSE; }
+BSboolean BSnorvec(int32_t* rc, double* v) {
+    return norvec(rc, v) ? TRUE : FALSE;
+}
 
 double BSlenvec(int32_t* rc, const double* v) {
     *rc = 0;
@@ -88,7 +90,8 @@ BSboolean BSwght_p(int32_t* rc, const double* poles, const double* weights, cons
     for (int32_t k = 0; k < *n; ++k) {
         const double w = weights[k];
         const int64_t i = 3 * static_cast<int64_t>(k);
-        for (int c = 0; c < 3; ++c) out[i + c] = poles[i + c] * w;
+        for (int c = 0; c < 3; ++c)
+            out[i + c] = poles[i + c] * w;
     }
     *rc = 0;
     return TRUE;
@@ -98,7 +101,8 @@ BSboolean BSunwght_p(int32_t* rc, const double* poles, const double* weights, co
     for (int32_t k = 0; k < *n; ++k) {
         const double w = weights[k];
         const int64_t i = 3 * static_cast<int64_t>(k);
-        for (int c = 0; c < 3; ++c) out[i + c] = poles[i + c] / w;
+        for (int c = 0; c < 3; ++c)
+            out[i + c] = poles[i + c] / w;
     }
     *rc = 0;
     return TRUE;
@@ -130,7 +134,8 @@ double BSpower(int32_t* rc, double x, int32_t n) {
     const int64_t an = n < 0 ? -static_cast<int64_t>(n) : n;
     if (an < 10) {
         double p = x;
-        for (int64_t i = 1; i < an; ++i) p *= x;
+        for (int64_t i = 1; i < an; ++i)
+            p *= x;
         return n < 0 ? 1.0 / p : p;
     }
     const double p = std::exp2(static_cast<double>(n) * std::log2(std::fabs(x)));

@@ -19,7 +19,8 @@ using splinemath_test::trace_names;
 using V3 = std::array<double, 3>;
 
 void expect_vec(const double* got, V3 want, double tol, const char* what) {
-    for (int c = 0; c < 3; ++c) EXPECT_NEAR(got[c], want[c], tol) << what << " component " << c;
+    for (int c = 0; c < 3; ++c)
+        EXPECT_NEAR(got[c], want[c], tol) << what << " component " << c;
 }
 
 // Unit, mutually perpendicular, w = n x u. Unit-size data: 1e-15 covers the
@@ -39,16 +40,16 @@ TEST(Bases, AxisDirectionsGiveAxisVectors) {
         V3 v, n, u, w;
     };
     const Case cases[] = {
-        {{3, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}},   {{-2, 1e-16, 0}, {-1, 0, 0}, {0, 0, 1}, {0, 1, 0}},
-        {{0, 7, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 0}},   {{0, -1, 0}, {0, -1, 0}, {1, 0, 0}, {0, 0, 1}},
-        {{0, 0, 2}, {0, 0, 1}, {1, 0, 0}, {0, 1, 0}},   {{0, 0, -5}, {0, 0, -1}, {0, 1, 0}, {1, 0, 0}},
+        {{3, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {{-2, 1e-16, 0}, {-1, 0, 0}, {0, 0, 1}, {0, 1, 0}},
+        {{0, 7, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 0}}, {{0, -1, 0}, {0, -1, 0}, {1, 0, 0}, {0, 0, 1}},
+        {{0, 0, 2}, {0, 0, 1}, {1, 0, 0}, {0, 1, 0}}, {{0, 0, -5}, {0, 0, -1}, {0, 1, 0}, {1, 0, 0}},
     };
     for (const auto& c : cases) {
         int32_t rc = 7;
         double n[3], u[3], w[3];
         EXPECT_TRUE(BSbasisvect(&rc, c.v.data(), n, u, w));
         EXPECT_EQ(rc, 0);
-        for (int k = 0; k < 3; ++k) {  // set, not computed: exact
+        for (int k = 0; k < 3; ++k) { // set, not computed: exact
             EXPECT_EQ(n[k], c.n[k]);
             EXPECT_EQ(u[k], c.u[k]);
             EXPECT_EQ(w[k], c.w[k]);
@@ -109,7 +110,7 @@ TEST(Bases, VectnuvCompletesAUnitVector) {
     }
     const double z[3] = {0, 0, 1};
     double u[3], w[3];
-    BSvectnuv(z, u, w);  // smallest component index 0: u = e_x
+    BSvectnuv(z, u, w); // smallest component index 0: u = e_x
     expect_vec(u, {1, 0, 0}, 0, "u");
     expect_vec(w, {0, 1, 0}, 0, "w");
 }
@@ -198,20 +199,22 @@ TEST(Angles, QuadrantAndAngleAboutTheOrigin) {
     };
     // Frame: origin (1,1,0), x axis world y, y axis world -x.
     const Case cases[] = {
-        {{1, 3, 0}, 1, 0.0},           {{-1, 1, 0}, 2, pi / 2},       {{1, -4, 0}, 3, pi},
-        {{3, 1, 0}, 4, 4.71238898038469}, {{0, 2, 0}, 1, pi / 4},       {{0, 0, 0}, 2, 3 * pi / 4},
-        {{2, 0, 0}, 3, 5 * pi / 4},     {{2, 2, 0}, 4, 7 * pi / 4},    {{1 - 1e-7, 3, 0}, 1, 0.0},
-        {{0, 1 + std::sqrt(3.0), 0}, 1, pi / 6},
-        {{1, 3, 5}, 1, 0.0},  // off the plane: only the in-plane components count
+        {{1, 3, 0}, 1, 0.0},        {{-1, 1, 0}, 2, pi / 2},
+        {{1, -4, 0}, 3, pi},        {{3, 1, 0}, 4, 4.71238898038469},
+        {{0, 2, 0}, 1, pi / 4},     {{0, 0, 0}, 2, 3 * pi / 4},
+        {{2, 0, 0}, 3, 5 * pi / 4}, {{2, 2, 0}, 4, 7 * pi / 4},
+        {{1 - 1e-7, 3, 0}, 1, 0.0}, {{0, 1 + std::sqrt(3.0), 0}, 1, pi / 6},
+        {{1, 3, 5}, 1, 0.0}, // off the plane: only the in-plane components count
     };
     const double origin[3] = {1, 1, 0}, xa[3] = {0, 1, 0}, ya[3] = {-1, 0, 0}, za[3] = {0, 0, 1};
-    const double xp[3] = {1, 4, 0}, yp[3] = {-2, 1, 0};  // the same axes as points
+    const double xp[3] = {1, 4, 0}, yp[3] = {-2, 1, 0}; // the same axes as points
     for (const auto& c : cases) {
         for (BSboolean compute : {0, 1}) {
             int16_t q = 0;
             double a = -1;
             int32_t rc = 7;
-            BSangqdofpt(compute, origin, compute ? xp : xa, compute ? yp : ya, za, c.point.data(), &q, &a, &rc);
+            BSangqdofpt(compute, origin, compute ? xp : xa, compute ? yp : ya, za, c.point.data(), &q, &a,
+                        &rc);
             EXPECT_EQ(rc, 0);
             EXPECT_EQ(q, c.quadrant) << c.point[0] << "," << c.point[1];
             // acos and the unit vectors carry a few ulps: 1e-15 on angles
@@ -230,11 +233,12 @@ TEST(Angles, DegenerateAxesOrPointGiveMinus6) {
     BSdbginit();
     BSangqdofpt(FALSE, origin, xa, ya, za, origin, &q, &a, &rc);
     EXPECT_EQ(rc, -6);
-    BSangqdofpt(TRUE, origin, origin, ya, za, pt, &q, &a, &rc);  // x point at the origin
+    BSangqdofpt(TRUE, origin, origin, ya, za, pt, &q, &a, &rc); // x point at the origin
     EXPECT_EQ(rc, -6);
     EXPECT_EQ(q, 9);
     EXPECT_EQ(a, 9.0);
-    EXPECT_EQ(trace_names(), (std::vector<std::string>{"BSnorvec", "BSangqdofpt", "BSnorvec", "BSangqdofpt"}));
+    EXPECT_EQ(trace_names(),
+              (std::vector<std::string>{"BSnorvec", "BSangqdofpt", "BSnorvec", "BSangqdofpt"}));
 }
 
 TEST(Sides, LeftRightAndOnTheLineInAChosenPlane) {
@@ -245,8 +249,8 @@ TEST(Sides, LeftRightAndOnTheLineInAChosenPlane) {
     // Line from (0,0,0) to (2,0,2): in the (x, y) plane it runs along +x,
     // in the (x, z) plane along the diagonal.
     const Case cases[] = {
-        {{3, 1, 0}, 0, 1, 1},  {{3, -1, 0}, 0, 1, 2}, {{5, 0, 9}, 0, 1, 0}, {{-5, 1e-9, 0}, 0, 1, 0},
-        {{1, 0, 3}, 0, 2, 1},  {{3, 0, 1}, 0, 2, 2},  {{4, 7, 4}, 0, 2, 0}, {{1, 0, 3}, 2, 0, 2},
+        {{3, 1, 0}, 0, 1, 1}, {{3, -1, 0}, 0, 1, 2}, {{5, 0, 9}, 0, 1, 0}, {{-5, 1e-9, 0}, 0, 1, 0},
+        {{1, 0, 3}, 0, 2, 1}, {{3, 0, 1}, 0, 2, 2},  {{4, 7, 4}, 0, 2, 0}, {{1, 0, 3}, 2, 0, 2},
     };
     const double p0[3] = {0, 0, 0}, p1[3] = {2, 0, 2};
     for (const auto& c : cases) {
@@ -258,10 +262,10 @@ TEST(Sides, LeftRightAndOnTheLineInAChosenPlane) {
     }
     BSdbginit();
     int32_t rc = 0, side = -1, x = 0, y = 1, z = 2, bad = 3;
-    EXPECT_FALSE(BSlftorrght(&rc, p0, p1, p1, &x, &z, &side));  // point at p1
+    EXPECT_FALSE(BSlftorrght(&rc, p0, p1, p1, &x, &z, &side)); // point at p1
     EXPECT_EQ(rc, -6);
     const double above[3] = {0, 0, 5};
-    EXPECT_FALSE(BSlftorrght(&rc, p0, above, p1, &x, &y, &side));  // line is a point in (x, y)
+    EXPECT_FALSE(BSlftorrght(&rc, p0, above, p1, &x, &y, &side)); // line is a point in (x, y)
     EXPECT_EQ(rc, -6);
     EXPECT_FALSE(BSlftorrght(&rc, p0, p1, above, &x, &bad, &side));
     EXPECT_EQ(rc, -2);
@@ -275,7 +279,8 @@ TEST(Sequences, AveragesAndPolygonLengths) {
     const double pts[12] = {0, 0, 0, 3, 4, 0, 3, 4, 12, 3, 4, 12};
     const double wts[4] = {1, 2, 0.5, 4};
     double wpts[12];
-    for (int k = 0; k < 12; ++k) wpts[k] = pts[k] * wts[k / 3];
+    for (int k = 0; k < 12; ++k)
+        wpts[k] = pts[k] * wts[k / 3];
     const int32_t n = 4;
     int32_t rc = 7;
     for (int weighted = 0; weighted < 2; ++weighted) {
@@ -322,8 +327,12 @@ TEST(Sequences, ChordOrCentripetalLengthsInAnyDimension) {
         double c0, c1;
     };
     const Case cases[] = {
-        {far, 0, 0, 4, 13},    {far, 1, 1, 2, 5},     {far, 2, 1, 2, 5},
-        {near, 2, 0, 0.5, 9.5}, {near, 1, 1, std::sqrt(0.5), std::sqrt(0.5) + 3}, {far, 7, 7, 4, 13},
+        {far, 0, 0, 4, 13},
+        {far, 1, 1, 2, 5},
+        {far, 2, 1, 2, 5},
+        {near, 2, 0, 0.5, 9.5},
+        {near, 1, 1, std::sqrt(0.5), std::sqrt(0.5) + 3},
+        {far, 7, 7, 4, 13},
     };
     for (const auto& c : cases) {
         int32_t mode = c.mode, rc = 7;
@@ -337,7 +346,8 @@ TEST(Sequences, ChordOrCentripetalLengthsInAnyDimension) {
     // Weights divide the coordinates: chords 4 and 9 again.
     const double wts[3] = {2, 0.5, 4};
     double wfar[9];
-    for (int k = 0; k < 9; ++k) wfar[k] = far[k] * wts[k / 3];
+    for (int k = 0; k < 9; ++k)
+        wfar[k] = far[k] * wts[k / 3];
     int32_t mode = 2, rc = 7;
     double cum[2];
     BScumdstopt(3, wfar, wts, 3, 2, &mode, cum, &rc);
@@ -354,7 +364,7 @@ TEST(Sequences, EqualSpacingHitsBothEndsExactly) {
     EXPECT_EQ(rc, 0);
     expect_vec(out, {0.1, -1, 3}, 0, "first");
     expect_vec(out + 9, {0.7, 2, 3}, 0, "last");
-    expect_vec(out + 3, {0.3, 0, 3}, 1e-16, "second");  // one rounded step
+    expect_vec(out + 3, {0.3, 0, 3}, 1e-16, "second"); // one rounded step
     expect_vec(out + 6, {0.5, 1, 3}, 1e-16, "third");
 
     const int32_t one = 1;
@@ -371,7 +381,8 @@ TEST(Sequences, EqualSpacingHitsBothEndsExactly) {
     }
     EXPECT_FALSE(BSeqspaces(&rc, p0, p0, &n, untouched));
     EXPECT_EQ(rc, -2);
-    for (double v : untouched) EXPECT_EQ(v, 9.0);
+    for (double v : untouched)
+        EXPECT_EQ(v, 9.0);
     EXPECT_EQ(trace_names(), (std::vector<std::string>{"BSeqspaces", "BSeqspaces", "BSeqspaces"}));
 }
 

@@ -26,7 +26,7 @@ struct Rec {
 static_assert(sizeof(Rec) == 16);
 
 int calls = 0;
-int fail_at = 0;  // the call that sets rc, 0 for none
+int fail_at = 0; // the call that sets rc, 0 for none
 
 int32_t by_key(const void* a, const void* b, int32_t* rc) {
     ++calls;
@@ -38,13 +38,15 @@ int32_t by_key(const void* a, const void* b, int32_t* rc) {
 
 std::vector<int64_t> ids(const std::vector<Rec>& v) {
     std::vector<int64_t> out;
-    for (const auto& r : v) out.push_back(r.id);
+    for (const auto& r : v)
+        out.push_back(r.id);
     return out;
 }
 
 std::vector<Rec> records(const std::vector<int64_t>& keys) {
     std::vector<Rec> v;
-    for (size_t i = 0; i < keys.size(); ++i) v.push_back({keys[i], static_cast<int64_t>(i)});
+    for (size_t i = 0; i < keys.size(); ++i)
+        v.push_back({keys[i], static_cast<int64_t>(i)});
     return v;
 }
 
@@ -53,21 +55,25 @@ TEST(CallbackSort, OrdersByTheComparisonBothBelowAndAboveTheCutoff) {
     std::uniform_int_distribution<int64_t> d(-20, 20);
     for (int32_t n : {2, 7, 19, 20, 21, 100, 2000}) {
         std::vector<int64_t> keys(n);
-        for (auto& k : keys) k = d(gen);
+        for (auto& k : keys)
+            k = d(gen);
         auto v = records(keys);
         fail_at = 0;
         int32_t rc = 7;
         BSsort(20, by_key, n, v.data(), &rc);
         EXPECT_EQ(rc, 0);
         std::vector<int64_t> sorted_keys;
-        for (const auto& r : v) sorted_keys.push_back(r.key);
+        for (const auto& r : v)
+            sorted_keys.push_back(r.key);
         auto want = keys;
         std::sort(want.begin(), want.end());
         EXPECT_EQ(sorted_keys, want) << "n = " << n;
-        auto perm = ids(v);  // every record once: only whole records move
+        auto perm = ids(v); // every record once: only whole records move
         std::sort(perm.begin(), perm.end());
-        for (int32_t i = 0; i < n; ++i) EXPECT_EQ(perm[i], i);
-        for (const auto& r : v) EXPECT_EQ(r.key, keys[r.id]);
+        for (int32_t i = 0; i < n; ++i)
+            EXPECT_EQ(perm[i], i);
+        for (const auto& r : v)
+            EXPECT_EQ(r.key, keys[r.id]);
     }
 }
 
@@ -93,13 +99,15 @@ TEST(CallbackSort, EqualRecordsStayAndCostNMinusOneCalls) {
     BSsort(10, by_key, 50, v.data(), &rc);
     EXPECT_EQ(rc, 0);
     EXPECT_EQ(calls, 49);
-    for (int64_t i = 0; i < 50; ++i) EXPECT_EQ(v[i].id, i);
+    for (int64_t i = 0; i < 50; ++i)
+        EXPECT_EQ(v[i].id, i);
 }
 
 TEST(CallbackSort, ACallbackCodeStopsTheSortAtOnce) {
     for (int32_t cutoff : {100, 4}) {
         std::vector<int64_t> keys(40);
-        for (int i = 0; i < 40; ++i) keys[i] = (i * 17) % 40;
+        for (int i = 0; i < 40; ++i)
+            keys[i] = (i * 17) % 40;
         auto v = records(keys);
         BSdbginit();
         calls = 0;
@@ -110,17 +118,23 @@ TEST(CallbackSort, ACallbackCodeStopsTheSortAtOnce) {
         EXPECT_EQ(calls, 30);
         auto t = trace_names();
         ASSERT_FALSE(t.empty());
-        for (const auto& name : t) EXPECT_EQ(name, "BSsort");
+        for (const auto& name : t)
+            EXPECT_EQ(name, "BSsort");
         if (cutoff == 100) {
-            EXPECT_EQ(t.size(), 1u);  // no nesting in an exchange sort
+            EXPECT_EQ(t.size(), 1u); // no nesting in an exchange sort
         }
-        for (const auto& r : v) EXPECT_EQ(r.key, keys[r.id]);
+        for (const auto& r : v)
+            EXPECT_EQ(r.key, keys[r.id]);
     }
     fail_at = 0;
 }
 
-int32_t always_less(const void*, const void*, int32_t*) { return -1; }
-int32_t always_greater(const void*, const void*, int32_t*) { return 1; }
+int32_t always_less(const void*, const void*, int32_t*) {
+    return -1;
+}
+int32_t always_greater(const void*, const void*, int32_t*) {
+    return 1;
+}
 
 TEST(CallbackSort, AnInconsistentComparisonStaysInsideTheRecords) {
     // Heap vectors of exactly n records: the sanitizer sees any stray access.
@@ -144,10 +158,11 @@ TEST(Triples, CompareExactlyByXThenYThenZ) {
         int32_t r;
     };
     const Case cases[] = {
-        {{1, 2, 3}, {1, 2, 4}, -1}, {{1, 5, 0}, {1, 2, 9}, 1},  {{1, 2, 3}, {1, 2, 3}, 0},
-        {{0, 9, 9}, {1e-300, 0, 0}, -1}, {{-0.0, 1, 1}, {0.0, 1, 1}, 0},
-        {{nan, 0, 0}, {1, 0, 0}, 1}, {{1, 0, 0}, {nan, 0, 0}, 1}, {{1, 2, nan}, {1, 2, nan}, 1},
-        {{1, 0, nan}, {2, 0, 0}, -1},  // decided before the NaN
+        {{1, 2, 3}, {1, 2, 4}, -1},     {{1, 5, 0}, {1, 2, 9}, 1},
+        {{1, 2, 3}, {1, 2, 3}, 0},      {{0, 9, 9}, {1e-300, 0, 0}, -1},
+        {{-0.0, 1, 1}, {0.0, 1, 1}, 0}, {{nan, 0, 0}, {1, 0, 0}, 1},
+        {{1, 0, 0}, {nan, 0, 0}, 1},    {{1, 2, nan}, {1, 2, nan}, 1},
+        {{1, 0, nan}, {2, 0, 0}, -1}, // decided before the NaN
     };
     for (const auto& c : cases) {
         int32_t rc = 7;
@@ -158,13 +173,15 @@ TEST(Triples, CompareExactlyByXThenYThenZ) {
 
 TEST(Triples, SortPointersLexicographicallyWithoutMovingTheTriples) {
     std::mt19937 gen(4);
-    std::uniform_int_distribution<int> d(0, 3);  // many ties in every coordinate
+    std::uniform_int_distribution<int> d(0, 3); // many ties in every coordinate
     for (int32_t n : {2, 19, 20, 300}) {
         std::vector<double> store(3 * n);
-        for (auto& x : store) x = d(gen);
+        for (auto& x : store)
+            x = d(gen);
         const auto copy = store;
         std::vector<double*> ptrs(n);
-        for (int32_t i = 0; i < n; ++i) ptrs[i] = &store[3 * i];
+        for (int32_t i = 0; i < n; ++i)
+            ptrs[i] = &store[3 * i];
         int32_t rc = 7;
         BSsorttrpls(n, ptrs.data(), &rc);
         EXPECT_EQ(rc, 0);
@@ -173,7 +190,8 @@ TEST(Triples, SortPointersLexicographicallyWithoutMovingTheTriples) {
             EXPECT_LE(BStrplcomp(ptrs[i], ptrs[i + 1], &rc), 0) << "n " << n << " at " << i;
         auto sorted = ptrs;
         std::sort(sorted.begin(), sorted.end());
-        for (int32_t i = 0; i < n; ++i) EXPECT_EQ(sorted[i], &store[3 * i]);
+        for (int32_t i = 0; i < n; ++i)
+            EXPECT_EQ(sorted[i], &store[3 * i]);
     }
     double same[2][3] = {{1, 2, 3}, {1, 2, 3}};
     double* two[2] = {same[0], same[1]};
@@ -186,7 +204,7 @@ TEST(Triples, SortPointersLexicographicallyWithoutMovingTheTriples) {
     BSsorttrpls(0, two, &rc);
     EXPECT_EQ(rc, 33);
     EXPECT_EQ(trace_names(), std::vector<std::string>{"BSsorttrpls"});
-    BSalloczero = 0;  // the refused empty request
+    BSalloczero = 0; // the refused empty request
 }
 
 TEST(TagSorts, EqualKeysKeepTheirInputOrder) {
@@ -219,7 +237,7 @@ TEST(TagSorts, EqualKeysKeepTheirInputOrder) {
 TEST(TagSorts, GiveTheStableSortPermutation) {
     std::mt19937 gen(9);
     for (int32_t n : {2, 3, 17, 250, 1000}) {
-        std::uniform_int_distribution<int32_t> d(-4, 4);  // many ties
+        std::uniform_int_distribution<int32_t> d(-4, 4); // many ties
         std::vector<int32_t> ikeys(n);
         std::vector<double> keys(n);
         for (int32_t i = 0; i < n; ++i) {
@@ -243,7 +261,8 @@ TEST(MergeSort, SortsAscendingForAnyCount) {
     std::uniform_real_distribution<double> d(-5, 5);
     for (int32_t n : {2, 3, 8, 13, 31, 64, 100, 1023, 1025}) {
         std::vector<double> v(n);
-        for (auto& x : v) x = std::round(d(gen) * 4) / 4;  // with repeats
+        for (auto& x : v)
+            x = std::round(d(gen) * 4) / 4; // with repeats
         auto want = v;
         std::sort(want.begin(), want.end());
         int32_t rc = 7;
@@ -272,7 +291,8 @@ TEST(QuickSort, SortsTheGivenRangeOnly) {
     std::mt19937 gen(6);
     std::uniform_int_distribution<int> d(0, 9);
     std::vector<double> v(500);
-    for (auto& x : v) x = d(gen);
+    for (auto& x : v)
+        x = d(gen);
     const auto before = v;
     int32_t rc = 7, low = 100, high = 399;
     EXPECT_TRUE(BSquicksort(&rc, &low, &high, nullptr, v.data()));
@@ -283,14 +303,15 @@ TEST(QuickSort, SortsTheGivenRangeOnly) {
     low = high = 7;
     const auto sorted = v;
     EXPECT_TRUE(BSquicksort(&rc, &low, &high, nullptr, v.data()));
-    high = 3;  // high below low: nothing to do
+    high = 3; // high below low: nothing to do
     EXPECT_TRUE(BSquicksort(&rc, &low, &high, nullptr, v.data()));
     EXPECT_EQ(v, sorted);
 }
 
 TEST(QuickSort, AMillionSortedValuesStayInPlace) {
     std::vector<double> v(1000000);
-    for (size_t i = 0; i < v.size(); ++i) v[i] = static_cast<double>(i / 3);
+    for (size_t i = 0; i < v.size(); ++i)
+        v[i] = static_cast<double>(i / 3);
     const auto want = v;
     int32_t rc = 7, low = 0, high = static_cast<int32_t>(v.size()) - 1;
     EXPECT_TRUE(BSquicksort(&rc, &low, &high, nullptr, v.data()));
@@ -298,8 +319,7 @@ TEST(QuickSort, AMillionSortedValuesStayInPlace) {
 }
 
 // Runs f on a thread with a 256 KiB stack.
-template <class F>
-void on_small_stack(F f) {
+template <class F> void on_small_stack(F f) {
     pthread_attr_t attr;
     pthread_attr_init(&attr);
     pthread_attr_setstacksize(&attr, 256 * 1024);
@@ -320,7 +340,8 @@ TEST(QuickSort, UnbalancedPartitionsNeedLittleStack) {
     // at sanitizer frame sizes.
     const int n = 12000;
     std::vector<double> v;
-    for (int i = 1; i < n; ++i) v.push_back(i);
+    for (int i = 1; i < n; ++i)
+        v.push_back(i);
     v.push_back(0);
     bool done = false;
     on_small_stack([&] {
@@ -329,7 +350,8 @@ TEST(QuickSort, UnbalancedPartitionsNeedLittleStack) {
         done = true;
     });
     ASSERT_TRUE(done);
-    for (int i = 0; i < n; ++i) ASSERT_EQ(v[i], i);
+    for (int i = 0; i < n; ++i)
+        ASSERT_EQ(v[i], i);
 }
 
 TEST(CallbackSort, SortedRecordsNeedLittleStack) {
@@ -342,7 +364,8 @@ TEST(CallbackSort, SortedRecordsNeedLittleStack) {
     int32_t rc = 7;
     on_small_stack([&] { BSsort(20, by_key, static_cast<int32_t>(v.size()), v.data(), &rc); });
     EXPECT_EQ(rc, 0);
-    for (size_t i = 0; i < v.size(); ++i) ASSERT_EQ(v[i].key, static_cast<int64_t>(i));
+    for (size_t i = 0; i < v.size(); ++i)
+        ASSERT_EQ(v[i].key, static_cast<int64_t>(i));
 }
 
 TEST(PointsAlongALine, OrderByTheDominantCoordinateOfTheDirection) {
@@ -357,7 +380,7 @@ TEST(PointsAlongALine, OrderByTheDominantCoordinateOfTheDirection) {
     const double wts[5] = {1, 2, 2, 1, 4};
     BSsrtptslnv(5, pts, TRUE, wts, dir, tags, &rc);
     EXPECT_EQ(std::vector<int32_t>(tags, tags + 5), (std::vector<int32_t>{3, 4, 1, 2, 0}));
-    const double tie[3] = {1, -1, 1};  // equal magnitudes: x
+    const double tie[3] = {1, -1, 1}; // equal magnitudes: x
     BSsrtptslnv(5, pts, FALSE, nullptr, tie, tags, &rc);
     EXPECT_EQ(std::vector<int32_t>(tags, tags + 5), (std::vector<int32_t>{2, 0, 3, 4, 1}));
 }
@@ -365,13 +388,15 @@ TEST(PointsAlongALine, OrderByTheDominantCoordinateOfTheDirection) {
 TEST(PointsAlongALine, ManyPointsUseScratchKeys) {
     const int32_t n = 1200;
     std::vector<double> pts(3 * n);
-    for (int32_t i = 0; i < n; ++i) pts[3 * i + 2] = (i * 7919) % n;  // a permutation of 0..n-1 in z
+    for (int32_t i = 0; i < n; ++i)
+        pts[3 * i + 2] = (i * 7919) % n; // a permutation of 0..n-1 in z
     std::vector<int32_t> tags(n);
     const double dir[3] = {0, 0, -2};
     int32_t rc = 7;
     BSsrtptslnv(n, pts.data(), FALSE, nullptr, dir, tags.data(), &rc);
     EXPECT_EQ(rc, 0);
-    for (int32_t i = 0; i < n; ++i) ASSERT_EQ(pts[3 * tags[i] + 2], i);
+    for (int32_t i = 0; i < n; ++i)
+        ASSERT_EQ(pts[3 * tags[i] + 2], i);
 }
 
 TEST(PointsAlongALine, DirectionFromTheFirstDistinctPoint) {
@@ -399,7 +424,8 @@ TEST(PointsAlongALine, DirectionFromTheFirstDistinctPoint) {
     EXPECT_EQ(rc, -2);
     BSsrtptslnv(1, same, FALSE, nullptr, same, tags, &rc);
     EXPECT_EQ(rc, -2);
-    EXPECT_EQ(trace_names(), (std::vector<std::string>{"BSnorvec", "BSsortptsln", "BSsortptsln", "BSsrtptslnv"}));
+    EXPECT_EQ(trace_names(),
+              (std::vector<std::string>{"BSnorvec", "BSsortptsln", "BSsortptsln", "BSsrtptslnv"}));
 }
 
 TEST(SameSide, StrictlyOnTheSideOfTheFirstPoint) {
@@ -411,8 +437,8 @@ TEST(SameSide, StrictlyOnTheSideOfTheFirstPoint) {
         BSboolean same;
     };
     const Case cases[] = {
-        {{a, b, c}, TRUE}, {{a}, TRUE}, {{a, b, on}, FALSE}, {{a, other, b}, FALSE}, {{other, other}, TRUE},
-        {{on, a}, FALSE},
+        {{a, b, c}, TRUE},      {{a}, TRUE},      {{a, b, on}, FALSE}, {{a, other, b}, FALSE},
+        {{other, other}, TRUE}, {{on, a}, FALSE},
     };
     for (const auto& k : cases) {
         const int32_t n = static_cast<int32_t>(k.pts.size());

@@ -41,9 +41,9 @@ TEST(VectorKernels, NorvecRejectsVectorsWhoseSquareIsNotANormalDouble) {
     EXPECT_EQ(v[0], 0.6);
     EXPECT_EQ(v[1], 0.0);
     EXPECT_EQ(v[2], 0.8);
-    double tiny[3] = {h, h, 0};  // square 2^-1021, just above the limit
+    double tiny[3] = {h, h, 0}; // square 2^-1021, just above the limit
     EXPECT_TRUE(BSnorvec(&rc, tiny));
-    EXPECT_NEAR(tiny[0], std::sqrt(0.5), 2.3e-16);  // two roundings: sqrt and the division
+    EXPECT_NEAR(tiny[0], std::sqrt(0.5), 2.3e-16); // two roundings: sqrt and the division
 }
 
 TEST(VectorKernels, DotSumsYThenZThenX) {
@@ -67,7 +67,7 @@ TEST(VectorKernels, CrossLengthsAndDifferences) {
     const double a[3] = {2, -3, 5}, b[3] = {-1, 4, 7};
     double c[3];
     BScrossp(&rc, a, b, c);
-    EXPECT_EQ(BSdotp(&rc, c, a), 0.0);  // small integers: exact
+    EXPECT_EQ(BSdotp(&rc, c, a), 0.0); // small integers: exact
     EXPECT_EQ(BSdotp(&rc, c, b), 0.0);
     EXPECT_EQ(c[0], -41.0);
     EXPECT_EQ(c[1], -19.0);
@@ -95,7 +95,7 @@ TEST(VectorKernels, CrossLengthsAndDifferences) {
 
 TEST(VectorKernels, DistinctMeansFartherThanTheSquaredTolerance) {
     TolerancesRestored restore;
-    BSparameters[BSTOLSQDIST] = 0.25;  // a square that 0.5 reaches exactly
+    BSparameters[BSTOLSQDIST] = 0.25; // a square that 0.5 reaches exactly
     int32_t rc = 7;
     const double p[3] = {1, 1, 1}, on[3] = {1.5, 1, 1}, beyond[3] = {1, 1.5000001, 1};
     EXPECT_FALSE(BSdistnct2(&rc, p, on));
@@ -113,7 +113,7 @@ TEST(VectorKernels, DistanceFromALine) {
     EXPECT_DOUBLE_EQ(dist, 5.0);
 
     BSdbginit();
-    const double near[3] = {1 + 5e-7, 1, 1};  // closer than dist_tol 1e-6
+    const double near[3] = {1 + 5e-7, 1, 1}; // closer than dist_tol 1e-6
     dist = -1;
     EXPECT_FALSE(BSdistptli(&rc, pt, p0, near, &dist));
     EXPECT_EQ(rc, 8);
@@ -124,7 +124,7 @@ TEST(VectorKernels, DistanceFromALine) {
 TEST(VectorKernels, WeightingRoundTripsInPlace) {
     double poles[6] = {1, 2, 3, -4, 5, -6};
     const double orig[6] = {1, 2, 3, -4, 5, -6};
-    const double w[2] = {0.5, 4.0};  // powers of two: exact both ways
+    const double w[2] = {0.5, 4.0}; // powers of two: exact both ways
     const int32_t n = 2;
     int32_t rc = 7;
     EXPECT_TRUE(BSwght_p(&rc, poles, w, &n, poles));
@@ -147,7 +147,7 @@ TEST(Numbers, DmodKeepsTheSignOfTheDividend) {
         {4, -2, 0},
         {-4, 2, 0},
         {7.25, -2, 1.25},
-        {0.3, 0.1, 0},  // 2.9999999999999996 - 2 = 0.0999...96: within 2.2e-15 of |b|
+        {0.3, 0.1, 0}, // 2.9999999999999996 - 2 = 0.0999...96: within 2.2e-15 of |b|
         {2147483647.5, 1, 0.5},
         // Quotients beyond the 32-bit range: fmod, still with the sign of a.
         {1099511627776.5, 1, 0.5},
@@ -174,7 +174,7 @@ TEST(Numbers, IntegerAndRealPowers) {
     EXPECT_EQ(rc, 0);
     EXPECT_EQ(BSpower(&rc, 2.0, -3), 0.125);
     EXPECT_EQ(BSpower(&rc, -3.0, 3), -27.0);
-    EXPECT_EQ(BSpower(&rc, 1.5, 9), 38.443359375);  // exact in binary
+    EXPECT_EQ(BSpower(&rc, 1.5, 9), 38.443359375); // exact in binary
     // Through 2^(n log2 |x|): log2 2 = 1 exactly, so these are exact too.
     EXPECT_EQ(BSpower(&rc, -2.0, 11), -2048.0);
     EXPECT_EQ(BSpower(&rc, -2.0, -11), -1.0 / 2048.0);
@@ -187,7 +187,7 @@ TEST(Numbers, IntegerAndRealPowers) {
     EXPECT_EQ(BSrpower(5.0, -0.0, &rc), 1.0);
     EXPECT_EQ(rc, 0);
     EXPECT_EQ(BSrpower(4.0, 0.5, &rc), 2.0);
-    EXPECT_NEAR(BSrpower(8.0, 1.0 / 3.0, &rc), 2.0, 4e-16);  // 1/3 is rounded
+    EXPECT_NEAR(BSrpower(8.0, 1.0 / 3.0, &rc), 2.0, 4e-16); // 1/3 is rounded
     EXPECT_NEAR(BSrpower(2.5, 1.7, &rc), std::pow(2.5, 1.7), 1e-15 * std::pow(2.5, 1.7));
 }
 

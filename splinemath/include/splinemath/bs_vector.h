@@ -204,8 +204,8 @@ SPLINEMATH_API BSboolean BSwght_p(int32_t* rc, const double* poles, const double
                                   double* out);
 
 /* out[k] = poles[k] / weights[k]; arguments as BSwght_p. Returns TRUE. */
-SPLINEMATH_API BSboolean BSunwght_p(int32_t* rc, const double* poles, const double* weights,
-                                    const int32_t* n, double* out);
+SPLINEMATH_API BSboolean BSunwght_p(int32_t* rc, const double* poles, const double* weights, const int32_t* n,
+                                    double* out);
 
 SPLINEMATH_END_DECLS
 

@@ -24,7 +24,8 @@ TEST(SortScratch, MergeSortLeavesTheValuesWhenScratchFails) {
     InjectionOff off;
     for (int32_t n : {2, 13, 64}) {
         std::vector<double> v(n);
-        for (int32_t i = 0; i < n; ++i) v[i] = (i * 5) % 7 - 3.5;
+        for (int32_t i = 0; i < n; ++i)
+            v[i] = (i * 5) % 7 - 3.5;
         const auto before = v;
         BSdbginit();
         fail_allocation_at(1);
@@ -34,7 +35,7 @@ TEST(SortScratch, MergeSortLeavesTheValuesWhenScratchFails) {
         EXPECT_EQ(v, before);
         EXPECT_EQ(trace_names(), std::vector<std::string>{"BSmergesort"});
         fail_allocation_at(0);
-        BSmergesort(v.data(), n, &rc);  // one scratch array and nothing more
+        BSmergesort(v.data(), n, &rc); // one scratch array and nothing more
         EXPECT_EQ(allocation_requests(), 1);
         EXPECT_EQ(rc, 0);
     }
@@ -59,7 +60,8 @@ TEST(SortScratch, PointOrderAllocatesOnlyAbove500Points) {
     InjectionOff off;
     for (int32_t n : {500, 501}) {
         std::vector<double> pts(3 * n);
-        for (int32_t i = 0; i < n; ++i) pts[3 * i] = n - i;
+        for (int32_t i = 0; i < n; ++i)
+            pts[3 * i] = n - i;
         std::vector<int32_t> tags(n, -1);
         const double dir[3] = {1, 0, 0};
         BSdbginit();
@@ -76,11 +78,12 @@ TEST(SortScratch, PointOrderAllocatesOnlyAbove500Points) {
             EXPECT_EQ(trace_names(), std::vector<std::string>{"BSsrtptslnv"});
             BSdbginit();
             BSsortptsln(n, FALSE, pts.data(), nullptr, tags.data(), &rc);
-            EXPECT_EQ(rc, 0);  // the injection fired once; this one succeeds
+            EXPECT_EQ(rc, 0); // the injection fired once; this one succeeds
         }
     }
     std::vector<double> pts(3 * 600, 0.0);
-    for (int i = 0; i < 600; ++i) pts[3 * i + 1] = i;
+    for (int i = 0; i < 600; ++i)
+        pts[3 * i + 1] = i;
     std::vector<int32_t> tags(600);
     BSdbginit();
     fail_allocation_at(1);
