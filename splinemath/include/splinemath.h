@@ -10,5 +10,7 @@
 #include "splinemath/bs_legendre_roots.h"
 /* vector */
 /* sort */
+#include "splinemath/bs_vector.h"
+#include "splinemath/bs_sort.h"
 
 #endif
