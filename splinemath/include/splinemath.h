@@ -8,8 +8,6 @@
 #include "splinemath/bs_memory.h"
 #include "splinemath/bs_legendre.h"
 #include "splinemath/bs_legendre_roots.h"
-/* vector */
-/* sort */
 #include "splinemath/bs_vector.h"
 #include "splinemath/bs_sort.h"
 
