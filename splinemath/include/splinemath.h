@@ -6,6 +6,7 @@
 #include "splinemath/bs_records.h"
 #include "splinemath/bs_tolerance.h"
 #include "splinemath/bs_memory.h"
+#include "splinemath/bs_text.h"
 /* vector */
 /* sort */
 
