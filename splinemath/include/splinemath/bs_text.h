@@ -16,7 +16,8 @@ SPLINEMATH_BEGIN_DECLS
    Every pole, weight and knot is written. Rational curves also get an
    "unweighted poles" block of the poles divided by their weights.
    file: in, null means standard error; name: in, text (null reads as "");
-   curve: in, by address; labelled: in, by value; unused: not read (by value).
+   curve: in, by address; labelled: in, by value; unused: not read (taken as
+   a 32-bit value, which the wrappers pass as 0).
    Returns TRUE when written; FALSE, writing nothing, for an invalid record
    (null record, poles or knots; order below 2; num_poles below order or above
    1,000,000; rational without weights; num_knots other than order +
