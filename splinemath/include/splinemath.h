@@ -10,5 +10,8 @@
 #include "splinemath/bs_legendre_roots.h"
 #include "splinemath/bs_vector.h"
 #include "splinemath/bs_sort.h"
+#include "splinemath/bs_text.h"
+/* vector */
+/* sort */
 
 #endif
