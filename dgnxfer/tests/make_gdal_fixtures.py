@@ -1,8 +1,9 @@
 #!/usr/bin/python3
 """Writes design files with GDAL's DGN driver from its own seed files, and
 beside each file a report of what was written ("W", "T" lines, in creation
-order) and of what GDAL's reader finds in it ("R", "RT" lines, by element
-number). Usage: make_gdal_fixtures.py OUTPUT_DIR"""
+order; a geometry of several parts becomes a cell) and of what GDAL's reader
+finds in it ("R", "RT" lines, by element number).
+Usage: make_gdal_fixtures.py OUTPUT_DIR"""
 import os
 import sys
 
@@ -68,8 +69,9 @@ def write(path, seed, three_d, features):
         f.SetGeometry(g)
         layer.CreateFeature(f)
         pts = coords(g)
-        lines.append("W %d %d %d %d %d %d %d %s" % (k, level, group, color, weight, style, len(pts),
-                                                   fmt_points(pts)))
+        parts = g.GetGeometryCount() if g.GetGeometryType() != ogr.wkbLineString else 1
+        lines.append("W %d %d %d %d %d %d %d %d %s" % (k, level, group, color, weight, style, max(parts, 1),
+                                                      len(pts), fmt_points(pts)))
     ds = None
 
     ds = ogr.Open(path)
@@ -84,8 +86,6 @@ def write(path, seed, three_d, features):
             fmt_points(pts)))
         if f.GetField("Text") is not None:
             lines.append("RT %d %s" % (f.GetFID(), f.GetField("Text")))
-    ext = layer.GetExtent()
-    lines.append("E %.17g %.17g %.17g %.17g" % ext)
     with open(path[:-4] + ".txt", "w") as out:
         out.write("\n".join(lines) + "\n")
 
