@@ -376,12 +376,13 @@ TEST(Association, PointsOfLinesArcsAndTexts) {
     EXPECT_EQ(pt(11, (1 << 16) | 1, code(1, 4)), (P{0, 100, 50, 13})); // a quarter along 1 -> 2
     EXPECT_EQ(pt(11, 3, code(1, 0)), (P{1, -1, -1, -1}));
     EXPECT_EQ(pt(11, (2 << 16) | 2, code(1, 4)), (P{1, -1, -1, -1})); // no segment after the last vertex
-    EXPECT_EQ(pt(11, int32_t(0x80000000u), code(6, 0)), (P{0, 50, 0, 0}));
+    EXPECT_EQ(pt(11, int32_t(0x40000000u), code(6, 0)), (P{0, 50, 0, 0})); // b / 2^31 of the way
+    EXPECT_EQ(pt(11, int32_t(0xC0000000u), code(6, 1)), (P{0, 100, 300, 75})); // b unsigned: 1.5, past B
     EXPECT_EQ(pt(11, 0, code(6, 2)), (P{1, -1, -1, -1}));
     EXPECT_EQ(pt(12, 0, code(3, 1)), (P{0, 1000, 2000, 0}));
     EXPECT_EQ(pt(12, 0, code(3, 0)), (P{0, 1010, 2000, 0}));
     EXPECT_EQ(pt(12, 0, code(3, 2)), (P{0, 1000, 2005, 0}));  // start angle 90
-    EXPECT_EQ(pt(12, 0, code(3, 3)), (P{0, 993, 1996, 0}));   // 135 degrees, rounded
+    EXPECT_EQ(pt(12, 0, code(3, 3)), (P{0, 993, 2004, 0}));   // 135 degrees, rounded
     EXPECT_EQ(pt(13, 0, code(7, 0)), (P{0, 5, 6, 7}));
     EXPECT_EQ(pt(14, 0, code(7, 0)), (P{DGNX_ASSOCUNSUPPORTED, 1, 2, 3}));
     EXPECT_EQ(pt(11, 0, code(7, 0))[0], 1);
