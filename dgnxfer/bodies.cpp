@@ -8,7 +8,9 @@ namespace dgnxfer::detail {
 
 namespace {
 
-void copy_bytes(const ElemBytes& e, int off, void* dst, int n) { std::memcpy(dst, e.b + off, size_t(n)); }
+void copy_bytes(const ElemBytes& e, int off, void* dst, int n) {
+    std::memcpy(dst, e.b + off, size_t(n));
+}
 
 void read_point(const uint8_t* b, int off, int dim, int32_t* p) {
     p[0] = hilo_at(b, off);
@@ -22,25 +24,30 @@ int read_rotation(const uint8_t* b, int off, int dim, int32_t* q) {
         q[0] = hilo_at(b, off);
         return off + 4;
     }
-    for (int i = 0; i < 4; ++i) q[i] = hilo_at(b, off + 4 * i);
+    for (int i = 0; i < 4; ++i)
+        q[i] = hilo_at(b, off + 4 * i);
     return off + 16;
 }
 
 void read_vax_origin(const uint8_t* b, int off, int dim, double* o) {
-    for (int i = 0; i < (dim == 3 ? 3 : 2); ++i) o[i] = vaxd_at(b, off + 8 * i);
+    for (int i = 0; i < (dim == 3 ? 3 : 2); ++i)
+        o[i] = vaxd_at(b, off + 8 * i);
 }
 
 void decode_cell(const ElemBytes& e, int dim, DgnxCellBody* c) {
-    for (int i = 0; i < 4; ++i) c->stored[i] = stored32_at(e.b, 36 + 4 * i);
+    for (int i = 0; i < 4; ++i)
+        c->stored[i] = stored32_at(e.b, 36 + 4 * i);
     if (dim == 3) {
         int32_t v[18];
-        for (int i = 0; i < 18; ++i) v[i] = hilo_at(e.b, 52 + 4 * i);
+        for (int i = 0; i < 18; ++i)
+            v[i] = hilo_at(e.b, 52 + 4 * i);
         std::memcpy(c->range_low, v, sizeof v); // range_low .. origin are consecutive int32
         c->dimension = 3;
         return;
     }
     int32_t v[10];
-    for (int i = 0; i < 10; ++i) v[i] = hilo_at(e.b, 52 + 4 * i);
+    for (int i = 0; i < 10; ++i)
+        v[i] = hilo_at(e.b, 52 + 4 * i);
     c->range_low[0] = v[0], c->range_low[1] = v[1];
     c->range_high[0] = v[2], c->range_high[1] = v[3];
     c->matrix[0] = v[4], c->matrix[1] = v[5];
@@ -52,14 +59,18 @@ void decode_cell(const ElemBytes& e, int dim, DgnxCellBody* c) {
 
 void decode_view_group(const ElemBytes& e, DgnxViewGroupBody* g) {
     copy_bytes(e, 36, g->stored, 152);
-    for (int i = 0; i < 3; ++i) g->v94[i] = hilo_at(e.b, 188 + 4 * i);
-    for (int i = 0; i < 10; ++i) g->d[i] = vaxd_at(e.b, 200 + 8 * i);
-    for (int i = 0; i < 3; ++i) g->v140[i] = hilo_at(e.b, 280 + 4 * i);
+    for (int i = 0; i < 3; ++i)
+        g->v94[i] = hilo_at(e.b, 188 + 4 * i);
+    for (int i = 0; i < 10; ++i)
+        g->d[i] = vaxd_at(e.b, 200 + 8 * i);
+    for (int i = 0; i < 3; ++i)
+        g->v140[i] = hilo_at(e.b, 280 + 4 * i);
     copy_bytes(e, 292, g->stored2, 196);
     g->value = hilo_at(e.b, 488);
     const int n = clamp_count(word_at(e.b, 492), 0, std::min(items_fitting(e, 494, 4), 260));
     g->count = int16_t(n);
-    for (int i = 0; i < n; ++i) g->values[i] = hilo_at(e.b, 494 + 4 * i);
+    for (int i = 0; i < n; ++i)
+        g->values[i] = hilo_at(e.b, 494 + 4 * i);
 }
 
 bool decode_type5(const ElemBytes& e, int level, DgnxElem* rec, int dim) {
@@ -99,8 +110,10 @@ bool decode_type5(const ElemBytes& e, int level, DgnxElem* rec, int dim) {
         t.stored2[0] = stored32_at(b, 56);
         t.stored2[1] = stored32_at(b, 60);
         t.value = int16_t(word_at(b, 64));
-        for (int i = 0; i < 6; ++i) t.v[i] = hilo_at(b, 66 + 4 * i);
-        for (int i = 0; i < 10; ++i) t.d[i] = vaxd_at(b, 90 + 8 * i);
+        for (int i = 0; i < 6; ++i)
+            t.v[i] = hilo_at(b, 66 + 4 * i);
+        for (int i = 0; i < 10; ++i)
+            t.d[i] = vaxd_at(b, 90 + 8 * i);
         t.last = hilo_at(b, 170);
         rec->symbology = 0;
         return true;
@@ -109,16 +122,22 @@ bool decode_type5(const ElemBytes& e, int level, DgnxElem* rec, int dim) {
         DgnxType5Level4Body& t = rec->body.t5l4;
         copy_bytes(e, 36, t.stored, 24);
         t.stored2 = stored32_at(b, 60);
-        for (int i = 0; i < 42; ++i) t.d[i] = vaxd_at(b, 64 + 8 * i);
-        for (int i = 0; i < 7; ++i) t.w200[i] = int16_t(word_at(b, 400 + 2 * i));
-        for (int i = 0; i < 4; ++i) t.stored3[i] = stored32_at(b, 414 + 4 * i);
+        for (int i = 0; i < 42; ++i)
+            t.d[i] = vaxd_at(b, 64 + 8 * i);
+        for (int i = 0; i < 7; ++i)
+            t.w200[i] = int16_t(word_at(b, 400 + 2 * i));
+        for (int i = 0; i < 4; ++i)
+            t.stored3[i] = stored32_at(b, 414 + 4 * i);
         t.w215 = int16_t(word_at(b, 430));
-        for (int i = 0; i < 63; ++i) t.w216[i] = int16_t(word_at(b, 432 + 2 * i));
+        for (int i = 0; i < 63; ++i)
+            t.w216[i] = int16_t(word_at(b, 432 + 2 * i));
         t.w279 = int16_t(word_at(b, 558));
         copy_bytes(e, 560, t.tail, 768);
         return true;
     }
-    case 9: decode_view_group(e, &rec->body.view_group); return true;
+    case 9:
+        decode_view_group(e, &rec->body.view_group);
+        return true;
     case 10: {
         DgnxBundleBody& t = rec->body.bundle;
         const uint16_t w = word_at(b, 28);
@@ -135,7 +154,8 @@ bool decode_type5(const ElemBytes& e, int level, DgnxElem* rec, int dim) {
         }
         return true;
     }
-    default: return false;
+    default:
+        return false;
     }
 }
 
@@ -176,14 +196,31 @@ void decode_dimension(const ElemBytes& e, DgnxDimensionBody* d) {
         uint8_t* slot = nullptr;
         int size = 0;
         switch (kind) {
-        case 11: slot = d->block11, size = 8; break;
-        case 4: case 6: slot = d->block4_6, size = 8; break;
-        case 3: case 5: slot = d->block3_5, size = 8; break;
-        case 7: slot = d->block7, size = 4; break;
-        case 8: slot = d->block8, size = 8; break;
-        case 2: slot = d->block2, size = 20; break;
-        case 1: slot = d->block1, size = 32; break;
-        default: break;
+        case 11:
+            slot = d->block11, size = 8;
+            break;
+        case 4:
+        case 6:
+            slot = d->block4_6, size = 8;
+            break;
+        case 3:
+        case 5:
+            slot = d->block3_5, size = 8;
+            break;
+        case 7:
+            slot = d->block7, size = 4;
+            break;
+        case 8:
+            slot = d->block8, size = 8;
+            break;
+        case 2:
+            slot = d->block2, size = 20;
+            break;
+        case 1:
+            slot = d->block1, size = 32;
+            break;
+        default:
+            break;
         }
         if (!slot) break;
         copy_bytes(e, off, slot, std::min({len, size, e.len - off}));
@@ -207,7 +244,8 @@ void decode_multi_line(const ElemBytes& e, DgnxMultiLineBody* m) {
     // moves the offset past what the element stores.
     auto items = [&](int count, int size, int slots, uint8_t* dst, int stride) {
         const int kept = std::min({count, slots, items_fitting(e, off, size)});
-        for (int i = 0; i < kept; ++i) copy_bytes(e, off + i * size, dst + i * stride, size);
+        for (int i = 0; i < kept; ++i)
+            copy_bytes(e, off + i * size, dst + i * stride, size);
         off = std::min(off + count * size, e.len);
         return kept;
     };
@@ -248,24 +286,33 @@ void decode_attribute(const ElemBytes& e, DgnxAttributeBody* a) {
         a->value.text[n] = '\0';
         break;
     }
-    case 2: a->value.i16 = int16_t(word_at(b, 154)); break;
-    case 3: a->value.i32 = stored32_at(b, 154); break;
-    case 4: a->value.d = vaxd_at(b, 154); break;
-    default: break;
+    case 2:
+        a->value.i16 = int16_t(word_at(b, 154));
+        break;
+    case 3:
+        a->value.i32 = stored32_at(b, 154);
+        break;
+    case 4:
+        a->value.d = vaxd_at(b, 154);
+        break;
+    default:
+        break;
     }
 }
 
 bool decode_type66(const ElemBytes& e, int level, DgnxElem* rec) {
     const uint8_t* b = e.b;
     switch (level) {
-    case 5: decode_view_group(e, &rec->body.view_group); return true;
+    case 5:
+        decode_view_group(e, &rec->body.view_group);
+        return true;
     case 6: {
         DgnxViewItemsBody& t = rec->body.view_items;
         t.stored = stored32_at(b, 36);
         const int mode = word_at(b, 38), size = mode == 0 ? 104 : (mode == 1 ? 38 : 0);
-        const int n = size ? std::min({int(word_at(b, 40)), items_fitting(e, 42, size),
-                                       int(sizeof t.items) / size})
-                           : 0;
+        const int n =
+            size ? std::min({int(word_at(b, 40)), items_fitting(e, 42, size), int(sizeof t.items) / size})
+                 : 0;
         t.count = int16_t(n);
         copy_bytes(e, 42, t.items, n * size);
         return true;
@@ -285,7 +332,8 @@ bool decode_type66(const ElemBytes& e, int level, DgnxElem* rec) {
             const int o = 52 + 120 * v;
             t.views[v].stored[0] = stored32_at(b, o);
             t.views[v].stored[1] = stored32_at(b, o + 4);
-            for (int i = 0; i < 6; ++i) t.views[v].d[i] = vaxd_at(b, o + 8 + 8 * i);
+            for (int i = 0; i < 6; ++i)
+                t.views[v].d[i] = vaxd_at(b, o + 8 + 8 * i);
             copy_bytes(e, o + 56, t.views[v].bytes, 64);
         }
         t.t0[0] = stored32_at(b, 1012);
@@ -308,7 +356,8 @@ bool decode_type66(const ElemBytes& e, int level, DgnxElem* rec) {
         copy_bytes(e, 1180, t.t15, 20);
         return true;
     }
-    default: return false;
+    default:
+        return false;
     }
 }
 
@@ -322,7 +371,8 @@ void decode_raster(const ElemBytes& e, int level, DgnxRasterBody* r) {
         r->u.header.w53 = int16_t(word_at(b, 106));
         r->u.header.w54 = int16_t(word_at(b, 108));
         r->u.header.w55 = hilo_at(b, 110);
-        for (int i = 0; i < 5; ++i) r->u.header.d[i] = vaxd_at(b, 114 + 8 * i);
+        for (int i = 0; i < 5; ++i)
+            r->u.header.d[i] = vaxd_at(b, 114 + 8 * i);
         copy_bytes(e, 154, r->u.header.stored154, 64);
         r->u.header.w109 = int16_t(word_at(b, 218));
         r->u.header.w110 = int16_t(word_at(b, 220));
@@ -342,10 +392,12 @@ void decode_raster(const ElemBytes& e, int level, DgnxRasterBody* r) {
     case 4: {
         const int n = std::min({int(word_at(b, 38)), items_fitting(e, 40, 8), 187});
         r->u.k4.count = int16_t(n);
-        for (int i = 0; i < 2 * n; ++i) r->u.k4.values[i] = hilo_at(b, 40 + 4 * i);
+        for (int i = 0; i < 2 * n; ++i)
+            r->u.k4.values[i] = hilo_at(b, 40 + 4 * i);
         break;
     }
-    default: break;
+    default:
+        break;
     }
 }
 
@@ -353,19 +405,50 @@ void decode_raster(const ElemBytes& e, int level, DgnxRasterBody* r) {
 
 int read_points(const ElemBytes& e, int off, int count, int dim, int32_t (*out)[3], int slots) {
     const int n = std::min({count, slots, items_fitting(e, off, dim == 3 ? 12 : 8)});
-    for (int i = 0; i < n; ++i) read_point(e.b, off + i * (dim == 3 ? 12 : 8), dim, out[i]);
+    for (int i = 0; i < n; ++i)
+        read_point(e.b, off + i * (dim == 3 ? 12 : 8), dim, out[i]);
     return n < 0 ? 0 : n;
 }
 
 bool has_decoder(int type, int level) {
     switch (type) {
-    case 1: case 2: case 3: case 4: case 6: case 7: case 9: case 10: case 11: case 12: case 13: case 14:
-    case 15: case 16: case 17: case 18: case 19: case 21: case 23: case 24: case 25: case 26: case 27:
-    case 28: case 33: case 34: case 35: case 36: case 37: case 90:
+    case 1:
+    case 2:
+    case 3:
+    case 4:
+    case 6:
+    case 7:
+    case 9:
+    case 10:
+    case 11:
+    case 12:
+    case 13:
+    case 14:
+    case 15:
+    case 16:
+    case 17:
+    case 18:
+    case 19:
+    case 21:
+    case 23:
+    case 24:
+    case 25:
+    case 26:
+    case 27:
+    case 28:
+    case 33:
+    case 34:
+    case 35:
+    case 36:
+    case 37:
+    case 90:
         return true;
-    case 5: return level == 0 || level == 1 || level == 3 || level == 4 || level == 9 || level == 10;
-    case 66: return level == 5 || level == 6 || level == 7 || level == 9;
-    default: return false;
+    case 5:
+        return level == 0 || level == 1 || level == 3 || level == 4 || level == 9 || level == 10;
+    case 66:
+        return level == 5 || level == 6 || level == 7 || level == 9;
+    default:
+        return false;
     }
 }
 
@@ -378,7 +461,9 @@ bool decode_body(const ElemBytes& e, int dim, DgnxElem* rec) {
         copy_bytes(e, 28, rec->body.cell_def.stored, 40);
         rec->body.cell_def.value = int16_t(word_at(b, 68));
         break;
-    case 2: decode_cell(e, dim, &rec->body.cell); break;
+    case 2:
+        decode_cell(e, dim, &rec->body.cell);
+        break;
     case 3: {
         int32_t pts[2][3] = {};
         read_points(e, 36, 2, dim, pts, 2);
@@ -386,28 +471,38 @@ bool decode_body(const ElemBytes& e, int dim, DgnxElem* rec) {
         std::memcpy(rec->body.line.end, pts[1], sizeof pts[1]);
         break;
     }
-    case 4: case 6: case 11: case 13: case 21:
+    case 4:
+    case 6:
+    case 11:
+    case 13:
+    case 21:
         rec->body.points.num_points =
             int16_t(read_points(e, 38, word_at(b, 36), dim, rec->body.points.points, DGNX_MAX_POINTS));
         break;
-    case 5: return decode_type5(e, level, rec, dim);
+    case 5:
+        return decode_type5(e, level, rec, dim);
     case 7: {
         DgnxTextNodeBody& t = rec->body.text_node;
         t.stored = stored32_at(b, 36);
         t.node_number = stored32_at(b, 40);
         t.value = int16_t(word_at(b, 44));
-        for (int i = 0; i < 3; ++i) t.v[i] = hilo_at(b, 46 + 4 * i);
+        for (int i = 0; i < 3; ++i)
+            t.v[i] = hilo_at(b, 46 + 4 * i);
         read_point(b, read_rotation(b, 58, dim, t.rotation), dim, t.origin);
         break;
     }
-    case 9: decode_type9(e, &rec->body.type9); break;
+    case 9:
+        decode_type9(e, &rec->body.type9);
+        break;
     case 10: {
         DgnxLevelSymbologyBody& t = rec->body.level_symbology;
         t.switches = b[24];
-        for (int i = 0; i < 64 && 28 + 2 * i + 2 <= e.len; ++i) t.symbology[i] = word_at(b, 28 + 2 * i);
+        for (int i = 0; i < 64 && 28 + 2 * i + 2 <= e.len; ++i)
+            t.symbology[i] = word_at(b, 28 + 2 * i);
         break;
     }
-    case 12: case 14:
+    case 12:
+    case 14:
         rec->body.complex.num_words = int16_t(word_at(b, 36));
         rec->body.complex.num_elements = int16_t(word_at(b, 38));
         break;
@@ -424,8 +519,11 @@ bool decode_body(const ElemBytes& e, int dim, DgnxElem* rec) {
         decode_arc(e, dim, 44, &rec->body.arc);
         break;
     }
-    case 17: decode_text(e, dim, &rec->body.text); break;
-    case 18: case 19:
+    case 17:
+        decode_text(e, dim, &rec->body.text);
+        break;
+    case 18:
+    case 19:
         rec->body.surface.num_words = int16_t(word_at(b, 36));
         rec->body.surface.num_components = int16_t(word_at(b, 38));
         rec->body.surface.surface_type = b[40];
@@ -433,14 +531,17 @@ bool decode_body(const ElemBytes& e, int dim, DgnxElem* rec) {
         break;
     case 23:
         rec->body.cone.value = int16_t(word_at(b, 36));
-        for (int i = 0; i < 4; ++i) rec->body.cone.quaternion[i] = hilo_at(b, 38 + 4 * i);
-        for (int i = 0; i < 8; ++i) rec->body.cone.d[i] = vaxd_at(b, 54 + 8 * i);
+        for (int i = 0; i < 4; ++i)
+            rec->body.cone.quaternion[i] = hilo_at(b, 38 + 4 * i);
+        for (int i = 0; i < 8; ++i)
+            rec->body.cone.d[i] = vaxd_at(b, 54 + 8 * i);
         break;
     case 24: {
         DgnxBsplineSurfaceBody& s = rec->body.bsp_surface;
         s.num_words = hilo_at(b, 36);
         int16_t* w[8] = {&s.flags, &s.u_poles, &s.u_knots, &s.w23, &s.w24, &s.v_poles, &s.v_knots, &s.w27};
-        for (int i = 0; i < 8; ++i) *w[i] = int16_t(word_at(b, 40 + 2 * i));
+        for (int i = 0; i < 8; ++i)
+            *w[i] = int16_t(word_at(b, 40 + 2 * i));
         s.num_boundaries = int16_t(word_at(b, 56));
         break;
     }
@@ -455,10 +556,12 @@ bool decode_body(const ElemBytes& e, int dim, DgnxElem* rec) {
         }
         break;
     }
-    case 26: case 28: {
+    case 26:
+    case 28: {
         const int words = int(rec->words_to_follow) - 16 - attr_bytes(e) / 2;
         const int n = std::min({words / 2, items_fitting(e, 36, 4), int(DGNX_MAX_VALUES)});
-        for (int i = 0; i < n; ++i) rec->body.values.values[i] = hilo_at(b, 36 + 4 * i);
+        for (int i = 0; i < n; ++i)
+            rec->body.values.values[i] = hilo_at(b, 36 + 4 * i);
         break;
     }
     case 27: {
@@ -470,20 +573,32 @@ bool decode_body(const ElemBytes& e, int dim, DgnxElem* rec) {
         c.num_knots = int16_t(word_at(b, 44));
         break;
     }
-    case 33: decode_dimension(e, &rec->body.dimension); break;
-    case 34: case 35: {
+    case 33:
+        decode_dimension(e, &rec->body.dimension);
+        break;
+    case 34:
+    case 35: {
         DgnxSharedCellBody& s = rec->body.shared_cell;
         copy_bytes(e, 36, s.stored, 40);
-        for (int i = 0; i < 9; ++i) s.d[i] = vaxd_at(b, 76 + 8 * i);
+        for (int i = 0; i < 9; ++i)
+            s.d[i] = vaxd_at(b, 76 + 8 * i);
         copy_bytes(e, 148, s.tail, 32);
         if (type == 34) std::memset(s.tail + 12, 0, 4);
         break;
     }
-    case 36: decode_multi_line(e, &rec->body.multi_line); break;
-    case 37: decode_attribute(e, &rec->body.attribute); break;
-    case 66: return decode_type66(e, level, rec);
-    case 90: decode_raster(e, rec->level, &rec->body.raster); break;
-    default: return false;
+    case 36:
+        decode_multi_line(e, &rec->body.multi_line);
+        break;
+    case 37:
+        decode_attribute(e, &rec->body.attribute);
+        break;
+    case 66:
+        return decode_type66(e, level, rec);
+    case 90:
+        decode_raster(e, rec->level, &rec->body.raster);
+        break;
+    default:
+        return false;
     }
     return true;
 }

@@ -21,7 +21,9 @@ struct ElemBytes {
     int len; // bytes of the element: (words to follow + 2) x 2
 };
 
-inline uint16_t word_at(const uint8_t* b, int off) { return uint16_t(b[off] | (b[off + 1] << 8)); }
+inline uint16_t word_at(const uint8_t* b, int off) {
+    return uint16_t(b[off] | (b[off + 1] << 8));
+}
 inline int32_t hilo_at(const uint8_t* b, int off) {
     return int32_t((uint32_t(word_at(b, off)) << 16) | word_at(b, off + 2));
 }
@@ -49,7 +51,9 @@ inline int32_t trunc_to_int32(double v) {
     return int32_t(v);
 }
 
-inline int clamp_count(int count, int lo, int hi) { return count < lo ? lo : (count > hi ? hi : count); }
+inline int clamp_count(int count, int lo, int hi) {
+    return count < lo ? lo : (count > hi ? hi : count);
+}
 
 // Items of `size` bytes from `off` that the element holds whole.
 inline int items_fitting(const ElemBytes& e, int off, int size) {

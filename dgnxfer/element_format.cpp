@@ -15,7 +15,8 @@ void decode_header(const ElemBytes& e, DgnxElem* rec) {
     rec->level = e.b[0];
     rec->type = e.b[1];
     rec->words_to_follow = word_at(e.b, 2);
-    for (int i = 0; i < 6; ++i) rec->range[i] = toggled_hilo_at(e.b, 4 + 4 * i);
+    for (int i = 0; i < 6; ++i)
+        rec->range[i] = toggled_hilo_at(e.b, 4 + 4 * i);
     rec->graphic_group = int16_t(word_at(e.b, 28));
     rec->attr_index = int16_t(word_at(e.b, 30));
     rec->properties = word_at(e.b, 32);
@@ -28,13 +29,17 @@ void decode_header(const ElemBytes& e, DgnxElem* rec) {
 void decode_type9(const ElemBytes& e, DgnxType9Body* t) {
     const uint8_t* b = e.b;
     t->uor_conversion = vaxd_at(b, 152);
-    for (int i = 0; i < 3; ++i) t->scale[i] = hilo_at(b, 1108 + 4 * i);
+    for (int i = 0; i < 3; ++i)
+        t->scale[i] = hilo_at(b, 1108 + 4 * i);
     t->stored1120 = stored32_at(b, 1120);
-    for (int i = 0; i < 6; ++i) t->range[i] = toggled_hilo_at(b, 1216 + 4 * i);
-    for (int i = 0; i < 3; ++i) t->global_origin[i] = vaxd_at(b, 1240 + 8 * i);
+    for (int i = 0; i < 6; ++i)
+        t->range[i] = toggled_hilo_at(b, 1216 + 4 * i);
+    for (int i = 0; i < 3; ++i)
+        t->global_origin[i] = vaxd_at(b, 1240 + 8 * i);
     t->value1188 = int16_t(word_at(b, 1188));
     static const int byte_pos[7] = {1202, 1203, 1205, 1207, 1534, 1209, 1535};
-    for (int i = 0; i < 7; ++i) t->bytes[i] = b[byte_pos[i]];
+    for (int i = 0; i < 7; ++i)
+        t->bytes[i] = b[byte_pos[i]];
     for (int v = 0; v < 8; ++v) {
         const int o = 46 + 118 * v;
         DgnxViewRecord& r = t->views[v];
@@ -45,7 +50,8 @@ void decode_type9(const ElemBytes& e, DgnxType9Body* t) {
             r.origin[i] = hilo_at(b, o + 10 + 4 * i);
             r.delta[i] = hilo_at(b, o + 22 + 4 * i);
         }
-        for (int i = 0; i < 9; ++i) r.rotation[i] = vaxd_at(b, o + 34 + 8 * i);
+        for (int i = 0; i < 9; ++i)
+            r.rotation[i] = vaxd_at(b, o + 34 + 8 * i);
         r.conversion = vaxd_at(b, o + 106);
         r.value = hilo_at(b, o + 114);
     }
@@ -82,7 +88,8 @@ int parse_assoc(const uint8_t* p, int avail, bool lead, DgnxAssocPattern* a) {
     off += 2;
     if (flags & 0x0800) {
         if (!have(16)) return -1;
-        for (int i = 0; i < 4; ++i) a->v0800[i] = stored32_at(p, off + 4 * i);
+        for (int i = 0; i < 4; ++i)
+            a->v0800[i] = stored32_at(p, off + 4 * i);
         off += 16;
     }
     if (!have(4)) return -1;
@@ -103,7 +110,9 @@ using namespace dgnxfer::detail;
 
 namespace {
 
-int attr_len_of(const DgnxElem* r) { return clamp_count(r->attr_len, 0, DGNX_MAX_ATTR_BYTES); }
+int attr_len_of(const DgnxElem* r) {
+    return clamp_count(r->attr_len, 0, DGNX_MAX_ATTR_BYTES);
+}
 
 void put_words(uint8_t* p, const uint16_t* w, int n) {
     for (int i = 0; i < n; ++i) {
@@ -132,12 +141,23 @@ int DGNX_analyzeLinkage(const DgnxElem* record, int32_t kind, int32_t* pos) {
         const uint16_t next = i + 1 < nw ? word_at(a, 2 * i + 2) : 0;
         int data = -1, need = 0; // first data word and the words it must have
         switch (kind) {
-        case 1: if (w == 0x1003 && next == 0x7D2F) data = i + 2, need = 2; break;
-        case 2: if (w == 0x1007 && next == 0x0041) data = i + 4, need = 1; break;
-        case 3: if ((w & 0xF000) == 0x1000 && next == 0x80D4) data = i + 2, need = 2; break;
-        case 4: if (w == 0x7D28) data = i + 1, need = 1; break;
-        case 5: if (w == 0x4F3E) data = i + 1, need = 1; break;
-        default: return 1;
+        case 1:
+            if (w == 0x1003 && next == 0x7D2F) data = i + 2, need = 2;
+            break;
+        case 2:
+            if (w == 0x1007 && next == 0x0041) data = i + 4, need = 1;
+            break;
+        case 3:
+            if ((w & 0xF000) == 0x1000 && next == 0x80D4) data = i + 2, need = 2;
+            break;
+        case 4:
+            if (w == 0x7D28) data = i + 1, need = 1;
+            break;
+        case 5:
+            if (w == 0x4F3E) data = i + 1, need = 1;
+            break;
+        default:
+            return 1;
         }
         if (data >= 0 && data + need <= nw) {
             *pos = 2 * data;
@@ -223,17 +243,21 @@ int DGNXparse_assoc_pattern(const DgnxElem* record, DgnxAssocPattern* pattern) {
 }
 
 int DGNXgetEntityTypeLiteral(const DgnxElem* record, char* name) {
-    static const struct { int type; const char* name; } names[] = {
-        {1, "DGNX_CELL_DEF"}, {2, "DGNX_CELL"}, {3, "DGNX_LINE"}, {4, "DGNX_LINESTRING"},
-        {5, "DGNX_TYPE5"}, {6, "DGNX_SHAPE"}, {7, "DGNX_TEXT_NODE"}, {8, "DGNX_TYPE8"},
-        {9, "DGNX_TYPE9"}, {10, "DGNX_TYPE10"}, {11, "DGNX_CURVE"}, {12, "DGNX_CPLXSTR"},
-        {13, "DGNX_CONIC"}, {14, "DGNX_CPLXSHAPE"}, {15, "DGNX_ELLIPSE"}, {16, "DGNX_ARC"},
-        {17, "DGNX_TEXT"}, {18, "DGNX_SURF"}, {19, "DGNX_SOLID"}, {21, "DGNX_POLE"},
-        {22, "DGNX_POINT_STRING"}, {23, "DGNX_CONE"}, {24, "DGNX_BSPSURHDR"}, {25, "DGNX_SURFBOU"},
-        {26, "DGNX_SURFKNO"}, {27, "DGNX_BSPCURHDR"}, {28, "DGNX_BSPWEI"}, {33, "DGNX_DIMENSION"},
-        {34, "DGNX_SHARCELLDEF"}, {35, "DGNX_SHARCELLINST"}, {36, "DGNX_MULTILINE"},
-        {37, "DGNX_ATTRIBUTE"}, {66, "DGNX_MICROSTATIONELM"}, {87, "DGNX_RASTERHDR"},
-        {88, "DGNX_RASTERCOMP"}, {90, "DGNX_RASTER"}};
+    static const struct {
+        int type;
+        const char* name;
+    } names[] = {{1, "DGNX_CELL_DEF"},   {2, "DGNX_CELL"},         {3, "DGNX_LINE"},
+                 {4, "DGNX_LINESTRING"}, {5, "DGNX_TYPE5"},        {6, "DGNX_SHAPE"},
+                 {7, "DGNX_TEXT_NODE"},  {8, "DGNX_TYPE8"},        {9, "DGNX_TYPE9"},
+                 {10, "DGNX_TYPE10"},    {11, "DGNX_CURVE"},       {12, "DGNX_CPLXSTR"},
+                 {13, "DGNX_CONIC"},     {14, "DGNX_CPLXSHAPE"},   {15, "DGNX_ELLIPSE"},
+                 {16, "DGNX_ARC"},       {17, "DGNX_TEXT"},        {18, "DGNX_SURF"},
+                 {19, "DGNX_SOLID"},     {21, "DGNX_POLE"},        {22, "DGNX_POINT_STRING"},
+                 {23, "DGNX_CONE"},      {24, "DGNX_BSPSURHDR"},   {25, "DGNX_SURFBOU"},
+                 {26, "DGNX_SURFKNO"},   {27, "DGNX_BSPCURHDR"},   {28, "DGNX_BSPWEI"},
+                 {33, "DGNX_DIMENSION"}, {34, "DGNX_SHARCELLDEF"}, {35, "DGNX_SHARCELLINST"},
+                 {36, "DGNX_MULTILINE"}, {37, "DGNX_ATTRIBUTE"},   {66, "DGNX_MICROSTATIONELM"},
+                 {87, "DGNX_RASTERHDR"}, {88, "DGNX_RASTERCOMP"},  {90, "DGNX_RASTER"}};
     if (!name) return 1;
     name[0] = '\0';
     if (!record) return 1;

@@ -11,7 +11,9 @@ void put_word(uint8_t* p, uint16_t w) {
     p[0] = uint8_t(w & 0xFF);
     p[1] = uint8_t(w >> 8);
 }
-uint16_t get_word(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
+uint16_t get_word(const uint8_t* p) {
+    return uint16_t(p[0] | (p[1] << 8));
+}
 
 constexpr uint64_t kVaxDMax = 0x7FFFFFFFFFFFFFFFull; // exponent 255, fraction all ones
 constexpr uint32_t kVaxFMax = 0x7FFFFFFFu;
@@ -58,9 +60,12 @@ void flt32_to_fltvax(int32_t n, const double* in, void* vax) {
         const uint64_t sign = bits & (1ull << 63);
         const uint64_t exp = (bits >> 52) & 0x7FF;
         uint64_t v = 0;
-        if (std::isnan(in[i]) || exp < 895) v = 0;
-        else if (exp > 1149) v = sign | kVaxDMax;
-        else v = sign | ((exp - 894) << 55) | ((bits & ((1ull << 52) - 1)) << 3);
+        if (std::isnan(in[i]) || exp < 895)
+            v = 0;
+        else if (exp > 1149)
+            v = sign | kVaxDMax;
+        else
+            v = sign | ((exp - 894) << 55) | ((bits & ((1ull << 52) - 1)) << 3);
         put_word(p, uint16_t(v >> 48));
         put_word(p + 2, uint16_t(v >> 32));
         put_word(p + 4, uint16_t(v >> 16));
@@ -96,9 +101,12 @@ int UTF32ToFVax(int32_t n, const float* in, void* vax) {
         std::memcpy(&bits, &in[i], 4);
         const uint32_t exp = (bits >> 23) & 0xFF;
         uint32_t v;
-        if (std::isnan(in[i]) || exp == 0) v = 0;
-        else if (exp >= 254) v = (bits & 0x80000000u) | kVaxFMax;
-        else v = bits + (2u << 23);
+        if (std::isnan(in[i]) || exp == 0)
+            v = 0;
+        else if (exp >= 254)
+            v = (bits & 0x80000000u) | kVaxFMax;
+        else
+            v = bits + (2u << 23);
         put_word(p, uint16_t(v >> 16));
         put_word(p + 2, uint16_t(v));
     }
@@ -117,7 +125,8 @@ void DGNXswap_words(const void* src, void* dst, int32_t w) {
 
 void DGNXunsign_sign_int(int32_t* values, int32_t n) {
     if (!values) return;
-    for (int32_t i = 0; i < n; ++i) values[i] = int32_t(uint32_t(values[i]) ^ 0x80000000u);
+    for (int32_t i = 0; i < n; ++i)
+        values[i] = int32_t(uint32_t(values[i]) ^ 0x80000000u);
 }
 
 void DGNXascii_to_rad50(const int32_t* count, const char* text, uint16_t* words) {
@@ -161,8 +170,7 @@ int32_t DGNXrad50_to_ascii(const int32_t* nwords, const uint16_t* words, char* t
 
 double* DGNXquaternion_to_matrix(const int32_t* q, double* m) {
     if (!q || !m) return m;
-    const double w = q[0] / kQuatScale, x = q[1] / kQuatScale, y = q[2] / kQuatScale,
-                 z = q[3] / kQuatScale;
+    const double w = q[0] / kQuatScale, x = q[1] / kQuatScale, y = q[2] / kQuatScale, z = q[3] / kQuatScale;
     m[0] = w * w + x * x - y * y - z * z;
     m[1] = 2 * (x * y + w * z);
     m[2] = 2 * (x * z - w * y);
@@ -201,7 +209,8 @@ void DGNXmatrix_to_quaternion(const double* m, int32_t* q) {
         return;
     }
     const double v[4] = {w, x, y, z};
-    for (int i = 0; i < 4; ++i) q[i] = int32_t(std::trunc(v[i] / len * kQuatScale));
+    for (int i = 0; i < 4; ++i)
+        q[i] = int32_t(std::trunc(v[i] / len * kQuatScale));
 }
 
 void DGNXdimension_quaternion_to_matrix(const int32_t* q, int32_t dim, double* m) {
@@ -210,14 +219,15 @@ void DGNXdimension_quaternion_to_matrix(const int32_t* q, int32_t dim, double* m
         DGNXquaternion_to_matrix(q, m);
         return;
     }
-    const double r[9] = {q[0] / kQuatScale, q[1] / kQuatScale, 0, q[2] / kQuatScale, q[3] / kQuatScale, 0,
-                         0, 0, 1};
+    const double r[9] = {
+        q[0] / kQuatScale, q[1] / kQuatScale, 0, q[2] / kQuatScale, q[3] / kQuatScale, 0, 0, 0, 1};
     std::memcpy(m, r, sizeof r);
 }
 
 void DGNXcell_matrix_to_real_world(const int32_t* in, double* out) {
     if (!in || !out) return;
-    for (int i = 0; i < 9; ++i) out[i] = in[i] * 4.6566e-6;
+    for (int i = 0; i < 9; ++i)
+        out[i] = in[i] * 4.6566e-6;
 }
 
 void DGNXmatrix_from_angle(double angle, double* m) {
@@ -230,7 +240,8 @@ void DGNXmatrix_from_angle(double angle, double* m) {
 void DGNXidmx(int32_t n, double* m) {
     if (!m) return;
     for (int32_t i = 0; i < n; ++i)
-        for (int32_t j = 0; j < n; ++j) m[i * n + j] = i == j ? 1.0 : 0.0;
+        for (int32_t j = 0; j < n; ++j)
+            m[i * n + j] = i == j ? 1.0 : 0.0;
 }
 
 int DGNXget_matrix_n_scale(const double* m, double* rot, double* scale) {
@@ -238,7 +249,8 @@ int DGNXget_matrix_n_scale(const double* m, double* rot, double* scale) {
     double r[9], s[3];
     for (int j = 0; j < 3; ++j) {
         s[j] = std::sqrt(m[j] * m[j] + m[3 + j] * m[3 + j] + m[6 + j] * m[6 + j]);
-        for (int i = 0; i < 3; ++i) r[3 * i + j] = s[j] != 0 ? m[3 * i + j] / s[j] : 0.0;
+        for (int i = 0; i < 3; ++i)
+            r[3 * i + j] = s[j] != 0 ? m[3 * i + j] / s[j] : 0.0;
     }
     std::memcpy(rot, r, sizeof r);
     std::memcpy(scale, s, sizeof s);
@@ -290,16 +302,21 @@ void DGNXdbls_to_ints(int32_t n, const double* in, int32_t* out) {
     if (!in || !out) return;
     for (int32_t i = 0; i < n; ++i) {
         const double v = std::trunc(in[i] + 0.5);
-        if (std::isnan(v)) out[i] = 0;
-        else if (v >= 2147483647.0) out[i] = INT32_MAX;
-        else if (v <= -2147483648.0) out[i] = INT32_MIN;
-        else out[i] = int32_t(v);
+        if (std::isnan(v))
+            out[i] = 0;
+        else if (v >= 2147483647.0)
+            out[i] = INT32_MAX;
+        else if (v <= -2147483648.0)
+            out[i] = INT32_MIN;
+        else
+            out[i] = int32_t(v);
     }
 }
 
 void DGNXints_to_dbls(int32_t n, const int32_t* in, double* out) {
     if (!in || !out) return;
-    for (int32_t i = 0; i < n; ++i) out[i] = in[i];
+    for (int32_t i = 0; i < n; ++i)
+        out[i] = in[i];
 }
 
 void DGNXinit_range(int32_t* range) {
@@ -320,7 +337,8 @@ void DGNXaccumulate_range(const int32_t* src, int32_t* dst) {
 
 void DGNXpoints_range(int32_t n, const int32_t* points, int32_t* low, int32_t* high) {
     if (n <= 0 || !points || !low || !high) return;
-    for (int i = 0; i < 3; ++i) low[i] = high[i] = points[i];
+    for (int i = 0; i < 3; ++i)
+        low[i] = high[i] = points[i];
     for (int32_t k = 1; k < n; ++k)
         for (int i = 0; i < 3; ++i) {
             const int32_t v = points[3 * k + i];
@@ -338,21 +356,25 @@ int DGNXis_within_range(const int32_t* a, const int32_t* b) {
 
 void DGNXinit_ints(int32_t n, int32_t* values, int32_t value) {
     if (!values) return;
-    for (int32_t i = 0; i < n; ++i) values[i] = value;
+    for (int32_t i = 0; i < n; ++i)
+        values[i] = value;
 }
 
 void DGNXinit_dbls(int32_t n, double* values, double value) {
     if (!values) return;
-    for (int32_t i = 0; i < n; ++i) values[i] = value;
+    for (int32_t i = 0; i < n; ++i)
+        values[i] = value;
 }
 
 int32_t DGNXstring_strip(char* text) {
     if (!text) return 0;
     const size_t len = std::strlen(text);
     size_t first = 0, last = len;
-    while (first < len && (text[first] == ' ' || text[first] == '\t')) ++first;
+    while (first < len && (text[first] == ' ' || text[first] == '\t'))
+        ++first;
     if (first == len) return 0;
-    while (last > first && (text[last - 1] == ' ' || text[last - 1] == '\t')) --last;
+    while (last > first && (text[last - 1] == ' ' || text[last - 1] == '\t'))
+        --last;
     std::memmove(text, text + first, last - first);
     text[last - first] = '\0';
     return int32_t(last - first + 1);
@@ -360,7 +382,8 @@ int32_t DGNXstring_strip(char* text) {
 
 void DGNX_2upper(char* text) {
     if (!text) return;
-    for (; *text; ++text) *text = char(std::toupper(static_cast<unsigned char>(*text)));
+    for (; *text; ++text)
+        *text = char(std::toupper(static_cast<unsigned char>(*text)));
 }
 
 } // extern "C"

@@ -20,7 +20,9 @@ namespace {
 
 constexpr int kIndexStep = 1000;
 
-bool mask_bit(const uint8_t* mask, int n) { return (mask[n / 8] >> (n % 8)) & 1; }
+bool mask_bit(const uint8_t* mask, int n) {
+    return (mask[n / 8] >> (n % 8)) & 1;
+}
 
 bool graphic_type(int t) {
     return t == 3 || t == 4 || t == 6 || (t >= 11 && t <= 19) || t == 21 || (t >= 23 && t <= 28) || t == 33 ||
@@ -70,10 +72,15 @@ int read_one(uint8_t* buf, FILE* f, int32_t* offset) {
 int32_t element_id(const ElemBytes& e, const DgnxElem* rec) {
     auto stored_id = [&](int off) { return off + 4 <= e.len ? int32_t(le32_at(e.b, off)) : 0; };
     switch (rec->type & 0x7F) {
-    case 33: return stored_id(116);
-    case 35: return stored_id(160);
-    case 36: return stored_id(104);
-    case 34: case 37: return 0;
+    case 33:
+        return stored_id(116);
+    case 35:
+        return stored_id(160);
+    case 36:
+        return stored_id(104);
+    case 34:
+    case 37:
+        return 0;
     default: {
         int32_t pos = 0;
         return DGNX_analyzeLinkage(rec, 1, &pos) == 0 ? int32_t(le32_at(rec->attr_data, pos)) : 0;
@@ -136,20 +143,23 @@ void prescan_take(DgnxGlobalData& d, const DgnxElem* rec) {
         d.color_table_present = 1;
     } else if (type == 10 && level == 0) {
         const DgnxLevelSymbologyBody& l = rec->body.level_symbology;
-        for (int i = 1; i < 64; ++i) d.level_symbology[i] = int16_t(l.symbology[i]);
+        for (int i = 1; i < 64; ++i)
+            d.level_symbology[i] = int16_t(l.symbology[i]);
         d.style_override = (l.switches & 1) ? 0 : 1;
         d.weight_override = (l.switches >> 1) & 1;
         d.color_override = (l.switches >> 2) & 1;
         d.level_symbology_present = 1;
     } else if (type == 66 && level == 9) {
-        for (int v = 0; v < 8; ++v) d.view_fill[v] = rec->body.view_info.views[v].stored[0] & 1;
+        for (int v = 0; v < 8; ++v)
+            d.view_fill[v] = rec->body.view_info.views[v].stored[0] & 1;
     } else if (type == 34) {
         DgnxSharedCellNode* n = static_cast<DgnxSharedCellNode*>(std::calloc(1, sizeof(DgnxSharedCellNode)));
         if (!n) return;
         std::memcpy(n->name, rec->body.shared_cell.tail + 16, 16);
         n->offset = d.index[d.num_elements - 1].offset;
         DgnxSharedCellNode** tail = &d.shared_cells;
-        while (*tail) tail = &(*tail)->next;
+        while (*tail)
+            tail = &(*tail)->next;
         *tail = n;
     }
 }
@@ -171,12 +181,15 @@ int prescan(State& s) {
         d.dimension = (rec->level >> 6) == 3 ? 3 : 0;
         d.criteria = DgnxLocateCriteria{};
         d.criteria.filter = DGNX_LOCATE_TYPE;
-        for (int t : {5, 10, 34, 66}) d.criteria.type_mask[t / 8] |= uint8_t(1 << (t % 8));
-        while ((rc = DGNXget_ele(rec.get(), 0)) == DGNX_OK) prescan_take(d, rec.get());
+        for (int t : {5, 10, 34, 66})
+            d.criteria.type_mask[t / 8] |= uint8_t(1 << (t % 8));
+        while ((rc = DGNXget_ele(rec.get(), 0)) == DGNX_OK)
+            prescan_take(d, rec.get());
         if (!d.color_table_present && DGNXreadColorTableFile(s.color_path, &d.color_table) == DGNX_OK)
             d.color_table_present = 1;
         std::sort(d.index, d.index + d.num_elements, [](const DgnxIndexEntry& a, const DgnxIndexEntry& b) {
-            return uint32_t(a.id) != uint32_t(b.id) ? uint32_t(a.id) < uint32_t(b.id) : a.sequence < b.sequence;
+            return uint32_t(a.id) != uint32_t(b.id) ? uint32_t(a.id) < uint32_t(b.id)
+                                                    : a.sequence < b.sequence;
         });
     } else { // a file without its header: nothing of it is kept
         free_read_lists(d);
@@ -307,8 +320,9 @@ int DGNXget_ele_from_id(int32_t key, int32_t by_id, int32_t /*unused*/, int32_t 
     const DgnxIndexEntry* end = begin + d.num_elements;
     const DgnxIndexEntry* found = end;
     if (by_id) {
-        const DgnxIndexEntry* it = std::lower_bound(begin, end, uint32_t(key),
-            [](const DgnxIndexEntry& e, uint32_t k) { return uint32_t(e.id) < k; });
+        const DgnxIndexEntry* it =
+            std::lower_bound(begin, end, uint32_t(key),
+                             [](const DgnxIndexEntry& e, uint32_t k) { return uint32_t(e.id) < k; });
         if (it != end && uint32_t(it->id) == uint32_t(key)) found = it;
     } else {
         found = std::find_if(begin, end, [key](const DgnxIndexEntry& e) { return e.sequence == key; });
@@ -370,9 +384,13 @@ int DGNX_getReadDgnRange(int32_t* range) {
     return DGNX_OK;
 }
 
-int32_t DGNX_getReadFileDim(void) { return state().rdata.dimension == 3 ? 3 : 2; }
+int32_t DGNX_getReadFileDim(void) {
+    return state().rdata.dimension == 3 ? 3 : 2;
+}
 
-int32_t DGNX_getReadNumElements(void) { return state().rdata.num_elements; }
+int32_t DGNX_getReadNumElements(void) {
+    return state().rdata.num_elements;
+}
 
 int32_t DGNX_getReadScaleFactor(void) {
     const int32_t* sc = state().rdata.type9.body.scale;
@@ -389,7 +407,9 @@ int DGNX_getReadSharedCellOffset(const char* name, int32_t* offset) {
     return DGNX_BADARG;
 }
 
-int32_t DGNXgetNumberOfGroups(void) { return state().rdata.num_groups; }
+int32_t DGNXgetNumberOfGroups(void) {
+    return state().rdata.num_groups;
+}
 
 int DGNXgetGroupInfo(int16_t* groups, int32_t* counts) {
     const DgnxGroupNode* n = state().rdata.groups;

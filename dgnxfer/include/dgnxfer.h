@@ -83,8 +83,8 @@ DGNXFER_API int DGNXxform_points(int32_t n, const double* m, const double* offse
 
 /* Intersects a x + b y + c = 0 and d x + e y + f = 0. a-f in; x, y out.
    Returns 1 when |a e - b d| < 1e-6 (x, y untouched), else 0. */
-DGNXFER_API int DGNXintersect_two_lines(double a, double b, double c, double d, double e, double f,
-                                        double* x, double* y);
+DGNXFER_API int DGNXintersect_two_lines(double a, double b, double c, double d, double e, double f, double* x,
+                                        double* y);
 
 /* Affine map that swaps p1 and p2 (x, y) about origin o and keeps o fixed.
    p1, p2 in (3 doubles); origin in (null: (0, 0)); m out (9 doubles, may be

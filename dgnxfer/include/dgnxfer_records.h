@@ -33,46 +33,78 @@ DGNXFER_BEGIN_DECLS
 
 /* Status codes. */
 enum {
-    DGNX_OK = 0,             /* success */
-    DGNX_BADARG = 1,         /* bad argument, not found, wrong first element, no memory */
-    DGNX_OPENFAIL = 2,       /* file cannot be opened */
-    DGNX_ENDOFDESIGN = 3,    /* end-of-file word read */
-    DGNX_READERR = 4,        /* read error */
-    DGNX_PREMATUREEOF = 5,   /* file ends inside an element */
-    DGNX_WRITEERR = 6,       /* write error */
-    DGNX_CLOSEERR = 7,       /* close error */
-    DGNX_SEEDNOTTYPE9 = 8,   /* seed's first element is not type 9 */
-    DGNX_SEEKERR = 9,        /* seek failure */
-    DGNX_SEEDNOTCELLLIB = 10,/* seed cell library's first element is not type 5 */
-    DGNX_SHORTCOLORTBL = 13, /* colour-table file shorter than 768 bytes */
+    DGNX_OK = 0,               /* success */
+    DGNX_BADARG = 1,           /* bad argument, not found, wrong first element, no memory */
+    DGNX_OPENFAIL = 2,         /* file cannot be opened */
+    DGNX_ENDOFDESIGN = 3,      /* end-of-file word read */
+    DGNX_READERR = 4,          /* read error */
+    DGNX_PREMATUREEOF = 5,     /* file ends inside an element */
+    DGNX_WRITEERR = 6,         /* write error */
+    DGNX_CLOSEERR = 7,         /* close error */
+    DGNX_SEEDNOTTYPE9 = 8,     /* seed's first element is not type 9 */
+    DGNX_SEEKERR = 9,          /* seek failure */
+    DGNX_SEEDNOTCELLLIB = 10,  /* seed cell library's first element is not type 5 */
+    DGNX_SHORTCOLORTBL = 13,   /* colour-table file shorter than 768 bytes */
     DGNX_ASSOCUNSUPPORTED = 15 /* association point not supported */
 };
 
 /* Element types. */
 enum {
-    DGNX_CELL_DEF = 1, DGNX_CELL = 2, DGNX_LINE = 3, DGNX_LINESTRING = 4, DGNX_TYPE5 = 5,
-    DGNX_SHAPE = 6, DGNX_TEXT_NODE = 7, DGNX_TYPE8 = 8, DGNX_TYPE9 = 9, DGNX_TYPE10 = 10,
-    DGNX_CURVE = 11, DGNX_CPLXSTR = 12, DGNX_CONIC = 13, DGNX_CPLXSHAPE = 14, DGNX_ELLIPSE = 15,
-    DGNX_ARC = 16, DGNX_TEXT = 17, DGNX_SURF = 18, DGNX_SOLID = 19, DGNX_POLE = 21,
-    DGNX_POINT_STRING = 22, DGNX_CONE = 23, DGNX_BSPSURHDR = 24, DGNX_SURFBOU = 25,
-    DGNX_SURFKNO = 26, DGNX_BSPCURHDR = 27, DGNX_BSPWEI = 28, DGNX_DIMENSION = 33,
-    DGNX_SHARCELLDEF = 34, DGNX_SHARCELLINST = 35, DGNX_MULTILINE = 36, DGNX_ATTRIBUTE = 37,
-    DGNX_MICROSTATIONELM = 66, DGNX_RASTERHDR = 87, DGNX_RASTERCOMP = 88, DGNX_RASTER = 90
+    DGNX_CELL_DEF = 1,
+    DGNX_CELL = 2,
+    DGNX_LINE = 3,
+    DGNX_LINESTRING = 4,
+    DGNX_TYPE5 = 5,
+    DGNX_SHAPE = 6,
+    DGNX_TEXT_NODE = 7,
+    DGNX_TYPE8 = 8,
+    DGNX_TYPE9 = 9,
+    DGNX_TYPE10 = 10,
+    DGNX_CURVE = 11,
+    DGNX_CPLXSTR = 12,
+    DGNX_CONIC = 13,
+    DGNX_CPLXSHAPE = 14,
+    DGNX_ELLIPSE = 15,
+    DGNX_ARC = 16,
+    DGNX_TEXT = 17,
+    DGNX_SURF = 18,
+    DGNX_SOLID = 19,
+    DGNX_POLE = 21,
+    DGNX_POINT_STRING = 22,
+    DGNX_CONE = 23,
+    DGNX_BSPSURHDR = 24,
+    DGNX_SURFBOU = 25,
+    DGNX_SURFKNO = 26,
+    DGNX_BSPCURHDR = 27,
+    DGNX_BSPWEI = 28,
+    DGNX_DIMENSION = 33,
+    DGNX_SHARCELLDEF = 34,
+    DGNX_SHARCELLINST = 35,
+    DGNX_MULTILINE = 36,
+    DGNX_ATTRIBUTE = 37,
+    DGNX_MICROSTATIONELM = 66,
+    DGNX_RASTERHDR = 87,
+    DGNX_RASTERCOMP = 88,
+    DGNX_RASTER = 90
 };
 
 /* Sizes of the stored element and of the record's fixed areas. */
 enum {
-    DGNX_MAX_ELEM_WORDS = 768,   /* longest element read: words to follow <= 766 */
-    DGNX_MAX_ATTR_BYTES = 1500,  /* attribute area of a record */
-    DGNX_MAX_POINTS = 187,       /* points of one list: a 2-D element of 768 words */
-    DGNX_MAX_PAIRS = 187,        /* (u, v) pairs of a type 25 element */
-    DGNX_MAX_VALUES = 375,       /* int32 values of a type 26 or 28 element */
-    DGNX_MAX_TEXT_BYTES = 1020   /* characters and enter-data bytes of a text */
+    DGNX_MAX_ELEM_WORDS = 768,  /* longest element read: words to follow <= 766 */
+    DGNX_MAX_ATTR_BYTES = 1500, /* attribute area of a record */
+    DGNX_MAX_POINTS = 187,      /* points of one list: a 2-D element of 768 words */
+    DGNX_MAX_PAIRS = 187,       /* (u, v) pairs of a type 25 element */
+    DGNX_MAX_VALUES = 375,      /* int32 values of a type 26 or 28 element */
+    DGNX_MAX_TEXT_BYTES = 1020  /* characters and enter-data bytes of a text */
 };
 
 /* Locate filter flags of DgnxLocateCriteria.filter. */
-enum { DGNX_LOCATE_RANGE = 0x0002, DGNX_LOCATE_CLASS = 0x0004, DGNX_LOCATE_LEVEL = 0x0010,
-       DGNX_LOCATE_TYPE = 0x0100 };
+enum {
+    DGNX_LOCATE_RANGE = 0x0002,
+    DGNX_LOCATE_CLASS = 0x0004,
+    DGNX_LOCATE_LEVEL = 0x0010,
+    DGNX_LOCATE_TYPE = 0x0100
+};
 
 /* Colour table: entry 0 is the first stored triple, entry i (1-255) colour i - 1. */
 typedef struct DgnxColorTable {
@@ -87,18 +119,18 @@ typedef struct DgnxLocateCriteria {
     int32_t range[6]; /* low x, y, z, high x, y, z */
     uint16_t filter;  /* DGNX_LOCATE_* flags; 0 = every element passes */
     uint8_t reserved[6];
-    uint8_t class_mask[2];  /* classes 0-15 */
-    uint8_t level_mask[8];  /* levels 0-63 */
-    uint8_t type_mask[10];  /* types 0-79 */
+    uint8_t class_mask[2]; /* classes 0-15 */
+    uint8_t level_mask[8]; /* levels 0-63 */
+    uint8_t type_mask[10]; /* types 0-79 */
 } DgnxLocateCriteria;
 
 /* One view of the design-file header. */
 typedef struct DgnxViewRecord {
-    int16_t flags;        /* bit 10: level symbology on in this view */
-    int32_t stored[2];    /* as stored */
+    int16_t flags;     /* bit 10: level symbology on in this view */
+    int32_t stored[2]; /* as stored */
     int32_t origin[3];
     int32_t delta[3];
-    double rotation[9];   /* row by row */
+    double rotation[9]; /* row by row */
     double conversion;
     int32_t value;
 } DgnxViewRecord;
@@ -117,17 +149,17 @@ typedef struct DgnxType9Body {
 } DgnxType9Body;
 
 /* Header fields shared by DgnxElem and DgnxType9, in record order. */
-#define DGNX_ELEM_HEADER_FIELDS                                                     \
-    int32_t attr_len;                       /* attribute bytes held, 0-1500 */      \
-    uint8_t attr_data[DGNX_MAX_ATTR_BYTES]; /* linkages as stored */                \
-    uint8_t level;                          /* bits 0-5 level, bit 7 complex */     \
-    uint8_t type;                           /* bits 0-6 type, bit 7 deleted */      \
-    uint16_t words_to_follow;                                                       \
-    int32_t range[6];                       /* low x, y, z, high x, y, z */         \
-    int16_t graphic_group;                                                          \
-    int16_t attr_index;                                                             \
-    uint16_t properties;                    /* bits 0-3 class, 0x0800 attributes */ \
-    uint16_t symbology;                     /* bits 0-2 style, 3-7 weight, 8-15 colour */
+#define DGNX_ELEM_HEADER_FIELDS                                                                              \
+    int32_t attr_len;                       /* attribute bytes held, 0-1500 */                               \
+    uint8_t attr_data[DGNX_MAX_ATTR_BYTES]; /* linkages as stored */                                         \
+    uint8_t level;                          /* bits 0-5 level, bit 7 complex */                              \
+    uint8_t type;                           /* bits 0-6 type, bit 7 deleted */                               \
+    uint16_t words_to_follow;                                                                                \
+    int32_t range[6]; /* low x, y, z, high x, y, z */                                                        \
+    int16_t graphic_group;                                                                                   \
+    int16_t attr_index;                                                                                      \
+    uint16_t properties; /* bits 0-3 class, 0x0800 attributes */                                             \
+    uint16_t symbology;  /* bits 0-2 style, 3-7 weight, 8-15 colour */
 
 /* The design-file header as the per-file data keeps it: the first bytes of
    the DgnxElem of the type 9 element. */
@@ -139,23 +171,23 @@ typedef struct DgnxType9 {
 /* Association pattern (linkage kind 4 and multi-line association items).
    The stored form holds only the fields whose flags are set. */
 typedef struct DgnxAssocPattern {
-    int32_t lead;       /* multi-line items only */
+    int32_t lead; /* multi-line items only */
     int16_t flags;
     int16_t value;
-    double d[6];        /* flags 0x01, 0x02, 0x04, 0x08, 0x40, 0x10 */
-    int32_t v20;        /* flags 0x20 */
+    double d[6]; /* flags 0x01, 0x02, 0x04, 0x08, 0x40, 0x10 */
+    int32_t v20; /* flags 0x20 */
     int16_t value2;
-    int32_t v0800[4];   /* flags 0x0800, as stored */
-    int32_t stored;     /* as stored */
-    int32_t v1000[2];   /* flags 0x1000, as stored */
+    int32_t v0800[4]; /* flags 0x0800, as stored */
+    int32_t stored;   /* as stored */
+    int32_t v1000[2]; /* flags 0x1000, as stored */
     uint8_t reserved[36];
 } DgnxAssocPattern;
 
 /* Text-parameter linkage. */
 typedef struct DgnxTextParam {
     int16_t flags;
-    int32_t value;  /* flags bit 3 */
-    double scaled;  /* flags bit 0; stored x 1638400 */
+    int32_t value; /* flags bit 3 */
+    double scaled; /* flags bit 0; stored x 1638400 */
 } DgnxTextParam;
 
 struct DgnxElem;
@@ -174,7 +206,10 @@ typedef struct DgnxRuleLine {
 } DgnxRuleLine;
 
 /* Bodies by type. */
-typedef struct DgnxCellDefBody { uint8_t stored[40]; int16_t value; } DgnxCellDefBody;   /* 1 */
+typedef struct DgnxCellDefBody {
+    uint8_t stored[40];
+    int16_t value;
+} DgnxCellDefBody; /* 1 */
 
 typedef struct DgnxCellBody { /* 2 */
     int32_t stored[4];
@@ -185,10 +220,13 @@ typedef struct DgnxCellBody { /* 2 */
     int16_t dimension; /* file dimension value, 0 or 3 */
 } DgnxCellBody;
 
-typedef struct DgnxLineBody { int32_t start[3]; int32_t end[3]; } DgnxLineBody; /* 3 */
+typedef struct DgnxLineBody {
+    int32_t start[3];
+    int32_t end[3];
+} DgnxLineBody; /* 3 */
 
 typedef struct DgnxPointListBody { /* 4, 6, 11, 13, 21 */
-    int16_t num_points; /* clamped to the points the element holds */
+    int16_t num_points;            /* clamped to the points the element holds */
     int32_t points[DGNX_MAX_POINTS][3];
 } DgnxPointListBody;
 
@@ -241,17 +279,23 @@ typedef struct DgnxViewGroupBody { /* 5 level 9, 66 level 5 */
 } DgnxViewGroupBody;
 
 typedef struct DgnxBundleBody { /* 5 level 10 */
-    int16_t value; /* bits 0-11 of word 14 */
-    int16_t mode;  /* bits 12-15 of word 14 */
+    int16_t value;              /* bits 0-11 of word 14 */
+    int16_t mode;               /* bits 12-15 of word 14 */
     union {
-        struct { int32_t num_bytes; uint8_t bytes[1506]; } raw; /* mode 0 */
-        struct { int16_t count; float values[376]; } floats;    /* mode 1, value 0 */
+        struct {
+            int32_t num_bytes;
+            uint8_t bytes[1506];
+        } raw; /* mode 0 */
+        struct {
+            int16_t count;
+            float values[376];
+        } floats; /* mode 1, value 0 */
     } u;
 } DgnxBundleBody;
 
 typedef struct DgnxTextNodeBody { /* 7 */
-    int32_t stored;      /* words 18-19 */
-    int32_t node_number; /* words 20-21 as stored: the first 16 bits are the node number */
+    int32_t stored;               /* words 18-19 */
+    int32_t node_number;          /* words 20-21 as stored: the first 16 bits are the node number */
     int16_t value;
     int32_t v[3];
     int32_t rotation[4]; /* 2-D: the angle in the first */
@@ -276,12 +320,12 @@ typedef struct DgnxComplexHeaderBody { /* 12, 14: words 18-19 as stored */
 } DgnxComplexHeaderBody;
 
 typedef struct DgnxArcBody { /* 15, 16 */
-    int32_t start_angle;   /* 0 for an ellipse */
-    int32_t sweep_angle;   /* 129600000 for an ellipse */
+    int32_t start_angle;     /* 0 for an ellipse */
+    int32_t sweep_angle;     /* 129600000 for an ellipse */
     double primary_axis;
     double secondary_axis;
-    int32_t rotation[4];   /* quaternion; 2-D: the angle in the first */
-    double origin[3];      /* z = 0 in 2-D */
+    int32_t rotation[4]; /* quaternion; 2-D: the angle in the first */
+    double origin[3];    /* z = 0 in 2-D */
 } DgnxArcBody;
 
 typedef struct DgnxTextBody { /* 17 */
@@ -291,8 +335,8 @@ typedef struct DgnxTextBody { /* 17 */
     int32_t height_mult;
     int32_t rotation[4];
     int32_t origin[3];
-    uint8_t num_chars;   /* clamped to the element */
-    uint8_t num_enter;   /* enter-data fields, clamped to the element */
+    uint8_t num_chars;                 /* clamped to the element */
+    uint8_t num_enter;                 /* enter-data fields, clamped to the element */
     uint8_t text[DGNX_MAX_TEXT_BYTES]; /* characters, then 3 bytes per field */
 } DgnxTextBody;
 
@@ -309,11 +353,15 @@ typedef struct DgnxSurfaceBody { /* 18, 19 */
     struct DgnxElem* components;
 } DgnxSurfaceBody;
 
-typedef struct DgnxConeBody { int16_t value; int32_t quaternion[4]; double d[8]; } DgnxConeBody; /* 23 */
+typedef struct DgnxConeBody {
+    int16_t value;
+    int32_t quaternion[4];
+    double d[8];
+} DgnxConeBody; /* 23 */
 
 typedef struct DgnxBsplineSurfaceBody { /* 24 */
     int32_t num_words;
-    int16_t flags;       /* low byte bit 6: rational */
+    int16_t flags; /* low byte bit 6: rational */
     int16_t u_poles;
     int16_t u_knots;
     int16_t w23;
@@ -340,7 +388,7 @@ typedef struct DgnxValuesBody { /* 26, 28: (words to follow - 16 - attribute wor
 
 typedef struct DgnxBsplineCurveBody { /* 27 */
     int32_t num_words;
-    uint8_t flags;     /* bit 6 rational, bit 7 grouped hole */
+    uint8_t flags; /* bit 6 rational, bit 7 grouped hole */
     uint8_t value;
     int16_t num_poles;
     int16_t num_knots;
@@ -351,7 +399,7 @@ typedef struct DgnxBsplineCurveBody { /* 27 */
 
 typedef struct DgnxDimensionBody { /* 33 */
     double value;
-    uint8_t stored[92];       /* bytes 44-135: byte 49 points, 50 blocks, 116-119 id */
+    uint8_t stored[92]; /* bytes 44-135: byte 49 points, 50 blocks, 116-119 id */
     uint8_t points[50][20];
     uint8_t block11[8];
     uint8_t block4_6[8];
@@ -361,7 +409,7 @@ typedef struct DgnxDimensionBody { /* 33 */
     uint8_t block8[8];
     uint8_t block2[20];
     uint8_t block1[32];
-    uint8_t rest[1400];       /* element bytes after the walked blocks, when points exist */
+    uint8_t rest[1400]; /* element bytes after the walked blocks, when points exist */
 } DgnxDimensionBody;
 
 typedef struct DgnxSharedCellBody { /* 34, 35 */
@@ -392,18 +440,31 @@ typedef struct DgnxAttributeBody {
     uint8_t stored2[48];
     uint8_t reserved[4];
     int32_t value_len;
-    union { char* text; int16_t i16; int32_t i32; double d; } value;
+    union {
+        char* text;
+        int16_t i16;
+        int32_t i32;
+        double d;
+    } value;
 } DgnxAttributeBody;
 
 typedef struct DgnxViewItemsBody { /* 66 level 6 */
-    int32_t stored;     /* words 18-19; word 19 the mode */
-    int16_t count;      /* clamped */
+    int32_t stored;                /* words 18-19; word 19 the mode */
+    int16_t count;                 /* clamped */
     uint8_t items[1494];
 } DgnxViewItemsBody;
 
-typedef struct DgnxType66Level7Body { uint8_t a[72]; uint8_t b[160]; uint8_t c[332]; } DgnxType66Level7Body;
+typedef struct DgnxType66Level7Body {
+    uint8_t a[72];
+    uint8_t b[160];
+    uint8_t c[332];
+} DgnxType66Level7Body;
 
-typedef struct DgnxViewInfoItem { int32_t stored[2]; double d[6]; uint8_t bytes[64]; } DgnxViewInfoItem;
+typedef struct DgnxViewInfoItem {
+    int32_t stored[2];
+    double d[6];
+    uint8_t bytes[64];
+} DgnxViewInfoItem;
 
 typedef struct DgnxViewInfoBody { /* 66 level 9 */
     double d[2];
@@ -437,11 +498,23 @@ typedef struct DgnxRasterBody { /* 90 */
             double d[5];
             uint8_t stored154[64];
             int16_t w109, w110;
-        } header;                                       /* kind 0 */
-        struct { uint8_t stored[8]; int16_t w23; } k1;  /* kind 1 */
-        struct { int32_t value; int16_t w21; } k2;      /* kind 2 */
-        struct { int32_t stored; int16_t w21; } k3;     /* kind 3 */
-        struct { int16_t count; int32_t values[374]; } k4; /* kind 4: count pairs, clamped */
+        } header; /* kind 0 */
+        struct {
+            uint8_t stored[8];
+            int16_t w23;
+        } k1; /* kind 1 */
+        struct {
+            int32_t value;
+            int16_t w21;
+        } k2; /* kind 2 */
+        struct {
+            int32_t stored;
+            int16_t w21;
+        } k3; /* kind 3 */
+        struct {
+            int16_t count;
+            int32_t values[374];
+        } k4; /* kind 4: count pairs, clamped */
     } u;
 } DgnxRasterBody;
 
@@ -531,8 +604,8 @@ typedef struct DgnxGlobalData {
     DgnxSharedCellNode* shared_cells;
     int32_t num_groups;
     DgnxGroupNode* groups;
-    int16_t max_text_node;  /* write side */
-    int32_t max_group;      /* write side */
+    int16_t max_text_node; /* write side */
+    int32_t max_group;     /* write side */
 } DgnxGlobalData;
 
 DGNXFER_STATIC_ASSERT(sizeof(DgnxColorTable) == 769, "colour table is exchanged whole");

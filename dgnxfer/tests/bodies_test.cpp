@@ -11,7 +11,9 @@ namespace {
 
 TEST(Bodies, ArcsAndEllipsesIn3DAnd2D) {
     Element arc3(16, 1, 50);
-    arc3.hilo(36, 45 * 360000).word(20, 0x8000 | uint16_t((90 * 360000) >> 16)).word(21, uint16_t(90 * 360000));
+    arc3.hilo(36, 45 * 360000)
+        .word(20, 0x8000 | uint16_t((90 * 360000) >> 16))
+        .word(21, uint16_t(90 * 360000));
     arc3.vaxd(44, 10.5).vaxd(52, 4.25);
     arc3.hilo(60, 2147483647).hilo(64, 0).hilo(68, 0).hilo(72, 0);
     arc3.vaxd(76, 1).vaxd(84, -2).vaxd(92, 3.5);
@@ -34,7 +36,13 @@ TEST(Bodies, ArcsAndEllipsesIn3DAnd2D) {
     EXPECT_EQ(std::vector<double>(el.origin, el.origin + 3), (std::vector<double>{9, 8, 7}));
 
     Element arc2(16, 1, 40);
-    arc2.hilo(36, -1000).hilo(40, 360000).vaxd(44, 2).vaxd(52, 1).hilo(60, 30 * 360000).vaxd(64, 5).vaxd(72, 6);
+    arc2.hilo(36, -1000)
+        .hilo(40, 360000)
+        .vaxd(44, 2)
+        .vaxd(52, 1)
+        .hilo(60, 30 * 360000)
+        .vaxd(64, 5)
+        .vaxd(72, 6);
     Element ell2(15, 1, 36);
     ell2.vaxd(36, 4).vaxd(44, 2).hilo(52, 0).vaxd(56, -1).vaxd(64, -2);
     e = open_and_read(write_design("arcs2.dgn", {header(2), arc2, ell2}));
@@ -50,10 +58,12 @@ TEST(Bodies, ArcsAndEllipsesIn3DAnd2D) {
 
 TEST(Bodies, CellsWidenTheirTwoDimensionalMatrix) {
     Element c2(2, 3, 46);
-    for (int i = 0; i < 4; ++i) c2.le32(36 + 4 * i, 0x11111111u * uint32_t(i + 1));
+    for (int i = 0; i < 4; ++i)
+        c2.le32(36 + 4 * i, 0x11111111u * uint32_t(i + 1));
     // range low, high, matrix rows 1 and 2, origin: x, y each
     const int32_t v2[10] = {-5, -6, 5, 6, 214748, 1, 2, 214748, 100, 200};
-    for (int i = 0; i < 10; ++i) c2.hilo(52 + 4 * i, v2[i]);
+    for (int i = 0; i < 10; ++i)
+        c2.hilo(52 + 4 * i, v2[i]);
     auto e = open_and_read(write_design("cell2.dgn", {header(2), c2}));
     ASSERT_EQ(e.size(), 1u);
     const DgnxCellBody& c = e[0]->body.cell;
@@ -65,7 +75,8 @@ TEST(Bodies, CellsWidenTheirTwoDimensionalMatrix) {
     EXPECT_EQ(c.dimension, 0);
 
     Element c3(2, 3, 62);
-    for (int i = 0; i < 18; ++i) c3.hilo(52 + 4 * i, i * 1000 - 7);
+    for (int i = 0; i < 18; ++i)
+        c3.hilo(52 + 4 * i, i * 1000 - 7);
     e = open_and_read(write_design("cell3.dgn", {header(3), c3}));
     ASSERT_EQ(e.size(), 1u);
     EXPECT_EQ(e[0]->body.cell.matrix[8], 14 * 1000 - 7);
@@ -79,13 +90,16 @@ TEST(Bodies, BsplineHeadersBoundariesAndKnots) {
     Element surf(24, 1, 29);
     surf.hilo(36, 1234);
     const uint16_t sw[8] = {0x40, 4, 6, 1, 2, 3, 5, 9};
-    for (int i = 0; i < 8; ++i) surf.word(20 + i, sw[i]);
+    for (int i = 0; i < 8; ++i)
+        surf.word(20 + i, sw[i]);
     surf.word(28, 2);
     Element bound(25, 1, 20 + 4 * 3);
     bound.word(18, 1).word(19, 500); // claims 500 pairs, holds 3
-    for (int i = 0; i < 6; ++i) bound.hilo(40 + 4 * i, i * 10 - 20);
+    for (int i = 0; i < 6; ++i)
+        bound.hilo(40 + 4 * i, i * 10 - 20);
     Element knots(26, 1, 18 + 8);
-    for (int i = 0; i < 4; ++i) knots.hilo(36 + 4 * i, 1 << (i * 8));
+    for (int i = 0; i < 4; ++i)
+        knots.hilo(36 + 4 * i, 1 << (i * 8));
     knots.attributes({0x1003, 0x7D2F, 1, 0}); // the values end where the attributes start
     auto e = open_and_read(write_design("bspline.dgn", {header(3), curve, surf, bound, knots}));
     ASSERT_EQ(e.size(), 4u);
@@ -117,7 +131,8 @@ TEST(Bodies, PointListsAreClampedAndWidenedBeyond128Points) {
     Element ls2(4, 2, 19 + 4 * 187);
     ls2.word(18, 187);
     std::vector<std::vector<int32_t>> pts;
-    for (int i = 0; i < 187; ++i) pts.push_back({i * 3 - 100, 70000 + i, 0});
+    for (int i = 0; i < 187; ++i)
+        pts.push_back({i * 3 - 100, 70000 + i, 0});
     ls2.points(38, pts, 2);
     Element liar(6, 2, 19 + 4 * 3); // count says 1000, three points stored
     liar.word(18, 1000);
@@ -139,7 +154,8 @@ TEST(Bodies, TextNodeTextAndItsClampedCounts) {
     text.hilo(46, 2147483647).points(62, {{10, 20, 30}}, 3);
     text.byte(74, 5).byte(75, 0);
     const char hello[] = "Hello";
-    for (int i = 0; i < 5; ++i) text.byte(76 + i, uint8_t(hello[i]));
+    for (int i = 0; i < 5; ++i)
+        text.byte(76 + i, uint8_t(hello[i]));
     Element cut(17, 4, 38 + 2); // claims 255 characters and 255 fields
     cut.byte(74, 255).byte(75, 255).byte(76, 'A').byte(79, 'D');
     Element node(7, 4, 43);
@@ -161,7 +177,8 @@ TEST(Bodies, TextNodeTextAndItsClampedCounts) {
     EXPECT_EQ(e[2]->body.text_node.node_number & 0xFFFF, 77);
     EXPECT_EQ(e[2]->body.text_node.value, 5);
     EXPECT_EQ(e[2]->body.text_node.v[0], -1);
-    EXPECT_EQ(std::vector<int32_t>(e[2]->body.text_node.origin, e[2]->body.text_node.origin + 3), (P{7, 8, 9}));
+    EXPECT_EQ(std::vector<int32_t>(e[2]->body.text_node.origin, e[2]->body.text_node.origin + 3),
+              (P{7, 8, 9}));
 }
 
 TEST(Bodies, AttributeValueLengthIsTheWordAtBytes150) {
@@ -172,13 +189,15 @@ TEST(Bodies, AttributeValueLengthIsTheWordAtBytes150) {
     };
     Element text = attr(1, 6);
     const char hello[] = "hello";
-    for (int i = 0; i < 5; ++i) text.byte(154 + i, uint8_t(hello[i]));
+    for (int i = 0; i < 5; ++i)
+        text.byte(154 + i, uint8_t(hello[i]));
     Element i16 = attr(2, 2);
     i16.word(77, 0xFFFE);
     Element dbl = attr(4, 8);
     dbl.vaxd(154, -3.5);
     Element longer = attr(1, 5000); // length passes the element: cut to what is stored
-    for (int i = 154; i < 170; ++i) longer.byte(i, 'x');
+    for (int i = 154; i < 170; ++i)
+        longer.byte(i, 'x');
     auto e = open_and_read(write_design("attr.dgn", {header(3), text, i16, dbl, longer}));
     ASSERT_EQ(e.size(), 4u);
     const DgnxAttributeBody& a = e[0]->body.attribute;
@@ -198,10 +217,11 @@ TEST(Bodies, AttributeValueLengthIsTheWordAtBytes150) {
 TEST(Bodies, DimensionBlocksGoToTheirSlots) {
     Element dim(33, 1, 68 + 2 + 4 + 2 + 3);
     dim.vaxd(36, 2.5).byte(49, 1).byte(50, 3).le32(116, 4242);
-    for (int i = 0; i < 20; ++i) dim.byte(136 + i, uint8_t(i + 1));
+    for (int i = 0; i < 20; ++i)
+        dim.byte(136 + i, uint8_t(i + 1));
     dim.word(78, 0x0B04).word(79, 0x1111).word(80, 0x2222).word(81, 0x3333); // kind 11, 4 words
-    dim.word(82, 0x0702).word(83, 0x4444);                                      // kind 7, 2 words
-    dim.word(84, 0x0901).word(85, 0x5555).word(86, 0x6666);                     // kind 9 ends the walk
+    dim.word(82, 0x0702).word(83, 0x4444);                                   // kind 7, 2 words
+    dim.word(84, 0x0901).word(85, 0x5555).word(86, 0x6666);                  // kind 9 ends the walk
     auto e = open_and_read(write_design("dim.dgn", {header(3), dim}));
     ASSERT_EQ(e.size(), 1u);
     const DgnxDimensionBody& d = e[0]->body.dimension;
@@ -222,7 +242,8 @@ TEST(Bodies, MultiLineCountsAreClampedToItsSlots) {
     ml.vaxd(36, 1.5).byte(55, 1).byte(56, 2).byte(57, 1).byte(58, 0).le32(104, 99);
     ml.le32(108, 0xCAFEu);
     ml.hilo(116, 10).hilo(120, 20).hilo(124, 30).hilo(132, 40).hilo(136, 50).hilo(140, 60);
-    ml.le32(148, 7).word(76, 0).word(77, 0).word(78, 0).le32(158, 0x12345678); // lead, flags 0, values, stored
+    ml.le32(148, 7).word(76, 0).word(77, 0).word(78, 0).le32(158,
+                                                             0x12345678); // lead, flags 0, values, stored
     Element greedy(36, 1, 60);
     greedy.byte(55, 200).byte(56, 250).byte(57, 100).byte(58, 255);
     auto e = open_and_read(write_design("mline.dgn", {header(3), ml, greedy}));

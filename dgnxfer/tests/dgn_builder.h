@@ -58,13 +58,16 @@ class Element {
     // Points of `dim` coordinates from byte off; returns the offset after them.
     int points(int off, const std::vector<std::vector<int32_t>>& pts, int dim) {
         for (const auto& p : pts)
-            for (int i = 0; i < dim; ++i, off += 4) hilo(off, p[i]);
+            for (int i = 0; i < dim; ++i, off += 4)
+                hilo(off, p[i]);
         return off;
     }
     Element& range(std::initializer_list<int32_t> lo, std::initializer_list<int32_t> hi) {
         int i = 0;
-        for (int32_t v : lo) hilo(4 + 4 * i++, int32_t(uint32_t(v) ^ 0x80000000u));
-        for (int32_t v : hi) hilo(4 + 4 * i++, int32_t(uint32_t(v) ^ 0x80000000u));
+        for (int32_t v : lo)
+            hilo(4 + 4 * i++, int32_t(uint32_t(v) ^ 0x80000000u));
+        for (int32_t v : hi)
+            hilo(4 + 4 * i++, int32_t(uint32_t(v) ^ 0x80000000u));
         return *this;
     }
     Element& group(int16_t g) { return word(14, uint16_t(g)); }
@@ -114,7 +117,8 @@ class Element {
 inline Element header(int dim, int32_t sub = 10, int32_t uor = 100, std::vector<double> origin = {0, 0, 0}) {
     Element e(9, dim == 3 ? 0xC0 : 0, 768);
     e.hilo(1108, 1).hilo(1112, sub).hilo(1116, uor);
-    for (int i = 0; i < 3; ++i) e.vaxd(1240 + 8 * i, origin[size_t(i)]);
+    for (int i = 0; i < 3; ++i)
+        e.vaxd(1240 + 8 * i, origin[size_t(i)]);
     return e;
 }
 
@@ -147,7 +151,9 @@ inline std::string write_design(const std::string& name, const std::vector<Eleme
     return path;
 }
 
-inline std::unique_ptr<DgnxElem> new_record() { return std::make_unique<DgnxElem>(); }
+inline std::unique_ptr<DgnxElem> new_record() {
+    return std::make_unique<DgnxElem>();
+}
 
 } // namespace dgntest
 

@@ -137,9 +137,17 @@ TEST(Linkage, AssociationPatternByItsFlags) {
 TEST(TypeNames, NamedAndUnnamedTypes) {
     auto rec = new_record();
     char name[21] = "junk";
-    const struct { int type; const char* name; int rc; } cases[] = {
-        {3, "DGNX_LINE", 0}, {22, "DGNX_POINT_STRING", 0}, {66, "DGNX_MICROSTATIONELM", 0},
-        {90, "DGNX_RASTER", 0}, {20, "", 1}, {0, "", 1}, {3 | 0x80, "DGNX_LINE", 0}};
+    const struct {
+        int type;
+        const char* name;
+        int rc;
+    } cases[] = {{3, "DGNX_LINE", 0},
+                 {22, "DGNX_POINT_STRING", 0},
+                 {66, "DGNX_MICROSTATIONELM", 0},
+                 {90, "DGNX_RASTER", 0},
+                 {20, "", 1},
+                 {0, "", 1},
+                 {3 | 0x80, "DGNX_LINE", 0}};
     for (const auto& c : cases) {
         rec->type = uint8_t(c.type);
         EXPECT_EQ(DGNXgetEntityTypeLiteral(rec.get(), name), c.rc) << c.type;

@@ -29,13 +29,13 @@ double from_vaxd(const Bytes8& b) {
 TEST(VaxD, BytePatternsOfKnownValues) {
     // Word 1 holds sign, excess-128 exponent and the top fraction bits;
     // 1.0 is 0.5 x 2^1, so its exponent is 129.
-    const struct { double v; Bytes8 b; } cases[] = {
-        {1.0, {0x80, 0x40, 0, 0, 0, 0, 0, 0}},
-        {-1.0, {0x80, 0xC0, 0, 0, 0, 0, 0, 0}},
-        {0.5, {0x00, 0x40, 0, 0, 0, 0, 0, 0}},
-        {2.0, {0x00, 0x41, 0, 0, 0, 0, 0, 0}},
-        {3.0, {0x40, 0x41, 0, 0, 0, 0, 0, 0}},
-        {0.0, {0, 0, 0, 0, 0, 0, 0, 0}},
+    const struct {
+        double v;
+        Bytes8 b;
+    } cases[] = {
+        {1.0, {0x80, 0x40, 0, 0, 0, 0, 0, 0}}, {-1.0, {0x80, 0xC0, 0, 0, 0, 0, 0, 0}},
+        {0.5, {0x00, 0x40, 0, 0, 0, 0, 0, 0}}, {2.0, {0x00, 0x41, 0, 0, 0, 0, 0, 0}},
+        {3.0, {0x40, 0x41, 0, 0, 0, 0, 0, 0}}, {0.0, {0, 0, 0, 0, 0, 0, 0, 0}},
         {-0.0, {0, 0, 0, 0, 0, 0, 0, 0}},
     };
     for (const auto& c : cases) {
@@ -46,14 +46,16 @@ TEST(VaxD, BytePatternsOfKnownValues) {
 
 TEST(VaxD, RoundTripIsExactInsideTheRange) {
     // 55 VAX fraction bits hold the 52 IEEE bits followed by zeros.
-    const double values[] = {-2.5, 0.1, 3.141592653589793, 1e30, -1e-30, 123456.789, 1.7e38, 3e-39,
-                             std::nextafter(1.0, 2.0)};
-    for (double v : values) EXPECT_EQ(from_vaxd(to_vaxd(v)), v) << v;
+    const double values[] = {-2.5,   0.1,   3.141592653589793,       1e30, -1e-30, 123456.789,
+                             1.7e38, 3e-39, std::nextafter(1.0, 2.0)};
+    for (double v : values)
+        EXPECT_EQ(from_vaxd(to_vaxd(v)), v) << v;
     double many[4] = {1, -2, 4, -8}, back[4];
     uint8_t buf[32];
     flt32_to_fltvax(4, many, buf);
     fltvax_to_flt32(4, buf, back);
-    for (int i = 0; i < 4; ++i) EXPECT_EQ(back[i], many[i]);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(back[i], many[i]);
 }
 
 TEST(VaxD, OutOfRangeGoesToZeroOrLargestAndDirtyZeroReadsZero) {
@@ -65,14 +67,16 @@ TEST(VaxD, OutOfRangeGoesToZeroOrLargestAndDirtyZeroReadsZero) {
     EXPECT_EQ(to_vaxd(-1e300), neg);
     EXPECT_EQ(to_vaxd(1e-300), Bytes8{});
     EXPECT_EQ(to_vaxd(std::numeric_limits<double>::quiet_NaN()), Bytes8{});
-    EXPECT_EQ(from_vaxd({0x12, 0x00, 0x34, 0x56, 0, 0, 0, 1}), 0.0);  // exponent 0, fraction set
-    EXPECT_EQ(from_vaxd({0x00, 0x80, 0x34, 0x56, 0, 0, 0, 1}), 0.0);  // reserved operand
+    EXPECT_EQ(from_vaxd({0x12, 0x00, 0x34, 0x56, 0, 0, 0, 1}), 0.0); // exponent 0, fraction set
+    EXPECT_EQ(from_vaxd({0x00, 0x80, 0x34, 0x56, 0, 0, 0, 1}), 0.0); // reserved operand
     EXPECT_NEAR(from_vaxd(largest), 1.7014118346046923e38, 1e23);
 }
 
 TEST(VaxF, BytePatternsRoundTripAndRange) {
-    const struct { float v; std::array<uint8_t, 4> b; } cases[] = {
-        {1.0f, {0x80, 0x40, 0, 0}}, {-2.0f, {0x00, 0xC1, 0, 0}}, {0.0f, {0, 0, 0, 0}}};
+    const struct {
+        float v;
+        std::array<uint8_t, 4> b;
+    } cases[] = {{1.0f, {0x80, 0x40, 0, 0}}, {-2.0f, {0x00, 0xC1, 0, 0}}, {0.0f, {0, 0, 0, 0}}};
     for (const auto& c : cases) {
         std::array<uint8_t, 4> b{};
         float back = -1;
@@ -117,7 +121,12 @@ TEST(HiLo, SwapWordsAndToggleSigns) {
 }
 
 TEST(Rad50, PacksAndUnpacks) {
-    const struct { const char* text; int32_t count; std::vector<uint16_t> words; const char* back; } cases[] = {
+    const struct {
+        const char* text;
+        int32_t count;
+        std::vector<uint16_t> words;
+        const char* back;
+    } cases[] = {
         {"AB1", 3, {1711}, "AB1"},
         {"ab1", 3, {1711}, "AB1"},
         {"ABCD", 4, {1 * 1600 + 2 * 40 + 3, 4 * 1600}, "ABCD"},
@@ -145,7 +154,8 @@ TEST(Rad50, PacksAndUnpacks) {
 
 double max_diff(const double* a, const double* b, int n) {
     double d = 0;
-    for (int i = 0; i < n; ++i) d = std::max(d, std::fabs(a[i] - b[i]));
+    for (int i = 0; i < n; ++i)
+        d = std::max(d, std::fabs(a[i] - b[i]));
     return d;
 }
 
@@ -180,12 +190,14 @@ TEST(Quaternion, RandomRotationsAreOrthonormalAndRoundTrip) {
         double v[4] = {nd(gen), nd(gen), nd(gen), nd(gen)};
         const double len = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2] + v[3] * v[3]);
         int32_t q[4];
-        for (int i = 0; i < 4; ++i) q[i] = int32_t(v[i] / len * 2147483647.0);
+        for (int i = 0; i < 4; ++i)
+            q[i] = int32_t(v[i] / len * 2147483647.0);
         double m[9];
         DGNXquaternion_to_matrix(q, m);
         for (int i = 0; i < 3; ++i)
             for (int j = 0; j < 3; ++j) {
-                const double dot = m[3 * i] * m[3 * j] + m[3 * i + 1] * m[3 * j + 1] + m[3 * i + 2] * m[3 * j + 2];
+                const double dot =
+                    m[3 * i] * m[3 * j] + m[3 * i + 1] * m[3 * j + 1] + m[3 * i + 2] * m[3 * j + 2];
                 EXPECT_NEAR(dot, i == j ? 1.0 : 0.0, 4e-9); // integer quaternion: ~1e-9 per entry
             }
         int32_t back[4];

@@ -21,7 +21,7 @@ std::set<std::string> declared_names() {
         std::ifstream in(entry.path());
         std::string s, line;
         while (std::getline(in, line))
-            if (line.find("#") != 0) s += line + "\n";  // the macro's own definition is no declaration
+            if (line.find("#") != 0) s += line + "\n"; // the macro's own definition is no declaration
         for (std::sregex_iterator it(s.begin(), s.end(), decl), end; it != end; ++it) {
             std::string name = (*it)[2];
             if (name != "DGNXFER_API") names.insert(name);
@@ -53,6 +53,8 @@ TEST(ExportedInterface, DynamicSymbolsEqualDeclaredNames) {
     std::set<std::string> exported = exported_names();
     ASSERT_FALSE(declared.empty());
     ASSERT_FALSE(exported.empty()) << "nm gave nothing for " << DGNXFER_LIBRARY_FILE;
-    for (const auto& n : declared) EXPECT_TRUE(exported.count(n)) << "declared but not exported: " << n;
-    for (const auto& n : exported) EXPECT_TRUE(declared.count(n)) << "exported but not declared: " << n;
+    for (const auto& n : declared)
+        EXPECT_TRUE(exported.count(n)) << "declared but not exported: " << n;
+    for (const auto& n : exported)
+        EXPECT_TRUE(declared.count(n)) << "exported but not declared: " << n;
 }

@@ -62,7 +62,8 @@ Bytes rich_design(int dim) {
 }
 
 void free_values(DgnxElem& e) {
-    if ((e.type & 0x7F) == DGNX_ATTRIBUTE && (e.body.attribute.stored[38] | e.body.attribute.stored[39] << 8) == 1)
+    if ((e.type & 0x7F) == DGNX_ATTRIBUTE &&
+        (e.body.attribute.stored[38] | e.body.attribute.stored[39] << 8) == 1)
         std::free(e.body.attribute.value.text);
 }
 
@@ -103,7 +104,8 @@ TEST(Fuzz, MutatedDesignFilesAreReadSafely) {
     const std::vector<Bytes> seeds = {load(std::string(DGNXFER_GDAL_DIR) + "/gdal3d.dgn"),
                                       load(std::string(DGNXFER_GDAL_DIR) + "/gdal2d.dgn"), rich_design(3),
                                       rich_design(2)};
-    for (const Bytes& s : seeds) ASSERT_GT(s.size(), 1536u);
+    for (const Bytes& s : seeds)
+        ASSERT_GT(s.size(), 1536u);
     std::mt19937 gen(20261221);
     // Thousands of short-lived files: keep them in memory where we can.
     const std::filesystem::path dir =
@@ -116,8 +118,12 @@ TEST(Fuzz, MutatedDesignFilesAreReadSafely) {
         for (int k = 0; k < edits; ++k) {
             const size_t at = gen() % (b.size() - 1);
             switch (gen() % 4) {
-            case 0: b[at] ^= uint8_t(1u << (gen() % 8)); break;
-            case 1: b[at] = uint8_t(gen()); break;
+            case 0:
+                b[at] ^= uint8_t(1u << (gen() % 8));
+                break;
+            case 1:
+                b[at] = uint8_t(gen());
+                break;
             default: { // a word, most often a header word of some element
                 const uint16_t v = extremes[gen() % std::size(extremes)];
                 const size_t w = at & ~size_t(1);

@@ -48,13 +48,16 @@ Report load_report(const std::string& path) {
             continue;
         }
         f.pts.resize(size_t(3 * n));
-        for (double& v : f.pts) s >> v;
+        for (double& v : f.pts)
+            s >> v;
         (tag == "W" ? r.written : r.read).push_back(f);
     }
     return r;
 }
 
-std::string gdal_file(const char* name) { return std::string(DGNXFER_GDAL_DIR) + "/" + name; }
+std::string gdal_file(const char* name) {
+    return std::string(DGNXFER_GDAL_DIR) + "/" + name;
+}
 
 // The points an element holds, in world units; a complex chain or a cell
 // adds the points of its components.
@@ -62,10 +65,20 @@ std::vector<double> world_points(const DgnxElem& e, int seq, bool join_component
     std::vector<int32_t> ip;
     auto add = [&](const int32_t* p, int n) { ip.insert(ip.end(), p, p + 3 * n); };
     switch (e.type & 0x7F) {
-    case 3: add(e.body.line.start, 1); add(e.body.line.end, 1); break;
-    case 4: case 6: add(&e.body.points.points[0][0], e.body.points.num_points); break;
-    case 17: add(e.body.text.origin, 1); break;
-    case 2: case 12: case 14: {
+    case 3:
+        add(e.body.line.start, 1);
+        add(e.body.line.end, 1);
+        break;
+    case 4:
+    case 6:
+        add(&e.body.points.points[0][0], e.body.points.num_points);
+        break;
+    case 17:
+        add(e.body.text.origin, 1);
+        break;
+    case 2:
+    case 12:
+    case 14: {
         const int n = (e.type & 0x7F) == 2 ? 1000 : e.body.complex.num_elements;
         for (int k = 1; k <= n; ++k) {
             auto c = new_record();
@@ -77,11 +90,13 @@ std::vector<double> world_points(const DgnxElem& e, int seq, bool join_component
         }
         break;
     }
-    default: break;
+    default:
+        break;
     }
     std::vector<double> w(ip.size());
     if (!ip.empty()) {
-        EXPECT_EQ(DGNXtransformReadDatabasePtsToWorld(int32_t(ip.size() / 3), ip.data(), nullptr, w.data()), 0);
+        EXPECT_EQ(DGNXtransformReadDatabasePtsToWorld(int32_t(ip.size() / 3), ip.data(), nullptr, w.data()),
+                  0);
     }
     return w;
 }
@@ -149,11 +164,13 @@ TEST_P(GdalFiles, TopLevelElementsHoldWhatGdalWrote) {
         expect_symbology(*e, w, what);
         std::vector<double> got = world_points(*e, seq, true);
         if ((e->type & 0x7F) == DGNX_LINE && w.pts.size() == 3) { // a point is a line of no length
-            EXPECT_EQ(std::vector<double>(got.begin(), got.begin() + 3), std::vector<double>(got.begin() + 3, got.end()));
+            EXPECT_EQ(std::vector<double>(got.begin(), got.begin() + 3),
+                      std::vector<double>(got.begin() + 3, got.end()));
             got.resize(3);
         }
         ASSERT_EQ(got.size(), w.pts.size()) << what;
-        for (size_t i = 0; i < got.size(); ++i) EXPECT_NEAR(got[i], w.pts[i], tol) << what << " coordinate " << i;
+        for (size_t i = 0; i < got.size(); ++i)
+            EXPECT_NEAR(got[i], w.pts[i], tol) << what << " coordinate " << i;
         if (report.written_text.count(w.key)) {
             EXPECT_EQ(e->type, DGNX_TEXT) << what;
             EXPECT_EQ(text_of(*e), report.written_text[w.key]) << what;
@@ -229,7 +246,8 @@ TEST_P(GdalFiles, SequenceAndOffsetReadsAgreeWithSequentialReading) {
     DGNXlocate_load(&c);
     DGNXfrewind_r();
     size_t texts = 0;
-    for (auto e = new_record(); DGNXget_ele(e.get(), 0) == 0; ++texts) EXPECT_EQ(e->type, DGNX_TEXT);
+    for (auto e = new_record(); DGNXget_ele(e.get(), 0) == 0; ++texts)
+        EXPECT_EQ(e->type, DGNX_TEXT);
     EXPECT_EQ(texts, report.written_text.size());
 }
 

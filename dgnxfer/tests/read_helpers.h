@@ -8,7 +8,9 @@
 
 namespace dgntest {
 
-inline void init_library() { ASSERT_EQ(DGNX_initialize((std::string(DGNXFER_SCRATCH_DIR) + "/none/").c_str()), 0); }
+inline void init_library() {
+    ASSERT_EQ(DGNX_initialize((std::string(DGNXFER_SCRATCH_DIR) + "/none/").c_str()), 0);
+}
 
 // Every element after the header, decoded (or raw), until the end code.
 inline std::vector<std::unique_ptr<DgnxElem>> read_rest(int raw = 0, int* end_code = nullptr) {

@@ -33,14 +33,16 @@ Rich rich_file() {
     sym.word(14 + 5, 0x0A13).word(14 + 63, 0xFF07);
     els.push_back(sym);
     Element ct(5, 1, 436);
-    for (int i = 0; i < 256; ++i) ct.byte(38 + 3 * i, uint8_t(i)).byte(39 + 3 * i, 7).byte(40 + 3 * i, uint8_t(255 - i));
+    for (int i = 0; i < 256; ++i)
+        ct.byte(38 + 3 * i, uint8_t(i)).byte(39 + 3 * i, 7).byte(40 + 3 * i, uint8_t(255 - i));
     els.push_back(ct);
     Element views(66, 9, 600);
     views.word(26, 1).word(26 + 60 * 2, 0).word(26 + 60 * 5, 3);
     els.push_back(views);
     Element shared(34, 1, 90);
     const char name[] = "WIDGET";
-    for (int i = 0; i < 6; ++i) shared.byte(164 + i, uint8_t(name[i]));
+    for (int i = 0; i < 6; ++i)
+        shared.byte(164 + i, uint8_t(name[i]));
     els.push_back(shared);
     els.push_back(line(1, {0, 0, 0}, {10, 10, 10}).id(5).group(4));
     els.push_back(line(2, {-50, 5, 0}, {5, 5, 5}).id(3).properties(0x0002));
@@ -138,7 +140,10 @@ TEST(RandomAccess, ByIdSequenceAndOffsetAgreeWithSequentialReading) {
         EXPECT_TRUE(same(*e, *seq[size_t(i)])) << "offset " << i;
     }
     EXPECT_EQ(DGNXget_r_byte_offset(), before);
-    const struct { uint32_t id; int seq; } ids[] = {{5, 5}, {3, 6}, {900, 7}, {0xFFFFFFF0u, 9}};
+    const struct {
+        uint32_t id;
+        int seq;
+    } ids[] = {{5, 5}, {3, 6}, {900, 7}, {0xFFFFFFF0u, 9}};
     for (const auto& c : ids) {
         auto e = new_record();
         ASSERT_EQ(DGNXget_ele_from_id(int32_t(c.id), 1, 0, 1, e.get()), 0) << c.id;
@@ -164,7 +169,8 @@ TEST(LocateFilter, TypeLevelClassAndRange) {
         DGNXlocate_load(&c);
         DGNXfrewind_r();
         std::vector<int> got;
-        for (auto& e : read_rest(1)) got.push_back((e->type & 0x7F) == 3 ? (e->level & 0x3F) : -(e->type & 0x7F));
+        for (auto& e : read_rest(1))
+            got.push_back((e->type & 0x7F) == 3 ? (e->level & 0x3F) : -(e->type & 0x7F));
         return got;
     };
     DgnxLocateCriteria c = {};
@@ -242,7 +248,8 @@ TEST(LibraryState, ColourTableFileStandsInForAMissingColourElement) {
     const std::string dir = scratch_path("tables") + "/";
     std::filesystem::create_directories(dir);
     Bytes table(768);
-    for (int i = 0; i < 768; ++i) table[size_t(i)] = uint8_t(i % 251);
+    for (int i = 0; i < 768; ++i)
+        table[size_t(i)] = uint8_t(i % 251);
     write_bytes(dir + "color.tbl", table);
     const std::string path = write_design("plain.dgn", {header(3), line(1, {0, 0, 0}, {1, 1, 1})});
     ASSERT_EQ(DGNX_initialize(dir.c_str()), 0);
@@ -330,7 +337,8 @@ TEST(StoredElements, LongAndDeletedElementsAreSkipped) {
     uint8_t buf[1536];
     std::vector<int> words;
     int rc;
-    while ((rc = DGNXread_one_ele(buf, f)) == 0) words.push_back(buf[2] | (buf[3] << 8));
+    while ((rc = DGNXread_one_ele(buf, f)) == 0)
+        words.push_back(buf[2] | (buf[3] << 8));
     std::fclose(f);
     EXPECT_EQ(rc, DGNX_ENDOFDESIGN);
     EXPECT_EQ(words, (std::vector<int>{766, 766, 28}));
@@ -348,7 +356,8 @@ TEST(Dimension, TwoDimensionalFileAfterThreeDimensionalOneWidensItsPoints) {
     e = read_rest();
     ASSERT_EQ(e.size(), 1u);
     EXPECT_EQ(e[0]->body.points.num_points, 2);
-    EXPECT_EQ(std::vector<int32_t>(e[0]->body.points.points[1], e[0]->body.points.points[1] + 3), (P{9, 10, 0}));
+    EXPECT_EQ(std::vector<int32_t>(e[0]->body.points.points[1], e[0]->body.points.points[1] + 3),
+              (P{9, 10, 0}));
 }
 
 TEST(Association, PointsOfLinesArcsAndTexts) {
@@ -372,17 +381,17 @@ TEST(Association, PointsOfLinesArcsAndTexts) {
         const int rc = DGNXgetPointFromAssocInfo(id, b, c, p);
         return std::vector<int32_t>{rc, p[0], p[1], p[2]};
     };
-    EXPECT_EQ(pt(11, 2, code(1, 0)), (P{0, 100, 200, 50}));             // vertex 2
+    EXPECT_EQ(pt(11, 2, code(1, 0)), (P{0, 100, 200, 50}));            // vertex 2
     EXPECT_EQ(pt(11, (1 << 16) | 1, code(1, 4)), (P{0, 100, 50, 13})); // a quarter along 1 -> 2
     EXPECT_EQ(pt(11, 3, code(1, 0)), (P{1, -1, -1, -1}));
-    EXPECT_EQ(pt(11, (2 << 16) | 2, code(1, 4)), (P{1, -1, -1, -1})); // no segment after the last vertex
+    EXPECT_EQ(pt(11, (2 << 16) | 2, code(1, 4)), (P{1, -1, -1, -1}));      // no segment after the last vertex
     EXPECT_EQ(pt(11, int32_t(0x40000000u), code(6, 0)), (P{0, 50, 0, 0})); // b / 2^31 of the way
     EXPECT_EQ(pt(11, int32_t(0xC0000000u), code(6, 1)), (P{0, 100, 300, 75})); // b unsigned: 1.5, past B
     EXPECT_EQ(pt(11, 0, code(6, 2)), (P{1, -1, -1, -1}));
     EXPECT_EQ(pt(12, 0, code(3, 1)), (P{0, 1000, 2000, 0}));
     EXPECT_EQ(pt(12, 0, code(3, 0)), (P{0, 1010, 2000, 0}));
-    EXPECT_EQ(pt(12, 0, code(3, 2)), (P{0, 1000, 2005, 0}));  // start angle 90
-    EXPECT_EQ(pt(12, 0, code(3, 3)), (P{0, 993, 2004, 0}));   // 135 degrees, rounded
+    EXPECT_EQ(pt(12, 0, code(3, 2)), (P{0, 1000, 2005, 0})); // start angle 90
+    EXPECT_EQ(pt(12, 0, code(3, 3)), (P{0, 993, 2004, 0}));  // 135 degrees, rounded
     EXPECT_EQ(pt(13, 0, code(7, 0)), (P{0, 5, 6, 7}));
     EXPECT_EQ(pt(14, 0, code(7, 0)), (P{DGNX_ASSOCUNSUPPORTED, 1, 2, 3}));
     EXPECT_EQ(pt(11, 0, code(7, 0))[0], 1);
