@@ -610,6 +610,7 @@ typedef struct DgnxGlobalData {
 
 DGNXFER_STATIC_ASSERT(sizeof(DgnxColorTable) == 769, "colour table is exchanged whole");
 DGNXFER_STATIC_ASSERT(sizeof(DgnxLocateCriteria) == 52, "criteria are copied whole");
+DGNXFER_STATIC_ASSERT(sizeof(DgnxAssocPattern) == 128, "multi-line association slots are 128 bytes");
 DGNXFER_STATIC_ASSERT(sizeof(DgnxType9) == 2672, "type 9 prefix is copied whole");
 DGNXFER_STATIC_ASSERT(offsetof(DgnxType9, body) == offsetof(DgnxElem, body),
                       "type 9 prefix is the start of the element record");

@@ -5,6 +5,8 @@
 
 #include "dgnxfer.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -122,9 +124,14 @@ inline Element header(int dim, int32_t sub = 10, int32_t uor = 100, std::vector<
     return e;
 }
 
+// Tests run in parallel processes: each names its files after itself.
 inline std::string scratch_path(const std::string& name) {
     std::filesystem::create_directories(DGNXFER_SCRATCH_DIR);
-    return std::string(DGNXFER_SCRATCH_DIR) + "/" + name;
+    const ::testing::TestInfo* t = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string prefix = t ? std::string(t->test_suite_name()) + "." + t->name() + "." : "";
+    for (char& c : prefix)
+        if (c == '/') c = '_';
+    return std::string(DGNXFER_SCRATCH_DIR) + "/" + prefix + name;
 }
 
 inline void write_bytes(const std::string& path, const Bytes& b) {
