@@ -113,8 +113,10 @@ DGNXFER_API void DGNXpoints_range(int32_t n, const int32_t* points, int32_t* low
 /* 1 when range b lies inside range a on all axes, else 0. a in; b in. */
 DGNXFER_API int DGNXis_within_range(const int32_t* a, const int32_t* b);
 
-/* Fills n int32 / doubles with value. n in; values out; value in. */
+/* Fills n int32 with value. n in; values out; value in. */
 DGNXFER_API void DGNXinit_ints(int32_t n, int32_t* values, int32_t value);
+
+/* Fills n doubles with value. n in; values out; value in. */
 DGNXFER_API void DGNXinit_dbls(int32_t n, double* values, double value);
 
 /* Removes leading and trailing blanks in place. text in/out. Returns the new

@@ -98,6 +98,11 @@ TEST(VaxF, BytePatternsRoundTripAndRange) {
     EXPECT_EQ(std::vector<uint8_t>(b, b + 4), (std::vector<uint8_t>{0xFF, 0x7F, 0xFF, 0xFF}));
     UTF32ToFVax(1, &tiny, b);
     EXPECT_EQ(std::vector<uint8_t>(b, b + 4), (std::vector<uint8_t>{0, 0, 0, 0}));
+    // Exponent 1 lies below the normal singles: it reads as the subnormal 2^-128.
+    const uint8_t lowest[4] = {0x80, 0x00, 0x00, 0x00};
+    float sub = 0;
+    UTFVaxTo32(1, lowest, &sub);
+    EXPECT_EQ(sub, std::ldexp(1.0f, -128));
     const uint8_t dirty[4] = {0x12, 0x00, 0x34, 0x56};
     float back = -1;
     UTFVaxTo32(1, dirty, &back);
