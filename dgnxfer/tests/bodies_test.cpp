@@ -308,3 +308,113 @@ TEST(Bodies, TypesWithoutDecoderAreSkippedUnlessRaw) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(Bodies, DesignFileHeaderFieldsAndDimensionBits) {
+    Element h = header(3, 12, 1000, {-5.5, 6.25, 7});
+    h.vaxd(152, 0.125).le32(1120, 0xA1B2C3D4u).word(594, 0x1234); // view 0 conversion, word 594 = byte 1188
+    h.hilo(1216, int32_t(0x80000000u ^ uint32_t(-9))).hilo(1236, int32_t(0x80000000u ^ 9u));
+    const int bytes[7] = {1202, 1203, 1205, 1207, 1534, 1209, 1535};
+    for (int i = 0; i < 7; ++i)
+        h.byte(bytes[i], uint8_t(0x10 + i));
+    const int view = 46 + 118 * 2; // third view block
+    h.word(view / 2, 0x0400)
+        .hilo(view + 10, -77)
+        .hilo(view + 30, 88)
+        .vaxd(view + 34, 0.5)
+        .vaxd(view + 98, -1);
+    h.hilo(view + 114, 4444);
+    auto e = open_and_read(write_design("type9.dgn", {h}));
+    DgnxType9 t;
+    DGNX_getReadType9(&t);
+    const DgnxType9Body& b = t.body;
+    EXPECT_EQ(b.uor_conversion, 0.125);
+    EXPECT_EQ(std::vector<int32_t>(b.scale, b.scale + 3), (P{1, 12, 1000}));
+    EXPECT_EQ(uint32_t(b.stored1120), 0xA1B2C3D4u);
+    EXPECT_EQ(b.range[0], -9);
+    EXPECT_EQ(b.range[5], 9);
+    EXPECT_EQ(std::vector<double>(b.global_origin, b.global_origin + 3),
+              (std::vector<double>{-5.5, 6.25, 7}));
+    EXPECT_EQ(b.value1188, 0x1234);
+    for (int i = 0; i < 7; ++i)
+        EXPECT_EQ(b.bytes[i], 0x10 + i);
+    EXPECT_EQ(b.views[2].flags, 0x0400);
+    EXPECT_EQ(b.views[2].origin[0], -77);
+    EXPECT_EQ(b.views[2].delta[2], 88);
+    EXPECT_EQ(b.views[2].rotation[0], 0.5);
+    EXPECT_EQ(b.views[2].rotation[8], -1);
+    EXPECT_EQ(b.views[2].value, 4444);
+    EXPECT_EQ(b.views[0].conversion, 0.125);
+    EXPECT_EQ(DGNX_getReadScaleFactor(), 12000);
+
+    // Only both dimension bits make a 3-D file.
+    for (uint8_t level : {0x00, 0x40, 0x80, 0xC0}) {
+        Element v = header(3);
+        v.byte(0, level);
+        init_library();
+        ASSERT_EQ(DGNXopen_dgnx_file(write_design("dimbits.dgn", {v}).c_str()), 0);
+        EXPECT_EQ(DGNX_getReadFileDim(), level == 0xC0 ? 3 : 2) << int(level);
+    }
+}
+
+TEST(Bodies, SettingsAndViewElements) {
+    Element t5l0(5, 0, 55);
+    t5l0.word(18, 1).word(20, 3).vaxd(42, 2.5).hilo(62, -6).byte(66, 0xEE).points(86, {{1, 2, 3}, {4, 5, 6}},
+                                                                                  3);
+    Element t5l3(5, 3, 87);
+    t5l3.word(32, 9).hilo(86, -3).vaxd(162, 1.5).hilo(170, 31337);
+    Element t5l4(5, 4, 664);
+    t5l4.vaxd(64 + 8 * 41, -0.25).word(215, 21).word(216 + 62, 62).byte(1327, 0x99);
+    Element group(66, 5, 260); // claims 300 values, holds (520 - 494) / 4 = 6
+    group.hilo(188, 17).vaxd(272, 3.5).hilo(488, 42).word(246, 300).hilo(494, -1).hilo(514, 6);
+    Element items(66, 6, 21 + 38 * 2 / 2);
+    items.word(19, 1).word(20, 9).byte(42, 0x5A).byte(42 + 38 + 37, 0xA5); // mode 1: 38-byte items
+    Element l7(66, 7, 300);
+    l7.byte(36, 1).byte(108, 2).byte(599, 3);
+    Element info(66, 9, 600);
+    info.vaxd(44, 8).le32(52 + 120 * 7, 1).vaxd(52 + 120 * 7 + 48, 0.75).hilo(1052, 555).vaxd(1172, -2);
+    info.byte(1199, 0x77);
+    auto e =
+        open_and_read(write_design("settings.dgn", {header(3), t5l0, t5l3, t5l4, group, items, l7, info}));
+    ASSERT_EQ(e.size(), 7u);
+    EXPECT_EQ(e[0]->body.t5l0.value, 3);
+    EXPECT_EQ(e[0]->body.t5l0.d[0], 2.5);
+    EXPECT_EQ(e[0]->body.t5l0.v[1], -6);
+    EXPECT_EQ(e[0]->body.t5l0.block[0], 0xEE);
+    EXPECT_EQ(e[0]->body.t5l0.points[1][2], 6);
+    EXPECT_EQ(e[1]->body.t5l3.value, 9);
+    EXPECT_EQ(e[1]->body.t5l3.v[5], -3);
+    EXPECT_EQ(e[1]->body.t5l3.d[9], 1.5);
+    EXPECT_EQ(e[1]->body.t5l3.last, 31337);
+    EXPECT_EQ(e[1]->symbology, 0);
+    EXPECT_EQ(e[2]->body.t5l4.d[41], -0.25);
+    EXPECT_EQ(e[2]->body.t5l4.w215, 21);
+    EXPECT_EQ(e[2]->body.t5l4.w216[62], 62);
+    EXPECT_EQ(e[2]->body.t5l4.tail[767], 0x99);
+    const DgnxViewGroupBody& g = e[3]->body.view_group;
+    EXPECT_EQ(g.v94[0], 17);
+    EXPECT_EQ(g.d[9], 3.5);
+    EXPECT_EQ(g.value, 42);
+    EXPECT_EQ(g.count, 6);
+    EXPECT_EQ(g.values[0], -1);
+    EXPECT_EQ(g.values[5], 6);
+    EXPECT_EQ(e[4]->body.view_items.count, 2);
+    EXPECT_EQ(e[4]->body.view_items.items[0], 0x5A);
+    EXPECT_EQ(e[4]->body.view_items.items[75], 0xA5);
+    EXPECT_EQ(e[5]->body.t66l7.a[0], 1);
+    EXPECT_EQ(e[5]->body.t66l7.b[0], 2);
+    EXPECT_EQ(e[5]->body.t66l7.c[331], 3);
+    const DgnxViewInfoBody& v = e[6]->body.view_info;
+    EXPECT_EQ(v.d[1], 8);
+    EXPECT_EQ(v.views[7].stored[0], 1);
+    EXPECT_EQ(v.views[7].d[5], 0.75);
+    EXPECT_EQ(v.t5, 555);
+    EXPECT_EQ(v.t14, -2);
+    EXPECT_EQ(v.t15[19], 0x77);
+    auto gd = std::make_unique<DgnxGlobalData>();
+    DGNX_getReadGlobalData(gd.get());
+    EXPECT_EQ(gd->view_fill[7], 1);
+}
+
+} // namespace
