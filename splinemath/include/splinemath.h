@@ -6,6 +6,8 @@
 #include "splinemath/bs_records.h"
 #include "splinemath/bs_tolerance.h"
 #include "splinemath/bs_memory.h"
+#include "splinemath/bs_knots.h"
+#include "splinemath/bs_cveval.h"
 /* vector */
 /* sort */
 
