@@ -51,6 +51,14 @@ void eval_array(const BScurve* cv, const double* params, int32_t count, double* 
     });
 }
 
+SPLINEMATH_HOT void eval_points(const BScurve* cv, const double* params, int32_t count, double* out) {
+    eval_array<false>(cv, params, count, out);
+}
+
+SPLINEMATH_HOT void eval_homogeneous(const BScurve* cv, const double* params, int32_t count, double* out) {
+    eval_array<true>(cv, params, count, out);
+}
+
 // Walks the spans of an ascending parameter array as BSfndspnarr does and
 // evaluates point and d derivatives at each parameter in turn.
 class SpanWalk {
@@ -105,14 +113,14 @@ void BScvarrev0(int32_t* rc, const BScurve* curve, const double* params, int32_t
     *rc = 0;
     RcLog log(rc, "BScvarrev0");
     if ((*rc = check_curve(curve, kMaxBasisOrder))) return;
-    eval_array<false>(curve, params, count, points);
+    eval_points(curve, params, count, points);
 }
 
 void BScvarrev0w(const BScurve* curve, int32_t count, const double* params, double* points, int32_t* rc) {
     *rc = 0;
     RcLog log(rc, "BScvarrev0w");
     if ((*rc = check_curve(curve, kMaxBasisOrder))) return;
-    eval_array<true>(curve, params, count, points);
+    eval_homogeneous(curve, params, count, points);
 }
 
 void BScvarreval(int32_t* rc, BScurve* curve, const double* params, int32_t count, int32_t nder, double* out) {

@@ -64,29 +64,24 @@ const char* const kBasisName[3] = {"BSmansf0", "BSmansf1", "BSmansf2"};
 
 namespace splinemath::detail {
 
+SPLINEMATH_HOT int32_t eval_in_span(int d, int32_t k, const double* poles, const double* w, const double* t, int32_t s,
+                     double u, double* out) {
+    const double zt = zero_tol();
+    if (d == 0) return (k < 1 || k > kMaxBasisOrder) ? 2 : eval_span_k<0>(k, poles, w, t, s, u, zt * zt, out);
+    if (k > kMaxOrder || k < 1) return 2;
+    if (k == 1) return -5;
+    if (d == 1) return eval_span_k<1>(k, poles, w, t, s, u, zt, out);
+    // The basis of order 2 has no second derivative; the quotient rule still
+    // gives a rational curve one (-2 w' X' / w), so the full evaluation runs
+    // with the zero basis term.
+    if (k == 2) return eval_span<2, 2>(k, poles, w, t, s, u, zt, out);
+    return eval_span_k<2>(k, poles, w, t, s, u, zt, out);
+}
+
 int32_t cveval_in_span(int d, int32_t k, const double* poles, const double* w, const double* t, int32_t s,
                        double u, double* out, const char* name) {
-    const double zt = zero_tol();
-    int32_t r = 0;
-    const char* basis_name = kBasisName[d];
-    if (d == 0) {
-        r = (k < 1 || k > kMaxBasisOrder) ? 2 : eval_span_k<0>(k, poles, w, t, s, u, zt * zt, out);
-    } else if (k > kMaxOrder || k < 1) {
-        r = 2;
-    } else if (k == 1) {
-        r = -5;
-    } else if (d == 1) {
-        r = eval_span_k<1>(k, poles, w, t, s, u, zt, out);
-    } else if (k == 2) {
-        // The basis of order 2 has no second derivative; the quotient rule
-        // still gives a rational curve one (-2 w' X' / w), so the full
-        // evaluation runs with the zero basis term.
-        basis_name = kBasisName[1];
-        r = eval_span<2, 2>(k, poles, w, t, s, u, zt, out);
-    } else {
-        r = eval_span_k<2>(k, poles, w, t, s, u, zt, out);
-    }
-    if (r != 0) log_chain(r, basis_name, name);
+    const int32_t r = eval_in_span(d, k, poles, w, t, s, u, out);
+    if (r != 0) log_chain(r, kBasisName[(d == 2 && k == 2) ? 1 : d], name);
     return r;
 }
 

@@ -10,6 +10,15 @@
 #include <cstdint>
 #include <utility>
 
+// Fixed-order loops are short: unrolled, the divisions of a level issue
+// together instead of waiting on the loop.
+#define SPLINEMATH_UNROLL _Pragma("GCC unroll 16")
+
+// Entry points of the hot paths: flattened so that a whole evaluation is one
+// function, and built once more for AVX, whose three-operand forms save the
+// register copies of the recursions (same operations, so the same results).
+#define SPLINEMATH_HOT __attribute__((flatten, target_clones("avx", "default")))
+
 namespace splinemath::detail {
 
 inline constexpr int kMaxOrder = 16;        // orders of the derivative evaluators
@@ -17,6 +26,8 @@ inline constexpr int kMaxBasisOrder = 100;  // orders of the value-only basis
 inline constexpr int kMaxDerivs = 15;       // derivative counts stay below 16
 
 inline double zero_tol() { return BSparameters[BSTOLZERO]; }
+
+typedef double v2d __attribute__((vector_size(16)));
 
 // Span s of a knot vector of order k and n poles with t[s] < u <= t[s + 1];
 // the first span at the start of the range, u clamped into the active range.
@@ -87,24 +98,47 @@ inline int32_t basis(int kr, const double* t, int32_t s, double u, double lim, d
     if constexpr (CHECK) {
         if (!(std::fabs(t[s + 1] - t[s]) >= lim)) return -2;
     }
+    // Distances of u to the knots on either side, shared by every degree.
+    double left[CAP], right[CAP];
+    if constexpr (!POLAR) {
+        SPLINEMATH_UNROLL
+        for (int i = 1; i <= p; ++i) {
+            left[i] = u - t[s + 1 - i];
+            right[i] = t[s + i] - u;
+        }
+    }
     double nv[CAP];
     double d1[CAP];  // first derivatives of degree p - 1 (D == 2)
+    // Denominators are tested together: nothing is written before the end,
+    // so failing there is the same as failing at the first bad one.
+    bool ok = true;
     nv[0] = 1.0;
     d1[0] = 0.0;
+    SPLINEMATH_UNROLL
     for (int j = 1; j <= p; ++j) {
-        double tmp[CAP], tmp1[CAP];
+        double tmp[CAP], tmp1[CAP], inv[CAP + 1];
+        SPLINEMATH_UNROLL
+        for (int r = 0; r < j; r += 2) {
+            const double d0 = t[s + r + 1] - t[s + r + 1 - j];
+            const double dn = r + 1 < j ? t[s + r + 2] - t[s + r + 2 - j] : 1.0;
+            if constexpr (CHECK) ok &= (std::fabs(d0) >= lim) & (std::fabs(dn) >= lim);
+            // Two exact IEEE divisions in one instruction.
+            const v2d q = v2d{1.0, 1.0} / v2d{d0, dn};
+            inv[r] = q[0];
+            inv[r + 1] = q[1];
+        }
+        SPLINEMATH_UNROLL
         for (int r = 0; r < j; ++r) {
-            const double den = t[s + r + 1] - t[s + r + 1 - j];
-            if constexpr (CHECK) {
-                if (!(std::fabs(den) >= lim)) return -5;
-            }
-            const double inv = 1.0 / den;
-            tmp[r] = nv[r] * inv;
-            if constexpr (D == 2) tmp1[r] = d1[r] * inv;
+            tmp[r] = nv[r] * inv[r];
+            if constexpr (D == 2) tmp1[r] = d1[r] * inv[r];
+        }
+        if constexpr (D >= 1 && CHECK) {
+            if (j == p && !ok) return -5;
         }
         if constexpr (D >= 1) {
             if (j == p) {
                 N1[0] = -j * tmp[0];
+                SPLINEMATH_UNROLL
                 for (int r = 1; r < j; ++r) N1[r] = j * (tmp[r - 1] - tmp[r]);
                 N1[j] = j * tmp[j - 1];
             }
@@ -112,25 +146,40 @@ inline int32_t basis(int kr, const double* t, int32_t s, double u, double lim, d
         if constexpr (D == 2) {
             if (j == p) {
                 N2[0] = -j * tmp1[0];
+                SPLINEMATH_UNROLL
                 for (int r = 1; r < j; ++r) N2[r] = j * (tmp1[r - 1] - tmp1[r]);
                 N2[j] = j * tmp1[j - 1];
             } else if (j == p - 1) {
                 d1[0] = -j * tmp[0];
+                SPLINEMATH_UNROLL
                 for (int r = 1; r < j; ++r) d1[r] = j * (tmp[r - 1] - tmp[r]);
                 d1[j] = j * tmp[j - 1];
             }
         }
-        const double x = POLAR ? args[j - 1] : u;
-        nv[j] = (x - t[s]) * tmp[j - 1];
-        for (int r = j - 1; r >= 1; --r) nv[r] = (x - t[s - j + r]) * tmp[r - 1] + (t[s + r + 1] - x) * tmp[r];
-        nv[0] = (t[s + 1] - x) * tmp[0];
+        if constexpr (POLAR) {
+            const double x = args[j - 1];
+            SPLINEMATH_UNROLL
+            for (int i = 1; i <= j; ++i) {
+                left[i] = x - t[s + 1 - i];
+                right[i] = t[s + i] - x;
+            }
+        }
+        nv[j] = left[1] * tmp[j - 1];
+        SPLINEMATH_UNROLL
+        for (int r = j - 1; r >= 1; --r) nv[r] = left[j - r + 1] * tmp[r - 1] + right[r + 1] * tmp[r];
+        nv[0] = right[1] * tmp[0];
     }
+    if constexpr (CHECK) {
+        if (!ok) return -5;
+    }
+    SPLINEMATH_UNROLL
     for (int r = 0; r < k; ++r) N[r] = nv[r];
     if constexpr (D >= 1) {
         if (p == 0) N1[0] = 0.0;
     }
     if constexpr (D == 2) {
         if (p <= 1)
+            SPLINEMATH_UNROLL
             for (int r = 0; r < k; ++r) N2[r] = 0.0;
     }
     return 0;
@@ -150,6 +199,7 @@ inline int32_t eval_span(int kr, const double* poles, const double* w, const dou
     const int32_t first = s - (k - 1);
     const double* P = poles + 3 * first;
     double A[D + 1][3] = {};
+    SPLINEMATH_UNROLL
     for (int r = 0; r < k; ++r) {
         const double x = P[3 * r], y = P[3 * r + 1], z = P[3 * r + 2];
         A[0][0] += N[r] * x, A[0][1] += N[r] * y, A[0][2] += N[r] * z;
@@ -157,12 +207,15 @@ inline int32_t eval_span(int kr, const double* poles, const double* w, const dou
         if constexpr (D == 2) A[2][0] += N2[r] * x, A[2][1] += N2[r] * y, A[2][2] += N2[r] * z;
     }
     if (!w) {
+        SPLINEMATH_UNROLL
         for (int d = 0; d <= D; ++d)
+            SPLINEMATH_UNROLL
             for (int c = 0; c < 3; ++c) out[3 * d + c] = A[d][c];
         return 0;
     }
     const double* W = w + first;
     double w0 = 0.0, w1 = 0.0, w2 = 0.0;
+    SPLINEMATH_UNROLL
     for (int r = 0; r < k; ++r) {
         w0 += N[r] * W[r];
         if constexpr (D >= 1) w1 += N1[r] * W[r];
@@ -170,10 +223,13 @@ inline int32_t eval_span(int kr, const double* poles, const double* w, const dou
     }
     const double iw = 1.0 / w0;
     double X[3], X1[3];
+    SPLINEMATH_UNROLL
     for (int c = 0; c < 3; ++c) X[c] = out[c] = A[0][c] * iw;
     if constexpr (D >= 1)
+        SPLINEMATH_UNROLL
         for (int c = 0; c < 3; ++c) X1[c] = out[3 + c] = (A[1][c] - w1 * X[c]) * iw;
     if constexpr (D == 2)
+        SPLINEMATH_UNROLL
         for (int c = 0; c < 3; ++c) out[6 + c] = (A[2][c] - 2.0 * w1 * X1[c] - w2 * X[c]) * iw;
     return 0;
 }
