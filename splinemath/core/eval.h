@@ -32,8 +32,8 @@ typedef double v2d __attribute__((vector_size(16)));
 // Span s of a knot vector of order k and n poles with t[s] < u <= t[s + 1];
 // the first span at the start of the range, u clamped into the active range.
 // Returns 0, -11 for a decreasing active range, -2 for a NaN or for knots that
-// are not ordered (a probed knot outside the active range, or a bisection that
-// runs dry). The bisection shrinks [lo, hi] at every step, so it always ends.
+// are not ordered where the bisection meets them. [lo, hi] shrinks at every
+// step, so the search ends for every input.
 inline int32_t find_span(int32_t k, int32_t n, const double* t, double u, int32_t* span) {
     *span = -10000;
     const double a = t[k - 1], b = t[n];
@@ -44,24 +44,31 @@ inline int32_t find_span(int32_t k, int32_t n, const double* t, double u, int32_
         *span = k - 1;
         return 0;
     }
+    // Invariant: lower = t[lo - 1] < v <= t[hi] = upper. A probed knot outside
+    // [lower, upper] shows that the knots are not ordered.
     int32_t lo = k, hi = n;
+    double lower = a, upper = b;
     while (lo <= hi) {
         const int32_t mid = lo + (hi - lo) / 2;
         const double tm = t[mid];
-        if (!(tm >= a && tm <= b)) return -2;
+        if (!(tm >= lower && tm <= upper)) return -2;
         if (v <= tm) {
-            if (v > t[mid - 1]) {
+            const double below = t[mid - 1];
+            if (v > below) {
                 *span = mid - 1;
                 return 0;
             }
             hi = mid - 1;
+            upper = below;
         } else {
-            // tm < v <= b, so mid < n and t[mid + 1] is an active knot.
-            if (v <= t[mid + 1]) {
+            // tm < v <= upper, so mid < hi <= n and t[mid + 1] is active.
+            const double above = t[mid + 1];
+            if (v <= above) {
                 *span = mid;
                 return 0;
             }
             lo = mid + 1;
+            lower = tm;
         }
     }
     return -2;
