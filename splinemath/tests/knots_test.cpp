@@ -306,3 +306,67 @@ TEST(Knots, InsparktsRefinesAroundTheParameter) {
 }
 
 } // namespace
+
+namespace {
+
+// A knot tolerance of basis_tol when the control polygon (Cartesian, at least
+// 1 long) is as long as the knot range, lowered to a tenth of a short span.
+TEST(KnotTolerance, CurveToleranceScalesWithRangeOverPolygonAndShortSpans) {
+    const double basis = BSparameters[BSTOLBASIS];
+    std::vector<double> line = {0, 0, 0, 1, 0, 0, 2, 0, 0, 3, 0, 0};
+    std::vector<double> weighted = {0, 0, 0, 2, 0, 0, 4, 0, 0, 6, 0, 0};
+    std::vector<double> twos = {2, 2, 2, 2};
+    std::vector<double> tiny = {0, 0, 0, 0.1, 0, 0, 0.2, 0, 0, 0.3, 0, 0};
+    struct Case {
+        std::vector<double> knots;
+        const std::vector<double>* poles;
+        const std::vector<double>* weights;
+        double tol;
+    } cases[] = {
+        {{0, 0, 1, 2, 3, 3}, &line, nullptr, basis},
+        {{0, 0, 1, 2, 3, 3}, &weighted, &twos, basis},
+        {{0, 0, 1, 1 + 1e-8, 3, 3}, &line, nullptr, 1e-9},
+        {{0, 0, 1, 1 + 1e-15, 3, 3}, &line, nullptr, basis},
+        {{0, 0, 1, 2, 3, 3}, &tiny, nullptr, 3 * basis},  // polygon below 1 counts as 1
+        {{0, 0, 1, 2, 6, 6}, &line, nullptr, 2 * basis},
+    };
+    for (const Case& c : cases) {
+        double tol = 0;
+        int32_t rc = -99;
+        BScvkttol2(2, c.knots.data(), 4, c.poles->data(), c.weights ? c.weights->data() : nullptr, &tol, &rc);
+        EXPECT_EQ(rc, 0);
+        // A span 1e-8 long between knots near 1 carries their rounding, 1e-16.
+        EXPECT_NEAR(tol, c.tol, 1e-16);
+    }
+}
+
+TEST(KnotTolerance, SurfaceLengthsComeFromTheFirstMiddleAndLastRowsAndColumns) {
+    // u spacing 1, v spacing 2; the middle column zigzags by 1.5 in z, which
+    // also bends the odd rows (the middle row among them).
+    for (int32_t nv : {3, 150}) {
+        const int32_t nu = 5;
+        std::vector<double> poles;
+        for (int32_t j = 0; j < nv; ++j)
+            for (int32_t i = 0; i < nu; ++i) poles.insert(poles.end(), {double(i), 2.0 * j, i == 2 ? (j % 2) * 1.5 : 0.0});
+        double ul = 0, vl = 0, len = 0;
+        int32_t rc = -99;
+        BSsfpldstuv(nu, nv, poles.data(), nullptr, &ul, &vl, &rc);
+        ASSERT_EQ(rc, 0);
+        EXPECT_NEAR(ul, 2.0 + 2.0 * std::sqrt(3.25), 1e-12);
+        EXPECT_NEAR(vl, (nv - 1) * 2.5, 1e-10);  // steps of (0, 2, 1.5)
+        EXPECT_TRUE(BSsfplsdist(&rc, &nu, &nv, poles.data(), nullptr, &len));
+        EXPECT_EQ(len, std::max(ul, vl));
+        std::vector<double> uk = {0, 0, 1, 2, 3, 4, 4};
+        std::vector<double> vk(nv + 2);
+        for (int32_t j = 0; j < nv + 2; ++j) vk[j] = std::clamp(j - 1, 0, nv - 1) * 1.0;
+        vk[3] = vk[2] + 1e-8;  // a short v span lowers the tolerance
+        for (int32_t j = 4; j < nv + 2; ++j) vk[j] = std::max(vk[j], vk[j - 1]);
+        double tol = 0;
+        BSsfkttol2(2, 2, uk.data(), vk.data(), nu, nv, poles.data(), nullptr, &tol, &rc);
+        ASSERT_EQ(rc, 0);
+        const double start = BSparameters[BSTOLDIST] / len * 0.5 * ((vk[nv] - vk[1]) + 4.0);
+        EXPECT_NEAR(tol, std::min(start, 1e-9), 1e-16);
+    }
+}
+
+} // namespace

@@ -95,13 +95,13 @@ SPLINEMATH_API BSboolean BSrspl(int32_t* rc, const int32_t* n, const BScurve* cu
 /* Points of a curve at count ascending parameters, in one forward walk of
    the spans (left-hand values at interior knots). rc: out; curve: in;
    params: in; count: by value; points: out (count points). Codes: 2 order
-   outside 1 to 16, -2 fewer poles than the order. */
+   outside 1 to 100, -2 fewer poles than the order. */
 SPLINEMATH_API void BScvarrev0(int32_t* rc, const BScurve* curve, const double* params, int32_t count,
                                double* points);
 
 /* As BScvarrev0 writing homogeneous points (x*w, y*w, z*w, w; w = 1 for a
    non-rational curve). curve: in; count: by value; params: in; points: out
-   (4 doubles each); rc: out. */
+   (4 doubles each); rc: out, the codes of BScvarrev0. */
 SPLINEMATH_API void BScvarrev0w(const BScurve* curve, int32_t count, const double* params, double* points,
                                 int32_t* rc);
 

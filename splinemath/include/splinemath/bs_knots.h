@@ -86,6 +86,36 @@ SPLINEMATH_API void BSscale_par(int32_t num, double* values, double a, double b,
 SPLINEMATH_API void BSnewktr(int16_t degree, int32_t last_pole, BSboolean fixed_room, int16_t new_degree,
                              double** knots, int32_t* new_last_pole, int32_t* rc);
 
+/* Knot tolerance of a curve: basis_tol scaled by the knot range over the
+   control polygon length (at least 1), lowered to a tenth of any active span
+   shorter than it and longer than zero_tol. order, num_poles: by value;
+   knots, poles, weights (null when not rational): in; tol: out; rc: out,
+   codes of BScumdist. */
+SPLINEMATH_API void BScvkttol2(int16_t order, const double* knots, int32_t num_poles, const double* poles,
+                               const double* weights, double* tol, int32_t* rc);
+
+/* One knot tolerance of a surface: dist_tol scaled by the mean of the two
+   knot ranges over the pole distance measure of BSsfplsdist (at least 1),
+   lowered as in BScvkttol2 over the u spans, then the v spans. u_order,
+   v_order, u_num_poles, v_num_poles: by value; knots, poles, weights: in;
+   tol: out; rc: out, codes of BSsfplsdist. */
+SPLINEMATH_API void BSsfkttol2(int16_t u_order, int16_t v_order, const double* u_knots, const double* v_knots,
+                               int32_t u_num_poles, int32_t v_num_poles, const double* poles,
+                               const double* weights, double* tol, int32_t* rc);
+
+/* Largest control polygon lengths of the first, middle and last pole rows
+   (u_len) and columns (v_len). u_num_poles, v_num_poles: by value; poles,
+   weights (null when not rational): in; u_len, v_len: out; rc: out, 33
+   scratch. */
+SPLINEMATH_API void BSsfpldstuv(int32_t u_num_poles, int32_t v_num_poles, const double* poles,
+                                const double* weights, double* u_len, double* v_len, int32_t* rc);
+
+/* The larger of the two lengths of BSsfpldstuv. rc: out; u_num_poles,
+   v_num_poles: in, by address; poles, weights: in; length: out. Returns TRUE
+   on success; codes of BSsfpldstuv. */
+SPLINEMATH_API BSboolean BSsfplsdist(int32_t* rc, const int32_t* u_num_poles, const int32_t* v_num_poles,
+                                     const double* poles, const double* weights, double* length);
+
 /* Spans of a curve that are longer than knot_tol (the first active span is
    always listed). curve: in; count: out; spans: out (room for n - k + 1);
    rc: out, -2 for an order below 1 or fewer poles than the order. */
