@@ -230,3 +230,38 @@ TEST_F(CurveSet, BasisFunctionsSumToOneAndTheirDerivativesToZero) {
 }
 
 } // namespace
+
+namespace {
+
+// Points of orders above 16 (up to the 100 of the value basis) through the
+// run-time order path; derivatives stop at order 16.
+TEST(HighOrderCurves, PointsAgreeWithSislAndDerivativesAreRefused) {
+    std::mt19937 rng(12);
+    for (int k : {17, 25, 40}) {
+        for (bool rational : {false, true}) {
+            splinemath_test::RandomCurve c(rng, k, k + 6, rational, 3);
+            BScurve* cv = c.curve();
+            std::vector<double> u;
+            for (const auto& [value, mult] : c.distinct_knots()) u.push_back(value);
+            for (int i = 0; i < 5; ++i) u.push_back(std::uniform_real_distribution<double>(c.start(), c.end())(rng));
+            std::sort(u.begin(), u.end());
+            std::vector<double> arr(3 * u.size());
+            int32_t rc = -99;
+            BScvarrev0(&rc, cv, u.data(), static_cast<int32_t>(u.size()), arr.data());
+            ASSERT_EQ(rc, 0);
+            for (std::size_t i = 0; i < u.size(); ++i) {
+                double p[3];
+                BScveval(cv, u[i], 0, p, &rc);
+                ASSERT_EQ(rc, 0);
+                const std::vector<double> ref = sisl_eval(c.sisl(), 0, u[i], u[i] > c.start());
+                expect_agree(p, ref, 0, "order " + std::to_string(k));
+                expect_agree(arr.data() + 3 * i, ref, 0, "array, order " + std::to_string(k));
+            }
+            double d[6];
+            BScveval(cv, u[1], 1, d, &rc);
+            EXPECT_EQ(rc, 2);
+        }
+    }
+}
+
+} // namespace
