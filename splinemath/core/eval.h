@@ -27,7 +27,7 @@ inline constexpr int kMaxDerivs = 15;       // derivative counts stay below 16
 
 inline double zero_tol() { return BSparameters[BSTOLZERO]; }
 
-typedef double v2d __attribute__((vector_size(16)));
+typedef double v4d __attribute__((vector_size(32)));
 
 // Span s of a knot vector of order k and n poles with t[s] < u <= t[s + 1];
 // the first span at the start of the range, u clamped into the active range.
@@ -123,16 +123,21 @@ inline int32_t basis(int kr, const double* t, int32_t s, double u, double lim, d
     d1[0] = 0.0;
     SPLINEMATH_UNROLL
     for (int j = 1; j <= p; ++j) {
-        double tmp[CAP], tmp1[CAP], inv[CAP + 1];
+        double tmp[CAP], tmp1[CAP], inv[CAP + 3];
         SPLINEMATH_UNROLL
-        for (int r = 0; r < j; r += 2) {
-            const double d0 = t[s + r + 1] - t[s + r + 1 - j];
-            const double dn = r + 1 < j ? t[s + r + 2] - t[s + r + 2 - j] : 1.0;
-            if constexpr (CHECK) ok &= (std::fabs(d0) >= lim) & (std::fabs(dn) >= lim);
-            // Two exact IEEE divisions in one instruction.
-            const v2d q = v2d{1.0, 1.0} / v2d{d0, dn};
-            inv[r] = q[0];
-            inv[r + 1] = q[1];
+        for (int r = 0; r < j; r += 4) {
+            // Four exact IEEE divisions at a time (one instruction with AVX,
+            // two without); lanes past the level divide 1 by 1.
+            v4d den;
+            SPLINEMATH_UNROLL
+            for (int l = 0; l < 4; ++l) {
+                const double d = r + l < j ? t[s + r + l + 1] - t[s + r + l + 1 - j] : 1.0;
+                if constexpr (CHECK) ok &= std::fabs(d) >= lim;
+                den[l] = d;
+            }
+            const v4d q = v4d{1.0, 1.0, 1.0, 1.0} / den;
+            SPLINEMATH_UNROLL
+            for (int l = 0; l < 4; ++l) inv[r + l] = q[l];
         }
         SPLINEMATH_UNROLL
         for (int r = 0; r < j; ++r) {
