@@ -27,7 +27,7 @@ constexpr int kParams = 1000;
 
 struct Fixture {
     std::unique_ptr<RandomCurve> curve;
-    std::vector<double> params;  // random, unsorted
+    std::vector<double> params; // random, unsorted
     std::vector<double> sorted;
 };
 
@@ -38,7 +38,8 @@ Fixture& fixture(int order, bool rational) {
         std::mt19937 rng(1000 + order * 2 + rational);
         f.curve = std::make_unique<RandomCurve>(rng, order, kPoles, rational, 1);
         std::uniform_real_distribution<double> pick(f.curve->start(), f.curve->end());
-        for (int i = 0; i < kParams; ++i) f.params.push_back(pick(rng));
+        for (int i = 0; i < kParams; ++i)
+            f.params.push_back(pick(rng));
         f.sorted = f.params;
         std::sort(f.sorted.begin(), f.sorted.end());
     }
@@ -87,7 +88,8 @@ void array_sisl(benchmark::State& st, int order, bool rational) {
     std::vector<double> out(3 * kParams);
     for (auto _ : st) {
         int left = 0, stat = 0;
-        for (int i = 0; i < kParams; ++i) s1221(f.curve->sisl(), 0, f.sorted[i], &left, &out[3 * i], &stat);
+        for (int i = 0; i < kParams; ++i)
+            s1221(f.curve->sisl(), 0, f.sorted[i], &left, &out[3 * i], &stat);
         benchmark::DoNotOptimize(out.data());
     }
     st.SetItemsProcessed(st.iterations() * kParams);
@@ -123,12 +125,13 @@ const bool registered = [] {
     for (int order : {4, 8}) {
         for (bool rational : {false, true}) {
             for (int n = 0; n <= 2; ++n) {
-                const std::string name = "BScveval/order" + std::to_string(order) + (rational ? "/rational" : "") +
-                                         "/n" + std::to_string(n);
+                const std::string name = "BScveval/order" + std::to_string(order) +
+                                         (rational ? "/rational" : "") + "/n" + std::to_string(n);
                 benchmark::RegisterBenchmark((name + "/ours").c_str(), cveval_ours, order, rational, n);
                 benchmark::RegisterBenchmark((name + "/SISL").c_str(), cveval_sisl, order, rational, n);
             }
-            const std::string name = "BScvarrev0/order" + std::to_string(order) + (rational ? "/rational" : "");
+            const std::string name =
+                "BScvarrev0/order" + std::to_string(order) + (rational ? "/rational" : "");
             benchmark::RegisterBenchmark((name + "/ours").c_str(), array_ours, order, rational);
             benchmark::RegisterBenchmark((name + "/SISL").c_str(), array_sisl, order, rational);
         }

@@ -29,7 +29,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
     }
     void Finalize() override {
         ConsoleReporter::Finalize();
-        for (const auto& [name, t] : medians_) times_[name] = t;
+        for (const auto& [name, t] : medians_)
+            times_[name] = t;
         const std::string ours = "/ours";
         for (const auto& [name, t] : times_) {
             if (name.size() <= ours.size() || name.compare(name.size() - ours.size(), ours.size(), ours) != 0)

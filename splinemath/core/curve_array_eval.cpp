@@ -17,8 +17,7 @@ namespace {
 
 // Values of the whole array through the unchecked inline basis; HOM writes
 // homogeneous points (x*w, y*w, z*w, w) instead of dividing by w.
-template <bool HOM>
-void eval_array(const BScurve* cv, const double* params, int32_t count, double* out) {
+template <bool HOM> void eval_array(const BScurve* cv, const double* params, int32_t count, double* out) {
     const int k = cv->order;
     const int32_t np = cv->num_poles;
     const double* t = cv->knots;
@@ -30,7 +29,8 @@ void eval_array(const BScurve* cv, const double* params, int32_t count, double* 
         int32_t s = k - 1;
         for (int32_t i = 0; i < count; ++i) {
             const double u = params[i];
-            while (s < np - 1 && u > t[s + 1]) ++s;
+            while (s < np - 1 && u > t[s + 1])
+                ++s;
             if constexpr (!HOM) {
                 eval_span<KK, 0, false>(k, P, w, t, s, u, 0.0, out + 3 * i);
             } else {
@@ -80,7 +80,9 @@ class SpanWalk {
     int32_t s_ = 0;
 };
 
-double norm3(const double* v) { return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]); }
+double norm3(const double* v) {
+    return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+}
 
 void cross3(const double* a, const double* b, double* c) {
     c[0] = a[1] * b[2] - a[2] * b[1];
@@ -92,8 +94,9 @@ void cross3(const double* a, const double* b, double* c) {
 class Scratch {
   public:
     explicit Scratch(int64_t doubles)
-        : p_(doubles > 0 && doubles <= 0x7FFFFFFF / 8 ? static_cast<double*>(BSdbgsalloc(static_cast<int32_t>(doubles * 8)))
-                                                       : nullptr) {}
+        : p_(doubles > 0 && doubles <= 0x7FFFFFFF / 8
+                 ? static_cast<double*>(BSdbgsalloc(static_cast<int32_t>(doubles * 8)))
+                 : nullptr) {}
     Scratch(const Scratch&) = delete;
     Scratch& operator=(const Scratch&) = delete;
     ~Scratch() {
@@ -123,7 +126,8 @@ void BScvarrev0w(const BScurve* curve, int32_t count, const double* params, doub
     eval_homogeneous(curve, params, count, points);
 }
 
-void BScvarreval(int32_t* rc, BScurve* curve, const double* params, int32_t count, int32_t nder, double* out) {
+void BScvarreval(int32_t* rc, BScurve* curve, const double* params, int32_t count, int32_t nder,
+                 double* out) {
     *rc = 0;
     RcLog log(rc, "BScvarreval");
     if (!curve->rational) curve->weights = nullptr;
@@ -135,7 +139,8 @@ void BScvarreval(int32_t* rc, BScurve* curve, const double* params, int32_t coun
     static const char* const kName[3] = {"BScveval0", "BScveval1", "BScveval2"};
     const char* name = kName[(nder == 2 && curve->order == 2) ? 1 : nder];
     SpanWalk walk(curve, params);
-    for (int32_t i = 0; i < count && *rc == 0; ++i) *rc = walk.eval(i, nder, out + 3 * (nder + 1) * i, name);
+    for (int32_t i = 0; i < count && *rc == 0; ++i)
+        *rc = walk.eval(i, nder, out + 3 * (nder + 1) * i, name);
 }
 
 void BScvarrevt(BScurve* curve, const double* params, int32_t count, double length, double* pairs,
@@ -150,7 +155,8 @@ void BScvarrevt(BScurve* curve, const double* params, int32_t count, double leng
         if ((*rc = walk.eval(i, 1, d, "BScveval1"))) return;
         const double len = norm3(d + 3);
         if (len > 2.220446049250313e-16)
-            for (int c = 3; c < 6; ++c) d[c] /= len;
+            for (int c = 3; c < 6; ++c)
+                d[c] /= len;
         double* o = pairs + 6 * i;
         for (int c = 0; c < 3; ++c) {
             o[c] = d[c];
@@ -159,8 +165,8 @@ void BScvarrevt(BScurve* curve, const double* params, int32_t count, double leng
     }
 }
 
-void BScvarrevc(BScurve* curve, int32_t count, const double* params, double display_length, double* curvatures,
-                double* radii, double* pairs, int32_t* rc) {
+void BScvarrevc(BScurve* curve, int32_t count, const double* params, double display_length,
+                double* curvatures, double* radii, double* pairs, int32_t* rc) {
     *rc = 0;
     RcLog log(rc, "BScvarrevc");
     if (!curve->rational) curve->weights = nullptr;
@@ -181,7 +187,8 @@ void BScvarrevc(BScurve* curve, int32_t count, const double* params, double disp
     for (int32_t i = 0; i < count; ++i) {
         double d[9];
         if ((*rc = walk.eval(i, 2, d, "BScveval2"))) return;
-        for (int c = 0; c < 3; ++c) pairs[6 * i + c] = d[c];
+        for (int c = 0; c < 3; ++c)
+            pairs[6 * i + c] = d[c];
         const double a = norm3(d + 3), b = norm3(d + 6);
         double* N = normals.get() + 3 * i;
         N[0] = N[1] = N[2] = 0.0;
@@ -201,7 +208,7 @@ void BScvarrevc(BScurve* curve, int32_t count, const double* params, double disp
         const double kappa = norm3(bin) / (a * a * a);
         curvatures[i] = kappa;
         radii[i] = kappa > zt ? 1.0 / kappa : -1.0;
-        cross3(bin, d + 3, N);  // towards the centre
+        cross3(bin, d + 3, N); // towards the centre
         lengths.get()[i] = norm3(N);
         if (radii[i] > R) R = radii[i];
     }
@@ -210,7 +217,8 @@ void BScvarrevc(BScurve* curve, int32_t count, const double* params, double disp
     for (int32_t i = 0; i < count; ++i) {
         if (radii[i] == -1.0 || !(lengths.get()[i] > 0.0)) continue;
         const double scale = radii[i] * f / lengths.get()[i];
-        for (int c = 0; c < 3; ++c) pairs[6 * i + 3 + c] = pairs[6 * i + c] + normals.get()[3 * i + c] * scale;
+        for (int c = 0; c < 3; ++c)
+            pairs[6 * i + 3 + c] = pairs[6 * i + c] + normals.get()[3 * i + c] * scale;
     }
 }
 
@@ -219,8 +227,8 @@ void BScvnodpts(const BScurve* curve, int32_t extra, int32_t* count, double* par
     *rc = 0;
     RcLog log(rc, "BScvnodpts");
     *count = 0;
-    BSnodvalrg(curve->order, curve->periodic, curve->num_knots, curve->knots, extra, 0.0, FALSE, nullptr, count,
-               params, rc);
+    BSnodvalrg(curve->order, curve->periodic, curve->num_knots, curve->knots, extra, 0.0, FALSE, nullptr,
+               count, params, rc);
     if (*rc) return;
     BScvarrev0(rc, curve, params, *count, points);
 }

@@ -46,7 +46,8 @@ struct Triangle {
     double v[136];
     constexpr Triangle() : v() {
         for (int k = 0; k < 16; ++k)
-            for (int i = 0; i <= k; ++i) v[k * (k + 1) / 2 + i] = binom(k, i);
+            for (int i = 0; i <= k; ++i)
+                v[k * (k + 1) / 2 + i] = binom(k, i);
     }
 };
 constexpr Triangle kTriangle;
@@ -64,8 +65,8 @@ const char* const kBasisName[3] = {"BSmansf0", "BSmansf1", "BSmansf2"};
 
 namespace splinemath::detail {
 
-SPLINEMATH_HOT int32_t eval_in_span(int d, int32_t k, const double* poles, const double* w, const double* t, int32_t s,
-                     double u, double* out) {
+SPLINEMATH_HOT int32_t eval_in_span(int d, int32_t k, const double* poles, const double* w, const double* t,
+                                    int32_t s, double u, double* out) {
     const double zt = zero_tol();
     if (d == 0) return (k < 1 || k > kMaxBasisOrder) ? 2 : eval_span_k<0>(k, poles, w, t, s, u, zt * zt, out);
     if (k > kMaxOrder || k < 1) return 2;
@@ -107,7 +108,8 @@ int32_t cveval_b(const BScurve* cv, double u, int32_t n, BSboolean* two_sided, d
     int32_t d = s;
     if (u == t[s + 1] && s < np - 1) {
         int32_t j = s + 2;
-        while (j <= np && !(t[j] > u)) ++j;
+        while (j <= np && !(t[j] > u))
+            ++j;
         if (j > np) return -6;
         d = j - 1;
     }
@@ -124,7 +126,8 @@ int32_t cveval_b(const BScurve* cv, double u, int32_t n, BSboolean* two_sided, d
         if (w) rational_derivs(n, rows);
         double* o = side ? right : out;
         for (int i = 0; i <= n; ++i)
-            for (int c = 0; c < 3; ++c) o[3 * i + c] = rows[i][c];
+            for (int c = 0; c < 3; ++c)
+                o[3 * i + c] = rows[i][c];
     }
     return 0;
 }
@@ -141,9 +144,8 @@ int32_t basis_derivs(int32_t order, const double* knots, int32_t span, double u,
     if (order > kMaxOrder || order < 1) return 2;
     if (order == 1) return -5;
     const double zt = zero_tol();
-    return with_order(order, [&](auto K) {
-        return basis<decltype(K)::value, D>(order, knots, span, u, zt, N, N1, N2);
-    });
+    return with_order(
+        order, [&](auto K) { return basis<decltype(K)::value, D>(order, knots, span, u, zt, N, N1, N2); });
 }
 
 } // namespace
@@ -165,7 +167,6 @@ void BSmansf0(int32_t* rc, int32_t order, const double* knots, int32_t span, dou
     });
 }
 
-
 void BSmansf1(int32_t* rc, int32_t order, const double* knots, int32_t span, double u, double* N,
               double* N1) {
     *rc = 0;
@@ -173,8 +174,8 @@ void BSmansf1(int32_t* rc, int32_t order, const double* knots, int32_t span, dou
     *rc = basis_derivs<1>(order, knots, span, u, N, N1, nullptr);
 }
 
-void BSmansf2(int32_t* rc, int32_t order, const double* knots, int32_t span, double u, double* N,
-              double* N1, double* N2) {
+void BSmansf2(int32_t* rc, int32_t order, const double* knots, int32_t span, double u, double* N, double* N1,
+              double* N2) {
     *rc = 0;
     RcLog log(rc, "BSmansf2");
     *rc = basis_derivs<2>(order, knots, span, u, N, N1, N2);
@@ -264,7 +265,8 @@ BSboolean BSrspl(int32_t* rc, const int32_t* n, const BScurve* /*curve*/, double
     return TRUE;
 }
 
-void BSpolarnif(int32_t order, const double* knots, int32_t span, const double* args, double* N, int32_t* rc) {
+void BSpolarnif(int32_t order, const double* knots, int32_t span, const double* args, double* N,
+                int32_t* rc) {
     *rc = 0;
     RcLog log(rc, "BSpolarnif");
     if (order < 1 || order > kMaxOrder) {
@@ -273,7 +275,8 @@ void BSpolarnif(int32_t order, const double* knots, int32_t span, const double* 
     }
     const double zt = zero_tol();
     const int32_t r = with_order(order, [&](auto K) {
-        return basis<decltype(K)::value, 0, true, true>(order, knots, span, 0.0, zt, N, nullptr, nullptr, args);
+        return basis<decltype(K)::value, 0, true, true>(order, knots, span, 0.0, zt, N, nullptr, nullptr,
+                                                        args);
     });
     if (r) *rc = -2;
 }
@@ -296,7 +299,8 @@ void BScvevpgbnd(int16_t dim, int32_t order, const double* poles, const double* 
     const double* P = poles + static_cast<int64_t>(span - order + 1) * dim;
     for (int c = 0; c < dim; ++c) {
         double sum = 0.0;
-        for (int i = 0; i < order; ++i) sum += N[i] * P[i * dim + c];
+        for (int i = 0; i < order; ++i)
+            sum += N[i] * P[i * dim + c];
         out[c] = sum;
     }
 }
@@ -309,7 +313,8 @@ BSboolean BSbinomcoef(int32_t* rc, const int32_t* k, double* out) {
         return FALSE;
     }
     const double* row = kTriangle.v + *k * (*k + 1) / 2;
-    for (int i = 0; i <= *k; ++i) out[i] = row[i];
+    for (int i = 0; i <= *k; ++i)
+        out[i] = row[i];
     return TRUE;
 }
 
@@ -333,7 +338,8 @@ int32_t BScomb(int32_t* rc, const int32_t* pn, const int32_t* pk) {
         *rc = BSNOSTKMEMORY;
         return 0;
     }
-    for (int32_t i = 0; i <= kk; ++i) row[i] = i <= 15 ? BScnp[15][i] : 0.0;
+    for (int32_t i = 0; i <= kk; ++i)
+        row[i] = i <= 15 ? BScnp[15][i] : 0.0;
     for (int32_t m = 16; m <= n; ++m) {
         const int32_t top = kk < m ? kk : m;
         for (int32_t i = top; i >= 1; --i) {

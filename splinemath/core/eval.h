@@ -21,11 +21,13 @@
 
 namespace splinemath::detail {
 
-inline constexpr int kMaxOrder = 16;        // orders of the derivative evaluators
-inline constexpr int kMaxBasisOrder = 100;  // orders of the value-only basis
-inline constexpr int kMaxDerivs = 15;       // derivative counts stay below 16
+inline constexpr int kMaxOrder = 16;       // orders of the derivative evaluators
+inline constexpr int kMaxBasisOrder = 100; // orders of the value-only basis
+inline constexpr int kMaxDerivs = 15;      // derivative counts stay below 16
 
-inline double zero_tol() { return BSparameters[BSTOLZERO]; }
+inline double zero_tol() {
+    return BSparameters[BSTOLZERO];
+}
 
 typedef double v4d __attribute__((vector_size(32)));
 
@@ -81,11 +83,13 @@ inline int32_t find_span(int32_t k, int32_t n, const double* t, double u, int32_
 inline int32_t first_span_right(int32_t k, int32_t n, const double* t, double u) {
     if (u >= t[n]) return n - 1;
     int32_t s = k - 1;
-    while (s < n - 1 && !(t[s + 1] > u)) ++s;
+    while (s < n - 1 && !(t[s + 1] > u))
+        ++s;
     return s;
 }
 inline int32_t next_span_left(int32_t n, const double* t, int32_t s, double u) {
-    while (s < n - 1 && t[s + 1] < u) ++s;
+    while (s < n - 1 && t[s + 1] < u)
+        ++s;
     return s;
 }
 
@@ -115,7 +119,7 @@ inline int32_t basis(int kr, const double* t, int32_t s, double u, double lim, d
         }
     }
     double nv[CAP];
-    double d1[CAP];  // first derivatives of degree p - 1 (D == 2)
+    double d1[CAP]; // first derivatives of degree p - 1 (D == 2)
     // Denominators are tested together: nothing is written before the end,
     // so failing there is the same as failing at the first bad one.
     bool ok = true;
@@ -137,7 +141,8 @@ inline int32_t basis(int kr, const double* t, int32_t s, double u, double lim, d
             }
             const v4d q = v4d{1.0, 1.0, 1.0, 1.0} / den;
             SPLINEMATH_UNROLL
-            for (int l = 0; l < 4; ++l) inv[r + l] = q[l];
+            for (int l = 0; l < 4; ++l)
+                inv[r + l] = q[l];
         }
         SPLINEMATH_UNROLL
         for (int r = 0; r < j; ++r) {
@@ -151,7 +156,8 @@ inline int32_t basis(int kr, const double* t, int32_t s, double u, double lim, d
             if (j == p) {
                 N1[0] = -j * tmp[0];
                 SPLINEMATH_UNROLL
-                for (int r = 1; r < j; ++r) N1[r] = j * (tmp[r - 1] - tmp[r]);
+                for (int r = 1; r < j; ++r)
+                    N1[r] = j * (tmp[r - 1] - tmp[r]);
                 N1[j] = j * tmp[j - 1];
             }
         }
@@ -159,12 +165,14 @@ inline int32_t basis(int kr, const double* t, int32_t s, double u, double lim, d
             if (j == p) {
                 N2[0] = -j * tmp1[0];
                 SPLINEMATH_UNROLL
-                for (int r = 1; r < j; ++r) N2[r] = j * (tmp1[r - 1] - tmp1[r]);
+                for (int r = 1; r < j; ++r)
+                    N2[r] = j * (tmp1[r - 1] - tmp1[r]);
                 N2[j] = j * tmp1[j - 1];
             } else if (j == p - 1) {
                 d1[0] = -j * tmp[0];
                 SPLINEMATH_UNROLL
-                for (int r = 1; r < j; ++r) d1[r] = j * (tmp[r - 1] - tmp[r]);
+                for (int r = 1; r < j; ++r)
+                    d1[r] = j * (tmp[r - 1] - tmp[r]);
                 d1[j] = j * tmp[j - 1];
             }
         }
@@ -178,21 +186,23 @@ inline int32_t basis(int kr, const double* t, int32_t s, double u, double lim, d
         }
         nv[j] = left[1] * tmp[j - 1];
         SPLINEMATH_UNROLL
-        for (int r = j - 1; r >= 1; --r) nv[r] = left[j - r + 1] * tmp[r - 1] + right[r + 1] * tmp[r];
+        for (int r = j - 1; r >= 1; --r)
+            nv[r] = left[j - r + 1] * tmp[r - 1] + right[r + 1] * tmp[r];
         nv[0] = right[1] * tmp[0];
     }
     if constexpr (CHECK) {
         if (!ok) return -5;
     }
     SPLINEMATH_UNROLL
-    for (int r = 0; r < k; ++r) N[r] = nv[r];
+    for (int r = 0; r < k; ++r)
+        N[r] = nv[r];
     if constexpr (D >= 1) {
         if (p == 0) N1[0] = 0.0;
     }
     if constexpr (D == 2) {
-        if (p <= 1)
-            SPLINEMATH_UNROLL
-            for (int r = 0; r < k; ++r) N2[r] = 0.0;
+        if (p <= 1) SPLINEMATH_UNROLL
+        for (int r = 0; r < k; ++r)
+            N2[r] = 0.0;
     }
     return 0;
 }
@@ -222,7 +232,8 @@ inline int32_t eval_span(int kr, const double* poles, const double* w, const dou
         SPLINEMATH_UNROLL
         for (int d = 0; d <= D; ++d)
             SPLINEMATH_UNROLL
-            for (int c = 0; c < 3; ++c) out[3 * d + c] = A[d][c];
+        for (int c = 0; c < 3; ++c)
+            out[3 * d + c] = A[d][c];
         return 0;
     }
     const double* W = w + first;
@@ -236,40 +247,40 @@ inline int32_t eval_span(int kr, const double* poles, const double* w, const dou
     const double iw = 1.0 / w0;
     double X[3], X1[3];
     SPLINEMATH_UNROLL
-    for (int c = 0; c < 3; ++c) X[c] = out[c] = A[0][c] * iw;
-    if constexpr (D >= 1)
-        SPLINEMATH_UNROLL
-        for (int c = 0; c < 3; ++c) X1[c] = out[3 + c] = (A[1][c] - w1 * X[c]) * iw;
-    if constexpr (D == 2)
-        SPLINEMATH_UNROLL
-        for (int c = 0; c < 3; ++c) out[6 + c] = (A[2][c] - 2.0 * w1 * X1[c] - w2 * X[c]) * iw;
+    for (int c = 0; c < 3; ++c)
+        X[c] = out[c] = A[0][c] * iw;
+    if constexpr (D >= 1) SPLINEMATH_UNROLL
+    for (int c = 0; c < 3; ++c)
+        X1[c] = out[3 + c] = (A[1][c] - w1 * X[c]) * iw;
+    if constexpr (D == 2) SPLINEMATH_UNROLL
+    for (int c = 0; c < 3; ++c)
+        out[6 + c] = (A[2][c] - 2.0 * w1 * X1[c] - w2 * X[c]) * iw;
     return 0;
 }
 
 // Calls f(std::integral_constant<int, K>) for 1 <= k <= 16, f(0) otherwise
 // (the run-time order path).
-template <class F>
-inline decltype(auto) with_order(int k, F&& f) {
+// clang-format off
+template <class F> inline decltype(auto) with_order(int k, F&& f) {
     switch (k) {
-#define SPLINEMATH_ORDER_CASE(n)                                                                           \
-    case n:                                                                                                \
-        return f(std::integral_constant<int, n>{});
-        SPLINEMATH_ORDER_CASE(1) SPLINEMATH_ORDER_CASE(2) SPLINEMATH_ORDER_CASE(3) SPLINEMATH_ORDER_CASE(4)
-        SPLINEMATH_ORDER_CASE(5) SPLINEMATH_ORDER_CASE(6) SPLINEMATH_ORDER_CASE(7) SPLINEMATH_ORDER_CASE(8)
-        SPLINEMATH_ORDER_CASE(9) SPLINEMATH_ORDER_CASE(10) SPLINEMATH_ORDER_CASE(11)
-        SPLINEMATH_ORDER_CASE(12) SPLINEMATH_ORDER_CASE(13) SPLINEMATH_ORDER_CASE(14)
-        SPLINEMATH_ORDER_CASE(15) SPLINEMATH_ORDER_CASE(16)
+#define SPLINEMATH_ORDER_CASE(n) case n: return f(std::integral_constant<int, n>{});
+    SPLINEMATH_ORDER_CASE(1) SPLINEMATH_ORDER_CASE(2) SPLINEMATH_ORDER_CASE(3) SPLINEMATH_ORDER_CASE(4)
+    SPLINEMATH_ORDER_CASE(5) SPLINEMATH_ORDER_CASE(6) SPLINEMATH_ORDER_CASE(7) SPLINEMATH_ORDER_CASE(8)
+    SPLINEMATH_ORDER_CASE(9) SPLINEMATH_ORDER_CASE(10) SPLINEMATH_ORDER_CASE(11) SPLINEMATH_ORDER_CASE(12)
+    SPLINEMATH_ORDER_CASE(13) SPLINEMATH_ORDER_CASE(14) SPLINEMATH_ORDER_CASE(15) SPLINEMATH_ORDER_CASE(16)
 #undef SPLINEMATH_ORDER_CASE
     default:
         return f(std::integral_constant<int, 0>{});
     }
 }
+// clang-format on
 
 // eval_span with the order dispatched to its fixed-size instance.
 template <int D, bool CHECK = true>
 inline int32_t eval_span_k(int k, const double* poles, const double* w, const double* t, int32_t s, double u,
                            double lim, double* out) {
-    return with_order(k, [&](auto K) { return eval_span<decltype(K)::value, D, CHECK>(k, poles, w, t, s, u, lim, out); });
+    return with_order(
+        k, [&](auto K) { return eval_span<decltype(K)::value, D, CHECK>(k, poles, w, t, s, u, lim, out); });
 }
 
 // Homogeneous point and derivatives 0 to n (n <= kMaxDerivs, 2 <= k <= 16)
@@ -283,7 +294,8 @@ inline int32_t homogeneous_derivs(int k, const double* poles, const double* w, c
     const int p = k - 1;
     const int m = n < p ? n : p;
     const double lim = zero_tol();
-    for (int d = 0; d <= n; ++d) rows[d][0] = rows[d][1] = rows[d][2] = rows[d][3] = 0.0;
+    for (int d = 0; d <= n; ++d)
+        rows[d][0] = rows[d][1] = rows[d][2] = rows[d][3] = 0.0;
     // ders[i][r]: derivative i of the basis function of pole s - j + r at degree j.
     double ders[kMaxDerivs + 1][kMaxOrder];
     ders[0][0] = 1.0;
@@ -294,18 +306,21 @@ inline int32_t homogeneous_derivs(int k, const double* poles, const double* w, c
             if (!(std::fabs(den) >= lim)) return -6;
             inv[r] = 1.0 / den;
         }
-        const int top = j < m ? j : m;  // derivative orders kept at this degree
+        const int top = j < m ? j : m; // derivative orders kept at this degree
         // Highest derivative first: each uses derivative i - 1 of degree j - 1.
         for (int i = top; i >= 1; --i) {
             double tmp[kMaxOrder];
             const int have = i - 1;
-            for (int r = 0; r < j; ++r) tmp[r] = (have <= j - 1 ? ders[have][r] : 0.0) * inv[r];
+            for (int r = 0; r < j; ++r)
+                tmp[r] = (have <= j - 1 ? ders[have][r] : 0.0) * inv[r];
             ders[i][0] = -j * tmp[0];
-            for (int r = 1; r < j; ++r) ders[i][r] = j * (tmp[r - 1] - tmp[r]);
+            for (int r = 1; r < j; ++r)
+                ders[i][r] = j * (tmp[r - 1] - tmp[r]);
             ders[i][j] = j * tmp[j - 1];
         }
         double tmp[kMaxOrder];
-        for (int r = 0; r < j; ++r) tmp[r] = ders[0][r] * inv[r];
+        for (int r = 0; r < j; ++r)
+            tmp[r] = ders[0][r] * inv[r];
         ders[0][j] = (u - t[s]) * tmp[j - 1];
         for (int r = j - 1; r >= 1; --r)
             ders[0][r] = (u - t[s - j + r]) * tmp[r - 1] + (t[s + r + 1] - u) * tmp[r];
@@ -329,7 +344,8 @@ inline int32_t homogeneous_derivs(int k, const double* poles, const double* w, c
 // Binomial coefficients C(n, i), rows 0 to 15.
 inline constexpr double binom(int n, int i) {
     double c = 1.0;
-    for (int j = 1; j <= i; ++j) c = c * (n - i + j) / j;
+    for (int j = 1; j <= i; ++j)
+        c = c * (n - i + j) / j;
     return c;
 }
 
@@ -339,15 +355,18 @@ inline constexpr double binom(int n, int i) {
 // quotient's are not).
 inline void rational_derivs(int n, double (*rows)[4]) {
     const double iw = 1.0 / rows[0][3];
-    for (int c = 0; c < 3; ++c) rows[0][c] *= iw;
+    for (int c = 0; c < 3; ++c)
+        rows[0][c] *= iw;
     for (int d = 1; d <= n; ++d) {
-        double c0 = 1.0;  // C(d, i), built along the row
+        double c0 = 1.0; // C(d, i), built along the row
         for (int i = 1; i <= d; ++i) {
             c0 = c0 * (d - i + 1) / i;
             const double f = c0 * rows[i][3];
-            for (int c = 0; c < 3; ++c) rows[d][c] -= f * rows[d - i][c];
+            for (int c = 0; c < 3; ++c)
+                rows[d][c] -= f * rows[d - i][c];
         }
-        for (int c = 0; c < 3; ++c) rows[d][c] *= iw;
+        for (int c = 0; c < 3; ++c)
+            rows[d][c] *= iw;
     }
 }
 

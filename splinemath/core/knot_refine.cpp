@@ -20,7 +20,8 @@ int32_t halve_spans(int32_t k, int32_t c, double* t, double ktol) {
     for (int32_t i = k - 1; i < c; ++i)
         if (t[i + 1] - t[i] >= ktol) ++h;
     const double end = t[c];
-    for (int32_t j = c + h + 1; j <= c + h + k - 1; ++j) t[j] = end;
+    for (int32_t j = c + h + 1; j <= c + h + k - 1; ++j)
+        t[j] = end;
     int32_t j = c + h;
     for (int32_t i = c; i >= k; --i) {
         const double a = t[i - 1], b = t[i];
@@ -45,9 +46,11 @@ int32_t even_out_spans(int32_t k, int32_t c, double* t, double ktol) {
             continue;
         }
         int32_t q = 2;
-        while (len / q > mean) ++q;
+        while (len / q > mean)
+            ++q;
         std::memmove(t + i + q, t + i + 1, static_cast<std::size_t>(c + k - 1 - i) * sizeof(double));
-        for (int32_t j = 1; j < q; ++j) t[i + j] = a + j * (len / q);
+        for (int32_t j = 1; j < q; ++j)
+            t[i + j] = a + j * (len / q);
         c += q - 1;
         i += q;
     }
@@ -59,8 +62,8 @@ int32_t even_out_spans(int32_t k, int32_t c, double* t, double ktol) {
 extern "C" {
 
 void BSinsparkts(int16_t order, int32_t num_knots, const double* knots, double u, BSboolean end_drop,
-                 int32_t* num_nodes, double* nodes, int32_t* new_num_knots, double* new_knots, int32_t* u_index,
-                 int32_t* rc) {
+                 int32_t* num_nodes, double* nodes, int32_t* new_num_knots, double* new_knots,
+                 int32_t* u_index, int32_t* rc) {
     *rc = 0;
     RcLog log(rc, "BSinsparkts");
     const int32_t k = order;
@@ -113,7 +116,8 @@ void BSinsparkts(int16_t order, int32_t num_knots, const double* knots, double u
     nodes[0] = t[k - 1];
     for (int32_t i = 1; i + 1 < c; ++i) {
         double sum = 0.0;
-        for (int32_t j = i + 1; j <= i + k - 1; ++j) sum += nk[j];
+        for (int32_t j = i + 1; j <= i + k - 1; ++j)
+            sum += nk[j];
         nodes[i] = sum / (k - 1);
     }
     nodes[c - 1] = t[n];

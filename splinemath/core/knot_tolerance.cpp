@@ -45,7 +45,8 @@ int32_t net_lengths(int32_t nu, int32_t nv, const double* poles, const double* w
     for (int32_t i : cols) {
         for (int32_t j = 0; j < nv; ++j) {
             const int64_t at = static_cast<int64_t>(j) * nu + i;
-            for (int c = 0; c < 3; ++c) col[3 * j + c] = poles[3 * at + c];
+            for (int c = 0; c < 3; ++c)
+                col[3 * j + c] = poles[3 * at + c];
             if (weights) colw[j] = weights[at];
         }
         double len = 0.0;
@@ -78,8 +79,8 @@ void BSsfpldstuv(int32_t u_num_poles, int32_t v_num_poles, const double* poles, 
     *rc = net_lengths(u_num_poles, v_num_poles, poles, weights, u_len, v_len);
 }
 
-BSboolean BSsfplsdist(int32_t* rc, const int32_t* u_num_poles, const int32_t* v_num_poles, const double* poles,
-                      const double* weights, double* length) {
+BSboolean BSsfplsdist(int32_t* rc, const int32_t* u_num_poles, const int32_t* v_num_poles,
+                      const double* poles, const double* weights, double* length) {
     *rc = 0;
     RcLog log(rc, "BSsfplsdist");
     double ul = 0.0, vl = 0.0;
@@ -97,8 +98,8 @@ void BSsfkttol2(int16_t u_order, int16_t v_order, const double* u_knots, const d
     double len = 0.0;
     if (!BSsfplsdist(rc, &u_num_poles, &v_num_poles, poles, weights, &len)) return;
     if (len < 1.0) len = 1.0;
-    const double range = 0.5 * ((v_knots[v_num_poles] - v_knots[v_order - 1]) +
-                                (u_knots[u_num_poles] - u_knots[u_order - 1]));
+    const double range =
+        0.5 * ((v_knots[v_num_poles] - v_knots[v_order - 1]) + (u_knots[u_num_poles] - u_knots[u_order - 1]));
     double t0 = BSparameters[BSTOLDIST] / len * range;
     t0 = lower_to_short_spans(t0, u_order, u_num_poles, u_knots);
     *tol = lower_to_short_spans(t0, v_order, v_num_poles, v_knots);

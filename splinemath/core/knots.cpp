@@ -15,7 +15,9 @@ using namespace splinemath::detail;
 
 namespace {
 
-double knot_tol() { return BSparameters[BSTOLKNOT]; }
+double knot_tol() {
+    return BSparameters[BSTOLKNOT];
+}
 
 void move_doubles(double* to, const double* from, int32_t n) {
     if (n > 0 && to != from) std::memmove(to, from, static_cast<std::size_t>(n) * sizeof(double));
@@ -55,7 +57,8 @@ int32_t nodes(int32_t k, int32_t num_knots, const double* t, int32_t extra, int3
     int32_t next = 0;
     for (int32_t i = 0; i < n; ++i) {
         double sum = 0.0;
-        for (int32_t j = i + 1; j <= i + k - 1; ++j) sum += t[j];
+        for (int32_t j = i + 1; j <= i + k - 1; ++j)
+            sum += t[j];
         node[i] = sum / (k - 1);
         // The walk moves on at the node before each multiple knot whether or
         // not it snapped; staying would leave every later knot unsnapped.
@@ -70,7 +73,8 @@ int32_t nodes(int32_t k, int32_t num_knots, const double* t, int32_t extra, int3
     out[c++] = node[0];
     for (int32_t i = 1; i < n; ++i) {
         const double prev = node[i - 1], step = (node[i] - prev) / (extra + 1);
-        for (int32_t j = 1; j <= extra; ++j) out[c++] = prev + j * step;
+        for (int32_t j = 1; j <= extra; ++j)
+            out[c++] = prev + j * step;
         out[c++] = node[i];
     }
     *count = c;
@@ -88,7 +92,9 @@ int32_t keep_range(double* v, int32_t first, int32_t last, bool ends, double lo,
     return kept + 2;
 }
 
-int32_t check_vector(int32_t k, int32_t n) { return (k < 1 || n < k) ? -2 : 0; }
+int32_t check_vector(int32_t k, int32_t n) {
+    return (k < 1 || n < k) ? -2 : 0;
+}
 
 } // namespace
 
@@ -124,7 +130,7 @@ BSboolean BSgetmult(int32_t* rc, const int16_t* order, const int32_t* last_pole,
     int32_t d = 0;
     values[0] = knots[0];
     mults[0] = 1;
-    const int32_t last = *order + *last_pole;  // index of the last knot
+    const int32_t last = *order + *last_pole; // index of the last knot
     for (int32_t i = 0; i < last; ++i) {
         if (std::fabs(knots[i] - knots[i + 1]) <= ktol) {
             ++mults[d];
@@ -164,15 +170,19 @@ void BSnodvalrg(int16_t order, BSboolean end_flag, int32_t num_knots, const doub
     if (end_flag) {
         const double a = knots[k - 1], b = knots[n];
         int32_t f = 0, l = c - 1;
-        while (f < c && values[f] < a) ++f;
-        while (l > 0 && values[l] > b) --l;
+        while (f < c && values[f] < a)
+            ++f;
+        while (l > 0 && values[l] > b)
+            --l;
         c = keep_range(values, f, l, k % 2 == 1, a, b);
     }
     if (range_flag) {
         const double a = range[0] + margin, b = range[1] - margin;
         int32_t f = 0, l = c - 1;
-        while (f < c && !(values[f] > a)) ++f;
-        while (l > 0 && !(values[l] < b)) --l;
+        while (f < c && !(values[f] > a))
+            ++f;
+        while (l > 0 && !(values[l] < b))
+            --l;
         c = keep_range(values, f, l, true, range[0], range[1]);
     }
     *count = c;
@@ -183,14 +193,16 @@ BSboolean BSnorkts(int32_t* rc, const int16_t* order, const int32_t* num_poles, 
     RcLog log(rc, "BSnorkts");
     const int32_t k = *order, n = *num_poles;
     const double shift = knots[k - 1];
-    for (int32_t i = 0; i < n + k; ++i) knots[i] -= shift;
+    for (int32_t i = 0; i < n + k; ++i)
+        knots[i] -= shift;
     const double len = knots[n];
     const double zt = zero_tol();
     if (std::fabs(len) < zt * zt) {
         *rc = -2;
         return FALSE;
     }
-    for (int32_t i = 0; i < n + k; ++i) knots[i] /= len;
+    for (int32_t i = 0; i < n + k; ++i)
+        knots[i] /= len;
     return TRUE;
 }
 
@@ -203,7 +215,8 @@ void BSscale_par(int32_t num, double* values, double a, double b, int32_t* rc) {
     }
     const double f = values[0], l = values[num - 1];
     const double scale = (b - a) / (l - f);
-    for (int32_t i = 1; i < num - 1; ++i) values[i] = a + (values[i] - f) * scale;
+    for (int32_t i = 1; i < num - 1; ++i)
+        values[i] = a + (values[i] - f) * scale;
     values[0] = a;
     values[num - 1] = b;
 }
@@ -229,7 +242,8 @@ void BSnewktr(int16_t degree, int32_t last_pole, BSboolean fixed_room, int16_t n
     BSgetmult(&rc2, &order, &last_pole, *knots, &distinct, value.data(), mult.data());
     const int64_t total = static_cast<int64_t>(raise) * distinct + nk;
     if (!fixed_room) {
-        void* grown = total * 8 <= 0x7FFFFFFF ? BSdbgralloc(*knots, static_cast<int32_t>(total * 8)) : nullptr;
+        void* grown =
+            total * 8 <= 0x7FFFFFFF ? BSdbgralloc(*knots, static_cast<int32_t>(total * 8)) : nullptr;
         if (!grown) {
             *rc = BSNOMEMORY;
             return;
@@ -239,7 +253,8 @@ void BSnewktr(int16_t degree, int32_t last_pole, BSboolean fixed_room, int16_t n
     double* t = *knots;
     int32_t w = 0;
     for (int32_t i = 0; i < distinct; ++i)
-        for (int32_t j = 0; j < mult[i] + raise; ++j) t[w++] = value[i];
+        for (int32_t j = 0; j < mult[i] + raise; ++j)
+            t[w++] = value[i];
     *new_last_pole = w - new_degree - 2;
 }
 
@@ -258,8 +273,8 @@ void BScvndegspn(const BScurve* curve, int32_t* count, int32_t* spans, int32_t* 
     *count = c;
 }
 
-void BSfndspnarr(int16_t order, int32_t num_poles, int32_t num_params, const double* params, const double* knots,
-                 int32_t* spans, int32_t* rc) {
+void BSfndspnarr(int16_t order, int32_t num_poles, int32_t num_params, const double* params,
+                 const double* knots, int32_t* spans, int32_t* rc) {
     *rc = 0;
     RcLog log(rc, "BSfndspnarr");
     if ((*rc = check_vector(order, num_poles))) return;
@@ -285,7 +300,8 @@ void BSinspararr(int32_t num, const double* params, const int32_t* extra, int32_
     for (int32_t i = 0; i + 1 < num; ++i) {
         const double a = params[i], step = (params[i + 1] - a) / (extra[i] + 1);
         out[c++] = a;
-        for (int32_t j = 1; j <= extra[i]; ++j) out[c++] = a + j * step;
+        for (int32_t j = 1; j <= extra[i]; ++j)
+            out[c++] = a + j * step;
     }
     if (num > 0) out[c++] = params[num - 1];
     *count = c;

@@ -39,15 +39,16 @@ void expect_agree(const double* ours, const std::vector<double>& ref, int n, con
         const double* r = ref.data() + 3 * d;
         const double scale = std::max(1.0, std::sqrt(r[0] * r[0] + r[1] * r[1] + r[2] * r[2]));
         for (int c = 0; c < 3; ++c)
-            ASSERT_NEAR(ours[3 * d + c], r[c], 1e-12 * scale) << where << " derivative " << d << " coordinate " << c;
+            ASSERT_NEAR(ours[3 * d + c], r[c], 1e-12 * scale)
+                << where << " derivative " << d << " coordinate " << c;
     }
 }
 
 struct Sample {
     double u;
-    int mult;        // multiplicity of the knot at u, 0 when u is not a knot
-    bool interior;   // u is an interior knot
-    bool at_end;     // u is the end of the range
+    int mult;      // multiplicity of the knot at u, 0 when u is not a knot
+    bool interior; // u is an interior knot
+    bool at_end;   // u is the end of the range
 };
 
 class CurveSet : public testing::Test {
@@ -70,7 +71,8 @@ class CurveSet : public testing::Test {
     static std::vector<Sample> samples(RandomCurve& c, std::mt19937& rng) {
         std::vector<Sample> out;
         std::uniform_real_distribution<double> pick(c.start(), c.end());
-        for (int i = 0; i < 4; ++i) out.push_back({pick(rng), 0, false, false});
+        for (int i = 0; i < 4; ++i)
+            out.push_back({pick(rng), 0, false, false});
         const auto ks = c.distinct_knots();
         for (std::size_t i = 0; i < ks.size(); ++i)
             out.push_back({ks[i].first, ks[i].second, i > 0 && i + 1 < ks.size(), i + 1 == ks.size()});
@@ -123,7 +125,8 @@ TEST_F(CurveSet, CvevalBGivesBothSidesWhereTheCurveIsNotSmoothEnough) {
                              describe(cv, s, n));
                 if (expect_two) {
                     ++two_sided_seen;
-                    expect_agree(right.data(), sisl_eval(c->sisl(), n, s.u, false), n, describe(cv, s, n) + " right");
+                    expect_agree(right.data(), sisl_eval(c->sisl(), n, s.u, false), n,
+                                 describe(cv, s, n) + " right");
                 } else {
                     EXPECT_EQ(right[0], 1e300) << "right-hand output written for a one-sided evaluation";
                 }
@@ -138,7 +141,8 @@ TEST_F(CurveSet, ArrayEvaluatorsEqualPointByPointEvaluation) {
     for (auto& c : *curves_) {
         BScurve* cv = c->curve();
         std::vector<double> u;
-        for (const Sample& s : samples(*c, rng)) u.push_back(s.u);
+        for (const Sample& s : samples(*c, rng))
+            u.push_back(s.u);
         std::sort(u.begin(), u.end());
         const int32_t m = static_cast<int32_t>(u.size());
         std::vector<double> pts(3 * m), hom(4 * m);
@@ -173,8 +177,9 @@ TEST_F(CurveSet, CvarrevalTakesTheFirstParameterOnTheRightAndLaterOnesOnTheLeft)
         const auto ks = c->distinct_knots();
         if (ks.size() < 3) continue;
         std::vector<double> u;
-        for (std::size_t i = 1; i < ks.size(); ++i) u.push_back(ks[i].first);
-        u.push_back(ks.back().first + 0.25);  // past the end: the last span, extended
+        for (std::size_t i = 1; i < ks.size(); ++i)
+            u.push_back(ks[i].first);
+        u.push_back(ks.back().first + 0.25); // past the end: the last span, extended
         const int32_t m = static_cast<int32_t>(u.size());
         for (int32_t nder = 0; nder <= 2; ++nder) {
             std::vector<double> out(3 * (nder + 1) * m);
@@ -242,8 +247,10 @@ TEST(HighOrderCurves, PointsAgreeWithSislAndDerivativesAreRefused) {
             splinemath_test::RandomCurve c(rng, k, k + 6, rational, 3);
             BScurve* cv = c.curve();
             std::vector<double> u;
-            for (const auto& [value, mult] : c.distinct_knots()) u.push_back(value);
-            for (int i = 0; i < 5; ++i) u.push_back(std::uniform_real_distribution<double>(c.start(), c.end())(rng));
+            for (const auto& [value, mult] : c.distinct_knots())
+                u.push_back(value);
+            for (int i = 0; i < 5; ++i)
+                u.push_back(std::uniform_real_distribution<double>(c.start(), c.end())(rng));
             std::sort(u.begin(), u.end());
             std::vector<double> arr(3 * u.size());
             int32_t rc = -99;

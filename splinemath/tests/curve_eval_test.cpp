@@ -16,12 +16,14 @@ namespace {
 
 std::vector<std::string> trace() {
     std::vector<std::string> out;
-    for (int i = 0; i < BSerrcount && i < 100; ++i) out.push_back(BSfile_name[i].name);
+    for (int i = 0; i < BSerrcount && i < 100; ++i)
+        out.push_back(BSfile_name[i].name);
     return out;
 }
 
 // A curve over caller vectors.
-BScurve make_curve(int k, std::vector<double>& knots, std::vector<double>& poles, std::vector<double>* weights) {
+BScurve make_curve(int k, std::vector<double>& knots, std::vector<double>& poles,
+                   std::vector<double>* weights) {
     BScurve cv{};
     cv.order = static_cast<int16_t>(k);
     cv.num_poles = static_cast<int32_t>(poles.size() / 3);
@@ -49,8 +51,8 @@ TEST(CurveEval, CubicPolynomialIsExactInsideAndOutsideTheRange) {
         int32_t rc = -99;
         BScveval(&cv, u, 5, out, &rc);
         ASSERT_EQ(rc, 0);
-        const double expect[6][3] = {{u * u * u, u * u, u}, {3 * u * u, 2 * u, 1}, {6 * u, 2, 0},
-                                     {6, 0, 0},             {0, 0, 0},         {0, 0, 0}};
+        const double expect[6][3] = {
+            {u * u * u, u * u, u}, {3 * u * u, 2 * u, 1}, {6 * u, 2, 0}, {6, 0, 0}, {0, 0, 0}, {0, 0, 0}};
         for (int d = 0; d < 6; ++d)
             for (int c = 0; c < 3; ++c)
                 // Rounding of sums of a few terms of size up to 40 (3.5^3).
@@ -59,7 +61,8 @@ TEST(CurveEval, CubicPolynomialIsExactInsideAndOutsideTheRange) {
             double low[9];
             BScveval(&cv, u, n, low, &rc);
             ASSERT_EQ(rc, 0);
-            for (int i = 0; i < 3 * (n + 1); ++i) EXPECT_NEAR(low[i], out[i], 1e-12);
+            for (int i = 0; i < 3 * (n + 1); ++i)
+                EXPECT_NEAR(low[i], out[i], 1e-12);
         }
     }
 }
@@ -78,7 +81,8 @@ TEST(CurveEval, BezierCurveOutsideItsRangeFollowsTheBernsteinPolynomial) {
         const double b[4] = {std::pow(1 - u, 3), 3 * u * std::pow(1 - u, 2), 3 * u * u * (1 - u), u * u * u};
         for (int c = 0; c < 3; ++c) {
             double x = 0;
-            for (int i = 0; i < 4; ++i) x += b[i] * poles[3 * i + c];
+            for (int i = 0; i < 4; ++i)
+                x += b[i] * poles[3 * i + c];
             EXPECT_NEAR(out[c], x, 1e-12);
         }
     }
@@ -104,7 +108,8 @@ TEST(CurveEval, RationalArcHasDerivativesAboveItsDegree) {
         double ref[3 * 6];
         int left = 0, stat = 0;
         s1221(sc, 5, u, &left, ref, &stat);
-        for (int i = 0; i < 18; ++i) EXPECT_NEAR(out[i], ref[i], 1e-12 * (1 + std::fabs(ref[i])));
+        for (int i = 0; i < 18; ++i)
+            EXPECT_NEAR(out[i], ref[i], 1e-12 * (1 + std::fabs(ref[i])));
     }
     freeCurve(sc);
 }
@@ -118,7 +123,8 @@ TEST(CurveEval, OrderTwoHasAZeroSecondDerivativeUnlessRational) {
     BScveval(&cv, 0.5, 2, out, &rc);
     ASSERT_EQ(rc, 0);
     const double line[9] = {0.5, 0.5, 0, 1, 1, 0, 0, 0, 0};
-    for (int i = 0; i < 9; ++i) EXPECT_EQ(out[i], line[i]);
+    for (int i = 0; i < 9; ++i)
+        EXPECT_EQ(out[i], line[i]);
     // Weights 1, 2, 1: on [0, 1] w = 1 + u and A = 2u (1, 1, 0), so at u = 0.5
     // X = 2/3, X' = 8/9 and X'' = -2 w' X' / w = -32/27 in x and y.
     std::vector<double> weights = {1, 2, 1};
@@ -127,7 +133,8 @@ TEST(CurveEval, OrderTwoHasAZeroSecondDerivativeUnlessRational) {
     BScveval(&rat, 0.5, 2, out, &rc);
     ASSERT_EQ(rc, 0);
     const double arc[9] = {2.0 / 3, 2.0 / 3, 0, 8.0 / 9, 8.0 / 9, 0, -32.0 / 27, -32.0 / 27, 0};
-    for (int i = 0; i < 9; ++i) EXPECT_NEAR(out[i], arc[i], 1e-15);
+    for (int i = 0; i < 9; ++i)
+        EXPECT_NEAR(out[i], arc[i], 1e-15);
 }
 
 // At an interior knot of multiplicity mu, BScveval_b evaluates both sides
@@ -145,7 +152,8 @@ TEST(CurveEval, TwoSidedFlagFollowsTheKnotMultiplicity) {
     };
     for (auto& c : cases) {
         std::vector<double> poles;
-        for (std::size_t i = 0; i + 4 < c.knots.size(); ++i) poles.insert(poles.end(), {double(i), double(i * i % 5), 1.0});
+        for (std::size_t i = 0; i + 4 < c.knots.size(); ++i)
+            poles.insert(poles.end(), {double(i), double(i * i % 5), 1.0});
         BScurve cv = make_curve(4, c.knots, poles, nullptr);
         const double u = 1.0;
         BSboolean flag = -1;
@@ -196,7 +204,7 @@ TEST(CurveEval, BadDerivativeCountsAndVanishingDenominatorsAreLoggedPerLevel) {
     BSmansf0(&rc, 4, knots.data(), 3, 0.5, N);
     EXPECT_EQ(rc, 0);
     std::vector<double> flat = {0, 0, 0, 1, 1, 1, 1, 2};
-    BSmansf0(&rc, 4, flat.data(), 3, 1.0, N);  // span [t3, t4] is empty
+    BSmansf0(&rc, 4, flat.data(), 3, 1.0, N); // span [t3, t4] is empty
     EXPECT_EQ(rc, -2);
 }
 
@@ -221,7 +229,8 @@ TEST(CurveEval, BsplAndBsrsplRejectOrdersAndCountsOutsideTheirArrays) {
     n = 2;
     EXPECT_TRUE(BSbspl(&rc, poles.data(), nullptr, knots.data(), &order, &rational, &span, &n, &u, work));
     const double expect[12] = {0.5, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0};
-    for (int i = 0; i < 12; ++i) EXPECT_DOUBLE_EQ(work[i], expect[i]);
+    for (int i = 0; i < 12; ++i)
+        EXPECT_DOUBLE_EQ(work[i], expect[i]);
 }
 
 // The polar form at consecutive knots gives the poles; on the diagonal it is
@@ -239,7 +248,8 @@ TEST(CurveEval, PolarFormAtConsecutiveKnotsGivesThePoles) {
                 int32_t rc = -99;
                 BScvevpgbnd(3, k, cv->poles, cv->knots, cv->knots + i + 1, s, out, &rc);
                 ASSERT_EQ(rc, 0);
-                for (int d = 0; d < 3; ++d) EXPECT_NEAR(out[d], cv->poles[3 * i + d], 1e-12) << k << " " << s << " " << i;
+                for (int d = 0; d < 3; ++d)
+                    EXPECT_NEAR(out[d], cv->poles[3 * i + d], 1e-12) << k << " " << s << " " << i;
             }
             const double u = 0.5 * (cv->knots[s] + cv->knots[s + 1]);
             std::vector<double> args(p, u);
@@ -248,7 +258,8 @@ TEST(CurveEval, PolarFormAtConsecutiveKnotsGivesThePoles) {
             BSpolarnif(k, cv->knots, s, args.data(), N, &rc);
             ASSERT_EQ(rc, 0);
             BSmansf0(&rc, k, cv->knots, s, u, M);
-            for (int i = 0; i < k; ++i) EXPECT_NEAR(N[i], M[i], 1e-15);
+            for (int i = 0; i < k; ++i)
+                EXPECT_NEAR(N[i], M[i], 1e-15);
         }
     }
     double N[17];
@@ -261,11 +272,23 @@ TEST(CurveEval, PolarFormAtConsecutiveKnotsGivesThePoles) {
 TEST(CurveEval, BinomialCoefficients) {
     struct Case {
         int32_t n, k, value, rc;
-    } cases[] = {{20, 3, 1140, 0},         {3, 5, -1, -2},      {15, 7, 6435, 0},       {16, 8, 12870, 0},
-                 {33, 16, 1166803110, 0},  {34, 17, -1, -2},    {100, 50, -1, -2},      {2000000000, 1, 2000000000, 0},
-                 {2000000000, 1999999999, 2000000000, 0},       {-1, 0, -1, -2},        {5, -1, -1, -2},
-                 {60, 0, 1, 0},            {60, 60, 1, 0},      {65536, 2, 2147450880, 0}, {65537, 2, -1, -2},
-                 {120, 5, 190578024, 0},   {1000, 3, 166167000, 0}};
+    } cases[] = {{20, 3, 1140, 0},
+                 {3, 5, -1, -2},
+                 {15, 7, 6435, 0},
+                 {16, 8, 12870, 0},
+                 {33, 16, 1166803110, 0},
+                 {34, 17, -1, -2},
+                 {100, 50, -1, -2},
+                 {2000000000, 1, 2000000000, 0},
+                 {2000000000, 1999999999, 2000000000, 0},
+                 {-1, 0, -1, -2},
+                 {5, -1, -1, -2},
+                 {60, 0, 1, 0},
+                 {60, 60, 1, 0},
+                 {65536, 2, 2147450880, 0},
+                 {65537, 2, -1, -2},
+                 {120, 5, 190578024, 0},
+                 {1000, 3, 166167000, 0}};
     for (const Case& c : cases) {
         int32_t rc = 99;
         EXPECT_EQ(BScomb(&rc, &c.n, &c.k), c.value) << c.n << " " << c.k;
@@ -286,7 +309,7 @@ TEST(CurveEval, BinomialCoefficients) {
     double row[17];
     EXPECT_FALSE(BSbinomcoef(&rc, &k, row));
     EXPECT_EQ(rc, 2);
-    EXPECT_EQ(BScnp[3][10], 120.0);  // C(10, 3) beyond the diagonal
+    EXPECT_EQ(BScnp[3][10], 120.0); // C(10, 3) beyond the diagonal
     BScnptab();
 }
 
@@ -297,7 +320,8 @@ TEST(CurveEval, CurvatureDisplayOfASegmentAndOfACircle) {
     BScurve line = make_curve(3, knots, seg, nullptr);
     const double u[3] = {0.0, 0.4, 1.0};
     double curv[3], radii[3], pairs[18];
-    for (double& p : pairs) p = 77.0;
+    for (double& p : pairs)
+        p = 77.0;
     int32_t rc = -99;
     BScvarrevc(&line, 3, u, 5.0, curv, radii, pairs, &rc);
     ASSERT_EQ(rc, 0);
@@ -336,7 +360,7 @@ TEST(CurveEval, TangentDisplayAndWeightsOfNonRationalCurves) {
     std::vector<double> seg = {1, 1, 1, 4, 5, 1};
     std::vector<double> junk = {9, 9};
     BScurve cv = make_curve(2, knots, seg, nullptr);
-    cv.weights = junk.data();  // a stale array on a non-rational curve is dropped
+    cv.weights = junk.data(); // a stale array on a non-rational curve is dropped
     const double u[2] = {0.0, 0.5};
     double pairs[12];
     int32_t rc = -99;
@@ -344,7 +368,8 @@ TEST(CurveEval, TangentDisplayAndWeightsOfNonRationalCurves) {
     ASSERT_EQ(rc, 0);
     EXPECT_EQ(cv.weights, nullptr);
     const double expect[12] = {1, 1, 1, 1 + 1.2, 1 + 1.6, 1, 2.5, 3, 1, 2.5 + 1.2, 3 + 1.6, 1};
-    for (int i = 0; i < 12; ++i) EXPECT_NEAR(pairs[i], expect[i], 1e-14);
+    for (int i = 0; i < 12; ++i)
+        EXPECT_NEAR(pairs[i], expect[i], 1e-14);
     double out[9];
     BScvarreval(&rc, &cv, u, 2, 3, out);
     EXPECT_EQ(rc, -2);
@@ -364,7 +389,8 @@ TEST(CurveEval, NodePointsAreTheCurveAtTheNodes) {
         EXPECT_NEAR(params[i], nodes[i], 1e-15);
         double p[3];
         BScveval(&cv, params[i], 0, p, &rc);
-        for (int c = 0; c < 3; ++c) EXPECT_NEAR(points[3 * i + c], p[c], 1e-14);
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(points[3 * i + c], p[c], 1e-14);
     }
     cv.order = 1;
     BScvnodpts(&cv, 1, &count, params, points, &rc);

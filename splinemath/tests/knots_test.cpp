@@ -16,7 +16,8 @@ const double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 std::vector<std::string> trace() {
     std::vector<std::string> out;
-    for (int i = 0; i < BSerrcount && i < 100; ++i) out.push_back(BSfile_name[i].name);
+    for (int i = 0; i < BSerrcount && i < 100; ++i)
+        out.push_back(BSfile_name[i].name);
     return out;
 }
 
@@ -50,17 +51,21 @@ TEST(Knots, FindspnAgreesWithALinearSearch) {
         const int16_t k = static_cast<int16_t>(std::uniform_int_distribution<int>(1, 16)(rng));
         const int n = k + std::uniform_int_distribution<int>(0, 40)(rng);
         std::vector<double> t(n + k);
-        for (double& x : t) x = std::uniform_int_distribution<int>(0, 12)(rng) * 0.25;
+        for (double& x : t)
+            x = std::uniform_int_distribution<int>(0, 12)(rng) * 0.25;
         std::sort(t.begin(), t.end());
         if (t[k - 1] == t[n]) continue;
         std::vector<double> us = {t[k - 1] - 1, t[n] + 1};
-        for (int i = k - 1; i <= n; ++i) us.push_back(t[i]);
-        for (int i = 0; i < 10; ++i) us.push_back(std::uniform_real_distribution<double>(t[k - 1], t[n])(rng));
+        for (int i = k - 1; i <= n; ++i)
+            us.push_back(t[i]);
+        for (int i = 0; i < 10; ++i)
+            us.push_back(std::uniform_real_distribution<double>(t[k - 1], t[n])(rng));
         for (double u : us) {
             const double v = std::clamp(u, t[k - 1], t[n]);
             int32_t expect = k - 1;
             if (v > t[k - 1])
-                while (!(t[expect] < v && v <= t[expect + 1])) ++expect;
+                while (!(t[expect] < v && v <= t[expect + 1]))
+                    ++expect;
             int32_t rc = -99;
             EXPECT_EQ(find_span(t, k, u, &rc), expect) << "order " << k << " u " << u;
             EXPECT_EQ(rc, 0);
@@ -99,7 +104,8 @@ TEST(Knots, FindspnEndsWithMinusTwoOnNaNOrDisorderedKnots) {
     std::uniform_real_distribution<double> any(-3, 3);
     for (int trial = 0; trial < 2000; ++trial) {
         std::vector<double> g(4 + 12);
-        for (double& x : g) x = any(rng);
+        for (double& x : g)
+            x = any(rng);
         if (trial % 7 == 0) g[trial % g.size()] = kNaN;
         const double u = trial % 11 == 0 ? kNaN : any(rng);
         int32_t rc = 0;
@@ -114,7 +120,7 @@ TEST(Knots, FindspnEndsWithMinusTwoOnNaNOrDisorderedKnots) {
     }
     int32_t rc = 0;
     const std::vector<double> short_vec = {0, 1};
-    EXPECT_EQ(find_span(short_vec, 4, 0.5, &rc), -10000);  // fewer poles than the order
+    EXPECT_EQ(find_span(short_vec, 4, 0.5, &rc), -10000); // fewer poles than the order
     EXPECT_EQ(rc, -2);
 }
 
@@ -183,12 +189,15 @@ TEST(Knots, NodeValuesWithExtraValuesAndSnapping) {
     int32_t count = 0, rc = -99;
     BSnodevals(4, 10, t.data(), 1, &count, v, &rc);
     ASSERT_EQ(rc, 0);
-    const std::vector<double> expect = {0, 1.0 / 6, 1.0 / 3, 2.0 / 3, 1, 1.5, 2, 7.0 / 3, 8.0 / 3, 17.0 / 6, 3};
+    const std::vector<double> expect = {0, 1.0 / 6, 1.0 / 3, 2.0 / 3,  1, 1.5,
+                                        2, 7.0 / 3, 8.0 / 3, 17.0 / 6, 3};
     ASSERT_EQ(count, 11);
-    for (int i = 0; i < count; ++i) EXPECT_NEAR(v[i], expect[i], 1e-15);
+    for (int i = 0; i < count; ++i)
+        EXPECT_NEAR(v[i], expect[i], 1e-15);
     // Two nearly triple knots. The first is too spread for its node to
     // snap; the walk still moves on, so the second one snaps.
-    const std::vector<double> near = {0, 0, 0, 0, 1, 1 + 1.9e-6, 1 + 3.8e-6, 2, 2 + 3e-7, 2 + 6e-7, 3, 3, 3, 3};
+    const std::vector<double> near = {0, 0,        0,        0, 1, 1 + 1.9e-6, 1 + 3.8e-6,
+                                      2, 2 + 3e-7, 2 + 6e-7, 3, 3, 3,          3};
     BSnodevals(4, 14, near.data(), 0, &count, v, &rc);
     ASSERT_EQ(rc, 0);
     ASSERT_EQ(count, 10);
@@ -225,13 +234,15 @@ TEST(Knots, NodeValuesInsideTheActiveRangeOrAGivenRange) {
 TEST(Knots, NewktrRaisesEveryMultiplicity) {
     for (BSboolean fixed : {FALSE, TRUE}) {
         const std::vector<double> t = {0, 0, 0, 1, 2, 2, 2};
-        double* knots = static_cast<double*>(BSdbgalloc(static_cast<int32_t>((fixed ? 10 : 7) * sizeof(double))));
+        double* knots =
+            static_cast<double*>(BSdbgalloc(static_cast<int32_t>((fixed ? 10 : 7) * sizeof(double))));
         std::copy(t.begin(), t.end(), knots);
         int32_t last = -1, rc = -99;
         BSnewktr(2, 3, fixed, 3, &knots, &last, &rc);
         ASSERT_EQ(rc, 0);
         EXPECT_EQ(last, 5);
-        EXPECT_EQ(std::vector<double>(knots, knots + 10), (std::vector<double>{0, 0, 0, 0, 1, 1, 2, 2, 2, 2}));
+        EXPECT_EQ(std::vector<double>(knots, knots + 10),
+                  (std::vector<double>{0, 0, 0, 0, 1, 1, 2, 2, 2, 2}));
         BSdbgfree(knots);
     }
 }
@@ -289,11 +300,13 @@ TEST(Knots, InsparktsRefinesAroundTheParameter) {
         BSinsparkts(3, 8, t3.data(), 1.0, drop, &nn, nodes, &nnk, nk, &idx, &rc);
         ASSERT_EQ(rc, 0);
         std::vector<double> expect_knots = {0, 0};
-        for (int i = 0; i <= 12; ++i) expect_knots.push_back(0.25 * i);
+        for (int i = 0; i <= 12; ++i)
+            expect_knots.push_back(0.25 * i);
         expect_knots.insert(expect_knots.end(), {3, 3});
         EXPECT_EQ(std::vector<double>(nk, nk + nnk), expect_knots);
         std::vector<double> expect_nodes = {0};
-        for (int i = drop ? 2 : 1; i <= (drop ? 11 : 12); ++i) expect_nodes.push_back((2 * i - 1) * 0.125);
+        for (int i = drop ? 2 : 1; i <= (drop ? 11 : 12); ++i)
+            expect_nodes.push_back((2 * i - 1) * 0.125);
         expect_nodes.push_back(3);
         // The node nearest to u (the first of two at equal distance) becomes u.
         const int32_t near = drop ? 3 : 4;
@@ -327,7 +340,7 @@ TEST(KnotTolerance, CurveToleranceScalesWithRangeOverPolygonAndShortSpans) {
         {{0, 0, 1, 2, 3, 3}, &weighted, &twos, basis},
         {{0, 0, 1, 1 + 1e-8, 3, 3}, &line, nullptr, 1e-9},
         {{0, 0, 1, 1 + 1e-15, 3, 3}, &line, nullptr, basis},
-        {{0, 0, 1, 2, 3, 3}, &tiny, nullptr, 3 * basis},  // polygon below 1 counts as 1
+        {{0, 0, 1, 2, 3, 3}, &tiny, nullptr, 3 * basis}, // polygon below 1 counts as 1
         {{0, 0, 1, 2, 6, 6}, &line, nullptr, 2 * basis},
     };
     for (const Case& c : cases) {
@@ -347,20 +360,23 @@ TEST(KnotTolerance, SurfaceLengthsComeFromTheFirstMiddleAndLastRowsAndColumns) {
         const int32_t nu = 5;
         std::vector<double> poles;
         for (int32_t j = 0; j < nv; ++j)
-            for (int32_t i = 0; i < nu; ++i) poles.insert(poles.end(), {double(i), 2.0 * j, i == 2 ? (j % 2) * 1.5 : 0.0});
+            for (int32_t i = 0; i < nu; ++i)
+                poles.insert(poles.end(), {double(i), 2.0 * j, i == 2 ? (j % 2) * 1.5 : 0.0});
         double ul = 0, vl = 0, len = 0;
         int32_t rc = -99;
         BSsfpldstuv(nu, nv, poles.data(), nullptr, &ul, &vl, &rc);
         ASSERT_EQ(rc, 0);
         EXPECT_NEAR(ul, 2.0 + 2.0 * std::sqrt(3.25), 1e-12);
-        EXPECT_NEAR(vl, (nv - 1) * 2.5, 1e-10);  // steps of (0, 2, 1.5)
+        EXPECT_NEAR(vl, (nv - 1) * 2.5, 1e-10); // steps of (0, 2, 1.5)
         EXPECT_TRUE(BSsfplsdist(&rc, &nu, &nv, poles.data(), nullptr, &len));
         EXPECT_EQ(len, std::max(ul, vl));
         std::vector<double> uk = {0, 0, 1, 2, 3, 4, 4};
         std::vector<double> vk(nv + 2);
-        for (int32_t j = 0; j < nv + 2; ++j) vk[j] = std::clamp(j - 1, 0, nv - 1) * 1.0;
-        vk[3] = vk[2] + 1e-8;  // a short v span lowers the tolerance
-        for (int32_t j = 4; j < nv + 2; ++j) vk[j] = std::max(vk[j], vk[j - 1]);
+        for (int32_t j = 0; j < nv + 2; ++j)
+            vk[j] = std::clamp(j - 1, 0, nv - 1) * 1.0;
+        vk[3] = vk[2] + 1e-8; // a short v span lowers the tolerance
+        for (int32_t j = 4; j < nv + 2; ++j)
+            vk[j] = std::max(vk[j], vk[j - 1]);
         double tol = 0;
         BSsfkttol2(2, 2, uk.data(), vk.data(), nu, nv, poles.data(), nullptr, &tol, &rc);
         ASSERT_EQ(rc, 0);

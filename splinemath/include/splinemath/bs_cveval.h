@@ -142,8 +142,8 @@ SPLINEMATH_API void BScvnodpts(const BScurve* curve, int32_t extra, int32_t* cou
    sum N[i] P[s-p+i]. order, span: by value; knots, args (order - 1 doubles):
    in; N: out (order doubles); rc: out. Codes: -2 order outside 1 to 16 or a
    span shorter than zero_tol, -5 a vanishing denominator. */
-SPLINEMATH_API void BSpolarnif(int32_t order, const double* knots, int32_t span, const double* args, double* N,
-                               int32_t* rc);
+SPLINEMATH_API void BSpolarnif(int32_t order, const double* knots, int32_t span, const double* args,
+                               double* N, int32_t* rc);
 
 /* Polar form value of span s for poles of dim coordinates each: out[c] =
    sum N[i] poles[(s-p+i)*dim + c]. dim (16-bit), order, span: by value;

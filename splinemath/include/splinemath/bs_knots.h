@@ -44,7 +44,8 @@ SPLINEMATH_API BSboolean BSfindmkts(int32_t* rc, const int16_t* order, const int
    last_pole (num_poles - 1): in, by address; knots: in; num_distinct: out;
    values, mults: out. Returns TRUE. */
 SPLINEMATH_API BSboolean BSgetmult(int32_t* rc, const int16_t* order, const int32_t* last_pole,
-                                   const double* knots, int32_t* num_distinct, double* values, int32_t* mults);
+                                   const double* knots, int32_t* num_distinct, double* values,
+                                   int32_t* mults);
 
 /* Node values (Greville abscissae), snapped to the ends and to knots of
    multiplicity order - 1, with extra equally spaced values between

@@ -20,7 +20,8 @@ TEST(KnotEvalExhaustion, ScratchFailuresGive33AndLeaveNothingAllocated) {
     const int32_t before = BSlist_al.count;
     // Nodes of a vector of more than 100 knots.
     std::vector<double> t(130);
-    for (int i = 0; i < 130; ++i) t[i] = i < 4 ? 0 : (i > 125 ? 122 : i - 3);
+    for (int i = 0; i < 130; ++i)
+        t[i] = i < 4 ? 0 : (i > 125 ? 122 : i - 3);
     std::vector<double> values(200);
     int32_t count = 0, rc = 0;
     for (int step = 1; step <= 3; ++step) {
@@ -56,7 +57,7 @@ TEST(KnotEvalExhaustion, ScratchFailuresGive33AndLeaveNothingAllocated) {
     EXPECT_EQ(BScomb(&rc, &n, &kk), 0);
     EXPECT_EQ(rc, 33);
     fail_allocation_at(0);
-    EXPECT_EQ(BScomb(&rc, &n, &kk), -1);  // and without the failure: too large for 32 bits
+    EXPECT_EQ(BScomb(&rc, &n, &kk), -1); // and without the failure: too large for 32 bits
     EXPECT_EQ(rc, -2);
     EXPECT_EQ(BSlist_al.count, before);
 }
@@ -75,7 +76,8 @@ TEST(KnotEvalExhaustion, NewktrKeepsTheKnotArrayWhenItCannotGrow) {
     BSdbgfree(knots);
     // More than 34 knots: the working arrays come from scratch.
     std::vector<double> big(40);
-    for (int i = 0; i < 40; ++i) big[i] = i < 3 ? 0 : (i > 36 ? 34 : i - 2);
+    for (int i = 0; i < 40; ++i)
+        big[i] = i < 3 ? 0 : (i > 36 ? 34 : i - 2);
     double* bk = static_cast<double*>(BSdbgalloc(40 * sizeof(double)));
     std::copy(big.begin(), big.end(), bk);
     fail_allocation_at(1);

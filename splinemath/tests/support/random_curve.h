@@ -23,17 +23,21 @@ class RandomCurve {
         while (static_cast<int>(knots_.size()) < n) {
             x += gap(rng);
             const int m = std::min(mult(rng), n - static_cast<int>(knots_.size()));
-            for (int i = 0; i < m; ++i) knots_.push_back(x);
+            for (int i = 0; i < m; ++i)
+                knots_.push_back(x);
         }
         x += gap(rng);
-        for (int i = 0; i < k; ++i) knots_.push_back(x);
+        for (int i = 0; i < k; ++i)
+            knots_.push_back(x);
         poles_.resize(3 * n);
-        for (double& c : poles_) c = coord(rng);
+        for (double& c : poles_)
+            c = coord(rng);
         if (rational) {
             weights_.resize(n);
             for (int i = 0; i < n; ++i) {
                 weights_[i] = weight(rng);
-                for (int c = 0; c < 3; ++c) poles_[3 * i + c] *= weights_[i];
+                for (int c = 0; c < 3; ++c)
+                    poles_[3 * i + c] *= weights_[i];
             }
         }
         cv_ = BScurve{};
@@ -50,7 +54,8 @@ class RandomCurve {
         std::vector<double> coef;
         if (rational) {
             for (int i = 0; i < n; ++i) {
-                for (int c = 0; c < 3; ++c) coef.push_back(poles_[3 * i + c]);
+                for (int c = 0; c < 3; ++c)
+                    coef.push_back(poles_[3 * i + c]);
                 coef.push_back(weights_[i]);
             }
         } else {
