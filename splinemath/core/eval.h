@@ -200,9 +200,10 @@ inline int32_t basis(int kr, const double* t, int32_t s, double u, double lim, d
         if (p == 0) N1[0] = 0.0;
     }
     if constexpr (D == 2) {
-        if (p <= 1) SPLINEMATH_UNROLL
-        for (int r = 0; r < k; ++r)
-            N2[r] = 0.0;
+        if (p <= 1) {
+            for (int r = 0; r < k; ++r)
+                N2[r] = 0.0;
+        }
     }
     return 0;
 }

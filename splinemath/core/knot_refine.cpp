@@ -80,7 +80,8 @@ void BSinsparkts(int16_t order, int32_t num_knots, const double* knots, double u
             break;
         }
     int32_t s = 0;
-    if (n < k) {
+    // A u outside the active range would be inserted out of order.
+    if (n < k || !(u >= t[k - 1] && u <= t[n])) {
         *rc = -2;
         return;
     }

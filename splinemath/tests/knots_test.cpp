@@ -316,6 +316,11 @@ TEST(Knots, InsparktsRefinesAroundTheParameter) {
     }
     BSinsparkts(1, 6, t2.data(), 1.5, FALSE, &nn, nodes, &nnk, nk, &idx, &rc);
     EXPECT_EQ(rc, 2);
+    // Outside the range u would be inserted out of order.
+    BSinsparkts(2, 6, t2.data(), 3.5, FALSE, &nn, nodes, &nnk, nk, &idx, &rc);
+    EXPECT_EQ(rc, -2);
+    BSinsparkts(2, 6, t2.data(), 3 + 1e-7, FALSE, &nn, nodes, &nnk, nk, &idx, &rc);
+    EXPECT_EQ(rc, 0);  // within knot_tol of the end: snapped to it
 }
 
 } // namespace

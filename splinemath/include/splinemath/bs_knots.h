@@ -141,7 +141,8 @@ SPLINEMATH_API void BSinspararr(int32_t num, const double* params, const int32_t
    order, num_knots, u, end_drop: by value; knots: in; num_nodes: out; nodes:
    out; new_num_knots: out; new_knots: out; u_index: out (the node set to u);
    rc: out. new_knots and nodes need room for 4 * num_knots + 8 values.
-   Codes: 2 order below 2, codes of BSfindspn. */
+   Codes: 2 order below 2, -2 u outside the active range (beyond knot_tol)
+   or fewer knots than 2 * order, codes of BSfindspn. */
 SPLINEMATH_API void BSinsparkts(int16_t order, int32_t num_knots, const double* knots, double u,
                                 BSboolean end_drop, int32_t* num_nodes, double* nodes, int32_t* new_num_knots,
                                 double* new_knots, int32_t* u_index, int32_t* rc);
