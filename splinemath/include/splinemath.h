@@ -13,6 +13,8 @@
 #include "splinemath/bs_text.h"
 #include "splinemath/bs_knots.h"
 #include "splinemath/bs_cveval.h"
+#include "splinemath/bs_split.h"
+#include "splinemath/bs_extend.h"
 /* vector */
 /* sort */
 
