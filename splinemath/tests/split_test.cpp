@@ -74,8 +74,10 @@ TEST_P(Rationality, PartBetweenTwoParametersMatchesTheCurveAndSisl) {
     int32_t rc = -1;
     const double u0 = 2.5, u1 = 0.5;  // reversed order gives the same part
     const BSboolean planar = TRUE;
+    const std::vector<double> tols = tolerance_table();
     ASSERT_TRUE(BSactivsplt(&rc, cv.get(), &u0, &u1, out.get(), &planar));
     ASSERT_EQ(rc, 0);
+    EXPECT_EQ(tolerance_table(), tols);
     EXPECT_EQ(out->num_poles, 6);
     EXPECT_EQ(knots_of(out.get()), (std::vector<double>{0.5, 0.5, 0.5, 0.5, 1, 2, 2.5, 2.5, 2.5, 2.5}));
     EXPECT_EQ(out->non_uniform, 1);
@@ -282,6 +284,14 @@ TEST(Split, PartOfAClosedCurveInsideOneSpanAcrossTheSeamGrowsTheResult) {
     EXPECT_EQ(out->num_poles, 5 + 4 - 1);
     EXPECT_EQ(out->num_knots, 12);
     expect_follows(out.get(), 0, 1, cv.get(), around(0.3, 0.8));
+
+    // Deleting [0.1, 0.3] leaves the same seam part.
+    OwnedCurve out1(4, 5, false), out2(4, 5, false);
+    int32_t count = 0;
+    BSpardelcv(cv.get(), 0.1, 0.2, 0.3, &count, out1.get(), out2.get(), &rc);
+    ASSERT_EQ(rc, 0);
+    EXPECT_EQ(out1->num_poles, 8);
+    expect_follows(out1.get(), 0, 1, cv.get(), around(0.3, 0.8));
 }
 
 TEST(Split, PartAcrossTheSeamIntoArraysThatCannotGrowIsRefused) {
@@ -349,6 +359,23 @@ TEST(Split, DeletionFromAClosedCurveKeepsTheOtherSide) {
         ASSERT_EQ(rc, 0) << c.u0 << " " << c.u1;
         EXPECT_EQ(count, 1);
         expect_follows(out1.get(), 0, 1, cv.get(), around(c.from, c.length));
+    }
+
+    // SISL's two parts of the closed curve between 0.2 and 0.7: the second
+    // runs over the seam, as the rest after deleting [0.2, 0.7] does.
+    int32_t count = 0, rc = -1;
+    BSpardelcv(cv.get(), 0.2, 0.5, 0.7, &count, out1.get(), out2.get(), &rc);
+    ASSERT_EQ(rc, 0);
+    SislCurve twin(cv.get());
+    SISLCurve *first = nullptr, *second = nullptr;
+    int stat = 0;
+    s1714(twin.sc, 0.2, 0.7, &first, &second, &stat);
+    ASSERT_GE(stat, 0);
+    SislCurve a(first), b(second);
+    const double t0 = second->et[second->ik - 1], t1 = second->et[second->in];
+    for (int i = 0; i <= 20; ++i) {
+        const double s = i / 20.0;
+        EXPECT_LT(distance(point_at(out1.get(), s), sisl_point(second, t0 + s * (t1 - t0))), kTol) << s;
     }
 }
 
