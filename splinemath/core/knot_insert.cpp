@@ -1,7 +1,6 @@
 // Insertion of one knot value, several times over, into curves and into the
 // u or v knots of surfaces, in place or into regrown arrays.
 #include "splinemath/bs_knotins.h"
-#include "splinemath/bs_knots.h"
 #include "splinemath/bs_memory.h"
 #include "splinemath/bs_tolerance.h"
 
@@ -58,37 +57,39 @@ struct Insertion {
     double u;      // the value inserted: the first matching knot's when there is one
 };
 
+// First index i of [lo, hi) with t[i] >= x, hi when there is none, for an
+// ordered t: a bisection without data-dependent branches, since insertion
+// runs it once per call.
+inline int32_t first_not_below(const double* t, int32_t lo, int32_t hi, double x) {
+    if (hi <= lo) return hi;
+    const double* base = t + lo;
+    for (int32_t len = hi - lo; len > 1;) {
+        const int32_t half = len / 2;
+        base = base[half] < x ? base + half : base;
+        len -= half;
+    }
+    return static_cast<int32_t>(base - t) + (*base < x ? 1 : 0);
+}
+
 // Existing multiplicity of u among the interior knots t[order] .. t[n - 1]:
 // the run of knots within tol of u. The new copies take the first match's
 // value and go in front of it, which keeps the vector non-decreasing even
 // when the matches differ among themselves; the pole levels then count only
-// the matches equal to that value, so the shape stays exact.
+// the matches equal to that value, so the shape stays exact. Without a
+// match k is the span of u (t[k] < u < t[k + 1]); a vector that is not
+// ordered there gives -2.
 int32_t locate(int16_t order, int32_t n, const double* t, double u, double tol, Insertion* ins) {
-    ins->s = 0;
+    ins->s = ins->exact = 0;
     ins->u = u;
-    int32_t first = -1;
-    for (int32_t i = order; i < n; ++i) {
-        const bool hit = std::fabs(t[i] - u) <= tol;
-        if (hit) {
-            if (first < 0) first = i;
-            ++ins->s;
-        } else if (first >= 0) {
-            break;
-        }
-    }
-    ins->exact = 0;
-    if (first >= 0) {
-        ins->u = t[first];
-        ins->k = first - 1;
-        while (ins->exact < ins->s && t[first + ins->exact] == ins->u)
-            ++ins->exact;
-        return 0;
-    }
-    int32_t rc = 0;
-    int32_t span = 0;
-    BSfindspn(&rc, &order, &n, t, &u, &span);
-    ins->k = span;
-    return rc;
+    const int32_t first = first_not_below(t, order, n, u - tol);
+    while (first + ins->s < n && std::fabs(t[first + ins->s] - u) <= tol)
+        ++ins->s;
+    ins->k = first - 1;
+    if (ins->s == 0) return t[ins->k] < u && u < t[first] ? 0 : BSINARG;
+    ins->u = t[first];
+    while (ins->exact < ins->s && t[first + ins->exact] == ins->u)
+        ++ins->exact;
+    return 0;
 }
 
 // Curve insertion of r copies; the checks are done.
