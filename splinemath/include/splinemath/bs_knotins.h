@@ -42,8 +42,8 @@ SPLINEMATH_BEGIN_DECLS
    address; has_room: in, by address.
    Returns TRUE on success (also when s >= *mult, nothing changed).
    Codes: -2 *u closer than knot_tol to either end of the active range or
-   outside it, or *mult above the degree; -13 no memory for the regrown
-   arrays; codes of BSfindspn. */
+   outside it (NaN included), *mult above the degree, or knots that are not
+   ordered around *u; -13 no memory for the regrown arrays. */
 SPLINEMATH_API BSboolean BSadd_ktr(int32_t* rc, BScurve* curve, const double* u, const int32_t* mult,
                                    const BSboolean* has_room);
 
@@ -58,8 +58,8 @@ SPLINEMATH_API BSboolean BSadd_kt(int32_t* rc, BScurve* curve, const double* u, 
    rc: out; curve: in/out (in-place contract); u, count: in, by address;
    has_room: in, by value.
    Returns TRUE on success. Codes: -2 *u not strictly inside, *count below 1
-   or above the degree, or existing multiplicity + *count above the degree;
-   -13; codes of BSfindspn. */
+   or above the degree, existing multiplicity + *count above the degree, or
+   knots not ordered around *u; -13. */
 SPLINEMATH_API BSboolean BSadd_kt2r(int32_t* rc, BScurve* curve, const double* u, const int32_t* count,
                                     BSboolean has_room);
 
@@ -71,7 +71,7 @@ SPLINEMATH_API BSboolean BSadd_kt2r(int32_t* rc, BScurve* curve, const double* u
    (u_num_poles + r) x v_num_poles poles and weights and u_num_knots + r
    knots); u, mult, has_room: in, by address.
    Returns TRUE on success. Codes: -2 *u not strictly inside or *mult above
-   u_order - 1; -13; codes of BSsfkttol2 and BSfindspn. */
+   u_order - 1, or knots not ordered around *u; -13; codes of BSsfkttol2. */
 SPLINEMATH_API BSboolean BSadd_uktr(int32_t* rc, BSsurface* surface, const double* u, const int32_t* mult,
                                     const BSboolean* has_room);
 
