@@ -12,5 +12,8 @@
 #include "splinemath/bs_sort.h"
 #include "splinemath/bs_knotins.h"
 #include "splinemath/bs_bezier.h"
+#include "splinemath/bs_text.h"
+/* vector */
+/* sort */
 
 #endif
