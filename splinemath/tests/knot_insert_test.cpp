@@ -98,15 +98,15 @@ TEST(CurveInsertion, RaisesAnExistingKnotAndAgreesWithSingleInsertion) {
     std::mt19937 rng(7);
     const CurveData d = random_curve_data(rng, 4, 8, true);
     OwnedCurve cv(4, d.knots, d.cartesian, d.weights);
-    double u = cv->knots[5];
     SISLCurve* s = to_sisl(cv.get());
     SISLCurve* once = nullptr;
     int stat = 0;
-    s1017(s, &once, u, &stat);
+    s1017(s, &once, cv->knots[5], &stat);
     ASSERT_GE(stat, 0);
     const int32_t mult = 2;
     int32_t rc = 0;
-    EXPECT_TRUE(BSadd_kt(&rc, cv.get(), &u, &mult));
+    // u points into the knot array that the insertion replaces.
+    EXPECT_TRUE(BSadd_kt(&rc, cv.get(), &cv->knots[5], &mult));
     expect_same_as_sisl(cv.get(), once);
     freeCurve(once);
     freeCurve(s);
