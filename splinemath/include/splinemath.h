@@ -13,6 +13,8 @@
 #include "splinemath/bs_knotins.h"
 #include "splinemath/bs_bezier.h"
 #include "splinemath/bs_text.h"
+#include "splinemath/bs_knots.h"
+#include "splinemath/bs_cveval.h"
 /* vector */
 /* sort */
 
