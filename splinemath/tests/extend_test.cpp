@@ -195,6 +195,11 @@ TEST(Extend, RefusedSpansLeaveTheResultUntouched) {
         EXPECT_FALSE(BSpoly_ext(&rc, in, &at_end, out.get()));
         EXPECT_EQ(rc, -2);
         before.expect_same(out.get());
+        BSdbginit();
+        BSpolyextfc(in, 0, 4, out.get(), &rc);
+        EXPECT_EQ(rc, -2);
+        EXPECT_EQ(trace_names(), std::vector<std::string>{"BSpolyextfc"});
+        before.expect_same(out.get());
     }
 }
 

@@ -478,6 +478,11 @@ TEST(Spans, SpanOutsideTheCurveIsRefused) {
         EXPECT_EQ(rc, -2);
         before.expect_same(out.get());
     }
+    BSdbginit();
+    int32_t rc = 0;
+    EXPECT_FALSE(BSspn_t_bz(&rc, 6, cv.get(), out.get(), TRUE, TRUE));
+    EXPECT_EQ(rc, -2);
+    EXPECT_EQ(trace_names(), (std::vector<std::string>{"BSextrcvspn", "BSspn_t_bz"}));
 }
 
 TEST(Reparam, LinearMapKeepsTheGeometryAndMapsBoundaries) {

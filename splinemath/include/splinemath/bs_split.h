@@ -9,6 +9,11 @@
    the room stated, unless a routine says that it allocates. Every routine
    sets *rc to 0 first and logs a non-zero code under its own name.
    Scalars are passed by address unless "by value" is said.
+   Besides the codes listed with each routine: 3 for a null curve or result
+   record or a missing pole, knot or weight array; -2 for an input curve of
+   order below 2, with fewer poles than its order, a knot count other than
+   order + num_poles or a rational flag without weights (BSrev_cv alone
+   takes any record and always succeeds).
 
    Room for parts across the seam of a closed curve: such a part is two
    pieces joined, and can need up to num_poles + order - 1 poles (and
