@@ -32,7 +32,8 @@ int32_t subdivide(BScurve* span, double e, Triangle* tri, bool weight_test, bool
     if (rc != 0 || !weight_test) return rc;
     const int k = span->order;
     double largest = 0.0;
-    for (int r = 0; r < k; ++r) largest = std::max(largest, tri->weights[r][r]);
+    for (int r = 0; r < k; ++r)
+        largest = std::max(largest, tri->weights[r][r]);
     *weights_ok = true;
     for (int r = 0; r < k; ++r)
         if (tri->weights[r][r] < 0.05 * largest) *weights_ok = false;
@@ -103,8 +104,10 @@ int32_t extend_span(BScurve* in, bool at_end, double factor, BScurve* out) {
     bool found = false;
     for (int i = 0; i < 8 && !found; ++i) {
         e = 0.5 * (b + e);
-        if (subdivide(&span, e, &tri, false, nullptr) == 0) found = true;
-        else failed = e;
+        if (subdivide(&span, e, &tri, false, nullptr) == 0)
+            found = true;
+        else
+            failed = e;
     }
     if (!found) return -1;
     const double middle = 0.5 * (e + failed);
@@ -127,7 +130,8 @@ int32_t extend_span(BScurve* in, bool at_end, double factor, BScurve* out) {
             out->knots[i] = first;
             out->knots[2 * k - 1 + i] = last;
         }
-        for (int i = 0; i < k - 1; ++i) out->knots[k + i] = joint;
+        for (int i = 0; i < k - 1; ++i)
+            out->knots[k + i] = joint;
     };
     put_knots(a, b, e);
     if (at_end) return 0;
@@ -139,7 +143,7 @@ int32_t extend_span(BScurve* in, bool at_end, double factor, BScurve* out) {
 int32_t extend_arrays(int16_t dim, int32_t order, int32_t n, const double* poles, const double* knots,
                       double t_start, double t_end, double u, double* poles_out, double* knots_out) {
     if (order < 1 || order > kMax || n < order || dim < 1 || dim > 4) return -2;
-    const bool start = u < t_start, end = u > t_end;
+    const bool start = u<t_start, end = u> t_end;
     if (!start && !end) return -2;
     const int32_t p = order - 1;
     double args[2 * kMax];
@@ -153,8 +157,10 @@ int32_t extend_arrays(int16_t dim, int32_t order, int32_t n, const double* poles
         for (int32_t i = 0; i < p && rc == 0; ++i)
             BScvevpgbnd(dim, order, poles, knots, args + i, p, fresh + dim * i, &rc);
     } else {
-        for (int32_t i = 0; i < p - 1; ++i) args[i] = knots[n - p + 1 + i];
-        for (int32_t i = p - 1; i < 2 * p; ++i) args[i] = u;
+        for (int32_t i = 0; i < p - 1; ++i)
+            args[i] = knots[n - p + 1 + i];
+        for (int32_t i = p - 1; i < 2 * p; ++i)
+            args[i] = u;
         for (int32_t i = 0; i < p && rc == 0; ++i)
             BScvevpgbnd(dim, order, poles, knots, args + i, n - 1, fresh + dim * i, &rc);
     }
@@ -163,7 +169,8 @@ int32_t extend_arrays(int16_t dim, int32_t order, int32_t n, const double* poles
     if (knots_out != knots) std::memmove(knots_out, knots, sizeof(double) * (n + order));
     const int32_t first = start ? 0 : n - p;
     std::memcpy(poles_out + dim * first, fresh, sizeof(double) * dim * p);
-    for (int32_t i = 0; i < order; ++i) knots_out[start ? i : n + i] = u;
+    for (int32_t i = 0; i < order; ++i)
+        knots_out[start ? i : n + i] = u;
     return 0;
 }
 

@@ -29,9 +29,11 @@ int32_t reparametrise(BScurve* cv, double a, double b, BScurve* out) {
     const double scale = (b - a) / (t1 - t0);
     // The ends map exactly, whatever the rounding of the scale.
     auto map = [&](double v) { return v == t0 ? a : (v == t1 ? b : a + scale * (v - t0)); };
-    for (int32_t i = 0; i < out->num_knots; ++i) out->knots[i] = map(out->knots[i]);
+    for (int32_t i = 0; i < out->num_knots; ++i)
+        out->knots[i] = map(out->knots[i]);
     if (num_boundaries > 0 && boundaries) {
-        for (int32_t i = 0; i < 2 * num_boundaries; ++i) boundaries[i] = map(cv->boundaries[i]);
+        for (int32_t i = 0; i < 2 * num_boundaries; ++i)
+            boundaries[i] = map(cv->boundaries[i]);
         out->boundaries = boundaries;
         out->num_boundaries = num_boundaries;
     }
@@ -108,7 +110,8 @@ BSboolean BSrev_cv(int32_t* rc, BScurve* curve) {
     const int32_t n = curve->num_poles, nk = curve->num_knots;
     double* P = curve->poles;
     for (int32_t i = 0, j = n - 1; i < j; ++i, --j) {
-        for (int c = 0; c < 3; ++c) std::swap(P[3 * i + c], P[3 * j + c]);
+        for (int c = 0; c < 3; ++c)
+            std::swap(P[3 * i + c], P[3 * j + c]);
         if (curve->rational && curve->weights) std::swap(curve->weights[i], curve->weights[j]);
     }
     if (nk < curve->order + n) return TRUE;

@@ -20,8 +20,10 @@ int32_t extract_span(int32_t s, BScurve* cv, BScurve* out, bool planar_test, boo
     const int32_t first = s - k + 1;
     BSblkmv(static_cast<int32_t>(sizeof(double) * 2 * k), cv->knots + first, out->knots);
     BSblkmv(static_cast<int32_t>(sizeof(double) * 3 * k), cv->poles + 3 * first, out->poles);
-    if (cv->rational) BSblkmv(static_cast<int32_t>(sizeof(double) * k), cv->weights + first, out->weights);
-    else out->weights = nullptr;
+    if (cv->rational)
+        BSblkmv(static_cast<int32_t>(sizeof(double) * k), cv->weights + first, out->weights);
+    else
+        out->weights = nullptr;
     out->order = static_cast<int16_t>(k);
     out->num_poles = k;
     out->num_knots = 2 * k;

@@ -214,8 +214,10 @@ int32_t split(BScurve* cv, double u, BScurve* left, BScurve* right, bool planar_
     right->num_poles = nr;
     right->num_knots = nr + k;
     std::memcpy(left->knots, t, sizeof(double) * (s + 1));
-    for (int32_t i = 0; i < k; ++i) left->knots[s + 1 + i] = us;
-    for (int32_t i = 0; i <= r; ++i) right->knots[i] = us;
+    for (int32_t i = 0; i < k; ++i)
+        left->knots[s + 1 + i] = us;
+    for (int32_t i = 0; i <= r; ++i)
+        right->knots[i] = us;
     std::memcpy(right->knots + r + 1, t + s + 1, sizeof(double) * (nk - s - 1));
     std::memcpy(left->poles, cv->poles, sizeof(double) * 3 * (s - r + 1));
     std::memcpy(right->poles + 3 * r, cv->poles + 3 * s, sizeof(double) * 3 * (n - s));
@@ -234,7 +236,8 @@ int32_t split(BScurve* cv, double u, BScurve* left, BScurve* right, bool planar_
         for (int32_t i = r; i >= j; --i) {
             const int32_t kk = s - r + i;
             const double alpha = (us - t[kk]) / (t[kk + k - j] - t[kk]);
-            for (int c = 0; c < 4; ++c) q[4 * i + c] = (1.0 - alpha) * q[4 * (i - 1) + c] + alpha * q[4 * i + c];
+            for (int c = 0; c < 4; ++c)
+                q[4 * i + c] = (1.0 - alpha) * q[4 * (i - 1) + c] + alpha * q[4 * i + c];
         }
         std::memcpy(left->poles + 3 * (s - r + j), &q[4 * j], sizeof(double) * 3);
         std::memcpy(right->poles + 3 * (r - j), &q[4 * r], sizeof(double) * 3);
@@ -249,8 +252,10 @@ int32_t split(BScurve* cv, double u, BScurve* left, BScurve* right, bool planar_
     for (BScurve* piece : {left, right}) {
         if ((rc = close_piece(piece)) != 0) return rc;
         piece->non_uniform = cv->non_uniform ? (piece->order != piece->num_poles) : !on_knot;
-        if (!planar_test) piece->planar = 0;
-        else if ((rc = set_planar(piece, false)) != 0) return rc;
+        if (!planar_test)
+            piece->planar = 0;
+        else if ((rc = set_planar(piece, false)) != 0)
+            return rc;
     }
     arrays.keep();
     return 0;

@@ -72,7 +72,8 @@ int32_t grow_result(BScurve* out, bool rational, int32_t poles, int32_t knots, i
 void cartesian_pole(const BScurve* cv, int32_t i, double* out) {
     const double* p = cv->poles + 3 * i;
     const double w = cv->rational && cv->weights ? cv->weights[i] : 1.0;
-    for (int c = 0; c < 3; ++c) out[c] = p[c] / w;
+    for (int c = 0; c < 3; ++c)
+        out[c] = p[c] / w;
 }
 
 } // namespace splinemath::detail

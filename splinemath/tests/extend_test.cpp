@@ -18,12 +18,11 @@ namespace {
 // any wrong pole.
 constexpr double kTol = 1e-10;
 
-
 // The arc of the unit circle from angle 0 to angle as a rational quadratic.
 OwnedCurve arc(double angle) {
     const double h = 0.5 * angle;
-    return OwnedCurve(3, {0, 0, 0, 1, 1, 1}, {1, 0, 0, 1, std::tan(h), 0, std::cos(angle), std::sin(angle), 0},
-                      {1, std::cos(h), 1});
+    return OwnedCurve(3, {0, 0, 0, 1, 1, 1},
+                      {1, 0, 0, 1, std::tan(h), 0, std::cos(angle), std::sin(angle), 0}, {1, std::cos(h), 1});
 }
 
 struct ArrayCase {
@@ -44,7 +43,8 @@ TEST_P(ExtendArrays, ExtendedEndFollowsTheEndSpanPolynomial) {
     const int16_t dim = c.rational ? 4 : 3;
     std::vector<double> poles;
     for (int i = 0; i < 6; ++i) {
-        for (int k = 0; k < 3; ++k) poles.push_back(cv->poles[3 * i + k]);
+        for (int k = 0; k < 3; ++k)
+            poles.push_back(cv->poles[3 * i + k]);
         if (c.rational) poles.push_back(cv->weights[i]);
     }
     std::vector<double> knots = kCubicKnots, poles_out(poles.size()), knots_out(knots.size());
@@ -55,7 +55,8 @@ TEST_P(ExtendArrays, ExtendedEndFollowsTheEndSpanPolynomial) {
     ASSERT_EQ(rc, 0);
     std::vector<double> p3, w;
     for (int i = 0; i < 6; ++i) {
-        for (int k = 0; k < 3; ++k) p3.push_back(po[dim * i + k]);
+        for (int k = 0; k < 3; ++k)
+            p3.push_back(po[dim * i + k]);
         if (c.rational) w.push_back(po[dim * i + 3]);
     }
     BScurve view = *cv.get();
@@ -63,7 +64,8 @@ TEST_P(ExtendArrays, ExtendedEndFollowsTheEndSpanPolynomial) {
     view.knots = ko;
     view.weights = c.rational ? w.data() : nullptr;
     const bool start = c.u < 0;
-    for (int i = 0; i < 4; ++i) EXPECT_EQ(ko[start ? i : 6 + i], c.u);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(ko[start ? i : 6 + i], c.u);
     const Point end = point_at(cv.get(), c.u);
     EXPECT_LT(distance(point_at(&view, c.u), end), kTol);
     const double a = start ? c.u : 0.0, b = start ? 3.0 : c.u;
@@ -85,8 +87,8 @@ TEST(Extend, RefusedArrayExtensionsChangeNothing) {
         int32_t order, num_poles;
         double u;
     };
-    for (Case c : {Case{3, 4, 6, 1.5}, Case{3, 4, 6, 3.0}, Case{3, 17, 6, -1}, Case{0, 4, 6, -1}, Case{5, 4, 6, -1},
-                   Case{3, 4, 3, -1}}) {
+    for (Case c : {Case{3, 4, 6, 1.5}, Case{3, 4, 6, 3.0}, Case{3, 17, 6, -1}, Case{0, 4, 6, -1},
+                   Case{5, 4, 6, -1}, Case{3, 4, 3, -1}}) {
         BSdbginit();
         int32_t rc = 0;
         BSextpolcv1(c.dim, c.order, c.num_poles, poles.data(), knots.data(), 0.0, 3.0, c.u, poles.data(),
@@ -146,7 +148,7 @@ TEST(Extend, LineGrowsTenTimesAndFactorIsTheCallers) {
 struct ArcCase {
     double angle;
     int16_t at_end;
-    int32_t poles;  // 3: one span, 5: shortened to two spans
+    int32_t poles; // 3: one span, 5: shortened to two spans
 };
 
 class ExtendArc : public testing::TestWithParam<ArcCase> {};
@@ -169,13 +171,15 @@ TEST_P(ExtendArc, ExtensionStaysOnTheCircle) {
         EXPECT_EQ(p[2], 0.0);
     }
     // The input keeps its parameters.
-    for (double u : {0.0, 0.3, 1.0}) EXPECT_LT(distance(point_at(out.get(), u), point_at(in.get(), u)), 1e-12);
-    for (int i = 0; i < out->num_poles; ++i) EXPECT_GT(out->weights[i], 0.0);
+    for (double u : {0.0, 0.3, 1.0})
+        EXPECT_LT(distance(point_at(out.get(), u), point_at(in.get(), u)), 1e-12);
+    for (int i = 0; i < out->num_poles; ++i)
+        EXPECT_GT(out->weights[i], 0.0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Extend, ExtendArc,
-                         testing::Values(ArcCase{M_PI / 6, 1, 3}, ArcCase{M_PI / 6, 0, 3}, ArcCase{M_PI / 2, 1, 5},
-                                         ArcCase{M_PI / 2, 0, 5}));
+                         testing::Values(ArcCase{M_PI / 6, 1, 3}, ArcCase{M_PI / 6, 0, 3},
+                                         ArcCase{M_PI / 2, 1, 5}, ArcCase{M_PI / 2, 0, 5}));
 
 TEST(Extend, RefusedSpansLeaveTheResultUntouched) {
     OwnedCurve two_spans(3, {0, 0, 0, 1, 2, 2, 2}, {0, 0, 0, 1, 1, 0, 2, 0, 0, 3, 1, 0});

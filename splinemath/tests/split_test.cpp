@@ -21,11 +21,10 @@ namespace {
 // of order 1, so 1e-12 leaves ample margin while any wrong pole shows.
 constexpr double kTol = 1e-12;
 
-
 // A closed loop of four spans (first pole = last pole).
 const std::vector<double> kLoopKnots{0, 0, 0, 0, 0.25, 0.5, 0.75, 1, 1, 1, 1};
-const std::vector<double> kLoopPoles{1, 0, 0, 1, 1, 0, -0.2, 1.3, 0.5, -1, 0.2, 0,
-                                     -0.5, -1, 0.3, 0.8, -1, 0, 1, 0, 0};
+const std::vector<double> kLoopPoles{1, 0,    0,  1,   1,   0,  -0.2, 1.3, 0.5, -1, 0.2,
+                                     0, -0.5, -1, 0.3, 0.8, -1, 0,    1,   0,   0};
 const std::vector<double> kLoopWeights{1, 0.7, 1.2, 1, 0.9, 1.4, 1};
 
 // A closed loop of two spans: a part through its seam inside one span
@@ -34,7 +33,8 @@ const std::vector<double> kShortLoopKnots{0, 0, 0, 0, 0.5, 1, 1, 1, 1};
 const std::vector<double> kShortLoopPoles{1, 0, 0, 0.5, 2, 0, -1.5, 0.5, 1, 0, -2, 0, 1, 0, 0};
 
 OwnedCurve cubic(bool rational) {
-    return rational ? OwnedCurve(4, kCubicKnots, kCubicPoles, kCubicWeights) : OwnedCurve(4, kCubicKnots, kCubicPoles);
+    return rational ? OwnedCurve(4, kCubicKnots, kCubicPoles, kCubicWeights)
+                    : OwnedCurve(4, kCubicKnots, kCubicPoles);
 }
 
 OwnedCurve loop(bool rational) {
@@ -72,7 +72,7 @@ TEST_P(Rationality, PartBetweenTwoParametersMatchesTheCurveAndSisl) {
     OwnedCurve cv = cubic(GetParam());
     OwnedCurve out(4, 6, GetParam());
     int32_t rc = -1;
-    const double u0 = 2.5, u1 = 0.5;  // reversed order gives the same part
+    const double u0 = 2.5, u1 = 0.5; // reversed order gives the same part
     const BSboolean planar = TRUE;
     const std::vector<double> tols = tolerance_table();
     ASSERT_TRUE(BSactivsplt(&rc, cv.get(), &u0, &u1, out.get(), &planar));
@@ -82,7 +82,7 @@ TEST_P(Rationality, PartBetweenTwoParametersMatchesTheCurveAndSisl) {
     EXPECT_EQ(knots_of(out.get()), (std::vector<double>{0.5, 0.5, 0.5, 0.5, 1, 2, 2.5, 2.5, 2.5, 2.5}));
     EXPECT_EQ(out->non_uniform, 1);
     EXPECT_EQ(out->phy_closed, 0);
-    EXPECT_EQ(out->planar, 0);  // the poles span space
+    EXPECT_EQ(out->planar, 0); // the poles span space
     expect_follows(out.get(), 0.5, 2.5, cv.get(), [](double s) { return s; });
 
     SislCurve twin(cv.get());
@@ -93,7 +93,8 @@ TEST_P(Rationality, PartBetweenTwoParametersMatchesTheCurveAndSisl) {
     SislCurve owned(part);
     ASSERT_EQ(part->in, out->num_poles);
     std::vector<double> ours = poles_of(out.get()), theirs = sisl_poles(part);
-    for (size_t i = 0; i < ours.size(); ++i) EXPECT_NEAR(ours[i], theirs[i], kTol) << i;
+    for (size_t i = 0; i < ours.size(); ++i)
+        EXPECT_NEAR(ours[i], theirs[i], kTol) << i;
 }
 
 TEST_P(Rationality, SplitAtOneParameterMatchesTheCurveAndSisl) {
@@ -107,7 +108,8 @@ TEST_P(Rationality, SplitAtOneParameterMatchesTheCurveAndSisl) {
     EXPECT_EQ(right->num_poles, 5);
     EXPECT_EQ(knots_of(left.get()), (std::vector<double>{0, 0, 0, 0, 1, 1.5, 1.5, 1.5, 1.5}));
     EXPECT_EQ(knots_of(right.get()), (std::vector<double>{1.5, 1.5, 1.5, 1.5, 2, 3, 3, 3, 3}));
-    for (int c = 0; c < 3; ++c) EXPECT_EQ(left->poles[12 + c], right->poles[c]);
+    for (int c = 0; c < 3; ++c)
+        EXPECT_EQ(left->poles[12 + c], right->poles[c]);
     expect_follows(left.get(), 0, 1.5, cv.get(), [](double s) { return s; });
     expect_follows(right.get(), 1.5, 3, cv.get(), [](double s) { return s; });
 
@@ -120,7 +122,8 @@ TEST_P(Rationality, SplitAtOneParameterMatchesTheCurveAndSisl) {
     for (auto [ours, theirs] : {std::pair{left.get(), l}, std::pair{right.get(), r}}) {
         ASSERT_EQ(theirs->in, ours->num_poles);
         std::vector<double> a = poles_of(ours), b = sisl_poles(theirs);
-        for (size_t i = 0; i < a.size(); ++i) EXPECT_NEAR(a[i], b[i], kTol) << i;
+        for (size_t i = 0; i < a.size(); ++i)
+            EXPECT_NEAR(a[i], b[i], kTol) << i;
     }
 }
 
@@ -194,7 +197,8 @@ TEST(Split, PartsInsideOneSpanAndAtKnotsFollowTheCurve) {
         const BSboolean planar = TRUE;
         ASSERT_TRUE(BSactivsplt(&rc, cv.get(), &c.u0, &c.u1, out.get(), &planar)) << c.u0;
         EXPECT_EQ(out->num_poles, c.poles) << c.u0;
-        expect_follows(out.get(), out->knots[3], out->knots[out->num_poles], cv.get(), [](double s) { return s; });
+        expect_follows(out.get(), out->knots[3], out->knots[out->num_poles], cv.get(),
+                       [](double s) { return s; });
     }
 }
 
@@ -231,8 +235,8 @@ TEST(Split, SplitAtAKnotOfMultiplicityDegreeSharesTheKnotPole) {
         EXPECT_EQ(left->poles[6 + c], cv->poles[6 + c]);
         EXPECT_EQ(right->poles[c], cv->poles[6 + c]);
     }
-    EXPECT_EQ(left->planar, 1);  // three poles in z = 0
-    EXPECT_EQ(left->non_uniform, 0);  // a single span
+    EXPECT_EQ(left->planar, 1);      // three poles in z = 0
+    EXPECT_EQ(left->non_uniform, 0); // a single span
 }
 
 TEST(Split, SplitAtTheEndsLeavesOnePieceEmptyAndAllocatesWhatIsNull) {
@@ -278,7 +282,7 @@ TEST(Split, SplitThenJoinGivesThePointSetBack) {
 TEST(Split, PartOfAClosedCurveInsideOneSpanAcrossTheSeamGrowsTheResult) {
     OwnedCurve cv(4, kShortLoopKnots, kShortLoopPoles);
     cv->phy_closed = 1;
-    OwnedCurve out(4, 5, false);  // the room the input's counts suggest
+    OwnedCurve out(4, 5, false); // the room the input's counts suggest
     int32_t rc = -1;
     ASSERT_TRUE(BSpartofcv(&rc, cv.get(), 0.3, 0.7, 0.1, out.get()));
     EXPECT_EQ(out->num_poles, 5 + 4 - 1);
@@ -324,7 +328,8 @@ TEST(Split, PartBetweenEqualParametersIsAPointCurve) {
     ASSERT_TRUE(BSpartofcv(&rc, cv.get(), 1.25, 0, 1.25, out.get()));
     EXPECT_EQ(out->num_poles, 4);
     const Point p = point_at(cv.get(), 1.25);
-    for (double s : {0.0, 0.5, 1.0}) EXPECT_LT(distance(point_at(out.get(), s), p), kTol);
+    for (double s : {0.0, 0.5, 1.0})
+        EXPECT_LT(distance(point_at(out.get(), s), p), kTol);
 }
 
 TEST(Split, DeletionOfARangeLeavesTheRestNormalised) {
@@ -352,8 +357,9 @@ TEST(Split, DeletionFromAClosedCurveKeepsTheOtherSide) {
     // u_mid inside: the rest runs through the seam; outside: the rest is
     // between u0 and u1; a deleted range ending at the curve's end or start
     // leaves the single part on the other side.
-    for (Case c : {Case{0.2, 0.5, 0.7, 0.7, 0.5}, Case{0.8, 0.5, 0.2, 0.8, 0.4}, Case{0.2, 0.9, 0.8, 0.2, 0.6}, Case{0.4, 0.7, 1.0, 0.0, 0.4},
-                   Case{0.0, 0.2, 0.4, 0.4, 0.6}}) {
+    for (Case c :
+         {Case{0.2, 0.5, 0.7, 0.7, 0.5}, Case{0.8, 0.5, 0.2, 0.8, 0.4}, Case{0.2, 0.9, 0.8, 0.2, 0.6},
+          Case{0.4, 0.7, 1.0, 0.0, 0.4}, Case{0.0, 0.2, 0.4, 0.4, 0.6}}) {
         int32_t count = 0, rc = -1;
         BSpardelcv(cv.get(), c.u0, c.u_mid, c.u1, &count, out1.get(), out2.get(), &rc);
         ASSERT_EQ(rc, 0) << c.u0 << " " << c.u1;
@@ -387,8 +393,9 @@ TEST(Split, RefusedDeletions) {
         double u0, u_mid, u1;
         int32_t code;
     };
-    for (Case c : {Case{open.get(), 1, 0, 1, -2}, Case{open.get(), 0, 0, 3, -2}, Case{open.get(), 3, 0, 0, -2},
-                   Case{closed.get(), 0.2, 0.2, 0.6, -2}, Case{open.get(), -1, 0, 2, -1}}) {
+    for (Case c :
+         {Case{open.get(), 1, 0, 1, -2}, Case{open.get(), 0, 0, 3, -2}, Case{open.get(), 3, 0, 0, -2},
+          Case{closed.get(), 0.2, 0.2, 0.6, -2}, Case{open.get(), -1, 0, 2, -1}}) {
         BSdbginit();
         int32_t count = 0, rc = 0;
         BSpardelcv(c.cv, c.u0, c.u_mid, c.u1, &count, out1.get(), out2.get(), &rc);
@@ -409,7 +416,8 @@ TEST(Split, BreakAtDoubleKnotsGivesContinuousPiecesThatTheCallerFrees) {
     expect_follows(pieces[1], 1, 4, cv.get(), [](double s) { return s; });
     EXPECT_EQ(pieces[0]->num_poles, 3);
     EXPECT_EQ(pieces[0]->planar, 1);
-    for (int32_t i = 0; i < count; ++i) BSfreecv(&rc, pieces[i]);
+    for (int32_t i = 0; i < count; ++i)
+        BSfreecv(&rc, pieces[i]);
     BSdbgfree(pieces);
 
     OwnedCurve smooth = cubic(false);
@@ -428,7 +436,7 @@ TEST(Spans, OneSpanKeepsItsPolynomialAndBezierFormMatchesSisl) {
         const BSboolean planar = TRUE, closure = TRUE;
         ASSERT_TRUE(BSextrcvspn(&rc, &s, cv.get(), span.get(), &planar, &closure));
         EXPECT_EQ(span->num_knots, 8);
-        EXPECT_EQ(span->knots[0], cv->knots[s - 3]);  // not clamped
+        EXPECT_EQ(span->knots[0], cv->knots[s - 3]); // not clamped
         expect_follows(span.get(), cv->knots[s], cv->knots[s + 1], cv.get(), [](double x) { return x; });
         ASSERT_TRUE(BSspn_t_bz(&rc, s, cv.get(), bez.get(), TRUE, TRUE));
         EXPECT_EQ(bez->knots[0], cv->knots[s]);
@@ -437,7 +445,8 @@ TEST(Spans, OneSpanKeepsItsPolynomialAndBezierFormMatchesSisl) {
     }
 
     std::vector<OwnedCurve> store;
-    for (int i = 0; i < 3; ++i) store.emplace_back(4, 4, true);
+    for (int i = 0; i < 3; ++i)
+        store.emplace_back(4, 4, true);
     BScurve* pieces[3] = {store[0].get(), store[1].get(), store[2].get()};
     int32_t count = 0, rc = -1;
     ASSERT_TRUE(BScvtobz(&rc, cv.get(), &count, pieces));
@@ -452,14 +461,16 @@ TEST(Spans, OneSpanKeepsItsPolynomialAndBezierFormMatchesSisl) {
     ASSERT_EQ(theirs.size(), 3u * 12);
     for (int i = 0; i < 3; ++i) {
         const std::vector<double> ours = poles_of(pieces[i]);
-        for (int j = 0; j < 12; ++j) EXPECT_NEAR(ours[j], theirs[12 * i + j], kTol) << i << " " << j;
+        for (int j = 0; j < 12; ++j)
+            EXPECT_NEAR(ours[j], theirs[12 * i + j], kTol) << i << " " << j;
     }
 }
 
 TEST(Spans, RepeatedKnotsGiveOneBezierCurvePerNonEmptySpan) {
     OwnedCurve cv(3, {0, 0, 0, 1, 1, 2, 2, 2}, {0, 0, 0, 1, 1, 0, 2, 0, 0, 3, 1, 0, 4, 0, 0});
     std::vector<OwnedCurve> store;
-    for (int i = 0; i < 2; ++i) store.emplace_back(3, 3, false);
+    for (int i = 0; i < 2; ++i)
+        store.emplace_back(3, 3, false);
     BScurve* pieces[2] = {store[0].get(), store[1].get()};
     int32_t count = 0, rc = -1;
     ASSERT_TRUE(BScvtobz(&rc, cv.get(), &count, pieces));
@@ -489,7 +500,7 @@ TEST(Reparam, LinearMapKeepsTheGeometryAndMapsBoundaries) {
     OwnedCurve cv = cubic(true);
     OwnedCurve out(4, 6, true);
     double* out_bounds = static_cast<double*>(BSdbgalloc(4 * sizeof(double)));
-    out->boundaries = out_bounds;  // freed with out
+    out->boundaries = out_bounds; // freed with out
     double src_bounds[4] = {0.5, 1.0, 2.0, 3.0};
     BScurve src = *cv.get();
     src.boundaries = src_bounds;

@@ -23,8 +23,8 @@ SPLINEMATH_BEGIN_DECLS
    poles than the order, dim outside 1 to 4 (nothing written), codes of
    BScvevpgbnd. */
 SPLINEMATH_API void BSextpolcv1(int16_t dim, int32_t order, int32_t num_poles, const double* poles,
-                                const double* knots, double t_start, double t_end, double u, double* poles_out,
-                                double* knots_out, int32_t* rc);
+                                const double* knots, double t_start, double t_end, double u,
+                                double* poles_out, double* knots_out, int32_t* rc);
 
 /* Extend a curve of one span [a, b] at its end (*at_end non-zero) or its
    start to twice its parameter length (non-rational, order 3 or more) or ten

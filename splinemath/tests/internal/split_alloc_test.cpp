@@ -38,8 +38,7 @@ int fail_each_allocation(Call call, Check check, Setup setup) {
     return 0;
 }
 
-template <class Call, class Check>
-int fail_each_allocation(Call call, Check check) {
+template <class Call, class Check> int fail_each_allocation(Call call, Check check) {
     return fail_each_allocation(call, check, [] {});
 }
 
@@ -53,15 +52,17 @@ TEST(SplitAllocation, SplitReleasesTheArraysItAllocated) {
             const BSboolean planar = FALSE;
             BScvsplit(&rc, cv.get(), &u, &left, &right, &planar);
             if (rc == 0)
-                for (double* p : {left.poles, left.knots, left.weights, right.poles, right.knots, right.weights})
+                for (double* p :
+                     {left.poles, left.knots, left.weights, right.poles, right.knots, right.weights})
                     BSdbgfree(p);
             else
-                for (double* p : {left.poles, left.knots, left.weights, right.poles, right.knots, right.weights})
+                for (double* p :
+                     {left.poles, left.knots, left.weights, right.poles, right.knots, right.weights})
                     EXPECT_EQ(p, nullptr);
             return rc;
         },
         [](int32_t rc, int) { EXPECT_TRUE(rc == -13 || rc == 33) << rc; });
-    EXPECT_GE(runs, 7);  // six arrays, then success
+    EXPECT_GE(runs, 7); // six arrays, then success
 }
 
 TEST(SplitAllocation, BreakLeavesNoPiecesAfterAFailure) {
@@ -74,7 +75,8 @@ TEST(SplitAllocation, BreakLeavesNoPiecesAfterAFailure) {
             const BSboolean planar = TRUE;
             BSbreakcv(&rc, cv.get(), &count, &pieces, &planar);
             if (rc == 0) {
-                for (int32_t i = 0; i < count; ++i) BSfreecv(&rc, pieces[i]);
+                for (int32_t i = 0; i < count; ++i)
+                    BSfreecv(&rc, pieces[i]);
                 BSdbgfree(pieces);
                 return 0;
             }
@@ -104,14 +106,15 @@ TEST(SplitAllocation, RestartOfAClosedCurveFailsCleanlyAtEveryStep) {
             cv = OwnedCurve(4, knots, poles);
             cv->phy_closed = 1;
         });
-    EXPECT_GE(runs, 5);  // records, three scratch arrays, the grown poles
+    EXPECT_GE(runs, 5); // records, three scratch arrays, the grown poles
 }
 
 TEST(SplitAllocation, LargePartsTakeScratchAndReportItsExhaustion) {
     // 150 poles: the working copy no longer fits the local arrays.
     const int n = 150;
     std::vector<double> knots(n + 4), poles(3 * n);
-    for (int i = 0; i < n + 4; ++i) knots[i] = i < 4 ? 0 : (i >= n ? n - 3 : i - 3);
+    for (int i = 0; i < n + 4; ++i)
+        knots[i] = i < 4 ? 0 : (i >= n ? n - 3 : i - 3);
     for (int i = 0; i < n; ++i) {
         poles[3 * i] = i;
         poles[3 * i + 1] = (i % 3) - 1;

@@ -38,7 +38,8 @@ struct OwnedCurve {
         cv->phy_closed = 0;
         std::memcpy(cv->knots, knots.data(), sizeof(double) * knots.size());
         for (int32_t i = 0; i < n; ++i)
-            for (int c = 0; c < 3; ++c) cv->poles[3 * i + c] = poles[3 * i + c] * (weights.empty() ? 1.0 : weights[i]);
+            for (int c = 0; c < 3; ++c)
+                cv->poles[3 * i + c] = poles[3 * i + c] * (weights.empty() ? 1.0 : weights[i]);
         if (!weights.empty()) std::memcpy(cv->weights, weights.data(), sizeof(double) * n);
     }
     OwnedCurve(OwnedCurve&& other) noexcept : cv(other.cv) { other.cv = nullptr; }
@@ -73,10 +74,13 @@ inline Point point_at(const BScurve* cv, double u) {
 }
 
 inline double distance(const Point& a, const Point& b) {
-    return std::sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) + (a[2] - b[2]) * (a[2] - b[2]));
+    return std::sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) +
+                     (a[2] - b[2]) * (a[2] - b[2]));
 }
 
-inline std::vector<double> knots_of(const BScurve* cv) { return {cv->knots, cv->knots + cv->num_knots}; }
+inline std::vector<double> knots_of(const BScurve* cv) {
+    return {cv->knots, cv->knots + cv->num_knots};
+}
 
 // The SISL twin of a curve (weighted poles and the weight for a rational
 // one, knot count = order + poles), freed at scope exit.
@@ -85,7 +89,8 @@ struct SislCurve {
     explicit SislCurve(const BScurve* cv) {
         std::vector<double> coef;
         for (int32_t i = 0; i < cv->num_poles; ++i) {
-            for (int c = 0; c < 3; ++c) coef.push_back(cv->poles[3 * i + c]);
+            for (int c = 0; c < 3; ++c)
+                coef.push_back(cv->poles[3 * i + c]);
             if (cv->rational) coef.push_back(cv->weights[i]);
         }
         sc = newCurve(cv->num_poles, cv->order, const_cast<double*>(cv->knots), coef.data(),
@@ -113,11 +118,14 @@ inline std::vector<double> sisl_poles(const SISLCurve* sc) {
     const double* c = sc->ikind == 2 || sc->ikind == 4 ? sc->rcoef : sc->ecoef;
     const int step = sc->ikind == 2 || sc->ikind == 4 ? 4 : 3;
     for (int i = 0; i < sc->in; ++i)
-        for (int k = 0; k < 3; ++k) out.push_back(c[step * i + k]);
+        for (int k = 0; k < 3; ++k)
+            out.push_back(c[step * i + k]);
     return out;
 }
 
-inline std::vector<double> poles_of(const BScurve* cv) { return {cv->poles, cv->poles + 3 * cv->num_poles}; }
+inline std::vector<double> poles_of(const BScurve* cv) {
+    return {cv->poles, cv->poles + 3 * cv->num_poles};
+}
 
 // Everything a caller can see of a curve record, to show that a refused
 // call changed nothing.
@@ -132,6 +140,8 @@ struct Snapshot {
     }
 };
 
-inline std::vector<double> tolerance_table() { return {BSparameters, BSparameters + BSNUMTOLS}; }
+inline std::vector<double> tolerance_table() {
+    return {BSparameters, BSparameters + BSNUMTOLS};
+}
 
 } // namespace splinemath_test
