@@ -6,6 +6,7 @@
 #include "splinemath/bs_bezier.h"
 #include "splinemath/bs_cveval.h"
 #include "splinemath/bs_endweights.h"
+#include "splinemath/bs_knotins.h"
 #include "splinemath/bs_split.h"
 
 #include <algorithm>
@@ -66,6 +67,9 @@ int32_t extend_span(BScurve* in, bool at_end, double factor, BScurve* out) {
     span.weights = rational ? weights : nullptr;
     int32_t rc = 0;
     if (!BScv_copy(&rc, in, &span)) return rc;
+    // The subdivision reads the poles as a Bezier polygon: a span on knots
+    // that are not clamped is brought to that form first.
+    if (!BScnvtomkt(&rc, &span)) return rc;
     if (!at_end) BSrev_cv(&rc, &span);
     if (rational) {
         BSchgewts(&span, &span, &rc);

@@ -126,6 +126,20 @@ TEST(Extend, CubicSpanAtTheStartRunsTheSameWay) {
     }
 }
 
+TEST(Extend, SpanOnUnclampedKnotsFollowsItsPolynomial) {
+    OwnedCurve in(3, {-2, -1, 0, 1, 2, 3}, {0, 0, 0, 1, 2, 0, 3, 1, 1});
+    OwnedCurve out(3, 3, false);
+    int32_t rc = -1;
+    const int16_t at_end = 1;
+    ASSERT_TRUE(BSpoly_ext(&rc, in.get(), &at_end, out.get()));
+    EXPECT_EQ(out->knots[0], 0.0);
+    EXPECT_EQ(out->knots[5], 2.0);
+    for (int i = 0; i <= 40; ++i) {
+        const double u = 2.0 * i / 40;
+        EXPECT_LT(distance(point_at(out.get(), u), point_at(in.get(), u)), kTol) << u;
+    }
+}
+
 TEST(Extend, LineGrowsTenTimesAndFactorIsTheCallers) {
     OwnedCurve in(2, {0, 0, 1, 1}, {1, 1, 0, 2, 3, 0});
     OwnedCurve out(2, 2, false);

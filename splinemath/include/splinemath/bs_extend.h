@@ -34,14 +34,15 @@ SPLINEMATH_API void BSextpolcv1(int16_t dim, int32_t order, int32_t num_poles, c
    weights fall below 0.05 of the largest is shortened (halved up to 8
    times, then one bisection step toward the longer length) and returned as
    two spans: the input (end weights made 1) and the extension piece.
+   A span on knots that are not clamped is clamped first (in a copy).
    rc: out; in: in (one span: num_poles = order, 2 to 16, not physically
    closed); at_end: in; out: out, allocated with the input's order and
    rational flag, room for order poles and 2 * order knots (a rational input:
    2 * order - 1 poles and weights, 3 * order - 1 knots).
    Returns TRUE when out is built. Codes: -2 not a single span, an order
    outside 2 to 16 or a closed curve (out untouched), -1 rational weights
-   that degenerate even after 8 halvings, codes of BScv_copy, BSchgewts,
-   BSdcastelj. */
+   that degenerate even after 8 halvings, codes of BScv_copy, BScnvtomkt,
+   BSchgewts, BSdcastelj. */
 SPLINEMATH_API BSboolean BSpoly_ext(int32_t* rc, BScurve* in, const int16_t* at_end, BScurve* out);
 
 /* BSpoly_ext with the length factor given: the span grows to factor times
