@@ -45,17 +45,8 @@ void call(Routine r, BScurve* in, BScurve* out, int32_t side, int32_t* rc) {
 }
 
 const char* name_of(Routine r) {
-    switch (r) {
-    case Routine::Span:
-        return "BSchgewts";
-    case Routine::SpanLR:
-        return "BSchgewtlr";
-    case Routine::Curve:
-        return "BSchgcvewts";
-    case Routine::CurveLR:
-        return "BSchgcvewlr";
-    }
-    return "";
+    static const char* const names[] = {"BSchgewts", "BSchgewtlr", "BSchgcvewts", "BSchgcvewlr"};
+    return names[static_cast<int>(r)];
 }
 
 // Largest distance of 200 samples of cv (over [a, b]) from the curve old.
