@@ -11,6 +11,8 @@
 #include "splinemath/bs_vector.h"
 #include "splinemath/bs_sort.h"
 #include "splinemath/bs_text.h"
+#include "splinemath/bs_knots.h"
+#include "splinemath/bs_cveval.h"
 #include "splinemath/bs_degree.h"
 #include "splinemath/bs_endweights.h"
 /* vector */
