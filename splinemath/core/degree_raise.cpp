@@ -151,8 +151,8 @@ int32_t raise_degree(BScurve* cv, int16_t q, bool has_room) {
     WorkArray<double, 300> poles(3 * static_cast<size_t>(m + 1));
     WorkArray<double, 100> weights(rational ? m + 1 : 0);
     if (!poles.ok() || !weights.ok()) return BSNOSTKMEMORY;
-    // Pole 0 comes from the clamped curve itself, so only poles 0 .. m - 1
-    // need the polar form (pole 0 for its weight).
+    // The last pole is the clamped curve's own; pole 0 keeps only the weight
+    // of its polar form.
     for (int32_t j = 1; j <= m; ++j) {
         rc = polar_pole(old, tau.data(), j, q, &poles[3 * (j - 1)], rational ? &weights[j - 1] : nullptr);
         if (rc) return rc;
