@@ -17,6 +17,8 @@
 #include "splinemath/bs_cveval.h"
 #include "splinemath/bs_split.h"
 #include "splinemath/bs_extend.h"
+#include "splinemath/bs_degree.h"
+#include "splinemath/bs_endweights.h"
 /* vector */
 /* sort */
 
