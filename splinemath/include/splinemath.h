@@ -9,4 +9,6 @@
 /* vector */
 /* sort */
 
+#include "splinemath/bs_linsys.h"
+#include "splinemath/bs_newton.h"
 #endif
