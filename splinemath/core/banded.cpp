@@ -14,7 +14,9 @@ using splinemath::detail::RcLog;
 
 namespace {
 
-double* row_of(double* a, int32_t width, int32_t r) { return a + static_cast<std::ptrdiff_t>(r) * width; }
+double* row_of(double* a, int32_t width, int32_t r) {
+    return a + static_cast<std::ptrdiff_t>(r) * width;
+}
 
 // The rules every band layout must keep so that no row or column index goes
 // outside what the caller stored.
@@ -39,8 +41,10 @@ void shift_left(double* G, int32_t nb, int32_t from, int32_t to, int32_t delta) 
     const int32_t keep = delta < nb ? nb - delta : 0;
     for (int32_t r = from; r < to; ++r) {
         double* g = row_of(G, nb, r);
-        for (int32_t c = 0; c < keep; ++c) g[c] = g[c + delta];
-        for (int32_t c = keep; c < nb; ++c) g[c] = 0.0;
+        for (int32_t c = 0; c < keep; ++c)
+            g[c] = g[c + delta];
+        for (int32_t c = keep; c < nb; ++c)
+            g[c] = 0.0;
     }
 }
 
@@ -50,7 +54,8 @@ void clear_below_diagonal(double* G, int32_t nb, int32_t f, int32_t next_f, int3
     for (int32_t j = next_f; j < end; ++j) {
         double* g = row_of(G, nb, j);
         const int32_t stop = j - f < nb ? j - f : nb;
-        for (int32_t c = next_f - f; c < stop; ++c) g[c] = 0.0;
+        for (int32_t c = next_f - f; c < stop; ++c)
+            g[c] = 0.0;
     }
 }
 
@@ -63,15 +68,18 @@ int32_t back_substitute(const double* G, int32_t nblocks, int32_t nb, const int3
     const int32_t N = first_col[nblocks - 1] + nb;
     int32_t block = nblocks - 1;
     for (int32_t j = N - 1; j >= 0; --j) {
-        while (first_col[block] > j) --block;
+        while (first_col[block] > j)
+            --block;
         const int32_t origin = first_col[block], k = j - origin;
         const double* g = G + static_cast<std::ptrdiff_t>(j) * nb;
         if (!(std::fabs(g[k]) >= zero_tol)) return BSFAIL;
         double* b = row_of(rhs, width, j);
         for (int32_t col = nextra; col < width; ++col) {
             double x = b[col];
-            for (int32_t e = 0; e < nextra; ++e) x -= b[e] * row_of(rhs, width, N + e)[col];
-            for (int32_t c = k + 1; c < nb; ++c) x -= g[c] * row_of(rhs, width, origin + c)[col];
+            for (int32_t e = 0; e < nextra; ++e)
+                x -= b[e] * row_of(rhs, width, N + e)[col];
+            for (int32_t c = k + 1; c < nb; ++c)
+                x -= g[c] * row_of(rhs, width, origin + c)[col];
             b[col] = x / g[k];
         }
     }
@@ -90,7 +98,8 @@ void BSbndhshold(double* G, int32_t nblocks, int32_t* rows, int32_t nb, int32_t*
     }
     const int32_t N = first_col[nblocks - 1] + nb;
     long long total = 0;
-    for (int32_t i = 0; i < nblocks; ++i) total += rows[i];
+    for (int32_t i = 0; i < nblocks; ++i)
+        total += rows[i];
     if (total < N) {
         *rc = BSINARG;
         return;
@@ -100,7 +109,7 @@ void BSbndhshold(double* G, int32_t nblocks, int32_t* rows, int32_t nb, int32_t*
         return;
     }
     const double zero_tol = BSparameters[BSTOLZERO];
-    int32_t end = 0, stored = 0;  // working rows; input rows taken so far
+    int32_t end = 0, stored = 0; // working rows; input rows taken so far
     for (int32_t i = 0; i < nblocks; ++i) {
         const int32_t f = first_col[i];
         // Fewer working rows than the variables left behind: those cannot all
@@ -115,13 +124,15 @@ void BSbndhshold(double* G, int32_t nblocks, int32_t* rows, int32_t nb, int32_t*
                          sizeof(double) * static_cast<std::size_t>(rows[i]) * static_cast<std::size_t>(nb));
             if (nrhs > 0)
                 std::memmove(row_of(rhs, nrhs, end), row_of(rhs, nrhs, stored),
-                             sizeof(double) * static_cast<std::size_t>(rows[i]) * static_cast<std::size_t>(nrhs));
+                             sizeof(double) * static_cast<std::size_t>(rows[i]) *
+                                 static_cast<std::size_t>(nrhs));
         }
         stored += rows[i];
         end += rows[i];
         const int32_t m = end - f;
         for (int32_t k = 0; k < (m < nb ? m : nb); ++k)
-            splinemath::detail::householder_column(m, nb, nrhs, row_of(G, nb, f), row_of(rhs, nrhs, f), k, zero_tol);
+            splinemath::detail::householder_column(m, nb, nrhs, row_of(G, nb, f), row_of(rhs, nrhs, f), k,
+                                                   zero_tol);
         if (m > nb + nrhs) end = f + nb + nrhs;
         if (i + 1 < nblocks) clear_below_diagonal(G, nb, f, first_col[i + 1], end);
     }

@@ -16,9 +16,11 @@ using splinemath::detail::WorkArray;
 
 namespace splinemath::detail {
 
-double householder_column(int32_t m, int32_t n, int32_t nrhs, double* A, double* B, int32_t k, double zero_tol) {
+double householder_column(int32_t m, int32_t n, int32_t nrhs, double* A, double* B, int32_t k,
+                          double zero_tol) {
     double s = 0.0;
-    for (int32_t i = k; i < m; ++i) s += A[i * n + k] * A[i * n + k];
+    for (int32_t i = k; i < m; ++i)
+        s += A[i * n + k] * A[i * n + k];
     double& akk = A[k * n + k];
     double sigma = std::fabs(akk) >= zero_tol ? (akk > 0.0 ? -1.0 : 1.0) : 1.0;
     double c = sigma * std::sqrt(s);
@@ -27,15 +29,19 @@ double householder_column(int32_t m, int32_t n, int32_t nrhs, double* A, double*
     akk -= c;
     for (int32_t j = k + 1; j < n; ++j) {
         double t = 0.0;
-        for (int32_t i = k; i < m; ++i) t += A[i * n + k] * A[i * n + j];
+        for (int32_t i = k; i < m; ++i)
+            t += A[i * n + k] * A[i * n + j];
         t /= D;
-        for (int32_t i = k; i < m; ++i) A[i * n + j] -= t * A[i * n + k];
+        for (int32_t i = k; i < m; ++i)
+            A[i * n + j] -= t * A[i * n + k];
     }
     for (int32_t j = 0; j < nrhs; ++j) {
         double t = 0.0;
-        for (int32_t i = k; i < m; ++i) t += A[i * n + k] * B[i * nrhs + j];
+        for (int32_t i = k; i < m; ++i)
+            t += A[i * n + k] * B[i * nrhs + j];
         t /= D;
-        for (int32_t i = k; i < m; ++i) B[i * nrhs + j] -= t * A[i * n + k];
+        for (int32_t i = k; i < m; ++i)
+            B[i * nrhs + j] -= t * A[i * n + k];
     }
     akk = c;
     return c;
@@ -52,12 +58,14 @@ BSboolean BSdecomp(int32_t* rc, int32_t* n_, double* A, int16_t* permute, double
     for (int32_t i = 0; i < n; ++i) {
         for (int32_t j = 1; j < i; ++j) {
             double sum = 0.0;
-            for (int32_t k = 0; k < j; ++k) sum += a(j, k) * a(k, i);
+            for (int32_t k = 0; k < j; ++k)
+                sum += a(j, k) * a(k, i);
             a(j, i) -= sum;
         }
         for (int32_t j = i; j < n; ++j) {
             double sum = 0.0;
-            for (int32_t k = 0; k < i; ++k) sum += a(j, k) * a(k, i);
+            for (int32_t k = 0; k < i; ++k)
+                sum += a(j, k) * a(k, i);
             a(j, i) -= sum;
         }
         int32_t p = n - 1;
@@ -68,10 +76,12 @@ BSboolean BSdecomp(int32_t* rc, int32_t* n_, double* A, int16_t* permute, double
             return FALSE;
         }
         if (p != i) {
-            for (int32_t k = 0; k < n; ++k) std::swap(a(p, k), a(i, k));
+            for (int32_t k = 0; k < n; ++k)
+                std::swap(a(p, k), a(i, k));
             if (*permute == 1) std::swap(rhs[p], rhs[i]);
         }
-        for (int32_t k = i + 1; k < n; ++k) a(k, i) /= a(i, i);
+        for (int32_t k = i + 1; k < n; ++k)
+            a(k, i) /= a(i, i);
     }
     return TRUE;
 }
@@ -81,12 +91,14 @@ BSboolean BSsolve(int32_t* rc, int32_t* n_, double* LU, double* b) {
     const int32_t n = *n_;
     for (int32_t j = 0; j < n; ++j) {
         double sum = 0.0;
-        for (int32_t k = 0; k < j; ++k) sum += LU[j * n + k] * b[k];
+        for (int32_t k = 0; k < j; ++k)
+            sum += LU[j * n + k] * b[k];
         b[j] -= sum;
     }
     for (int32_t i = n - 1; i >= 0; --i) {
         double sum = 0.0;
-        for (int32_t k = i + 1; k < n; ++k) sum += LU[i * n + k] * b[k];
+        for (int32_t k = i + 1; k < n; ++k)
+            sum += LU[i * n + k] * b[k];
         b[i] = (b[i] - sum) / LU[i * n + i];
     }
     return TRUE;
@@ -125,12 +137,14 @@ void BSmod_gauss(double* alpha, double* beta, double* gamma, int16_t error_only,
     for (int32_t r = 0; r <= s - 2; ++r) {
         double h = beta[r] / alpha[r];
         gamma[r + 1] -= h * gamma[r];
-        for (int32_t c = 0; c < d; ++c) row(r + 1)[c] -= h * row(r)[c];
+        for (int32_t c = 0; c < d; ++c)
+            row(r + 1)[c] -= h * row(r)[c];
     }
     for (int32_t r = n - 2; r >= s; --r) {
         double h = alpha[r] / beta[r];
         gamma[r] -= h * gamma[r + 1];
-        for (int32_t c = 0; c < d; ++c) row(r)[c] -= h * row(r + 1)[c];
+        for (int32_t c = 0; c < d; ++c)
+            row(r)[c] -= h * row(r + 1)[c];
     }
     const double a = alpha[s - 1], b = beta[s - 1], ga = gamma[s - 1], gb = gamma[s];
     const double g = ga * b - a * gb;
@@ -146,17 +160,21 @@ void BSmod_gauss(double* alpha, double* beta, double* gamma, int16_t error_only,
     if (error_only) return;
     const double* u = row(n - 1);
     for (int32_t r = 0; r <= s - 2; ++r)
-        for (int32_t c = 0; c < d; ++c) row(r)[c] = (row(r)[c] - gamma[r] * u[c]) / alpha[r];
+        for (int32_t c = 0; c < d; ++c)
+            row(r)[c] = (row(r)[c] - gamma[r] * u[c]) / alpha[r];
     for (int32_t r = s + 1; r <= n - 2; ++r)
-        for (int32_t c = 0; c < d; ++c) row(r - 1)[c] = (row(r)[c] - gamma[r] * u[c]) / beta[r - 1];
-    for (int32_t c = 0; c < d; ++c) row(n - 2)[c] = (saved[c] - gamma[n - 1] * u[c]) / beta[n - 2];
+        for (int32_t c = 0; c < d; ++c)
+            row(r - 1)[c] = (row(r)[c] - gamma[r] * u[c]) / beta[r - 1];
+    for (int32_t c = 0; c < d; ++c)
+        row(n - 2)[c] = (saved[c] - gamma[n - 1] * u[c]) / beta[n - 2];
 }
 
 void BShshldtran(int32_t m, int32_t n, int32_t nrhs, double* A, double* B, int32_t* rc) {
     *rc = 0;
     const double zero_tol = BSparameters[BSTOLZERO];
     const int32_t cols = m < n ? m : n;
-    for (int32_t k = 0; k < cols; ++k) splinemath::detail::householder_column(m, n, nrhs, A, B, k, zero_tol);
+    for (int32_t k = 0; k < cols; ++k)
+        splinemath::detail::householder_column(m, n, nrhs, A, B, k, zero_tol);
 }
 
 BSboolean BShousehld(int32_t* rc, int32_t* m_, int32_t* n_, double* A, int32_t* nrhs_, double* B, double* X) {
@@ -171,7 +189,8 @@ BSboolean BShousehld(int32_t* rc, int32_t* m_, int32_t* n_, double* A, int32_t* 
     const double zero_tol = BSparameters[BSTOLZERO];
     for (int32_t k = 0; k < n; ++k) {
         double s = 0.0;
-        for (int32_t i = k; i < m; ++i) s += A[i * n + k] * A[i * n + k];
+        for (int32_t i = k; i < m; ++i)
+            s += A[i * n + k] * A[i * n + k];
         if (!(std::sqrt(s) >= zero_tol)) {
             *rc = BSFAIL;
             return FALSE;
@@ -182,7 +201,8 @@ BSboolean BShousehld(int32_t* rc, int32_t* m_, int32_t* n_, double* A, int32_t* 
         X[(n - 1) * nrhs + r] = B[(n - 1) * nrhs + r] / A[(n - 1) * n + n - 1];
         for (int32_t i = n - 2; i >= 0; --i) {
             double sum = B[i * nrhs + r];
-            for (int32_t j = i + 1; j < n; ++j) sum -= A[i * n + j] * X[j * nrhs + r];
+            for (int32_t j = i + 1; j < n; ++j)
+                sum -= A[i * n + j] * X[j * nrhs + r];
             X[i * nrhs + r] = sum / A[i * n + i];
         }
     }
@@ -202,7 +222,8 @@ void BSinsrt_mat(int16_t k, int32_t n, double* coarse, int32_t m, double* fine, 
     }
     std::memset(A, 0, sizeof(double) * static_cast<std::size_t>(m) * static_cast<std::size_t>(n));
     const long long bytes = static_cast<long long>(n) * static_cast<long long>(sizeof(double));
-    double* N = bytes <= 0x7FFFFFFF ? static_cast<double*>(BSdbgsalloc(static_cast<int32_t>(bytes))) : nullptr;
+    double* N =
+        bytes <= 0x7FFFFFFF ? static_cast<double*>(BSdbgsalloc(static_cast<int32_t>(bytes))) : nullptr;
     if (!N) {
         *rc = BSNOSTKMEMORY;
         return;
@@ -232,7 +253,8 @@ void BSinsrt_mat(int16_t k, int32_t n, double* coarse, int32_t m, double* fine, 
             N[l] = saved;
         }
         if (*rc == 0)
-            for (int32_t r = 0; r < k; ++r) A[static_cast<std::ptrdiff_t>(i) * n + j - k + 1 + r] = N[r];
+            for (int32_t r = 0; r < k; ++r)
+                A[static_cast<std::ptrdiff_t>(i) * n + j - k + 1 + r] = N[r];
     }
     BSdbgsfree(N);
 }

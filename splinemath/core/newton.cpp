@@ -17,7 +17,8 @@ namespace {
 double norm(const double* v, int32_t n) {
     if (n == 1) return std::fabs(v[0]);
     double s = 0.0;
-    for (int32_t i = 0; i < n; ++i) s += v[i] * v[i];
+    for (int32_t i = 0; i < n; ++i)
+        s += v[i] * v[i];
     return std::sqrt(s);
 }
 
@@ -28,13 +29,17 @@ bool wrap(double x, double low, double high, double& out) {
     if (!std::isfinite(x) || !std::isfinite(p) || !(p > 0.0)) return false;
     if (x < low) {
         double w = x + std::ceil((low - x) / p) * p;
-        if (w < low) w += p;  // rounding of the period count
-        else if (w - p >= low) w -= p;
+        if (w < low)
+            w += p; // rounding of the period count
+        else if (w - p >= low)
+            w -= p;
         out = w;
     } else {
         double w = x - std::ceil((x - high) / p) * p;
-        if (w > high) w -= p;
-        else if (w + p <= high) w += p;
+        if (w > high)
+            w -= p;
+        else if (w + p <= high)
+            w += p;
         out = w;
     }
     return true;
@@ -130,7 +135,8 @@ BSboolean solve(int32_t* rc, BSqnwt_problem* pb, BSqnwt_fn fn, Damping kind) {
         const double s = norm(d, n);
 
         double lambda;
-        if ((kind == Damping::Newton && pb->full_step != 0) || (kind == Damping::Newton2 && iterations >= 3)) {
+        if ((kind == Damping::Newton && pb->full_step != 0) ||
+            (kind == Damping::Newton2 && iterations >= 3)) {
             a = 1.0;
             lambda = 1.0;
         } else {
@@ -142,7 +148,8 @@ BSboolean solve(int32_t* rc, BSqnwt_problem* pb, BSqnwt_fn fn, Damping kind) {
                 lambda = 0.25 * c * std::fmin(xnorm / s, 1.0) + (1.0 - c);
             }
         }
-        for (int32_t i = 0; i < n; ++i) x[i] = xw[i] - lambda * d[i];
+        for (int32_t i = 0; i < n; ++i)
+            x[i] = xw[i] - lambda * d[i];
 
         for (int32_t i = 0; i < n; ++i) {
             const bool above = x[i] > high[i];
@@ -159,9 +166,11 @@ BSboolean solve(int32_t* rc, BSqnwt_problem* pb, BSqnwt_fn fn, Damping kind) {
             }
             // At most eleven periods by the test above.
             if (above)
-                while (x[i] > high[i]) x[i] -= p;
+                while (x[i] > high[i])
+                    x[i] -= p;
             else
-                while (x[i] < low[i]) x[i] += p;
+                while (x[i] < low[i])
+                    x[i] += p;
             a = 0.25;
         }
         previous = residual;

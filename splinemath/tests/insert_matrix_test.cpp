@@ -12,8 +12,8 @@ namespace {
 
 struct InsertCase {
     int16_t order;
-    std::vector<double> knots;   // coarse, order + poles entries
-    std::vector<double> insert;  // new knots, nondecreasing
+    std::vector<double> knots;  // coarse, order + poles entries
+    std::vector<double> insert; // new knots, nondecreasing
     bool rational;
 };
 
@@ -54,11 +54,13 @@ TEST_P(InsertMatrix, TimesTheCoarsePolesGivesSislsRefinedPoles) {
     ASSERT_EQ(rc, 0);
     for (int i = 0; i < m; ++i) {
         double sum = 0.0;
-        for (int j = 0; j < n; ++j) sum += A[i * n + j];
+        for (int j = 0; j < n; ++j)
+            sum += A[i * n + j];
         EXPECT_NEAR(sum, 1.0, kTol) << "row " << i;
         for (int d = 0; d < dim; ++d) {
             double v = 0.0;
-            for (int j = 0; j < n; ++j) v += A[i * n + j] * poles[j * dim + d];
+            for (int j = 0; j < n; ++j)
+                v += A[i * n + j] * poles[j * dim + d];
             EXPECT_NEAR(v, want[i * dim + d], kTol) << "pole " << i << " coordinate " << d;
         }
     }
@@ -71,7 +73,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(InsertCase{4, {0, 0, 0, 0, 1, 2, 3, 3, 3, 3}, {0.5, 1.5, 1.5, 2.0, 2.7}, false},
                     InsertCase{3, {0, 0, 0, 0.3, 0.6, 1, 1, 1}, {0.1, 0.3, 0.9}, true},
                     InsertCase{2, {0, 0, 1, 2, 3, 3}, {0.25, 2.5, 2.75}, false},
-                    InsertCase{5, {0, 0, 0, 0, 0, 0.2, 0.5, 0.5, 1, 1, 1, 1, 1}, {0.2, 0.35, 0.75, 0.99}, true},
+                    InsertCase{
+                        5, {0, 0, 0, 0, 0, 0.2, 0.5, 0.5, 1, 1, 1, 1, 1}, {0.2, 0.35, 0.75, 0.99}, true},
                     InsertCase{4, {-1, -0.5, 0, 0.5, 1, 1.5, 2, 2.5}, {0.6, 0.75, 0.75}, false}));
 
 TEST(InsertMatrix, SameKnotsGiveTheIdentity) {
@@ -81,7 +84,8 @@ TEST(InsertMatrix, SameKnotsGiveTheIdentity) {
     BSinsrt_mat(3, 5, knots, 5, knots, A, &rc);
     ASSERT_EQ(rc, 0);
     for (int i = 0; i < 5; ++i)
-        for (int j = 0; j < 5; ++j) EXPECT_NEAR(A[i * 5 + j], i == j ? 1.0 : 0.0, 1e-15);
+        for (int j = 0; j < 5; ++j)
+            EXPECT_NEAR(A[i * 5 + j], i == j ? 1.0 : 0.0, 1e-15);
 }
 
 TEST(InsertMatrix, RejectsOrdersCountsAndDegenerateKnots) {

@@ -17,11 +17,14 @@ Mat random_matrix(int rows, int cols, std::mt19937& gen) {
     std::uniform_real_distribution<double> u(-1.0, 1.0);
     Mat m(rows, cols);
     for (int i = 0; i < rows; ++i)
-        for (int j = 0; j < cols; ++j) m(i, j) = u(gen);
+        for (int j = 0; j < cols; ++j)
+            m(i, j) = u(gen);
     return m;
 }
 
-std::vector<double> flat(const Mat& m) { return std::vector<double>(m.data(), m.data() + m.size()); }
+std::vector<double> flat(const Mat& m) {
+    return std::vector<double>(m.data(), m.data() + m.size());
+}
 
 // The random problems below have condition numbers of order 10 to 100, so
 // results agree with Eigen to a few hundred ulps of their unit-sized values.
@@ -39,7 +42,8 @@ TEST(Decomp, SolvesRandomSystemsLikeEigen) {
         ASSERT_TRUE(BSdecomp(&rc, &nn, lu.data(), &permute, x.data()));
         EXPECT_EQ(rc, 0);
         EXPECT_TRUE(BSsolve(&rc, &nn, lu.data(), x.data()));
-        for (int i = 0; i < n; ++i) EXPECT_NEAR(x[i], want[i], kSolveTol) << "n " << n << " i " << i;
+        for (int i = 0; i < n; ++i)
+            EXPECT_NEAR(x[i], want[i], kSolveTol) << "n " << n << " i " << i;
     }
 }
 
@@ -52,8 +56,8 @@ TEST(Decomp, TieKeepsTheUpperRowAndFlagZeroLeavesRhs) {
     ASSERT_TRUE(BSdecomp(&rc, &n, A, &permute, rhs));
     EXPECT_EQ(A[0], 1.0);
     EXPECT_EQ(A[1], 2.0);
-    EXPECT_EQ(A[2], -1.0);  // multiplier
-    EXPECT_EQ(A[3], 5.0);   // 3 - (-1)(2)
+    EXPECT_EQ(A[2], -1.0); // multiplier
+    EXPECT_EQ(A[3], 5.0);  // 3 - (-1)(2)
     // A strictly larger entry lower down is taken, and flag 0 keeps rhs.
     double B[4] = {1.0, 2.0, -3.0, 3.0};
     ASSERT_TRUE(BSdecomp(&rc, &n, B, &permute, rhs));
@@ -77,7 +81,7 @@ TEST(Decomp, SingularMatrixGivesMinusOne) {
 // Knot-removal system as a dense matrix: unknowns x_0 .. x_(n-2), u.
 struct GaussCase {
     int n, d;
-    std::vector<double> alpha;  // empty: random alpha >= 0.5
+    std::vector<double> alpha; // empty: random alpha >= 0.5
 };
 
 class ModGauss : public testing::TestWithParam<GaussCase> {};
@@ -89,9 +93,12 @@ TEST_P(ModGauss, AgreesWithADenseSolve) {
     std::uniform_real_distribution<double> u(0.6, 1.5), w(-1.0, 1.0);
     std::vector<double> alpha = c.alpha, beta(n - 1), gamma(n);
     if (alpha.empty())
-        for (int r = 0; r < n; ++r) alpha.push_back(u(gen));
-    for (auto& b : beta) b = u(gen);
-    for (auto& g : gamma) g = w(gen);
+        for (int r = 0; r < n; ++r)
+            alpha.push_back(u(gen));
+    for (auto& b : beta)
+        b = u(gen);
+    for (auto& g : gamma)
+        g = w(gen);
     Mat M = Mat::Zero(n, n), R = random_matrix(n, d, gen);
     for (int r = 0; r < n; ++r) {
         if (r > 0) M(r, r - 1) = beta[r - 1];
@@ -113,13 +120,15 @@ TEST_P(ModGauss, AgreesWithADenseSolve) {
         for (int r = 0; r < n; ++r) {
             if (error_only && r != s - 1 && r != n - 1) continue;
             for (int k = 0; k < d; ++k)
-                EXPECT_NEAR(rr[r * d + k], want(r, k), kSolveTol) << "row " << r << " error_only " << error_only;
+                EXPECT_NEAR(rr[r * d + k], want(r, k), kSolveTol)
+                    << "row " << r << " error_only " << error_only;
         }
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Linsys, ModGauss,
-                         testing::Values(GaussCase{2, 3, {}}, GaussCase{5, 1, {}}, GaussCase{6, 3, {0.9, 0.8, 0.7, 0.3, 0.8, 1.0}},
+                         testing::Values(GaussCase{2, 3, {}}, GaussCase{5, 1, {}},
+                                         GaussCase{6, 3, {0.9, 0.8, 0.7, 0.3, 0.8, 1.0}},
                                          GaussCase{7, 12, {0.9, 0.2, 0.7, 0.6, 0.8, 0.9, 1.0}},
                                          GaussCase{4, 2, {0.9, 0.8, 0.1, 1.0}}));
 
@@ -155,10 +164,12 @@ TEST(Householder, LeastSquaresAgreeWithEigenForSeveralRightHandSides) {
         ASSERT_TRUE(BShousehld(&rc, &m, &n, a.data(), &nrhs, b.data(), x.data()));
         EXPECT_EQ(rc, 0);
         for (int i = 0; i < n; ++i)
-            for (int r = 0; r < nrhs; ++r) EXPECT_NEAR(x[i * nrhs + r], want(i, r), kSolveTol);
+            for (int r = 0; r < nrhs; ++r)
+                EXPECT_NEAR(x[i * nrhs + r], want(i, r), kSolveTol);
         // The triangle is Eigen's R up to the signs of its rows.
         Mat Rq = A.householderQr().matrixQR().triangularView<Eigen::Upper>();
-        for (int i = 0; i < n; ++i) EXPECT_NEAR(std::fabs(a[i * n + i]), std::fabs(Rq(i, i)), kSolveTol);
+        for (int i = 0; i < n; ++i)
+            EXPECT_NEAR(std::fabs(a[i * n + i]), std::fabs(Rq(i, i)), kSolveTol);
     }
 }
 
@@ -186,7 +197,7 @@ TEST(Householder, TransformSkipsAZeroColumnAndKeepsTheRest) {
     BShshldtran(3, 2, 1, A, B, &rc);
     EXPECT_EQ(rc, 0);
     EXPECT_EQ(A[0], 0.0);
-    EXPECT_NEAR(std::fabs(A[3]), 4.0, 1e-15);  // the norm of (4, 0) below row 0
+    EXPECT_NEAR(std::fabs(A[3]), 4.0, 1e-15); // the norm of (4, 0) below row 0
     EXPECT_EQ(A[1], 3.0);
     // The reflection is orthogonal: the rhs keeps its norm.
     EXPECT_NEAR(B[0] * B[0] + B[1] * B[1] + B[2] * B[2], 14.0, 1e-13);
@@ -207,7 +218,8 @@ Band make_band(int nb, int nrhs, std::vector<int32_t> rows, std::vector<int32_t>
     std::uniform_real_distribution<double> u(-1.0, 1.0);
     Band b{nb, nrhs, rows, first_col, {}, {}, {}};
     int total = 0;
-    for (int r : rows) total += r;
+    for (int r : rows)
+        total += r;
     b.dense = Mat::Zero(total, b.N() + extra_cols);
     b.rhs = random_matrix(total, nrhs, gen);
     int row = 0;
@@ -218,7 +230,8 @@ Band make_band(int nb, int nrhs, std::vector<int32_t> rows, std::vector<int32_t>
                 b.G.push_back(v);
                 b.dense(row, first_col[i] + c) = v;
             }
-            for (int e = 0; e < extra_cols; ++e) b.dense(row, b.N() + e) = u(gen);
+            for (int e = 0; e < extra_cols; ++e)
+                b.dense(row, b.N() + e) = u(gen);
         }
     return b;
 }
@@ -237,11 +250,12 @@ TEST_P(BandedLeastSquares, AgreesWithEigen) {
     Mat want = b.dense.colPivHouseholderQr().solve(b.rhs);
     std::vector<double> G = b.G, rhs = flat(b.rhs);
     int32_t rc = -9;
-    BSbndhshold(G.data(), static_cast<int32_t>(c.rows.size()), b.rows.data(), c.nb, b.first_col.data(), c.nrhs,
-                rhs.data(), &rc);
+    BSbndhshold(G.data(), static_cast<int32_t>(c.rows.size()), b.rows.data(), c.nb, b.first_col.data(),
+                c.nrhs, rhs.data(), &rc);
     ASSERT_EQ(rc, 0);
     for (int j = 0; j < b.N(); ++j)
-        for (int r = 0; r < c.nrhs; ++r) EXPECT_NEAR(rhs[j * c.nrhs + r], want(j, r), kSolveTol) << "x " << j;
+        for (int r = 0; r < c.nrhs; ++r)
+            EXPECT_NEAR(rhs[j * c.nrhs + r], want(j, r), kSolveTol) << "x " << j;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -260,13 +274,13 @@ TEST(BandedLeastSquares, RejectsBadCountsAndLayouts) {
         std::vector<int32_t> rows, first_col;
         int32_t code;
     } cases[] = {
-        {1, 4, 1, {3}, {0}, -2},           // fewer equations than variables
-        {2, 2, 1, {3, 3}, {1, 2}, -2},     // first_col[0] not 0
-        {3, 2, 1, {3, 3, 3}, {0, 2, 1}, -2},  // decreasing
-        {2, 2, 1, {4, -1}, {0, 1}, -2},    // negative row count
-        {0, 2, 1, {3}, {0}, -2},           // no blocks
-        {2, 2, 1, {4, 4}, {0, 3}, -1},     // variable 2 in no equation
-        {2, 4, 1, {2, 6}, {0, 3}, -1},     // variables 0 .. 2 with two equations
+        {1, 4, 1, {3}, {0}, -2},             // fewer equations than variables
+        {2, 2, 1, {3, 3}, {1, 2}, -2},       // first_col[0] not 0
+        {3, 2, 1, {3, 3, 3}, {0, 2, 1}, -2}, // decreasing
+        {2, 2, 1, {4, -1}, {0, 1}, -2},      // negative row count
+        {0, 2, 1, {3}, {0}, -2},             // no blocks
+        {2, 2, 1, {4, 4}, {0, 3}, -1},       // variable 2 in no equation
+        {2, 4, 1, {2, 6}, {0, 3}, -1},       // variables 0 .. 2 with two equations
     };
     for (const Bad& c : cases) {
         int32_t rc = 0;
@@ -276,7 +290,8 @@ TEST(BandedLeastSquares, RejectsBadCountsAndLayouts) {
     }
     // Rank loss inside the band: a zero column.
     Band b = make_band(3, 1, {5}, {0}, 9);
-    for (int r = 0; r < 5; ++r) b.G[r * 3 + 1] = 0.0;
+    for (int r = 0; r < 5; ++r)
+        b.G[r * 3 + 1] = 0.0;
     std::vector<double> r2 = flat(b.rhs);
     int32_t rc = 0;
     BSbndhshold(b.G.data(), 1, b.rows.data(), 3, b.first_col.data(), 1, r2.data(), &rc);
@@ -291,18 +306,22 @@ TEST(BandedLeastSquares, KeptRowsAndExtraVariablesGiveTheFullSolution) {
     Mat want = b.dense.colPivHouseholderQr().solve(b.rhs);
     std::vector<double> G = b.G, rhs(total * width);
     for (int r = 0; r < total; ++r) {
-        for (int e = 0; e < nextra; ++e) rhs[r * width + e] = b.dense(r, N + e);
-        for (int c = 0; c < nrhs; ++c) rhs[r * width + nextra + c] = b.rhs(r, c);
+        for (int e = 0; e < nextra; ++e)
+            rhs[r * width + e] = b.dense(r, N + e);
+        for (int c = 0; c < nrhs; ++c)
+            rhs[r * width + nextra + c] = b.rhs(r, c);
     }
     int32_t rc = -9;
     BSbndhshdtr(G.data(), 4, b.rows.data(), nb, b.first_col.data(), width, rhs.data(), &rc);
     ASSERT_EQ(rc, 0);
     for (int e = 0; e < nextra; ++e)
-        for (int c = 0; c < nrhs; ++c) rhs[(N + e) * width + nextra + c] = want(N + e, c);
+        for (int c = 0; c < nrhs; ++c)
+            rhs[(N + e) * width + nextra + c] = want(N + e, c);
     BSbndhsback(G.data(), 4, nb, b.first_col.data(), width, nextra, rhs.data(), &rc);
     ASSERT_EQ(rc, 0);
     for (int j = 0; j < N; ++j)
-        for (int c = 0; c < nrhs; ++c) EXPECT_NEAR(rhs[j * width + nextra + c], want(j, c), kSolveTol) << "x " << j;
+        for (int c = 0; c < nrhs; ++c)
+            EXPECT_NEAR(rhs[j * width + nextra + c], want(j, c), kSolveTol) << "x " << j;
 
     BSbndhsback(G.data(), 4, nb, b.first_col.data(), 1, 2, rhs.data(), &rc);
     EXPECT_EQ(rc, -2);

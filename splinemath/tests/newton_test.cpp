@@ -77,10 +77,12 @@ TEST_P(Newton, SolvesOneTwoAndSixVariables) {
                 [c](const double* x, double* f) {
                     for (int i = 0; i < 6; ++i) {
                         int j = (i + 1) % 6;
-                        f[i] = (x[i] - c[i]) + 0.5 * (x[j] - c[j]) * (x[j] - c[j]) + 0.1 * std::sin(x[i] - c[i]);
+                        f[i] =
+                            (x[i] - c[i]) + 0.5 * (x[j] - c[j]) * (x[j] - c[j]) + 0.1 * std::sin(x[i] - c[i]);
                     }
                 });
-    for (Problem* p : {&one, &two, &six}) p->rec.full_step = 0;  // damped where BSqnwt damps
+    for (Problem* p : {&one, &two, &six})
+        p->rec.full_step = 0; // damped where BSqnwt damps
     int32_t rc = -9;
     ASSERT_TRUE(run(GetParam(), &rc, one));
     EXPECT_EQ(rc, 0);
@@ -92,14 +94,16 @@ TEST_P(Newton, SolvesOneTwoAndSixVariables) {
     EXPECT_LT(two.rec.residual, 1e-8);
     ASSERT_TRUE(run(GetParam(), &rc, six));
     EXPECT_LT(six.rec.iterations, six.rec.max_iter);
-    for (int i = 0; i < 6; ++i) EXPECT_NEAR(six.solution[i], c[i], kRootTol) << i;
+    for (int i = 0; i < 6; ++i)
+        EXPECT_NEAR(six.solution[i], c[i], kRootTol) << i;
 }
 
 TEST_P(Newton, PeriodicStepWrapsPastTheUpperBound) {
     // From 6.0 the Newton step of sin(x - 0.1) lands near 6.40, past 2 pi:
     // it wraps and converges at 0.1.
     const double two_pi = 2.0 * M_PI;
-    Problem p({0.0}, {two_pi}, {6.0}, [](const double* x, double* f) { f[0] = std::sin(x[0] - 0.1); }, {TRUE});
+    Problem p({0.0}, {two_pi}, {6.0}, [](const double* x, double* f) { f[0] = std::sin(x[0] - 0.1); },
+              {TRUE});
     int32_t rc = -9;
     ASSERT_TRUE(run(GetParam(), &rc, p));
     EXPECT_NEAR(p.solution[0], 0.1, kRootTol);
@@ -136,12 +140,24 @@ TEST_P(Newton, RejectsInvalidRecordsBeforeAnyCallback) {
     for (int which = 0; which < 6; ++which) {
         Problem p({0.0, 0.0}, {1.0, 1.0}, {0.5, 0.5}, [](const double*, double* f) { f[0] = f[1] = 1.0; });
         switch (which) {
-        case 0: p.rec.n = 0; break;
-        case 1: p.rec.fun_tol = 0.0; break;
-        case 2: p.rec.step_tol = -1.0; break;
-        case 3: p.rec.max_iter = 0; break;
-        case 4: p.start[1] = 1.5; break;
-        case 5: p.start[0] = NAN; break;
+        case 0:
+            p.rec.n = 0;
+            break;
+        case 1:
+            p.rec.fun_tol = 0.0;
+            break;
+        case 2:
+            p.rec.step_tol = -1.0;
+            break;
+        case 3:
+            p.rec.max_iter = 0;
+            break;
+        case 4:
+            p.start[1] = 1.5;
+            break;
+        case 5:
+            p.start[0] = NAN;
+            break;
         }
         int32_t rc = 0;
         EXPECT_FALSE(run(GetParam(), &rc, p));
@@ -163,14 +179,16 @@ TEST_P(Newton, CallbackFailureAndSingularJacobianEndTheSolve) {
 
 TEST_P(Newton, ReusedRecordKeepsItsTolerances) {
     Problem p({-1, -1, -1, -1}, {2, 2, 2, 2}, {0.5, 0.5, 0.5, 0.5}, [](const double* x, double* f) {
-        for (int i = 0; i < 4; ++i) f[i] = x[i] * x[i] - 1.0;
+        for (int i = 0; i < 4; ++i)
+            f[i] = x[i] * x[i] - 1.0;
     });
     for (int call_no = 0; call_no < 3; ++call_no) {
         int32_t rc = -9;
         ASSERT_TRUE(run(GetParam(), &rc, p));
         EXPECT_EQ(p.rec.fun_tol, 1e-12);
         EXPECT_EQ(p.rec.step_tol, 1e-10);
-        for (int i = 0; i < 4; ++i) EXPECT_NEAR(p.solution[i], 1.0, kRootTol);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_NEAR(p.solution[i], 1.0, kRootTol);
     }
 }
 
@@ -187,8 +205,10 @@ TEST(NewtonDamping, StepsFollowTheDampingRules) {
         Solver solver;
         int32_t iterations;
         double x, residual;
-    } cases[] = {{Solver::Qnwt, 1, 4.0 - h / 4, 4.0}, {Solver::Qnwt, 2, 2.5 - 5 * h / 8, 3.0 - h / 4},
-                 {Solver::Qnwt2, 2, 2.5 - 5 * h / 8, 3.0 - h / 4}, {Solver::Qnwt2, 3, 1.0 - h, 1.5 - 5 * h / 8}};
+    } cases[] = {{Solver::Qnwt, 1, 4.0 - h / 4, 4.0},
+                 {Solver::Qnwt, 2, 2.5 - 5 * h / 8, 3.0 - h / 4},
+                 {Solver::Qnwt2, 2, 2.5 - 5 * h / 8, 3.0 - h / 4},
+                 {Solver::Qnwt2, 3, 1.0 - h, 1.5 - 5 * h / 8}};
     for (const Case& c : cases) {
         Problem p({0.0}, {10.0}, {5.0}, [](const double* x, double* f) { f[0] = x[0] - 1.0; });
         p.rec.step_tol = 1e-6;
@@ -233,14 +253,15 @@ TEST(Adjust, WrapsPeriodicValuesInOneStep) {
 TEST(Adjust, EmptyRangeOrNonFiniteValueGivesMinusTwo) {
     struct Case {
         double low, high, x;
-    } cases[] = {{1.0, 1.0, 2.0}, {1.0, 0.0, 2.0}, {0.0, 1.0, INFINITY}, {0.0, 1.0, NAN}, {0.0, INFINITY, -1.0}};
+    } cases[] = {
+        {1.0, 1.0, 2.0}, {1.0, 0.0, 2.0}, {0.0, 1.0, INFINITY}, {0.0, 1.0, NAN}, {0.0, INFINITY, -1.0}};
     for (const Case& c : cases) {
         double low[2] = {c.low, 0.0}, high[2] = {c.high, 1.0}, x[2] = {c.x, 1.5}, out[2];
         int16_t per[2] = {TRUE, TRUE};
         int32_t rc = 0, n = 2;
         EXPECT_FALSE(BSadjust(&rc, &n, low, high, per, x, out));
         EXPECT_EQ(rc, -2);
-        EXPECT_NEAR(out[1], 0.5, 1e-15);  // the other variable is still wrapped
+        EXPECT_NEAR(out[1], 0.5, 1e-15); // the other variable is still wrapped
     }
 }
 
