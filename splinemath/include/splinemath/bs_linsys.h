@@ -85,9 +85,9 @@ SPLINEMATH_API BSboolean BShousehld(int32_t* rc, int32_t* m, int32_t* n, double*
 /* Banded least squares: takes the equations block by block (see the band
    storage above), triangularising the working rows with each new block and
    dropping the rows beyond the first nb + nrhs of each triangularised range,
-   which hold only residuals; then back substitution. G needs room for the
-   working rows plus the rows of the block being added; the blocks' rows are
-   stored one after the other.
+   which hold only residuals; then back substitution. The blocks' rows are
+   stored one after the other; each block is moved up behind the working
+   rows before it is folded in, so the cost is linear in the equations.
    G: in/out, the equations; on return the triangular factor in rows 0 ..
    N - 1. nblocks: in, by value. rows: in, nblocks equation counts. nb: in,
    by value, band width. first_col: in, nblocks first variables. nrhs: in, by
