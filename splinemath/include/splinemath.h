@@ -8,5 +8,6 @@
 #include "splinemath/bs_memory.h"
 /* vector */
 /* sort */
+#include "splinemath/bs_roots.h"
 
 #endif
