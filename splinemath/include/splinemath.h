@@ -6,6 +6,11 @@
 #include "splinemath/bs_records.h"
 #include "splinemath/bs_tolerance.h"
 #include "splinemath/bs_memory.h"
+#include "splinemath/bs_legendre.h"
+#include "splinemath/bs_legendre_roots.h"
+#include "splinemath/bs_vector.h"
+#include "splinemath/bs_sort.h"
+#include "splinemath/bs_text.h"
 /* vector */
 /* sort */
 #include "splinemath/bs_roots.h"
