@@ -16,14 +16,16 @@ using splinemath::detail::WorkArray;
 
 namespace {
 
-constexpr double kEta = 0x1p-52;         // relative precision of + and *
-constexpr double kAre = kEta;            // addition error
-constexpr double kMre = kEta;            // multiplication error
+constexpr double kEta = 0x1p-52; // relative precision of + and *
+constexpr double kAre = kEta;    // addition error
+constexpr double kMre = kEta;    // multiplication error
 constexpr double kInfin = 3.4028234663852886e38;
-constexpr double kSmalno = 0x1p-97;      // below this a value counts as zero
+constexpr double kSmalno = 0x1p-97; // below this a value counts as zero
 constexpr double kLo = kSmalno / kEta;
 
-bool negligible(double x) { return std::fabs(x) < kSmalno; }
+bool negligible(double x) {
+    return std::fabs(x) < kSmalno;
+}
 
 // Roots of a z^2 + b1 z + c: the smaller (sr + i si) and the larger (lr + i li).
 // The discriminant is formed without overflow; the smaller real root comes
@@ -90,7 +92,8 @@ struct Solver {
     // almost divides K).
     int calcsc() {
         quadsd(n, u, v, k, qk, &c, &d);
-        if (std::fabs(c) <= std::fabs(k[n - 1]) * 100.0 * kEta && std::fabs(d) <= std::fabs(k[n - 2]) * 100.0 * kEta)
+        if (std::fabs(c) <= std::fabs(k[n - 1]) * 100.0 * kEta &&
+            std::fabs(d) <= std::fabs(k[n - 2]) * 100.0 * kEta)
             return 3;
         if (std::fabs(d) >= std::fabs(c)) {
             e = a / d;
@@ -115,7 +118,8 @@ struct Solver {
     void nextk(int type) {
         if (type == 3) {
             k[0] = k[1] = 0.0;
-            for (int i = 2; i < n; ++i) k[i] = qk[i - 2];
+            for (int i = 2; i < n; ++i)
+                k[i] = qk[i - 2];
             return;
         }
         const double temp = type == 1 ? b : a;
@@ -124,12 +128,14 @@ struct Solver {
             a3 /= a1;
             k[0] = qp[0];
             k[1] = qp[1] - a7 * qp[0];
-            for (int i = 2; i < n; ++i) k[i] = a3 * qk[i - 2] - a7 * qp[i - 1] + qp[i];
+            for (int i = 2; i < n; ++i)
+                k[i] = a3 * qk[i - 2] - a7 * qp[i - 1] + qp[i];
         } else {
             // a1 nearly zero: the unscaled recurrence.
             k[0] = 0.0;
             k[1] = -a7 * qp[0];
-            for (int i = 2; i < n; ++i) k[i] = a3 * qk[i - 2] - a7 * qp[i - 1];
+            for (int i = 2; i < n; ++i)
+                k[i] = a3 * qk[i - 2] - a7 * qp[i - 1];
         }
     }
 
@@ -178,9 +184,11 @@ struct Solver {
             const double zm = std::sqrt(std::fabs(v));
             double ee = 2.0 * std::fabs(qp[0]);
             const double t = -szr * b;
-            for (int i = 1; i < n; ++i) ee = ee * zm + std::fabs(qp[i]);
+            for (int i = 1; i < n; ++i)
+                ee = ee * zm + std::fabs(qp[i]);
             ee = ee * zm + std::fabs(a + t);
-            ee = (5.0 * kMre + 4.0 * kAre) * ee - (5.0 * kMre + 2.0 * kAre) * (std::fabs(a + t) + std::fabs(b) * zm) +
+            ee = (5.0 * kMre + 4.0 * kAre) * ee -
+                 (5.0 * kMre + 2.0 * kAre) * (std::fabs(a + t) + std::fabs(b) * zm) +
                  2.0 * kAre * std::fabs(t);
             if (mp <= 20.0 * ee) return 2;
             if (++j > 20) return 0;
@@ -192,7 +200,8 @@ struct Solver {
                 u = u - u * relstp;
                 v = v + v * relstp;
                 quadsd(nn, u, v, p, qp, &a, &b);
-                for (int i = 0; i < 5; ++i) nextk(calcsc());
+                for (int i = 0; i < 5; ++i)
+                    nextk(calcsc());
                 tried = true;
                 j = 0;
             }
@@ -224,7 +233,8 @@ struct Solver {
             const double mp = std::fabs(pv);
             const double ms = std::fabs(s);
             double ee = (kMre / (kAre + kMre)) * std::fabs(qp[0]);
-            for (int i = 1; i < nn; ++i) ee = ee * ms + std::fabs(qp[i]);
+            for (int i = 1; i < nn; ++i)
+                ee = ee * ms + std::fabs(qp[i]);
             if (mp <= 20.0 * ((kAre + kMre) * ee - kMre * mp)) {
                 szr = s;
                 szi = 0.0;
@@ -246,13 +256,16 @@ struct Solver {
             if (std::fabs(kv) > std::fabs(k[n - 1]) * 10.0 * kEta) {
                 const double tt = -pv / kv;
                 k[0] = qp[0];
-                for (int i = 1; i < n; ++i) k[i] = tt * qk[i - 1] + qp[i];
+                for (int i = 1; i < n; ++i)
+                    k[i] = tt * qk[i - 1] + qp[i];
             } else {
                 k[0] = 0.0;
-                for (int i = 1; i < n; ++i) k[i] = qk[i - 1];
+                for (int i = 1; i < n; ++i)
+                    k[i] = qk[i - 1];
             }
             kv = k[0];
-            for (int i = 1; i < n; ++i) kv = kv * s + k[i];
+            for (int i = 1; i < n; ++i)
+                kv = kv * s + k[i];
             t = std::fabs(kv) > std::fabs(k[n - 1]) * 10.0 * kEta ? -pv / kv : 0.0;
             s += t;
         }
@@ -283,11 +296,11 @@ struct Solver {
                 const bool spass = tss < betas;
                 if (spass || vpass) {
                     const double svu = u, svv = v;
-                    for (int i = 0; i < n; ++i) svk[i] = k[i];
+                    for (int i = 0; i < n; ++i)
+                        svk[i] = k[i];
                     double s = ss;
                     bool vtry = false, stry = false;
-                    enum { kQuad, kLinear, kRestore } step =
-                        spass && (!vpass || tss < tvv) ? kLinear : kQuad;
+                    enum { kQuad, kLinear, kRestore } step = spass && (!vpass || tss < tvv) ? kLinear : kQuad;
                     for (;;) {
                         if (step == kQuad) {
                             if (quadit(ui, vi) > 0) return 2;
@@ -297,7 +310,8 @@ struct Solver {
                                 step = kRestore;
                                 continue;
                             }
-                            for (int i = 0; i < n; ++i) k[i] = svk[i];
+                            for (int i = 0; i < n; ++i)
+                                k[i] = svk[i];
                             step = kLinear;
                         } else if (step == kLinear) {
                             int iflag = 0;
@@ -315,7 +329,8 @@ struct Solver {
                         } else {
                             u = svu;
                             v = svv;
-                            for (int i = 0; i < n; ++i) k[i] = svk[i];
+                            for (int i = 0; i < n; ++i)
+                                k[i] = svk[i];
                             if (vpass && !vtry) {
                                 step = kQuad;
                                 continue;
@@ -366,7 +381,8 @@ bool bound_newton(const double* pt, int n, double x, double* out) {
 // positive root of |p0| x^n + ... + |p(n-1)| x - |pn|.
 double root_bound(const double* p, double* pt, int n) {
     const int nn = n + 1;
-    for (int i = 0; i < nn; ++i) pt[i] = std::fabs(p[i]);
+    for (int i = 0; i < nn; ++i)
+        pt[i] = std::fabs(p[i]);
     pt[nn - 1] = -pt[nn - 1];
     double x = std::exp((std::log(-pt[nn - 1]) - std::log(pt[0])) / n);
     if (!negligible(pt[n - 1])) {
@@ -378,8 +394,9 @@ double root_bound(const double* p, double* pt, int n) {
         before = x;
         x *= 0.1;
         double ff = pt[0];
-        for (int i = 1; i < nn; ++i) ff = ff * x + pt[i];
-        if (ff <= 0.0) break;
+        for (int i = 1; i < nn; ++i)
+            ff = ff * x + pt[i];
+        if (!(ff > 0.0)) break; // also ends on a not-a-number coefficient
     }
     // From the non-positive side the first step overshoots, for sparse
     // polynomials of high degree far enough to overflow; the positive side
@@ -407,7 +424,8 @@ bool scale_coefficients(double* p, int n, int32_t* rc) {
         const double factor = BSpower(rc, 2.0, l);
         if (*rc != 0) return true;
         if (factor != 1.0)
-            for (int i = 0; i <= n; ++i) p[i] *= factor;
+            for (int i = 0; i <= n; ++i)
+                p[i] *= factor;
         return true;
     }
     return !(sc > 1.0);
@@ -432,7 +450,8 @@ int rescale_variable(double* p, int n, double bnd) {
     }
     if (hi - lo > 1800) return 0;
     const int centre = -(lo + hi) / 2;
-    for (int i = 0; i <= n; ++i) p[i] = std::ldexp(p[i], k * (n - i) + centre);
+    for (int i = 0; i <= n; ++i)
+        p[i] = std::ldexp(p[i], k * (n - i) + centre);
     return k;
 }
 
@@ -473,8 +492,9 @@ extern "C" BSboolean BSrpoly(int32_t* rc, double* coef, int16_t* degree, double*
         *rc = BSNOSTKMEMORY;
         return FALSE;
     }
-    for (int i = 0; i <= n; ++i) p[i] = coef[deg - i];
-    int xexp = 0;  // the working polynomial's variable is z / 2^xexp
+    for (int i = 0; i <= n; ++i)
+        p[i] = coef[deg - i];
+    int xexp = 0; // the working polynomial's variable is z / 2^xexp
     auto store = [&](int slot, double x, double y) {
         re[slot] = std::ldexp(x, xexp);
         im[slot] = std::ldexp(y, xexp);
@@ -523,7 +543,8 @@ extern "C" BSboolean BSrpoly(int32_t* rc, double* coef, int16_t* degree, double*
         // Stage 1: the derivative as the first K polynomial, five steps
         // without shift.
         const int nm1 = n - 1;
-        for (int i = 1; i < n; ++i) k[i] = (n - i) * p[i] / n;
+        for (int i = 1; i < n; ++i)
+            k[i] = (n - i) * p[i] / n;
         k[0] = p[0];
         const double aa = p[nn - 1], bb = p[nn - 2];
         bool zerok = negligible(k[n - 1]);
@@ -531,16 +552,19 @@ extern "C" BSboolean BSrpoly(int32_t* rc, double* coef, int16_t* degree, double*
             const double cc = k[n - 1];
             if (!zerok) {
                 const double t = -aa / cc;
-                for (int j = nm1; j >= 1; --j) k[j] = t * k[j - 1] + p[j];
+                for (int j = nm1; j >= 1; --j)
+                    k[j] = t * k[j - 1] + p[j];
                 k[0] = p[0];
                 zerok = std::fabs(k[n - 1]) <= std::fabs(bb) * kEta * 10.0;
             } else {
-                for (int j = nm1; j >= 1; --j) k[j] = k[j - 1];
+                for (int j = nm1; j >= 1; --j)
+                    k[j] = k[j - 1];
                 k[0] = 0.0;
                 zerok = negligible(k[n - 1]);
             }
         }
-        for (int i = 0; i < n; ++i) saved[i] = k[i];
+        for (int i = 0; i < n; ++i)
+            saved[i] = k[i];
 
         int nz = 0;
         for (int cnt = 1; cnt <= 20; ++cnt) {
@@ -556,7 +580,8 @@ extern "C" BSboolean BSrpoly(int32_t* rc, double* coef, int16_t* degree, double*
             s.v = bnd * bnd;
             nz = s.fxshfr(20 * cnt);
             if (nz > 0) break;
-            for (int i = 0; i < n; ++i) k[i] = saved[i];
+            for (int i = 0; i < n; ++i)
+                k[i] = saved[i];
         }
         if (nz == 0) {
             *rc = BSFAIL;
@@ -566,6 +591,7 @@ extern "C" BSboolean BSrpoly(int32_t* rc, double* coef, int16_t* degree, double*
         store(slot, s.szr, s.szi);
         if (nz == 2) store(slot + 1, s.lzr, s.lzi);
         n -= nz;
-        for (int i = 0; i <= n; ++i) p[i] = qp[i];
+        for (int i = 0; i <= n; ++i)
+            p[i] = qp[i];
     }
 }

@@ -39,7 +39,8 @@ void BShorncan(int32_t degree, double* coef, double x, double* value) {
         return;
     }
     double v = coef[degree];
-    for (int32_t i = degree - 1; i >= 0; --i) v = v * x + coef[i];
+    for (int32_t i = degree - 1; i >= 0; --i)
+        v = v * x + coef[i];
     *value = v;
 }
 
@@ -50,7 +51,8 @@ void BSnulpol(int32_t degree, double* coef, double x, int16_t* is_root) {
     }
     double scale = std::fabs(coef[0]);
     const double ax = std::fabs(x);
-    for (int32_t i = 0; i <= degree; ++i) scale = std::fmax(scale, std::fabs(coef[i]) * std::pow(ax, i));
+    for (int32_t i = 0; i <= degree; ++i)
+        scale = std::fmax(scale, std::fabs(coef[i]) * std::pow(ax, i));
     double p = 0.0;
     BShorncan(degree, coef, x, &p);
     *is_root = std::fabs(p) < 1e-14 * scale ? TRUE : FALSE;
@@ -189,7 +191,8 @@ void BSrpoly3(double c[4], double re[3], double im[3], int32_t* rc) {
         monic_quadratic(-c0 / (c3 * r), c2 / c3 + r, re, im);
         return;
     }
-    const double cmax = std::fmax(std::fmax(std::fabs(c0), std::fabs(c1)), std::fmax(std::fabs(c2), std::fabs(c3)));
+    const double cmax =
+        std::fmax(std::fmax(std::fabs(c0), std::fabs(c1)), std::fmax(std::fabs(c2), std::fabs(c3)));
     if (std::fabs(c0) < 1e-20 * cmax) {
         zero_root();
         return;
@@ -197,7 +200,8 @@ void BSrpoly3(double c[4], double re[3], double im[3], int32_t* rc) {
     double deriv[3] = {c1, 2.0 * c2, 3.0 * c3};
     const double t = -c2 / (3.0 * c3);
     if (accepts(2, deriv, t) && accepts(3, c, t)) {
-        for (int i = 0; i < 3; ++i) set_real(re, im, i, t);
+        for (int i = 0; i < 3; ++i)
+            set_real(re, im, i, t);
         return;
     }
     double dre[2], dim[2];
@@ -223,13 +227,15 @@ void BSrpoly3(double c[4], double re[3], double im[3], int32_t* rc) {
     const double a2 = c1 / c0, a1 = c2 / c0, a0 = c3 / c0;
     const double p = a1 - a2 * a2 / 3.0;
     const double q = a2 * (2.0 * a2 * a2 / 27.0 - a1 / 3.0) + a0;
-    const double d = (std::fabs(p) >= 1.0 && std::fabs(q) >= 1.0)
-                         ? a0 * (a2 * (4.0 * a2 * a2 - 18.0 * a1) + 27.0 * a0) + a1 * a1 * (4.0 * a1 - a2 * a2)
-                         : 4.0 * p * p * p + 27.0 * q * q;
+    const double d =
+        (std::fabs(p) >= 1.0 && std::fabs(q) >= 1.0)
+            ? a0 * (a2 * (4.0 * a2 * a2 - 18.0 * a1) + 27.0 * a0) + a1 * a1 * (4.0 * a1 - a2 * a2)
+            : 4.0 * p * p * p + 27.0 * q * q;
     double yre[3], yim[3];
     BSrpoly3c(p, q, d, yre, yim);
     const double shift = c1 / (3.0 * c0);
-    for (double& y : yre) y -= shift;
+    for (double& y : yre)
+        y -= shift;
 
     if (yim[1] == 0.0) {
         int k = 0;
@@ -325,10 +331,12 @@ extern "C" void BSrpoly4(double c[5], double re[4], double im[4], int32_t* rc) {
         BSdsqrtc(zre[1], zim[1], &a1, &b1);
         if (zim[0] == 0.0) {
             const double r[4] = {a0, -a0, a1, -a1}, i[4] = {b0, -b0, b1, -b1};
-            for (int k = 0; k < 4; ++k) re[k] = r[k], im[k] = i[k];
+            for (int k = 0; k < 4; ++k)
+                re[k] = r[k], im[k] = i[k];
         } else {
             const double r[4] = {a0, a0, -a0, -a0}, i[4] = {b0, -b0, b0, -b0};
-            for (int k = 0; k < 4; ++k) re[k] = r[k], im[k] = i[k];
+            for (int k = 0; k < 4; ++k)
+                re[k] = r[k], im[k] = i[k];
         }
         return;
     }
@@ -368,7 +376,8 @@ extern "C" void BSrpoly4(double c[5], double re[4], double im[4], int32_t* rc) {
     double d2[3] = {2.0 * c2, 6.0 * c3, 12.0 * c4};
     const double t = -c3 / (4.0 * c4);
     if (accepts(2, d2, t) && accepts(3, d1, t) && accepts(4, c, t)) {
-        for (int k = 0; k < 4; ++k) set_real(re, im, k, t);
+        for (int k = 0; k < 4; ++k)
+            set_real(re, im, k, t);
         return;
     }
     {
@@ -384,15 +393,18 @@ extern "C" void BSrpoly4(double c[5], double re[4], double im[4], int32_t* rc) {
                 }
             }
             if (found) {
-                for (int k = 0; k < 3; ++k) set_real(re, im, k, x);
+                for (int k = 0; k < 3; ++k)
+                    set_real(re, im, k, x);
                 set_real(re, im, 3, c0 / (c4 * x * x * x));
                 return;
             }
         }
     }
     {
-        const double tol = 1e-14 * std::fmax(std::fmax(std::fabs(c0), std::fabs(c1)), std::fmax(std::fabs(c2), std::fabs(c3))) /
-                           std::fabs(c4);
+        const double tol =
+            1e-14 *
+            std::fmax(std::fmax(std::fabs(c0), std::fabs(c1)), std::fmax(std::fabs(c2), std::fabs(c3))) /
+            std::fabs(c4);
         const double a = c3 / (2.0 * c4);
         const double b = c1 / (2.0 * a * c4);
         if (std::fabs(b * b - c0 / c4) <= tol && std::fabs(2.0 * b + a * a - c2 / c4) <= tol) {
@@ -436,7 +448,8 @@ extern "C" void BSrpoly4(double c[5], double re[4], double im[4], int32_t* rc) {
     BSrpoly2(q0, yre, yim);
     BSrpoly2(q1, yre + 2, yim + 2);
     const double shift = -c1 / (4.0 * c0);
-    for (double& y : yre) y += shift;
+    for (double& y : yre)
+        y += shift;
 
     auto deflate_real = [&](double x) {
         set_real(re, im, 3, x);

@@ -37,7 +37,8 @@ BSboolean BSpoly3(int32_t* rc, int16_t* degree, double* coef, double* lo, double
     *rc = BSSUCC;
     RcLog log(rc, "BSpoly3");
     int16_t e = *degree;
-    while (e >= 0 && !(std::fabs(coef[e]) > 1e-12)) --e;
+    while (e >= 0 && !(std::fabs(coef[e]) > 1e-12))
+        --e;
     if (e > 0) return BSpoly2(rc, &e, coef, lo, hi, count, roots);
     *count = e;
     return TRUE;

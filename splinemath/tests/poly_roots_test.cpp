@@ -32,7 +32,8 @@ std::vector<cplx> gsl_roots(const std::vector<double>& c) {
     gsl_poly_complex_workspace_free(w);
     EXPECT_EQ(status, GSL_SUCCESS);
     std::vector<cplx> r;
-    for (size_t i = 0; i + 1 < n; ++i) r.emplace_back(z[2 * i], z[2 * i + 1]);
+    for (size_t i = 0; i + 1 < n; ++i)
+        r.emplace_back(z[2 * i], z[2 * i + 1]);
     return r;
 }
 
@@ -76,7 +77,8 @@ std::vector<double> from_roots(const std::vector<cplx>& roots) {
         c = next;
     }
     std::vector<double> out;
-    for (const cplx& x : c) out.push_back(x.real());
+    for (const cplx& x : c)
+        out.push_back(x.real());
     return out;
 }
 
@@ -92,21 +94,24 @@ Solved solve(std::vector<double> c) {
     std::vector<double> re(c.size(), NAN), im(c.size(), NAN);
     s.ok = BSrpoly(&s.rc, c.data(), &degree, re.data(), im.data());
     EXPECT_EQ(degree, static_cast<int16_t>(c.size() - 1)) << "degree must not change";
-    for (size_t i = 0; i + 1 < c.size(); ++i) s.roots.emplace_back(re[i], im[i]);
+    for (size_t i = 0; i + 1 < c.size(); ++i)
+        s.roots.emplace_back(re[i], im[i]);
     return s;
 }
 
 // Sum of |c_i| |z|^i and the m-th derivative at z.
 double magnitude_sum(const std::vector<double>& c, cplx z) {
     double s = 0.0;
-    for (size_t i = 0; i < c.size(); ++i) s += std::fabs(c[i]) * std::pow(std::abs(z), double(i));
+    for (size_t i = 0; i < c.size(); ++i)
+        s += std::fabs(c[i]) * std::pow(std::abs(z), double(i));
     return s;
 }
 cplx derivative(const std::vector<double>& c, cplx z, int m) {
     cplx v = 0.0;
     for (size_t i = c.size(); i-- > static_cast<size_t>(m);) {
         double f = 1.0;
-        for (int j = 0; j < m; ++j) f *= double(i - j);
+        for (int j = 0; j < m; ++j)
+            f *= double(i - j);
         v = v * z + f * c[i];
     }
     return v;
@@ -117,21 +122,24 @@ cplx derivative(const std::vector<double>& c, cplx z, int m) {
 // m = 1 is the usual condition number times eps_c.
 double root_error(const std::vector<double>& c, cplx z, int m, double eps_c) {
     double fact = 1.0;
-    for (int j = 2; j <= m; ++j) fact *= j;
+    for (int j = 2; j <= m; ++j)
+        fact *= j;
     return std::pow(fact * eps_c * magnitude_sum(c, z) / std::abs(derivative(c, z, m)), 1.0 / m);
 }
 
 // Every reference root has a distinct computed root within its tolerance
 // (greedy nearest match; inside a cluster any pairing stays within twice the
 // cluster's radius, which the tolerances allow).
-void expect_same_roots(const std::vector<cplx>& got, const std::vector<cplx>& want, const std::vector<double>& tol,
-                       const std::string& what) {
+void expect_same_roots(const std::vector<cplx>& got, const std::vector<cplx>& want,
+                       const std::vector<double>& tol, const std::string& what) {
     ASSERT_EQ(got.size(), want.size()) << what;
     std::vector<bool> used(got.size(), false);
     for (size_t i = 0; i < want.size(); ++i) {
         size_t best = got.size();
         for (size_t j = 0; j < got.size(); ++j)
-            if (!used[j] && (best == got.size() || std::abs(got[j] - want[i]) < std::abs(got[best] - want[i]))) best = j;
+            if (!used[j] &&
+                (best == got.size() || std::abs(got[j] - want[i]) < std::abs(got[best] - want[i])))
+                best = j;
         used[best] = true;
         EXPECT_LE(std::abs(got[best] - want[i]), tol[i])
             << what << ": root " << want[i] << " got " << got[best] << " tolerance " << tol[i];
@@ -153,7 +161,7 @@ void expect_adjacent_pairs(const Solved& s, const std::string& what) {
 struct ClosedCase {
     const char* name;
     std::vector<double> c;
-    std::vector<cplx> want;  // slot by slot; a complex slot may hold the conjugate
+    std::vector<cplx> want; // slot by slot; a complex slot may hold the conjugate
 };
 
 void check_slots(const ClosedCase& k, const double* re, const double* im) {
@@ -211,7 +219,9 @@ TEST(ClosedForms, CubicBranches) {
         {"double root", {3, -5, 1, 1}, {1, 1, -3}},
         {"three real roots: the smallest deflated", {-6, 11, -6, 1}, {3, 2, 1}},
         {"one real root, the smallest: deflated", {-2.5, 7, -4.5, 1}, {0.5, 2.0 + I, 2.0 - I}},
-        {"one real root, the largest: pair from the reversed cubic", {-2, 4.5, -5, 1}, {4, 0.5 + 0.5 * I, 0.5 - 0.5 * I}},
+        {"one real root, the largest: pair from the reversed cubic",
+         {-2, 4.5, -5, 1},
+         {4, 0.5 + 0.5 * I, 0.5 - 0.5 * I}},
     };
     for (const auto& k : cases) {
         std::vector<double> c = k.c;
@@ -237,9 +247,9 @@ TEST(ClosedForms, ReducedCubicBranches) {
         int real_roots;
     };
     const std::vector<Case> cases = {
-        {"d < 0, q < 0", -7, -6, 3},  {"d < 0, q > 0", -7, 6, 3},   {"d < 0, q = 0", -1, 0, 3},
-        {"d > 0, p < 0", -3, -5, 1},  {"d > 0, p < 0, q > 0", -3, 5, 1},
-        {"d > 0, p > 0", 2, -1, 1},   {"d > 0, p > 0, q > 0", 2, 1, 1},
+        {"d < 0, q < 0", -7, -6, 3},      {"d < 0, q > 0", -7, 6, 3},        {"d < 0, q = 0", -1, 0, 3},
+        {"d > 0, p < 0", -3, -5, 1},      {"d > 0, p < 0, q > 0", -3, 5, 1}, {"d > 0, p > 0", 2, -1, 1},
+        {"d > 0, p > 0, q > 0", 2, 1, 1},
     };
     for (const auto& k : cases) {
         const double d = 4 * k.p * k.p * k.p + 27 * k.q * k.q;
@@ -268,7 +278,9 @@ TEST(ClosedForms, QuarticBranches) {
     const std::vector<ClosedCase> cases = {
         {"leading zero", {-6, 11, -6, 1, 0}, {3, 2, 1, DBL_MAX}},
         {"biquadratic, real squares", {4, 0, -5, 0, 1}, {2, -2, 1, -1}},
-        {"biquadratic, complex squares (1 + x^4)", {1, 0, 0, 0, 1}, {r + r * I, r - r * I, -r + r * I, -r - r * I}},
+        {"biquadratic, complex squares (1 + x^4)",
+         {1, 0, 0, 0, 1},
+         {r + r * I, r - r * I, -r + r * I, -r - r * I}},
         {"palindromic, distinct real w", {1, -6.75, 12.625, -6.75, 1}, {4, 0.25, 2, 0.5}},
         {"palindromic, complex w",
          {1, -2, 4, -2, 1},
@@ -276,7 +288,8 @@ TEST(ClosedForms, QuarticBranches) {
           cplx(0.25706586412167715, -0.5290855136357461), cplx(0.25706586412167715, 0.5290855136357461)}},
         {"palindromic, double w: (x^2 - 3x + 1)^2",
          {1, -6, 11, -6, 1},
-         {(3 + std::sqrt(5.0)) / 2, (3 - std::sqrt(5.0)) / 2, (3 + std::sqrt(5.0)) / 2, (3 - std::sqrt(5.0)) / 2}},
+         {(3 + std::sqrt(5.0)) / 2, (3 - std::sqrt(5.0)) / 2, (3 + std::sqrt(5.0)) / 2,
+          (3 - std::sqrt(5.0)) / 2}},
         {"c0 zero", {0, -6, 11, -6, 1}, {3, 2, 1, 0}},
         {"quadruple root", {16, -32, 24, -8, 1}, {2, 2, 2, 2}},
         {"triple root", {-2, 5, -3, -1, 1}, {1, 1, 1, -2}},
@@ -284,7 +297,9 @@ TEST(ClosedForms, QuarticBranches) {
         {"one double root", {6, -17, 17, -7, 1}, {3, 2, 1, 1}},
         {"Ferrari, four real roots", {24, -50, 35, -10, 1}, {4, 3, 2, 1}},
         {"Ferrari, no real root", {5, 2, 6, 2, 1}, {-1.0 + 2.0 * I, -1.0 - 2.0 * I, I, -I}},
-        {"Ferrari, biquadratic resolvent fallback", {10, -14, 11, -4, 1}, {1.0 + 2.0 * I, 1.0 - 2.0 * I, 1.0 + I, 1.0 - I}},
+        {"Ferrari, biquadratic resolvent fallback",
+         {10, -14, 11, -4, 1},
+         {1.0 + 2.0 * I, 1.0 - 2.0 * I, 1.0 + I, 1.0 - I}},
         {"Ferrari, two real, the real one deflated",
          {7.5, -14.5, -0.5, -1.5, 1},
          {3, -1.0 + 2.0 * I, -1.0 - 2.0 * I, 0.5}},
@@ -352,7 +367,8 @@ TEST(Rpoly, LinearAndOriginRoots) {
 }
 
 TEST(Rpoly, DegreesTwoToFourAreTheClosedForms) {
-    const std::vector<std::vector<double>> polys = {{5, -2, 1}, {2, -3, 1, 0}, {-2, 4.5, -5, 1}, {6, 8.5, 5.5, -6, 1}};
+    const std::vector<std::vector<double>> polys = {
+        {5, -2, 1}, {2, -3, 1, 0}, {-2, 4.5, -5, 1}, {6, 8.5, 5.5, -6, 1}};
     for (const auto& c : polys) {
         std::vector<double> cc = c;
         double re[4], im[4];
@@ -380,13 +396,15 @@ TEST(Rpoly, RandomPolynomialsAgreeWithGsl) {
     for (int degree = 1; degree <= 20; ++degree) {
         for (int trial = 0; trial < 12; ++trial) {
             std::vector<double> c(degree + 1);
-            for (double& x : c) x = coef(gen) * std::pow(10.0, decade(gen));
+            for (double& x : c)
+                x = coef(gen) * std::pow(10.0, decade(gen));
             const std::string what = "degree " + std::to_string(degree) + " trial " + std::to_string(trial);
             Solved s = solve(c);
             ASSERT_EQ(s.ok, TRUE) << what;
             std::vector<cplx> want = polished_gsl_roots(c);
             std::vector<double> tol;
-            for (const cplx& w : want) tol.push_back(root_error(c, w, 1, 1e4 * degree * kEps));
+            for (const cplx& w : want)
+                tol.push_back(root_error(c, w, 1, 1e4 * degree * kEps));
             expect_same_roots(s.roots, want, tol, what);
             expect_adjacent_pairs(s, what);
         }
@@ -400,7 +418,8 @@ TEST(Rpoly, RandomPolynomialsAgreeWithGsl) {
 // coefficients.
 TEST(Rpoly, ExtremeCoefficientMagnitudesAgreeWithGsl) {
     std::mt19937_64 gen(7);
-    std::uniform_real_distribution<double> mant(1.0, 10.0), expo(-20.0, 20.0), modulus(-5.0, 5.0), angle(0.1, 3.0);
+    std::uniform_real_distribution<double> mant(1.0, 10.0), expo(-20.0, 20.0), modulus(-5.0, 5.0),
+        angle(0.1, 3.0);
     std::bernoulli_distribution sign(0.5);
     for (int kind = 0; kind < 3; ++kind) {
         for (int degree = 5; degree <= 20; ++degree) {
@@ -409,7 +428,9 @@ TEST(Rpoly, ExtremeCoefficientMagnitudesAgreeWithGsl) {
                 if (kind < 2) {
                     for (int i = 0; i <= degree; ++i) {
                         const double m = mant(gen) * (sign(gen) ? -1 : 1);
-                        c[i] = m * (kind == 0 ? std::pow(10.0, -29.0 + 59.0 * i / degree) : trial % 2 ? 1e-25 : 1e25);
+                        c[i] = m * (kind == 0   ? std::pow(10.0, -29.0 + 59.0 * i / degree)
+                                    : trial % 2 ? 1e-25
+                                                : 1e25);
                     }
                 } else {
                     std::vector<cplx> roots;
@@ -427,16 +448,22 @@ TEST(Rpoly, ExtremeCoefficientMagnitudesAgreeWithGsl) {
                     // End coefficients below 2^-97 would count as zero.
                     const double ends = std::min(std::fabs(c[0]), std::fabs(c[degree]));
                     const double scale = std::max(std::pow(10.0, expo(gen)), 1e-28 / ends);
-                    for (double& x : c) x *= scale;
+                    for (double& x : c)
+                        x *= scale;
                 }
-                const std::string what =
-                    "kind " + std::to_string(kind) + " degree " + std::to_string(degree) + " trial " + std::to_string(trial);
+                const std::string what = "kind " + std::to_string(kind) + " degree " +
+                                         std::to_string(degree) + " trial " + std::to_string(trial);
                 Solved s = solve(c);
-                if (!s.ok) { for (double x : c) printf("%.17g ", x); printf(" rc %d\n", s.rc); }
+                if (!s.ok) {
+                    for (double x : c)
+                        printf("%.17g ", x);
+                    printf(" rc %d\n", s.rc);
+                }
                 ASSERT_EQ(s.ok, TRUE) << what;
                 std::vector<cplx> want = polished_gsl_roots(c);
                 std::vector<double> tol;
-                for (const cplx& w : want) tol.push_back(root_error(c, w, 1, 1e4 * degree * kEps));
+                for (const cplx& w : want)
+                    tol.push_back(root_error(c, w, 1, 1e4 * degree * kEps));
                 expect_same_roots(s.roots, want, tol, what);
                 expect_adjacent_pairs(s, what);
             }
@@ -458,7 +485,8 @@ TEST(Rpoly, MultipleRootsAndClustersAgreeWithTrueRootsAndGsl) {
     auto rep = [](cplx r, int m) { return std::vector<cplx>(m, r); };
     auto cat = [](std::vector<std::vector<cplx>> parts) {
         std::vector<cplx> all;
-        for (auto& p : parts) all.insert(all.end(), p.begin(), p.end());
+        for (auto& p : parts)
+            all.insert(all.end(), p.begin(), p.end());
         return all;
     };
     const cplx I(0, 1);
@@ -471,10 +499,13 @@ TEST(Rpoly, MultipleRootsAndClustersAgreeWithTrueRootsAndGsl) {
         {"cluster of three at 1 (1e-7 apart)", {1.0 - 1e-7, 1.0, 1.0 + 1e-7, -1.0, 4.0, 2.0 + I, 2.0 - I}},
         {"Wilkinson 12", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}},
         {"roots from 1e-6 to 1e6", {1e-6, -1e-4, 1e-2, 1, -1e2, 1e4, 1e6}},
-        {"origin roots with a double root", cat({rep(0.0, 3), rep(-2.0, 2), {1.0, 0.5 + 3.0 * I, 0.5 - 3.0 * I}})},
+        {"origin roots with a double root",
+         cat({rep(0.0, 3), rep(-2.0, 2), {1.0, 0.5 + 3.0 * I, 0.5 - 3.0 * I}})},
         {"degree 20 with a triple and a double root",
-         cat({rep(0.5, 3), rep(-1.25, 2), {2.0, -3.0, 0.1, 1.0 + I, 1.0 - I, -0.5 + 2.0 * I, -0.5 - 2.0 * I, 4.0, -4.0,
-                                          0.3 + 0.4 * I, 0.3 - 0.4 * I, 1.5, -1.75, 0.8, -0.6}})},
+         cat({rep(0.5, 3),
+              rep(-1.25, 2),
+              {2.0, -3.0, 0.1, 1.0 + I, 1.0 - I, -0.5 + 2.0 * I, -0.5 - 2.0 * I, 4.0, -4.0, 0.3 + 0.4 * I,
+               0.3 - 0.4 * I, 1.5, -1.75, 0.8, -0.6}})},
     };
     for (const auto& k : cases) {
         std::vector<double> c = from_roots(k.roots);
@@ -485,10 +516,14 @@ TEST(Rpoly, MultipleRootsAndClustersAgreeWithTrueRootsAndGsl) {
         double radius = 0.0;
         for (const cplx& r : k.roots) {
             int m = 0;
-            for (const cplx& o : k.roots) m += std::abs(o - r) < 1e-6;
+            for (const cplx& o : k.roots)
+                m += std::abs(o - r) < 1e-6;
             mult.push_back(m);
-            centre.push_back(m > 1 && std::count(k.roots.begin(), k.roots.end(), r) < m ? cplx(std::round(r.real()), 0) : r);
-            if (m > 1 && r != 0.0) radius = std::max(radius, root_error(c, centre.back(), m, e) / std::max(1.0, std::abs(r)));
+            centre.push_back(m > 1 && std::count(k.roots.begin(), k.roots.end(), r) < m
+                                 ? cplx(std::round(r.real()), 0)
+                                 : r);
+            if (m > 1 && r != 0.0)
+                radius = std::max(radius, root_error(c, centre.back(), m, e) / std::max(1.0, std::abs(r)));
         }
         std::vector<double> tol, tol_gsl;
         for (size_t i = 0; i < k.roots.size(); ++i) {
@@ -513,14 +548,16 @@ TEST(Rpoly, HighDegreeUsesScratchAndStillAgrees) {
     std::mt19937_64 gen(3);
     std::uniform_real_distribution<double> coef(-1.0, 1.0);
     std::vector<double> c(121);
-    for (double& x : c) x = coef(gen);
+    for (double& x : c)
+        x = coef(gen);
     Solved s = solve(c);
     ASSERT_EQ(s.ok, TRUE);
     std::vector<cplx> want = polished_gsl_roots(c);
     std::vector<double> tol;
     // Each of some 60 deflations may leave a backward error of 20 times the
     // evaluation bound of the quotient (about 20 n eps), and they add up.
-    for (const cplx& w : want) tol.push_back(root_error(c, w, 1, 1e6 * 120 * kEps));
+    for (const cplx& w : want)
+        tol.push_back(root_error(c, w, 1, 1e6 * 120 * kEps));
     expect_same_roots(s.roots, want, tol, "degree 120");
 }
 
@@ -534,9 +571,11 @@ TEST(Rpoly, SparseHighDegreePolynomials) {
         c[degree] = 1.0;
         Solved s = solve(c);
         ASSERT_EQ(s.ok, TRUE) << degree;
-        for (const cplx& r : s.roots) EXPECT_NEAR(std::abs(r), 1.0, 1e-12) << degree;
+        for (const cplx& r : s.roots)
+            EXPECT_NEAR(std::abs(r), 1.0, 1e-12) << degree;
         std::vector<cplx> want;
-        for (int j = 0; j < degree; ++j) want.push_back(std::polar(1.0, 2.0 * M_PI * j / degree));
+        for (int j = 0; j < degree; ++j)
+            want.push_back(std::polar(1.0, 2.0 * M_PI * j / degree));
         expect_same_roots(s.roots, want, std::vector<double>(degree, 1e-12), "x^n - 1");
     }
 }
@@ -554,7 +593,8 @@ TEST(Rpoly, NoConvergenceKeepsTheOriginRootsAndLeavesLaterSlots) {
     EXPECT_EQ(degree, 6);
     EXPECT_EQ(re[0], 0.0);
     EXPECT_EQ(re[1], 0.0);
-    for (int i = 2; i < 6; ++i) EXPECT_EQ(re[i], 9.0);
+    for (int i = 2; i < 6; ++i)
+        EXPECT_EQ(re[i], 9.0);
     ASSERT_EQ(BSerrcount, 1);
     EXPECT_STREQ(BSfile_name[0].name, "BSrpoly");
 }
@@ -682,8 +722,11 @@ TEST(RootHelpers, HornerAndRootTest) {
         BSboolean want;
     };
     const std::vector<Case> cases = {
-        {{0, 1, 1}, 0.0, TRUE},         {{0, 1, 1}, -0.0, TRUE},          {{1e-300, 1, 1}, 0.0, FALSE},
-        {{-6, 11, -6, 1}, 1.0 + 1e-15, TRUE}, {{-6, 11, -6, 1}, 1.0 + 1e-12, FALSE},
+        {{0, 1, 1}, 0.0, TRUE},
+        {{0, 1, 1}, -0.0, TRUE},
+        {{1e-300, 1, 1}, 0.0, FALSE},
+        {{-6, 11, -6, 1}, 1.0 + 1e-15, TRUE},
+        {{-6, 11, -6, 1}, 1.0 + 1e-12, FALSE},
         // Relative to the largest term: a root of a polynomial with huge terms.
         {{-1e20, 0, 1}, 1e10 * (1 + 1e-16), TRUE},
     };
@@ -699,7 +742,8 @@ TEST(RootHelpers, ComplexSquareRootInverseAndCubeRoot) {
     struct Sq {
         double re, im, want_re, want_im;
     };
-    for (const Sq& k : std::vector<Sq>{{-4, 0, 0, 2}, {0, 0, 0, 0}, {3, 4, 2, 1}, {3, -4, 2, -1}, {-3, 4, 1, 2}, {-3, -4, -1, 2}}) {
+    for (const Sq& k : std::vector<Sq>{
+             {-4, 0, 0, 2}, {0, 0, 0, 0}, {3, 4, 2, 1}, {3, -4, 2, -1}, {-3, 4, 1, 2}, {-3, -4, -1, 2}}) {
         double r, i;
         BSdsqrtc(k.re, k.im, &r, &i);
         // Half-angle trigonometry: a few eps of the modulus (sqrt 5).
