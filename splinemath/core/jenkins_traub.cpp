@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
-#include <cstdlib>
 
 using splinemath::detail::RcLog;
 using splinemath::detail::WorkArray;
@@ -441,15 +440,15 @@ bool scale_coefficients(double* p, int n, int32_t* rc) {
 int rescale_variable(double* p, int n, double bnd) {
     const int k = std::ilogb(bnd);
     if (k == 0 || !std::isfinite(bnd) || bnd <= 0.0) return 0;
-    int lo = INT_MAX, hi = INT_MIN;
+    long lo = LONG_MAX, hi = LONG_MIN;
     for (int i = 0; i <= n; ++i) {
         if (p[i] == 0.0) continue;
         const long e = std::ilogb(p[i]) + static_cast<long>(k) * (n - i);
-        lo = static_cast<int>(std::max<long>(std::min<long>(lo, e), INT_MIN / 2));
-        hi = static_cast<int>(std::min<long>(std::max<long>(hi, e), INT_MAX / 2));
+        lo = std::min(lo, e);
+        hi = std::max(hi, e);
     }
     if (hi - lo > 1800) return 0;
-    const int centre = -(lo + hi) / 2;
+    const int centre = static_cast<int>(-(lo + hi) / 2);
     for (int i = 0; i <= n; ++i)
         p[i] = std::ldexp(p[i], k * (n - i) + centre);
     return k;
@@ -531,9 +530,9 @@ extern "C" BSboolean BSrpoly(int32_t* rc, double* coef, int16_t* degree, double*
         if (*rc != 0) return FALSE;
         double bnd = root_bound(p.data(), pt.data(), n);
         if (!scaled || bnd < 0x1p-40) {
-            const int k = rescale_variable(p.data(), n, bnd);
-            if (k != 0) {
-                xexp += k;
+            const int shift = rescale_variable(p.data(), n, bnd);
+            if (shift != 0) {
+                xexp += shift;
                 scale_coefficients(p.data(), n, rc);
                 if (*rc != 0) return FALSE;
                 bnd = root_bound(p.data(), pt.data(), n);

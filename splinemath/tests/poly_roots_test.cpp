@@ -471,6 +471,33 @@ TEST(Rpoly, ExtremeCoefficientMagnitudesAgreeWithGsl) {
     }
 }
 
+// Complex pairs far below 1e-15 in modulus (their quadratic factor carries
+// |root|^2, which alone would count as zero) and far above 1e15, with the
+// rest of the roots of modulus 1: the solver works in a variable scaled by a
+// power of two. Known roots; tolerance from the condition number for
+// coefficient errors of 1e4 deg eps.
+TEST(Rpoly, RootsOfExtremeModulusAreFound) {
+    const cplx I(0, 1);
+    const std::vector<std::pair<std::vector<cplx>, double>> cases = {
+        {{1e-16 * (1.0 + I), 1e-16 * (1.0 - I), 3e-17, 1.0, -2.0}, 1e40},
+        {{1e15 * (1.0 + I), 1e15 * (1.0 - I), 2e15, 1.0, -3.0, 0.5 + I, 0.5 - I}, 1.0},
+        {{2e-20 * (0.6 + 0.8 * I), 2e-20 * (0.6 - 0.8 * I), 1e-19 * I, -1e-19 * I, 1.0, 2.0}, 1e60},
+    };
+    for (const auto& [roots, scale] : cases) {
+        std::vector<double> c = from_roots(roots);
+        for (double& x : c)
+            x *= scale;
+        const int degree = static_cast<int>(c.size()) - 1;
+        std::vector<double> tol;
+        for (const cplx& r : roots)
+            tol.push_back(root_error(c, r, 1, 1e4 * degree * kEps));
+        Solved s = solve(c);
+        ASSERT_EQ(s.ok, TRUE) << roots[0];
+        expect_same_roots(s.roots, roots, tol, "extreme moduli");
+        expect_adjacent_pairs(s, "extreme moduli");
+    }
+}
+
 // Multiple roots and clusters with known roots, for the solver and for GSL.
 // A root of multiplicity m moves by (m! e S / |p^(m)|)^(1/m) under relative
 // coefficient errors e, about eps^(1/m); e = 1000 deg eps. A cluster tighter

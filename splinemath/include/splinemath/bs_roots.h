@@ -29,7 +29,9 @@ SPLINEMATH_BEGIN_DECLS
    20 shifts: the roots found so far stay, later slots are not written), 33
    (scratch memory), the code of BSpower, or -1 from BSrpoly3 / BSrpoly4.
    Failures are logged as "BSrpoly". Working arrays above 100 entries come
-   from scratch memory. */
+   from scratch memory. A polynomial whose smallest roots or coefficient
+   spread would fall below the zero threshold is solved in the variable
+   scaled by a power of two (exact), so such roots are found as well. */
 SPLINEMATH_API BSboolean BSrpoly(int32_t* rc, double* coef, int16_t* degree, double* re, double* im);
 
 /* Roots of c[0] + c[1] x + c[2] x^2, the larger-magnitude real root first; a
@@ -49,8 +51,8 @@ SPLINEMATH_API void BSrpoly2(double c[3], double re[2], double im[2]);
 SPLINEMATH_API void BSrpoly3(double c[4], double re[3], double im[3], int32_t* rc);
 
 /* Roots of the reduced cubic t^3 + p t + q = 0 given d = 4 p^3 + 27 q^2 (all
-   by value). d >= 0: slot 0 the real root, slots 1 and 2 a conjugate pair
-   (slot 1 with +); d < 0: three real roots. re, im: out, 3 entries each.
+   by value). d >= 0: slot 0 the real root, slots 1 and 2 a conjugate pair;
+   d < 0: three real roots. re, im: out, 3 entries each.
    p = q = 0 gives not-a-number parts. */
 SPLINEMATH_API void BSrpoly3c(double p, double q, double d, double re[3], double im[3]);
 
