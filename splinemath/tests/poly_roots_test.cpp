@@ -454,11 +454,6 @@ TEST(Rpoly, ExtremeCoefficientMagnitudesAgreeWithGsl) {
                 const std::string what = "kind " + std::to_string(kind) + " degree " +
                                          std::to_string(degree) + " trial " + std::to_string(trial);
                 Solved s = solve(c);
-                if (!s.ok) {
-                    for (double x : c)
-                        printf("%.17g ", x);
-                    printf(" rc %d\n", s.rc);
-                }
                 ASSERT_EQ(s.ok, TRUE) << what;
                 std::vector<cplx> want = polished_gsl_roots(c);
                 std::vector<double> tol;
