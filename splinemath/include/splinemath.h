@@ -10,7 +10,11 @@
 #include "splinemath/bs_legendre_roots.h"
 #include "splinemath/bs_vector.h"
 #include "splinemath/bs_sort.h"
+#include "splinemath/bs_knotins.h"
+#include "splinemath/bs_bezier.h"
 #include "splinemath/bs_text.h"
+#include "splinemath/bs_knots.h"
+#include "splinemath/bs_cveval.h"
 /* vector */
 /* sort */
 #include "splinemath/bs_roots.h"
