@@ -82,6 +82,29 @@ SPLINEMATH_API BSboolean BSpoly2(int32_t* rc, int16_t* degree, double* coef, dou
 SPLINEMATH_API BSboolean BSpoly3(int32_t* rc, int16_t* degree, double* coef, double* lo, double* hi,
                                  int16_t* count, double* roots);
 
+/* Zeros of a scalar B-spline function of order *degree + 1 (coefficients
+   values[0 .. *last], knots[0 .. *last + *degree + 1]), span by span for the
+   spans knots[j] .. knots[j + 1], j = *degree + k, k = 0 .. *num_spans - 1.
+   Only spans whose coefficients change sign or come within dist_tol of 0
+   are examined; each becomes a polynomial on [0, 1] (BSspnpow01) whose real
+   roots in [-fine_tol, 1 + fine_tol] (BSpoly3) are mapped to the span and
+   snapped to a knot within fine_tol. A span on which the function vanishes
+   is an overlap; overlaps of adjacent spans (or separated only by spans of
+   zero length) are joined.
+   rc: out. degree: in, by address (0 to 15). num_spans: in, by address, at
+   most *last + 1 - *degree. values: in/out: entries below 1e-12 in
+   magnitude are set to 0 (also on failure). last: in, by address. knots: in.
+   num_roots: out, by address; roots: out, room for *degree roots per
+   examined span, in span order (a root at a shared knot may appear twice).
+   num_overlaps: out, by address; overlap_start, overlap_end: out, room for
+   one overlap per span. Returns TRUE on success. Codes: 2 (degree outside 0
+   to 15), -2 (too few coefficients for the spans), 33 (scratch memory for
+   more than 100 coefficients or roots), the codes of BSspnpow01 and BSpoly3;
+   logged as "BSbzeroes". Reads dist_tol and fine_tol, changes none. */
+SPLINEMATH_API BSboolean BSbzeroes(int32_t* rc, int16_t* degree, int32_t* num_spans, double* values,
+                                   int32_t* last, double* knots, int32_t* num_roots, double* roots,
+                                   int32_t* num_overlaps, double* overlap_start, double* overlap_end);
+
 /* Relative root test: is_root (out, by address) is TRUE when |p(x)| is below
    1e-14 times the largest of |coef[i]| |x|^i; for x exactly zero, when
    coef[0] is exactly zero. degree (32-bit) and x: in, by value. coef: in,

@@ -1,6 +1,6 @@
-// Scratch exhaustion in the polynomial solvers: code 33 and FALSE at every
-// allocation step, every block released, and nothing but the origin roots
-// written; up to 100 coefficients no scratch memory at all.
+// Scratch exhaustion in the polynomial solvers and the spline zeros: code 33
+// and FALSE at every allocation step, every block released, and nothing but
+// the origin roots written; up to 100 coefficients no scratch memory at all.
 #include "core/alloc_hooks.h"
 
 #include "support/trace.h"
@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <splinemath.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -92,6 +93,33 @@ TEST(PolyRootsScratch, Poly2AndPoly3Give33AndLeaveTheCount) {
             EXPECT_EQ(trace_names(), want) << which << " " << step;
         }
     }
+}
+
+TEST(PolyRootsScratch, SplineZerosGive33AboveAHundredCoefficients) {
+    InjectionOff off;
+    const int32_t n = 120;
+    std::vector<double> knots(n + 2), roots(n), starts(n), ends(n);
+    for (int32_t i = 0; i < n + 2; ++i)
+        knots[i] = std::max(0, std::min(i - 1, n - 1));
+    std::vector<double> values(n);
+    for (int32_t i = 0; i < n; ++i)
+        values[i] = (i % 3) - 1.0 + 1e-13;
+    int16_t degree = 1;
+    int32_t spans = n - 1, last = n - 1, nroots = -1, nover = -1, rc = 0;
+    BSdbginit();
+    fail_allocation_at(1);
+    EXPECT_EQ(BSbzeroes(&rc, &degree, &spans, values.data(), &last, knots.data(), &nroots, roots.data(),
+                        &nover, starts.data(), ends.data()),
+              FALSE);
+    EXPECT_EQ(rc, 33);
+    EXPECT_EQ(trace_names(), std::vector<std::string>{"BSbzeroes"});
+    EXPECT_EQ(values[1], 0.0) << "small values are cleared before the working arrays";
+    fail_allocation_at(0);
+    EXPECT_EQ(BSbzeroes(&rc, &degree, &spans, values.data(), &last, knots.data(), &nroots, roots.data(),
+                        &nover, starts.data(), ends.data()),
+              TRUE);
+    EXPECT_EQ(allocation_requests(), 1);
+    EXPECT_GT(nroots, 0);
 }
 
 } // namespace
