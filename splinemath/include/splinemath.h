@@ -19,5 +19,6 @@
 #include "splinemath/bs_endweights.h"
 /* vector */
 /* sort */
+#include "splinemath/bs_roots.h"
 
 #endif
