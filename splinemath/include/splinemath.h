@@ -15,8 +15,11 @@
 #include "splinemath/bs_text.h"
 #include "splinemath/bs_knots.h"
 #include "splinemath/bs_cveval.h"
+#include "splinemath/bs_degree.h"
+#include "splinemath/bs_endweights.h"
 /* vector */
 /* sort */
+#include "splinemath/bs_roots.h"
 
 #include "splinemath/bs_linsys.h"
 #include "splinemath/bs_newton.h"
