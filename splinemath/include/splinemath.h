@@ -23,4 +23,5 @@
 
 #include "splinemath/bs_linsys.h"
 #include "splinemath/bs_newton.h"
+#include "splinemath/bs_eigen.h"
 #endif

@@ -24,7 +24,7 @@ TEST(LinsysScratch, ModGaussWithWideRowsGives33) {
     fail_allocation_at(1);
     BSmod_gauss(alpha, beta, gamma, 0, R.data(), n, d, &rc);
     EXPECT_EQ(rc, 33);
-    EXPECT_EQ(gamma[1], 2.0);  // nothing eliminated yet
+    EXPECT_EQ(gamma[1], 2.0); // nothing eliminated yet
     EXPECT_EQ(BSlist_al.count, before);
 }
 
@@ -38,7 +38,8 @@ TEST(LinsysScratch, InsertMatrixGives33) {
 }
 
 BSboolean linear(int32_t*, double* x, double* f, void**) {
-    for (int i = 0; i < 6; ++i) f[i] = x[i] - 0.5;
+    for (int i = 0; i < 6; ++i)
+        f[i] = x[i] - 0.5;
     return TRUE;
 }
 
@@ -47,8 +48,8 @@ TEST(LinsysScratch, NewtonWithSixVariablesGives33AtEveryArray) {
     for (int step = 1; step <= 5; ++step) {
         std::vector<double> low(6, 0.0), high(6, 1.0), start(6, 0.25), sol(6, 0.0);
         std::vector<BSboolean> per(6, FALSE);
-        BSqnwt_problem p{low.data(), high.data(), 1e-10, 1e-10, 6, 10, 1, per.data(), nullptr,
-                         start.data(), 0, sol.data(), 0.0};
+        BSqnwt_problem p{low.data(), high.data(), 1e-10,        1e-10, 6,          10, 1,
+                         per.data(), nullptr,     start.data(), 0,     sol.data(), 0.0};
         int32_t before = BSlist_al.count, rc = 0;
         fail_allocation_at(step);
         EXPECT_FALSE(BSqnwt(&rc, &p, linear));
@@ -58,11 +59,31 @@ TEST(LinsysScratch, NewtonWithSixVariablesGives33AtEveryArray) {
     fail_allocation_at(0);
     std::vector<double> low(6, 0.0), high(6, 1.0), start(6, 0.25), sol(6, 0.0);
     std::vector<BSboolean> per(6, FALSE);
-    BSqnwt_problem p{low.data(), high.data(), 1e-10, 1e-10, 6, 10, 1, per.data(), nullptr,
-                     start.data(), 0, sol.data(), 0.0};
+    BSqnwt_problem p{low.data(), high.data(), 1e-10,        1e-10, 6,          10, 1,
+                     per.data(), nullptr,     start.data(), 0,     sol.data(), 0.0};
     int32_t rc = 0;
     EXPECT_TRUE(BSqnwt2(&rc, &p, linear));
-    for (double v : sol) EXPECT_NEAR(v, 0.5, 1e-9);
+    for (double v : sol)
+        EXPECT_NEAR(v, 0.5, 1e-9);
+}
+
+TEST(LinsysScratch, PointSetAbove33PointsGives33WithTheCentroid) {
+    InjectionOff off;
+    std::vector<double> pts;
+    for (int i = 0; i < 34; ++i)
+        pts.insert(pts.end(), {double(i), 2.0 * i, 0.0});
+    int32_t cls = -9, rc = 0;
+    double point[3], vector[3] = {7, 7, 7}, deviation = -1;
+    fail_allocation_at(1);
+    BSlsqptlnpl(34, pts.data(), nullptr, 3, &cls, point, vector, &deviation, &rc);
+    EXPECT_EQ(rc, 33);
+    EXPECT_EQ(cls, 0);
+    EXPECT_DOUBLE_EQ(point[0], 16.5);
+    EXPECT_EQ(vector[0], 7.0);
+    fail_allocation_at(0);
+    BSlsqptlnpl(34, pts.data(), nullptr, 3, &cls, point, vector, &deviation, &rc);
+    EXPECT_EQ(rc, 0);
+    EXPECT_EQ(cls, 2);
 }
 
 } // namespace
