@@ -10,5 +10,7 @@
 #include "splinemath/bs_legendre_roots.h"
 #include "splinemath/bs_vector.h"
 #include "splinemath/bs_sort.h"
+#include "splinemath/bs_geom.h"
+#include "splinemath/bs_lines_arcs.h"
 
 #endif

@@ -1,0 +1,113 @@
+/* Elementary geometry: the foot of a point on a line, the closest points of
+   two lines, boxes of poles, rotation about an axis, frames from placements
+   and the convex hull of points in a coordinate plane.
+
+   Conventions of this header:
+   - Points and vectors are three doubles; point arrays are consecutive
+     triples; weighted poles are stored multiplied by their weights.
+   - A frame is an origin, a matrix M of 9 doubles stored row by row whose
+     row k is the k-th local axis in world coordinates, and a scale:
+     local = scale * M * (world - origin).
+   - A coordinate plane is given by two indices ix, iy (0, 1 or 2) of the
+     coordinates that play x and y.
+   - rc: out, set to 0 on entry; a non-zero code is logged with BSdbgrc under
+     the routine's own name (a failing inner routine logs under its own name
+     first).
+   - Scalars written "int32_t n" are passed by value, "int32_t* n" by
+     address, as the argument lists of the routines have them. */
+#ifndef SPLINEMATH_BS_GEOM_H
+#define SPLINEMATH_BS_GEOM_H
+
+#include "bs_base.h"
+#include "bs_records.h"
+
+SPLINEMATH_BEGIN_DECLS
+
+/* Foot of the perpendicular from point onto the infinite line through
+   line[0..2] (L0) and line[3..5] (L1).
+   rc: out, -15 when |L1 - L0|^2 < zero_tol (foot = L0, FALSE); point: in;
+   line: in (6 doubles); foot: out (may be point). Returns TRUE on success. */
+SPLINEMATH_API BSboolean BSproj0(int32_t* rc, const double* point, const double* line, double* foot);
+
+/* Closest points of the lines point0 + s dir0 and point1 + t dir1 and their
+   distance. Parallel lines (|1 - c^2| < 2.22e-15 for the cosine c of the
+   unit directions, or a degenerate least-squares solve) give *parallel = 1
+   and the two points midway between the positions of point0 and point1
+   along the common direction.
+   rc: out, -6 when a direction is shorter than 2.220446049250313e-15
+   (nothing written), -1 from the least-squares solve (only *parallel = 0
+   written); point0, point1, dir0, dir1: in; parallel: out, by address;
+   dist: out, by address; closest0, closest1: out.
+   Returns TRUE in every case; callers test rc. */
+SPLINEMATH_API BSboolean BSlldist(int32_t* rc, const double* point0, const double* point1, const double* dir0,
+                                  const double* dir1, int16_t* parallel, double* dist, double* closest0,
+                                  double* closest1);
+
+/* Axis-aligned box of *n poles, each divided by its weight when weights is
+   not null. *n below 1 writes nothing.
+   rc: out, always 0; n: in, by address; poles: in; weights: in or null;
+   min, max: out (3 doubles each). Returns TRUE. */
+SPLINEMATH_API BSboolean BSbx2(int32_t* rc, const int32_t* n, const double* poles, const double* weights,
+                               double* min, double* max);
+
+/* point rotated by *angle about the line through A and B: out = F + cos r1 +
+   sin r2 with F the foot of point on the line, r1 = point - F, r2 = a x r1,
+   a = unit(B - A) when *direction is non-zero, unit(A - B) when it is 0. A
+   positive angle turns counter-clockwise seen from the tip of a. The cosine
+   and sine of the last angle are kept between calls (process-wide, one
+   thread at a time).
+   rc: out, -15 from BSproj0 (A and B closer than sqrt(zero_tol)), -6 from
+   BSnorvec; FALSE and out not written in both cases; A, B: in; direction:
+   in, by address; angle: in, by address; point: in; out: out (may be point).
+   Returns TRUE on success. */
+SPLINEMATH_API BSboolean BSroto(int32_t* rc, const double* A, const double* B, const int16_t* direction,
+                                const double* angle, const double* point, double* out);
+
+/* Angular order of two vectors in the ix-iy plane, angles from 0 (inclusive,
+   the positive ix direction) to 2 pi counter-clockwise. Components below
+   1e-10 in magnitude count as 0.
+   rc: out, -2 when an index is outside 0 to 2 (*order = 0); first, second:
+   in; ix, iy: in, by address; order: out, by address: 1 when first comes
+   after second, -1 when before, 0 for the same direction or a vector that
+   is zero in the plane. Returns TRUE. */
+SPLINEMATH_API BSboolean BScompare(int32_t* rc, const double* first, const double* second, const int32_t* ix,
+                                   const int32_t* iy, int32_t* order);
+
+/* The n points sorted counter-clockwise by angle about centre in the ix-iy
+   plane, one point per direction: of points in one direction the one
+   farthest from centre in the plane survives (of equally far ones the
+   earlier); points within dist_tol of centre in both plane coordinates are
+   dropped. Works without allocation up to 100 points.
+   ix, iy, n: in, by value; points: in (3n doubles); centre: in; count: out,
+   by address; out: out (room for n points); rc: out, -1 for n < 2 or fewer
+   than three points kept (the kept ones are still copied and counted), -2
+   for an index outside 0 to 2, 33 scratch exhausted. */
+SPLINEMATH_API void BSpolarsrt2(int32_t ix, int32_t iy, int32_t n, const double* points, const double* centre,
+                                int32_t* count, double* out, int32_t* rc);
+
+/* Convex hull of *n points in the ix-iy plane: copies of input points,
+   counter-clockwise, starting with the point of smallest polar angle about
+   the centre of their box, closed by the first point again. Vertices whose
+   turn is not a left turn by more than angle_tol are dropped. The input is
+   not changed.
+   rc: out, -1 when fewer than three points remain (collinear or coincident
+   in the plane, or *n below 3), -2 for an index outside 0 to 2, 33 scratch
+   exhausted, codes of BSpolarsrt2 and BSlftorrght; ix, iy, n: in, by
+   address; points: in; m: out, by address, the hull's point count (vertices
+   + 1); hull: out (room for *n + 1 points). Returns TRUE on success. */
+SPLINEMATH_API BSboolean BSgraham(int32_t* rc, const int32_t* ix, const int32_t* iy, const int32_t* n,
+                                  const double* points, int32_t* m, double* hull);
+
+/* Frame of the rigid motion that carries point P to Q and direction D onto
+   E: local = M (world - P) + Q, i.e. origin = P - transpose(M) Q, scale 1.
+   M maps the basis of BSbasisvect(D) onto that of BSbasisvect(E), so it is
+   orthogonal with determinant +1.
+   rc: out, -13 when D or E has zero length (FALSE, origin and M zero, scale
+   not written); P, D, Q, E: in; origin: out; M: out (9 doubles); scale: out,
+   by address. Returns TRUE on success. */
+SPLINEMATH_API BSboolean BStrans1(int32_t* rc, const double* P, const double* D, const double* Q,
+                                  const double* E, double* origin, double* M, double* scale);
+
+SPLINEMATH_END_DECLS
+
+#endif

@@ -1,0 +1,84 @@
+/* Elementary curves: straight lines, point curves, circular arcs and full
+   circles, the join of two curves and chord-length knot vectors.
+
+   Every routine fills a BScurve whose poles, knots and (where a rational
+   result is possible) weights arrays the caller has allocated large enough;
+   none allocates or frees a record array. The header fields a routine lists
+   are set; periodic, phy_closed and num_boundaries are 0 and boundaries
+   null unless stated. Rational poles are stored multiplied by their weights.
+   rc: out, set to 0 on entry; a non-zero code is logged with BSdbgrc under
+   the routine's own name. A failed call may leave header fields written;
+   treat the record as undefined then. Line codes: 17 distinct end points,
+   18 coincident ones; conic kind 9 is a circle. */
+#ifndef SPLINEMATH_BS_LINES_ARCS_H
+#define SPLINEMATH_BS_LINES_ARCS_H
+
+#include "bs_base.h"
+#include "bs_records.h"
+
+SPLINEMATH_BEGIN_DECLS
+
+/* Order-2 line from p0 to p1 (2 poles, knots 0 0 1 1, not rational), also
+   for coincident points.
+   rc: out, 3 for a null point or record (nothing written) or a record
+   without poles or knots (header written); p0, p1: in; curve: in/out;
+   code: out, by address, may be null: 17 or 18. Returns TRUE on success. */
+SPLINEMATH_API BSboolean BSptlngen(int32_t* rc, const double* p0, const double* p1, BScurve* curve,
+                                   int32_t* code);
+
+/* BSptlngen refusing coincident end points.
+   rc: out, -6 when p0 and p1 coincide (squared distance not above
+   dist_sqtol), codes of BSptlngen; other arguments as BSptlngen (code is
+   written only with 17). Returns TRUE on success. */
+SPLINEMATH_API BSboolean BSlngen(int32_t* rc, const double* p0, const double* p1, BScurve* curve,
+                                 int32_t* code);
+
+/* Line of the given order from p0 to p1: poles equally spaced on the
+   segment (all equal to p0 when the points coincide), knots order zeros and
+   order ones, weights 1.0 when rational, else weights null.
+   p0, p1: in; order: in, by value (16-bit; read as a value, the argument
+   list marks no pointer); rational: in, by value (16-bit); curve: in/out
+   (room for order poles, 2 order knots, order weights when rational);
+   rc: out, 2 for an order below 1 (nothing written). */
+SPLINEMATH_API void BSlngenord(const double* p0, const double* p1, int16_t order, BSboolean rational,
+                               BScurve* curve, int32_t* rc);
+
+/* Point curve: order poles at point, knots order zeros and order ones,
+   weights 1.0 when rational, else weights null.
+   point: in; order, rational: in, by value (16-bit; read as values);
+   curve: in/out (room as BSlngenord); rc: out, always 0. */
+SPLINEMATH_API void BSptcvgen(const double* point, int16_t order, BSboolean rational, BScurve* curve,
+                              int32_t* rc);
+
+/* Circular arc from start about centre, counter-clockwise seen from the tip
+   of normal, to where the ray from centre through end meets the circle: an
+   order-3 rational curve of 1, 2 or 3 segments (sweep up to 120 degrees, up
+   to 240, beyond), 3, 5 or 7 poles, knots 0 0 0 [1/2 1/2 | 1/3 1/3 2/3 2/3]
+   1 1 1, middle weights cos(half a segment's angle), planar 1. Pole 0 is
+   start and the last pole the adjusted end exactly.
+   rc: out, -2 when two of start, centre, end (or start and the adjusted end)
+   coincide or the end tangents of a one-segment arc are parallel, -6 a zero
+   normal or a normal along start - centre, -5 a vanishing middle pole
+   offset, 3 a record without poles, knots or weights, codes of BSlldist;
+   start, centre, end, normal: in; curve: in/out (room for 7 poles, 10 knots,
+   7 weights); unit_normal: out, the unit normal (may be normal);
+   kind: out, by address, may be null: 9. Returns TRUE on success. */
+SPLINEMATH_API BSboolean BSprepcarc(int32_t* rc, const double* start, const double* centre, const double* end,
+                                    const double* normal, BScurve* curve, double* unit_normal, int32_t* kind);
+
+/* Full circle about centre through point, in the plane of the direction of
+   point - centre and of normal x (point - centre): 7 poles (the first equal
+   to the last), 10 knots 0 0 0 1/3 1/3 2/3 2/3 1 1 1, weights 1 0.5 1 0.5 1
+   0.5 1, planar 1, phy_closed 1.
+   rc: out, 3 for a null centre, point, normal or record, or a record without
+   poles, knots or weights; -2 for a radius or normal length not above
+   dist_tol; -6 when point - centre lies along normal; centre, point, normal:
+   in; curve: in/out; unit_normal: out, may be null; kind: out, by address,
+   may be null: 9. Returns TRUE on success. */
+SPLINEMATH_API BSboolean BSprepcircp(int32_t* rc, const double* centre, const double* point,
+                                     const double* normal, BScurve* curve, double* unit_normal,
+                                     int32_t* kind);
+
+SPLINEMATH_END_DECLS
+
+#endif
