@@ -1,6 +1,7 @@
 // Convex hull of points in a coordinate plane: the angular comparison, the
 // angular sort about a centre and the hull built on them.
 #include "core/detail.h"
+#include "core/scratch.h"
 #include "splinemath/bs_geom.h"
 #include "splinemath/bs_vector.h"
 
@@ -25,25 +26,6 @@ int quadrant(double x, double y) {
 double plane_lensq(const double* v, int32_t ix, int32_t iy) {
     return v[ix] * v[ix] + v[iy] * v[iy];
 }
-
-// Scratch block of n elements released at scope exit; null when n is too big
-// for one request or the allocator refused.
-template <class T> class Scratch {
-  public:
-    explicit Scratch(long n) {
-        const long bytes = n * static_cast<long>(sizeof(T));
-        if (n > 0 && bytes <= 0x7FFFFFFF) p_ = static_cast<T*>(BSdbgsalloc(static_cast<int32_t>(bytes)));
-    }
-    Scratch(const Scratch&) = delete;
-    Scratch& operator=(const Scratch&) = delete;
-    ~Scratch() {
-        if (p_) BSdbgsfree(p_);
-    }
-    T* get() const { return p_; }
-
-  private:
-    T* p_ = nullptr;
-};
 
 } // namespace
 
@@ -166,7 +148,7 @@ BSboolean BSgraham(int32_t* rc, const int32_t* ix, const int32_t* iy, const int3
         return FALSE;
     }
     const long np = *n;
-    Scratch<double> work(6 * np);
+    ScratchArray<double> work(6 * np);
     if (!work.get()) {
         *rc = BSNOSTKMEMORY;
         return FALSE;
