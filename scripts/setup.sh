@@ -11,6 +11,8 @@ packages=(
   # independent oracles and peers for tests and benchmarks
   libsisl-dev libgsl-dev libeigen3-dev liblapack-dev
   gdal-bin python3-gdal
+  # a comma-decimal locale for the locale-independence tests
+  locales
 )
 
 missing=()
@@ -31,6 +33,12 @@ case "${1:-}" in
     ./build/release/examples/splinemath_example
     ;;
   test)
+    # The locale tests skip themselves when this locale cannot be made.
+    if command -v locale-gen >/dev/null && ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then
+      sed -i 's/^# *de_DE.UTF-8 UTF-8/de_DE.UTF-8 UTF-8/' /etc/locale.gen 2>/dev/null || true
+      { grep -q '^de_DE.UTF-8 UTF-8' /etc/locale.gen || echo 'de_DE.UTF-8 UTF-8' >>/etc/locale.gen; } 2>/dev/null || true
+      locale-gen >/dev/null 2>&1 || true
+    fi
     cmake --preset dev
     cmake --build --preset dev -j "$jobs"
     ctest --preset dev -j "$jobs"

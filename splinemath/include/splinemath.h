@@ -10,7 +10,12 @@
 #include "splinemath/bs_legendre_roots.h"
 #include "splinemath/bs_vector.h"
 #include "splinemath/bs_sort.h"
+#include "splinemath/bs_text.h"
+#include "splinemath/bs_knots.h"
+#include "splinemath/bs_cveval.h"
 #include "splinemath/bs_geom.h"
 #include "splinemath/bs_lines_arcs.h"
+/* vector */
+/* sort */
 
 #endif

@@ -1,0 +1,101 @@
+#!/usr/bin/python3
+"""Writes design files with GDAL's DGN driver from its own seed files, and
+beside each file a report of what was written ("W", "T" lines, in creation
+order; a geometry of several parts becomes a cell) and of what GDAL's reader
+finds in it ("R", "RT" lines, by element number).
+Usage: make_gdal_fixtures.py OUTPUT_DIR"""
+import os
+import sys
+
+from osgeo import gdal, ogr
+
+gdal.UseExceptions()
+
+# (level, graphic group, colour, weight, style, geometry WKT or text)
+FEATURES_3D = [
+    (5, 7, 3, 2, 1, "LINESTRING (1 2 3, 4 5 6)"),
+    (5, 7, 12, 0, 0, "LINESTRING (-12.345 6.5 0.25, 7.75 -3.125 1.5, 100 200 -300)"),
+    (6, 0, 1, 4, 2, "LINESTRING (" + ",".join("%d %d %d" % (i, (i * i) % 17, i % 5) for i in range(300)) + ")"),
+    (2, 0, 5, 1, 0, "POINT (10 20 30)"),
+    (3, 9, 4, 3, 3, "POLYGON ((0 0 0, 10 0 1, 10 10 2, 0 10 3, 0 0 0))"),
+    (4, 0, 6, 1, 0, "POLYGON ((0 0 0, 50 0 0, 50 50 0, 0 0 0), (10 5 0, 20 5 0, 20 15 0, 10 5 0))"),
+    (9, 0, 2, 0, 0, ("Hello", "LABEL(t:\"Hello\",s:2.5g,a:30,c:#ff0000)", "POINT (10 20 0)")),
+    (8, 0, 7, 0, 0, ("DGN text", "LABEL(t:\"DGN text\",s:1g)", "POINT (-5 7.5 2)")),
+]
+
+FEATURES_2D = [
+    (1, 3, 9, 5, 4, "LINESTRING (1.5 2.5, 4 5, -7 8)"),
+    (7, 3, 10, 2, 1, "LINESTRING (" + ",".join("%d %d" % (i, 3 * i % 11) for i in range(200)) + ")"),
+    (2, 0, 11, 0, 0, "POINT (-3 4)"),
+    (3, 0, 13, 6, 2, "POLYGON ((0 0, 30 0, 30 20, 0 0))"),
+    (4, 5, 14, 1, 0, "POLYGON ((0 0, 40 0, 40 40, 0 40, 0 0), (5 5, 10 5, 10 10, 5 5))"),
+    (9, 0, 15, 0, 0, ("Flat", "LABEL(t:\"Flat\",s:3g,a:45)", "POINT (12 -4)")),
+]
+
+
+def coords(geom):
+    pts = []
+    for i in range(geom.GetPointCount()):
+        p = geom.GetPoint(i)
+        pts.append((p[0], p[1], p[2] if len(p) > 2 else 0.0))
+    for j in range(geom.GetGeometryCount()):
+        pts.extend(coords(geom.GetGeometryRef(j)))
+    return pts
+
+
+def fmt_points(pts):
+    return " ".join("%.17g %.17g %.17g" % p for p in pts)
+
+
+def write(path, seed, three_d, features):
+    drv = ogr.GetDriverByName("DGN")
+    ds = drv.CreateDataSource(path, options=["SEED=" + seed, "3D=" + ("YES" if three_d else "NO")])
+    layer = ds.CreateLayer("elements")
+    lines = []
+    for k, (level, group, color, weight, style, what) in enumerate(features):
+        f = ogr.Feature(layer.GetLayerDefn())
+        f.SetField("Level", level)
+        f.SetField("GraphicGroup", group)
+        f.SetField("ColorIndex", color)
+        f.SetField("Weight", weight)
+        f.SetField("Style", style)
+        if isinstance(what, tuple):
+            text, style_string, wkt = what
+            f.SetStyleString(style_string)
+            lines.append("T %d %s" % (k, text))
+        else:
+            wkt = what
+        g = ogr.CreateGeometryFromWkt(wkt)
+        f.SetGeometry(g)
+        layer.CreateFeature(f)
+        pts = coords(g)
+        parts = g.GetGeometryCount() if g.GetGeometryType() != ogr.wkbLineString else 1
+        lines.append("W %d %d %d %d %d %d %d %d %s" % (k, level, group, color, weight, style, max(parts, 1),
+                                                      len(pts), fmt_points(pts)))
+    ds = None
+
+    ds = ogr.Open(path)
+    layer = ds.GetLayer(0)
+    for f in layer:
+        g = f.GetGeometryRef()
+        pts = coords(g) if g else []
+        parts = g.GetGeometryCount() if g and g.GetGeometryCount() else 1
+        lines.append("R %d %d %d %d %d %d %d %d %d %s" % (
+            f.GetFID(), f.GetField("Type"), f.GetField("Level"), f.GetField("GraphicGroup"),
+            f.GetField("ColorIndex"), f.GetField("Weight"), f.GetField("Style"), parts, len(pts),
+            fmt_points(pts)))
+        if f.GetField("Text") is not None:
+            lines.append("RT %d %s" % (f.GetFID(), f.GetField("Text")))
+    with open(path[:-4] + ".txt", "w") as out:
+        out.write("\n".join(lines) + "\n")
+
+
+def main():
+    out = sys.argv[1]
+    os.makedirs(out, exist_ok=True)
+    write(os.path.join(out, "gdal3d.dgn"), "/usr/share/gdal/seed_3d.dgn", True, FEATURES_3D)
+    write(os.path.join(out, "gdal2d.dgn"), "/usr/share/gdal/seed_2d.dgn", False, FEATURES_2D)
+
+
+if __name__ == "__main__":
+    main()
