@@ -79,6 +79,29 @@ SPLINEMATH_API BSboolean BSprepcircp(int32_t* rc, const double* centre, const do
                                      const double* normal, BScurve* curve, double* unit_normal,
                                      int32_t* kind);
 
+/* Chord-length knots for *n points: order zeros, interior knots at the
+   running chord lengths (even order) or the means of neighbouring ones (odd
+   order), order ones; periodic knots repeat the end spacings; mapped onto
+   [0, 1]. A chord shorter than dist_tol counts as 2 dist_tol. *n equal to
+   the order gives order zeros and order ones (periodic: i - order + 1).
+   rc: out, -2 for an order below 2 or fewer points than the order, 33
+   scratch exhausted, codes of BSnorkts; n: in, by address; points: in;
+   order, periodic: in, by address; knots: out (*n + order doubles).
+   Returns TRUE on success. */
+SPLINEMATH_API BSboolean BSchrdlkts(int32_t* rc, const int32_t* n, const double* points, const int16_t* order,
+                                    const BSboolean* periodic, double* knots);
+
+/* Chord-length knots for a grid of u_num x v_num points (u index fastest):
+   the u knots are the mean of BSchrdlkts over the rows, the v knots over
+   the columns, their ends completed (periodic) or 0 and 1.
+   u_order, v_order, u_num, v_num, u_periodic, v_periodic: in, by value;
+   points: in; u_knots: out (u_num + u_order doubles); v_knots: out (v_num +
+   v_order doubles); rc: out, -2 for no rows or columns, 33 scratch
+   exhausted, codes of BSchrdlkts. */
+SPLINEMATH_API void BSchrdlskts(int16_t u_order, int16_t v_order, int32_t u_num, int32_t v_num,
+                                BSboolean u_periodic, BSboolean v_periodic, const double* points,
+                                double* u_knots, double* v_knots, int32_t* rc);
+
 SPLINEMATH_END_DECLS
 
 #endif
