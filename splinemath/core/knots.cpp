@@ -26,7 +26,8 @@ void move_doubles(double* to, const double* from, int32_t n) {
 // Runs of exactly k - 1 equal interior knots (BSfindmkts).
 int32_t multiple_knots(int32_t k, int32_t n, const double* t, double tol, double* values, int32_t* indices) {
     int32_t count = 0;
-    if (k == n) return 0;
+    // A single span has no interior knots; order 1 would read past the end.
+    if (k < 2 || n <= k) return 0;
     int32_t run = 1;
     for (int32_t j = k; j <= n; ++j) {
         if (std::fabs(t[j + 1] - t[j]) < tol) {
