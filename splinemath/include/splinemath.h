@@ -10,6 +10,8 @@
 #include "splinemath/bs_legendre_roots.h"
 #include "splinemath/bs_vector.h"
 #include "splinemath/bs_sort.h"
+#include "splinemath/bs_knotins.h"
+#include "splinemath/bs_bezier.h"
 #include "splinemath/bs_text.h"
 #include "splinemath/bs_knots.h"
 #include "splinemath/bs_cveval.h"
