@@ -15,9 +15,12 @@
 #include "splinemath/bs_text.h"
 #include "splinemath/bs_knots.h"
 #include "splinemath/bs_cveval.h"
+#include "splinemath/bs_degree.h"
+#include "splinemath/bs_endweights.h"
 #include "splinemath/bs_geom.h"
 #include "splinemath/bs_lines_arcs.h"
 /* vector */
 /* sort */
+#include "splinemath/bs_roots.h"
 
 #endif
