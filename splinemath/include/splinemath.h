@@ -23,4 +23,7 @@
 /* sort */
 #include "splinemath/bs_roots.h"
 
+#include "splinemath/bs_linsys.h"
+#include "splinemath/bs_newton.h"
+#include "splinemath/bs_eigen.h"
 #endif
