@@ -108,6 +108,67 @@ SPLINEMATH_API BSboolean BSgraham(int32_t* rc, const int32_t* ix, const int32_t*
 SPLINEMATH_API BSboolean BStrans1(int32_t* rc, const double* P, const double* D, const double* Q,
                                   const double* E, double* origin, double* M, double* scale);
 
+/* TRUE when the three points coincide or are collinear within dist_tol.
+   rc: out, codes of BSlsqptlnpl (FALSE); p0, p1, p2: in. */
+SPLINEMATH_API BSboolean BScollin(int32_t* rc, const double* p0, const double* p1, const double* p2);
+
+/* TRUE when the *n points coincide or are collinear within dist_tol; three
+   points that are not give FALSE with rc 0.
+   rc: out, codes of BSlsqptlnpl (FALSE), -2 for *n below 1; n: in, by
+   address; points: in. */
+SPLINEMATH_API BSboolean BScollinmny(int32_t* rc, const int32_t* n, const double* points);
+
+/* Whether n poles span exactly a plane: *planar = 1 for coplanar poles, 0
+   for coincident, collinear or spatial ones. normal receives the unit
+   normal (coplanar), the line direction (collinear), the normal of the best
+   plane (spatial) or zero (coincident).
+   n: in, by value; poles: in; weights: in or null; planar: out, by address;
+   normal: out (3 doubles); rc: out, codes of BSlsqptlnpl (planar 0). */
+SPLINEMATH_API void BStst_plan(int32_t n, const double* poles, const double* weights, int16_t* planar,
+                               double* normal, int32_t* rc);
+
+/* *degenerate = 1 when all poles of the curve coincide within dist_tol
+   (weights used when the curve is rational).
+   curve: in; degenerate: out, by address; rc: out, codes of BSlsqptlnpl
+   (degenerate 0). */
+SPLINEMATH_API void BStstcvdegn(const BScurve* curve, int16_t* degenerate, int32_t* rc);
+
+/* Class of n points: 1 coincident, 2 collinear, 3 coplanar, 4 spatial, with
+   the line direction (2) or the unit normal (3; best plane for 4), zero for
+   class 1.
+   n: in, by value; weighted: in, by value, non-zero to divide by weights;
+   points: in; weights: in (read only when weighted); cls: out, by address;
+   vector: out (3 doubles); rc: out, codes of BSlsqptlnpl. */
+SPLINEMATH_API void BSptlnplan(int32_t n, BSboolean weighted, const double* points, const double* weights,
+                               int32_t* cls, double* vector, int32_t* rc);
+
+/* Parameter near u0 where the curve's tangent is perpendicular to vector
+   (first derivative . vector = 0, a Newton solve of at most 25 iterations in
+   the curve's active range, wrapping on a closed curve), and the curve point
+   there.
+   curve: in (weights set null when not rational); vector: in; u0: in, by
+   value, within the active range; u: out, by address; point: out; rc: out,
+   -1 when the solve used all 25 iterations (u and point not written), -2
+   for u0 outside the range, codes of BScvkttol2, BSqnwt, BSadjpar and
+   BScveval. */
+SPLINEMATH_API void BSfndcvturn(BScurve* curve, const double* vector, double u0, double* u, double* point,
+                                int32_t* rc);
+
+/* Frame with its x axis towards P1 and the plane of P0, P1, P2 as its xy
+   plane: rows X = unit(P1 - P0), Y = Z x X, Z = unit(X x (P2 - P0)), Z
+   negated (a left-handed frame) when *right_handed is 0.
+   rc: out, -1 when the points coincide or are collinear (FALSE, M not
+   written), codes of BScollin; P0, P1, P2: in; right_handed: in, by address;
+   M: out (9 doubles). Returns TRUE on success. */
+SPLINEMATH_API BSboolean BSlocalcord(int32_t* rc, const double* P0, const double* P1, const double* P2,
+                                     const int16_t* right_handed, double* M);
+
+/* Frame whose third axis lies along normal: rows u, w, n of
+   BSbasisvect(normal), the last negated when right_handed is 0.
+   normal: in; right_handed: in, by value; M: out (9 doubles); rc: out, -6
+   for a zero normal (M not written), codes of BSlocalcord. */
+SPLINEMATH_API void BStrans2(const double* normal, int16_t right_handed, double* M, int32_t* rc);
+
 SPLINEMATH_END_DECLS
 
 #endif

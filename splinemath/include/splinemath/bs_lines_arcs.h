@@ -102,6 +102,26 @@ SPLINEMATH_API void BSchrdlskts(int16_t u_order, int16_t v_order, int32_t u_num,
                                 BSboolean u_periodic, BSboolean v_periodic, const double* points,
                                 double* u_knots, double* v_knots, int32_t* rc);
 
+/* Join of two open curves of one order, cv2 after cv1: the knots of cv1
+   but its last, then those of cv2 from index order on, shifted so that the
+   junction keeps cv1's end value with multiplicity order - 1; the poles of
+   cv1, then cv2's poles from the second on. A rational result (either input
+   rational) scales the weights so that they agree at the junction. When
+   neither input is degenerate and the ends meet within dist_tol the result
+   is closed, both end points moved to their mean. planar is 1 only for
+   coplanar poles; non_uniform 1.
+   cv1, cv2: in; out: in/out (room for m1 + m2 - 1 poles, order + m1 + m2 - 1
+   knots, m1 + m2 - 1 weights when either input is rational); rc: out, -1
+   for different orders, -6 for a closed input, -2 for an input with fewer
+   poles than its order (nothing written in these cases), codes of
+   BStstcvdegn and BSptlnplan. */
+SPLINEMATH_API void BScomb2cvs(const BScurve* cv1, const BScurve* cv2, BScurve* out, int32_t* rc);
+
+/* BScomb2cvs, then the knots mapped onto [0, 1] with BSnorkts.
+   rc: out, codes of BScomb2cvs and BSnorkts; cv1, cv2: in; out: in/out.
+   Returns TRUE on success. */
+SPLINEMATH_API BSboolean BS2cvsto1(int32_t* rc, const BScurve* cv1, const BScurve* cv2, BScurve* out);
+
 SPLINEMATH_END_DECLS
 
 #endif
