@@ -210,4 +210,24 @@ TEST(CurveTurn, StartOutsideTheRangeIsRefused) {
     EXPECT_EQ(trace_names().back(), "BSfndcvturn");
 }
 
+TEST(CurveTurn, NoTurnInTheRangeGivesMinus1AndWritesNothing) {
+    // x' = 2 + t: the only root, t = -2, lies outside [0, 1], so every
+    // Newton step is clamped back to 0 until the 25 iterations are used.
+    std::vector<double> poles = {0, 0, 0, 1, 0, 0, 2.5, 0, 0};
+    std::vector<double> knots = {0, 0, 0, 1, 1, 1};
+    BScurve cv{};
+    cv.order = 3;
+    cv.num_poles = 3;
+    cv.num_knots = 6;
+    cv.poles = poles.data();
+    cv.knots = knots.data();
+    int32_t rc = 0;
+    double u = -1, point[3] = {9, 9, 9};
+    BSfndcvturn(&cv, V3{1, 0, 0}.data(), 0.3, &u, point, &rc);
+    EXPECT_EQ(rc, -1);
+    EXPECT_EQ(u, -1);
+    EXPECT_EQ(point[0], 9);
+    EXPECT_EQ(trace_names(), std::vector<std::string>{"BSfndcvturn"}); // not a solver failure
+}
+
 } // namespace
