@@ -1,5 +1,6 @@
 // Collinearity, planarity and degeneracy tests and the frames built on
 // them.
+#include "support/owned_curves.h"
 #include "support/trace.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 
 namespace {
 
+using splinemath_test::OwnedCurve;
 using splinemath_test::trace_names;
 using V3 = std::array<double, 3>;
 
@@ -81,24 +83,16 @@ TEST(Planarity, ClassesAndTheirVectors) {
 }
 
 TEST(Degeneracy, AllPolesAtOnePoint) {
-    std::vector<double> poles = {1, 2, 3, 2, 4, 6, 0.5, 1, 1.5};
-    std::vector<double> weights = {1, 2, 0.5};
-    std::vector<double> knots = {0, 0, 0, 1, 1, 1};
-    BScurve cv{};
-    cv.order = 3;
-    cv.num_poles = 3;
-    cv.num_knots = 6;
-    cv.poles = poles.data();
-    cv.knots = knots.data();
-    cv.rational = 1;
-    cv.weights = weights.data();
+    // Weighted poles (1,2,3), (2,4,6), (0.5,1,1.5) of weights 1, 2, 0.5.
+    OwnedCurve cv(3, {0, 0, 0, 1, 1, 1}, {1, 2, 3, 1, 2, 3, 1, 2, 3}, {1, 2, 0.5});
     int32_t rc = 5;
     int16_t degenerate = 7;
-    BStstcvdegn(&cv, &degenerate, &rc);
+    BStstcvdegn(cv.get(), &degenerate, &rc);
     EXPECT_EQ(rc, 0);
     EXPECT_EQ(degenerate, 1);
-    cv.rational = 0; // read as plain poles they are three points on a line
-    BStstcvdegn(&cv, &degenerate, &rc);
+    cv->rational = 0; // read as plain poles they are three points on a line
+    BStstcvdegn(cv.get(), &degenerate, &rc);
+    cv->rational = 1;
     EXPECT_EQ(degenerate, 0);
 }
 
@@ -213,17 +207,10 @@ TEST(CurveTurn, StartOutsideTheRangeIsRefused) {
 TEST(CurveTurn, NoTurnInTheRangeGivesMinus1AndWritesNothing) {
     // x' = 2 + t: the only root, t = -2, lies outside [0, 1], so every
     // Newton step is clamped back to 0 until the 25 iterations are used.
-    std::vector<double> poles = {0, 0, 0, 1, 0, 0, 2.5, 0, 0};
-    std::vector<double> knots = {0, 0, 0, 1, 1, 1};
-    BScurve cv{};
-    cv.order = 3;
-    cv.num_poles = 3;
-    cv.num_knots = 6;
-    cv.poles = poles.data();
-    cv.knots = knots.data();
+    OwnedCurve cv(3, {0, 0, 0, 1, 1, 1}, {0, 0, 0, 1, 0, 0, 2.5, 0, 0});
     int32_t rc = 0;
     double u = -1, point[3] = {9, 9, 9};
-    BSfndcvturn(&cv, V3{1, 0, 0}.data(), 0.3, &u, point, &rc);
+    BSfndcvturn(cv.get(), V3{1, 0, 0}.data(), 0.3, &u, point, &rc);
     EXPECT_EQ(rc, -1);
     EXPECT_EQ(u, -1);
     EXPECT_EQ(point[0], 9);
