@@ -1,6 +1,8 @@
 /* Elementary geometry: the foot of a point on a line, the closest points of
-   two lines, boxes of poles, rotation about an axis, frames from placements
-   and the convex hull of points in a coordinate plane.
+   two lines, boxes of poles, rotation about an axis, frames from placements,
+   three points and a normal, the convex hull of points in a coordinate
+   plane, collinearity, planarity and degeneracy of point sets (through
+   BSlsqptlnpl) and the turn of a curve's tangent.
 
    Conventions of this header:
    - Points and vectors are three doubles; point arrays are consecutive
