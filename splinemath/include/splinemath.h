@@ -13,6 +13,8 @@
 #include "splinemath/bs_text.h"
 #include "splinemath/bs_knots.h"
 #include "splinemath/bs_cveval.h"
+#include "splinemath/bs_sfeval.h"
+#include "splinemath/bs_normals.h"
 /* vector */
 /* sort */
 
