@@ -351,12 +351,12 @@ int32_t eval_patch_at(const BSsurface* sf, double u, double v, int32_t su, int32
 namespace splinemath::detail {
 
 int32_t sfeval_span(int d, const BSsurface* sf, double u, double v, int32_t su, int32_t sv, double* out,
-                    bool quiet) {
+                    KernelLog log) {
     const char* inner = nullptr;
     const int32_t r = kernel(d, sf, u, v, su, sv, false, out, &inner);
-    if (r != 0 && !quiet) {
+    if (r != 0 && log != KernelLog::none) {
         if (inner) BSdbgrc(r, inner);
-        BSdbgrc(r, kKernelName[d]);
+        if (log == KernelLog::full) BSdbgrc(r, kKernelName[d]);
     }
     return r;
 }

@@ -23,12 +23,15 @@ inline bool spans_valid(const BSsurface* sf, int32_t su, int32_t sv) {
     return su >= sf->u_order - 1 && su < sf->u_num_poles && sv >= sf->v_order - 1 && sv < sf->v_num_poles;
 }
 
+// What a failing kernel logs: the basis routine and the kernel's own name
+// ("BSsfeval0", "BSsfeval1", "BSsfeval2"), the basis routine only (a caller
+// that forms the sums itself), or nothing (trial evaluations).
+enum class KernelLog { full, basis_only, none };
+
 // The point (d = 0), S, S_u, S_v (d = 1) or the n = 2 layout (d = 2) at the
-// given spans. A failure is logged under the basis routine's name and then
-// under the kernel's ("BSsfeval0", "BSsfeval1", "BSsfeval2"); with quiet
-// nothing is logged. Returns the code.
+// given spans. Returns the code.
 int32_t sfeval_span(int d, const BSsurface* sf, double u, double v, int32_t su, int32_t sv, double* out,
-                    bool quiet = false);
+                    KernelLog log = KernelLog::full);
 
 // Span of a direction as BSfindspn finds it (logged as "BSfindspn" on
 // failure): order - 1 when the direction has a single span.

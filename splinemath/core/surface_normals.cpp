@@ -62,6 +62,7 @@ inline void unit_cross(const double* a, double la, const double* b, double lb, d
 }
 
 int32_t eval1nz(const BSsurface* sf, double u, double v, int32_t su, int32_t sv, double* out) {
+    if (int32_t r = check_surface(sf, kMaxOrder)) return logged(r, "BSsfeval1nz");
     if (int32_t r = sfeval_span(1, sf, u, v, su, sv, out)) return logged(r, "BSsfeval1nz");
     const double sq = tol(BSTOLSQDIST);
     int slot = 0;
@@ -78,7 +79,7 @@ int32_t eval1nz(const BSsurface* sf, double u, double v, int32_t su, int32_t sv,
     double* d = out + 3 * slot;
     for (int i = 1; i <= 4; ++i) {
         double trial[9];
-        if (int32_t r = sfeval_span(1, sf, u + i * du, v + i * dv, su, sv, trial, true))
+        if (int32_t r = sfeval_span(1, sf, u + i * du, v + i * dv, su, sv, trial, KernelLog::none))
             return logged(r, "BSsfeval1nz");
         d[0] = trial[3 * slot], d[1] = trial[3 * slot + 1], d[2] = trial[3 * slot + 2];
         if (lensq3(d) > sq) break;
@@ -96,6 +97,7 @@ int32_t eval1nz(const BSsurface* sf, double u, double v, int32_t su, int32_t sv,
 int32_t ncoltan(const BSsurface* sf, double u, double v, int32_t su, int32_t sv, BSboolean* found,
                 double* out) {
     *found = FALSE;
+    if (int32_t r = check_surface(sf, kMaxOrder)) return logged(r, "BSsfncoltan");
     const double du = step(sf->u_order, sf->u_num_poles, sf->u_knots, u);
     const double dv = step(sf->v_order, sf->v_num_poles, sf->v_knots, v);
     const double lim = tol(BSTOLSQANGLE);
@@ -118,6 +120,7 @@ int32_t fndnor(const BSsurface* sf, double len_u, double len_v, double u, double
         *undetermined = TRUE;
         return 0;
     }
+    if (int32_t r = check_surface(sf, kMaxOrder)) return logged(r, "BSsffndnor");
     if (!spans_valid(sf, su, sv)) return logged(-2, "BSsffndnor");
     double a[9], b[9];
     const double *X, *Y;
@@ -286,7 +289,8 @@ void BSsfevaln(const BSsurface* surface, double u, double v, int32_t side, int32
     for (int32_t i = 0; i < n; ++i) {
         const int32_t su = spans[pick[i]][0], sv = spans[pick[i]][1];
         double d[9];
-        if ((*rc = sfeval_span(1, surface, u, v, su, sv, d)) != 0) return;
+        // The one-sided rule forms its sums from BSmansf1 itself.
+        if ((*rc = sfeval_span(1, surface, u, v, su, sv, d, KernelLog::basis_only)) != 0) return;
         point[0] = d[0], point[1] = d[1], point[2] = d[2];
         if ((*rc = point_normal(surface, u, v, su, sv, d, lim, normals + 3 * i)) != 0) return;
     }

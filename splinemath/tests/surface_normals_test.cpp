@@ -222,6 +222,14 @@ TEST(SurfaceNormals, RepairedDerivativeHasLengthBasisTolAlongTheIsoCurveInside) 
     BSsfeval1nz(still.sf(), 0.5, 0.5, 1, 1, out, &rc);
     EXPECT_EQ(rc, -6);
     EXPECT_EQ(trace_names(), std::vector<std::string>{"BSsfeval1nz"});
+    // Its normal fails with the repair, one trace entry a level.
+    BSdbginit();
+    int32_t count = 5;
+    double point[3], normals[12];
+    BSsfevaln(still.sf(), 0.5, 0.5, 0, &count, point, normals, &rc);
+    EXPECT_EQ(rc, -6);
+    EXPECT_EQ(count, 0);
+    EXPECT_EQ(trace_names(), (std::vector<std::string>{"BSsfeval1nz", "BSsfevaln"}));
 }
 
 TEST(SurfaceNormals, PlanarSurfaceHasOneNormalForEverySideAndEveryGridPoint) {
