@@ -299,6 +299,13 @@ TEST(SurfaceEval, FailureDeepInTheEvaluatorsLeavesOneTraceEntryPerLevel) {
         EXPECT_EQ(rc, c.code) << c.n;
         EXPECT_EQ(trace_names(), c.trace) << c.n;
     }
+    // A decreasing knot range fails in the span search, called directly.
+    TestSurface bad(4, 4, 5, 6, {2, 2, 2, 2, 1, 0, 0, 0, 0}, t, std::vector<double>(3 * 30, 1.0));
+    BSdbginit();
+    int32_t rc = 0;
+    BSsfeval(bad.sf(), 1.0, 0.3, 1, out.data(), &rc);
+    EXPECT_EQ(rc, -11);
+    EXPECT_EQ(trace_names(), (std::vector<std::string>{"BSfindspn", "BSsfeval"}));
 }
 
 } // namespace

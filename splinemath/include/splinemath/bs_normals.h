@@ -33,11 +33,12 @@ SPLINEMATH_BEGIN_DECLS
 SPLINEMATH_API void BSsfevaln(const BSsurface* surface, double u, double v, int32_t side, int32_t* count,
                               double* point, double* normals, int32_t* rc);
 
-/* Points and unit normals on the grid us x vs (ascending; values from below
-   at knots). rc: out; surface: in; nu, nv: by value; us (nu), vs (nv): in;
-   points, normals: out, 3 * nu * nv doubles each. The first failure ends the
-   call; later normals are not written. Codes: as BSsfevaln, 33 scratch
-   exhausted, codes of BSsfarrev0 and BSsfarrev1. */
+/* Points and unit normals on the grid us x vs (ascending; derivatives
+   from BSsfarrev1, repairs in the spans of BSfindspn). rc: out; surface:
+   in; nu, nv: by value; us (nu), vs (nv): in; points, normals: out, 3 * nu
+   * nv doubles each. The first failure ends the call; later normals are
+   not written. Codes: as BSsfevaln, 33 scratch exhausted, codes of
+   BSsfarrev0 and BSsfarrev1. */
 SPLINEMATH_API void BSsfarrevn(int32_t* rc, const BSsurface* surface, int32_t nu, const double* us,
                                int32_t nv, const double* vs, double* points, double* normals);
 

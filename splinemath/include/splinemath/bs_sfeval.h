@@ -10,8 +10,10 @@
 
    Spans: span s of a direction is the interval [t[s], t[s + 1]], s from
    order - 1 to num_poles - 1. At an interior knot the span that ends there
-   is used (values from below); a parameter outside the range is evaluated
-   with the polynomial of the first or last span, never clamped.
+   is used (values from below), except that the grids walk their ascending
+   parameters as BSfndspnarr does (the first parameter takes the span that
+   starts at a knot). A parameter outside the range is evaluated with the
+   polynomial of the first or last span, never clamped.
    The routines only read the surface. Every routine sets *rc to 0 first and
    logs a non-zero code under its own name; outputs already written stay.
    u and v are doubles by value unless a pointer is stated. Orders: 1 to 100
