@@ -19,6 +19,8 @@
 #include "splinemath/bs_endweights.h"
 #include "splinemath/bs_sfeval.h"
 #include "splinemath/bs_normals.h"
+#include "splinemath/bs_geom.h"
+#include "splinemath/bs_lines_arcs.h"
 /* vector */
 /* sort */
 #include "splinemath/bs_roots.h"
