@@ -19,8 +19,10 @@
 #include "splinemath/bs_extend.h"
 #include "splinemath/bs_degree.h"
 #include "splinemath/bs_endweights.h"
-/* vector */
-/* sort */
+#include "splinemath/bs_sfeval.h"
+#include "splinemath/bs_normals.h"
+#include "splinemath/bs_geom.h"
+#include "splinemath/bs_lines_arcs.h"
 #include "splinemath/bs_roots.h"
 
 #include "splinemath/bs_linsys.h"
