@@ -9,6 +9,7 @@
 #include <vector>
 
 using namespace splinemath_test;
+using namespace splinemath_test::split;
 
 namespace {
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 using namespace splinemath_test;
+using namespace splinemath_test::split;
 
 namespace {
 

@@ -11,6 +11,7 @@
 
 using namespace splinemath::detail;
 using namespace splinemath_test;
+using namespace splinemath_test::split;
 
 namespace {
 

@@ -1,4 +1,5 @@
-// Test support for the splitting and extension tests: owned curves, points,
+// Test support for the splitting and extension tests (a namespace of their
+// own beside the other helpers): owned curves, points,
 // SISL twins of a curve and a whole-record snapshot.
 #pragma once
 
@@ -12,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-namespace splinemath_test {
+namespace splinemath_test::split {
 
 // A curve of BSalloccv, released at scope exit.
 struct OwnedCurve {
@@ -144,4 +145,4 @@ inline std::vector<double> tolerance_table() {
     return {BSparameters, BSparameters + BSNUMTOLS};
 }
 
-} // namespace splinemath_test
+} // namespace splinemath_test::split
