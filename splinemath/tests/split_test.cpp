@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <random>
 #include <vector>
 
 using namespace splinemath_test;
@@ -200,6 +201,37 @@ TEST(Split, PartsInsideOneSpanAndAtKnotsFollowTheCurve) {
         EXPECT_EQ(out->num_poles, c.poles) << c.u0;
         expect_follows(out.get(), out->knots[3], out->knots[out->num_poles], cv.get(),
                        [](double s) { return s; });
+    }
+}
+
+TEST(Split, PartsNeverNeedMorePolesThanTheInput) {
+    // Orders 2 to 5 on uniform clamped knots, parameters anywhere, on knots
+    // or close to them: every part fits the input's counts and follows it.
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<double> coord(-3, 3);
+    for (int16_t k = 2; k <= 5; ++k) {
+        const int32_t n = k + 3;
+        std::vector<double> knots(n + k), poles(3 * n);
+        for (int32_t i = 0; i < n + k; ++i)
+            knots[i] = std::clamp(i - k + 1, 0, n - k + 1);
+        for (double& c : poles)
+            c = coord(rng);
+        OwnedCurve cv(k, knots, poles);
+        const double range = n - k + 1;
+        std::uniform_real_distribution<double> param(0, range);
+        for (int trial = 0; trial < 30; ++trial) {
+            double u0 = param(rng), u1 = param(rng);
+            if (trial % 3 == 0) u0 = std::round(u0);
+            if (trial % 5 == 0) u1 = std::round(u1) + 1e-9;
+            if (std::fabs(u0 - u1) < 1e-3) continue;
+            OwnedCurve out(k, n, false);
+            int32_t rc = -1;
+            const BSboolean planar = FALSE;
+            ASSERT_TRUE(BSactivsplt(&rc, cv.get(), &u0, &u1, out.get(), &planar)) << u0 << " " << u1;
+            EXPECT_LE(out->num_poles, n);
+            expect_follows(out.get(), out->knots[k - 1], out->knots[out->num_poles], cv.get(),
+                           [](double s) { return s; });
+        }
     }
 }
 
