@@ -51,8 +51,7 @@ int32_t copy_into(BScurve* cv, BScurve* out) {
 int32_t restart_closed(BScurve* cv, double u, bool forward, BScurve* out) {
     double ktol = 0.0;
     int32_t rc = checked_knot_tol(cv, &ktol);
-    if (rc != 0) return rc;
-    if (!out) return 3;
+    if (rc != 0 || (rc = check_result(out, cv->rational != 0)) != 0) return rc;
     const int32_t k = cv->order, n = cv->num_poles;
     // At (or beyond) an end the split would leave an empty piece.
     if (u <= cv->knots[k - 1] + ktol || u >= cv->knots[n] - ktol) {
