@@ -21,8 +21,6 @@
 #include "splinemath/bs_normals.h"
 #include "splinemath/bs_geom.h"
 #include "splinemath/bs_lines_arcs.h"
-/* vector */
-/* sort */
 #include "splinemath/bs_roots.h"
 
 #include "splinemath/bs_linsys.h"
