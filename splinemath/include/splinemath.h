@@ -21,5 +21,9 @@
 #include "splinemath/bs_frames_compat.h"
 /* vector */
 /* sort */
+#include "splinemath/bs_roots.h"
 
+#include "splinemath/bs_linsys.h"
+#include "splinemath/bs_newton.h"
+#include "splinemath/bs_eigen.h"
 #endif
