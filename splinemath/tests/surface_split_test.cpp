@@ -139,6 +139,13 @@ TEST(SurfacePart, OneEndAtTheRangeOnAnUnclampedSurfaceClampsThatEnd) {
         EXPECT_EQ(out->u_knots[0], a);
         EXPECT_EQ(out->u_knots[out->u_num_poles], b);
         expect_reproduces(out.get(), orig.s, "one end at the range");
+        // In place: the same piece.
+        DataSurface self(d);
+        BSactusplsf(self.get(), a, b, self.get(), &rc);
+        ASSERT_EQ(rc, 0);
+        ASSERT_EQ(self->u_num_poles, out->u_num_poles);
+        EXPECT_EQ(std::memcmp(self->poles, out->poles, 3 * sizeof(double) * out->u_num_poles * 5), 0);
+        EXPECT_EQ(std::memcmp(self->u_knots, out->u_knots, sizeof(double) * out->u_num_knots), 0);
     }
     // Both ends at the range: a plain copy, knots left unclamped.
     SurfaceRoom copy(sf.get());
@@ -420,6 +427,33 @@ SurfaceData tube() {
             d.cartesian.push_back(2.0 * j);
         }
     return d;
+}
+
+TEST(IsoCurve, CirclesOfATorusArePlanarAndClosed) {
+    DataSurface o(torus(3.0, 1.0));
+    SislSurf orig(o.get());
+    // u fixed: a circle about the axis; v fixed: a circle of the tube.
+    for (int16_t dir : {1, 2}) {
+        CurveRoom out(3, 9, true);
+        int32_t rc = 0;
+        const int16_t test = 1;
+        const double t = 1.3;
+        ASSERT_TRUE(BSconstprcv(&rc, o.get(), &dir, &t, &test, out.cv)) << dir;
+        EXPECT_EQ(out.cv->planar, TRUE) << dir;
+        EXPECT_EQ(out.cv->phy_closed, TRUE) << dir;
+        EXPECT_EQ(std::memcmp(out.cv->knots, kCircleKnots, sizeof kCircleKnots), 0);
+    }
+    // A curve across a random surface is neither.
+    std::mt19937 rng(23);
+    DataSurface sf(random_surface_data(rng, 3, 4, 5, 6, false));
+    CurveRoom out(3, 5, false);
+    int32_t rc = 0;
+    const int16_t dir = 2, test = 1;
+    const double t = 0.4;
+    ASSERT_TRUE(BSconstprcv(&rc, sf.get(), &dir, &t, &test, out.cv));
+    EXPECT_EQ(out.cv->planar, FALSE);
+    EXPECT_EQ(out.cv->phy_closed, FALSE);
+    EXPECT_EQ(out.cv->weights, nullptr);
 }
 
 TEST(SurfaceClosure, TubeIsClosedInUOnlyAndTorusInBoth) {

@@ -56,7 +56,9 @@ SPLINEMATH_API void BSrot_cv_pl(const BScurve* curve, const double* plane_point,
    a failure no result stays allocated and every results[i] is null.
    knot_tol is set back to its entry value.
    n: in, by value; curves: in, n curve pointers; results: out, n pointers;
-   rc: out. Codes: -2 n below 2 (results untouched); -13 caller-owned memory;
+   rc: out. Codes: -2 n below 2 (results untouched), or an interior knot of
+   full multiplicity in some curves but not in all (no insertion below full
+   multiplicity can match it); -13 caller-owned memory;
    33 scratch; codes of BSalloccv, BScv_copy, BScnvtomkt, BSnorkts,
    BSchgcvewts, BSupthe_deg, BScvkttol2, BSchangepar, BSgetmult, BStagsort,
    BSadd_kt2r, BSadd_kt. */
