@@ -17,6 +17,8 @@
 #include "splinemath/bs_cveval.h"
 #include "splinemath/bs_degree.h"
 #include "splinemath/bs_endweights.h"
+#include "splinemath/bs_sfeval.h"
+#include "splinemath/bs_normals.h"
 #include "splinemath/bs_sfsplit.h"
 #include "splinemath/bs_frames_compat.h"
 /* vector */
