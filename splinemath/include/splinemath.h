@@ -19,13 +19,13 @@
 #include "splinemath/bs_endweights.h"
 #include "splinemath/bs_sfeval.h"
 #include "splinemath/bs_normals.h"
-#include "splinemath/bs_sfsplit.h"
-#include "splinemath/bs_frames_compat.h"
-/* vector */
-/* sort */
+#include "splinemath/bs_geom.h"
+#include "splinemath/bs_lines_arcs.h"
 #include "splinemath/bs_roots.h"
 
 #include "splinemath/bs_linsys.h"
 #include "splinemath/bs_newton.h"
 #include "splinemath/bs_eigen.h"
+#include "splinemath/bs_sfsplit.h"
+#include "splinemath/bs_frames_compat.h"
 #endif
