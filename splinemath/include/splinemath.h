@@ -15,6 +15,8 @@
 #include "splinemath/bs_text.h"
 #include "splinemath/bs_knots.h"
 #include "splinemath/bs_cveval.h"
+#include "splinemath/bs_split.h"
+#include "splinemath/bs_extend.h"
 #include "splinemath/bs_degree.h"
 #include "splinemath/bs_endweights.h"
 #include "splinemath/bs_sfeval.h"
