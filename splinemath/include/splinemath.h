@@ -28,4 +28,6 @@
 #include "splinemath/bs_linsys.h"
 #include "splinemath/bs_newton.h"
 #include "splinemath/bs_eigen.h"
+#include "splinemath/bs_sfsplit.h"
+#include "splinemath/bs_frames_compat.h"
 #endif
