@@ -201,7 +201,7 @@ void expect_compatible_reproducing(const std::vector<BScurve*>& in, const Compat
     }
 }
 
-TEST(CompatibleCurves, SpecifiedCasesShareOneKnotVectorAndReproduceTheirInputs) {
+TEST(CompatibleCurves, TabledCasesShareOneKnotVectorAndReproduceTheirInputs) {
     struct Input {
         int order;
         std::vector<double> knots, poles, weights;
