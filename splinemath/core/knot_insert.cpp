@@ -115,32 +115,25 @@ int32_t locate(int16_t order, int32_t n, const double* t, double u, double tol, 
     return 0;
 }
 
-// Degrees up to which a single in-place insertion keeps its blend factors
-// in a local array.
-constexpr int32_t kMaxSingleDegree = 15;
-
 // One copy of u into a curve with room, the call of knot-by-knot
-// refinement. The factors of the single level are taken from the old knots
-// first, so the knot vector is final before the poles move and the next
-// call's search need not wait for them.
+// refinement. The knots move first, so that the next call's search need not
+// wait for the poles; the level then reads the old t[i + p] at i + p + 1.
+// Points k .. n - 1 move up together, which leaves the new point k + 1 a
+// copy of P[k].
 template <bool Rational>
 void insert_once_in_place(BScurve* cv, const Insertion& ins) {
     const int32_t k = ins.k, p = cv->order - 1, lo = k - p + 1 + ins.exact;
-    const double* t = cv->knots;
-    double a[kMaxSingleDegree];
-    for (int32_t i = lo; i <= k; ++i)
-        a[i - lo] = (ins.u - t[i]) / (t[i + p] - t[i]);
-    insert_knot_values(cv->knots, cv->num_knots, k, 1, ins.u);
+    const int64_t moved = int64_t{cv->num_poles} - k;
+    double* t = cv->knots;
     double* P = cv->poles;
-    open_gap(P, Rational ? cv->weights : nullptr, kPole, cv->num_poles, k, 1);
-    std::memcpy(P + 3 * (int64_t{k} + 1), P + 3 * int64_t{k}, sizeof(double) * 3);
-    for (int32_t i = k; i >= lo; --i)
-        blend<3>(P + 3 * int64_t{i}, P + 3 * int64_t{i}, 3, a[i - lo]);
-    if constexpr (Rational) {
-        double* W = cv->weights;
-        W[k + 1] = W[k];
-        for (int32_t i = k; i >= lo; --i)
-            blend<1>(W + i, W + i, 1, a[i - lo]);
+    double* W = cv->weights;
+    insert_knot_values(t, cv->num_knots, k, 1, ins.u);
+    std::memmove(P + 3 * (int64_t{k} + 1), P + 3 * int64_t{k}, sizeof(double) * 3 * moved);
+    if constexpr (Rational) std::memmove(W + k + 1, W + k, sizeof(double) * moved);
+    for (int32_t i = k; i >= lo; --i) {
+        const double a = (ins.u - t[i]) / (t[i + p + 1] - t[i]);
+        blend<3>(P + 3 * int64_t{i}, P + 3 * int64_t{i}, 3, a);
+        if constexpr (Rational) blend<1>(W + i, W + i, 1, a);
     }
 }
 
@@ -149,7 +142,7 @@ int32_t insert_into_curve(BScurve* cv, const Insertion& ins, int32_t r, bool has
     const int32_t n = cv->num_poles, nk = cv->num_knots, p = cv->order - 1;
     const bool rational = cv->rational != 0;
     double* t = cv->knots;
-    if (has_room && r == 1 && p <= kMaxSingleDegree) {
+    if (has_room && r == 1) {
         if (rational)
             insert_once_in_place<true>(cv, ins);
         else
