@@ -8,6 +8,7 @@
 #include "core/knot_checks.h"
 #include "core/knot_kernels.h"
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -57,18 +58,40 @@ struct Insertion {
     double u;      // the value inserted: the first matching knot's when there is one
 };
 
-// First index i of [lo, hi) with t[i] >= x, hi when there is none, for an
-// ordered t: a bisection without data-dependent branches, since insertion
-// runs it once per call.
-inline int32_t first_not_below(const double* t, int32_t lo, int32_t hi, double x) {
+// The bit pattern of *d as a signed integer.
+inline int64_t bits_of(const double* d) {
+    int64_t b;
+    std::memcpy(&b, d, sizeof b);
+    return b;
+}
+
+// First index i of [lo, hi) with below(t + i) false, hi when there is none,
+// for a predicate that holds on a prefix; t[hi] must be readable. A
+// bisection in power-of-two steps without data-dependent branches, since
+// insertion runs it once per call.
+template <class Below>
+inline int32_t first_not_below_by(const double* t, int32_t lo, int32_t hi, Below below) {
     if (hi <= lo) return hi;
+    const uint32_t n = static_cast<uint32_t>(hi - lo);
     const double* base = t + lo;
-    for (int32_t len = hi - lo; len > 1;) {
-        const int32_t half = len / 2;
-        base = base[half] < x ? base + half : base;
-        len -= half;
+    uint32_t step = uint32_t{1} << (31 - std::countl_zero(n)); // the largest power of two <= n
+    base += below(base + step) ? n - step : 0; // no move when step == n: t[hi] is only read
+    for (step >>= 1; step != 0; step >>= 1)
+        base = below(base + step) ? base + step : base;
+    return static_cast<int32_t>(base - t) + (below(base) ? 1 : 0);
+}
+
+// First index i of [lo, hi) with t[i] >= x, hi when there is none, for an
+// ordered t. For x > 0 the steps compare bit patterns as integers: a
+// double that is no NaN is below such an x exactly when its pattern is,
+// and an integer compare shortens the chain of dependent loads that the
+// search is.
+inline int32_t first_not_below(const double* t, int32_t lo, int32_t hi, double x) {
+    if (x > 0.0) {
+        const int64_t key = bits_of(&x);
+        return first_not_below_by(t, lo, hi, [key](const double* d) { return bits_of(d) < key; });
     }
-    return static_cast<int32_t>(base - t) + (*base < x ? 1 : 0);
+    return first_not_below_by(t, lo, hi, [x](const double* d) { return *d < x; });
 }
 
 // Existing multiplicity of u among the interior knots t[order] .. t[n - 1]:
@@ -92,12 +115,39 @@ int32_t locate(int16_t order, int32_t n, const double* t, double u, double tol, 
     return 0;
 }
 
+// One copy of u into a curve with room, the call of knot-by-knot
+// refinement. The knots move first, so that the next call's search need not
+// wait for the poles; the level then reads the old t[i + p] at i + p + 1.
+// Points k .. n - 1 move up together, which leaves the new point k + 1 a
+// copy of P[k].
+template <bool Rational>
+void insert_once_in_place(BScurve* cv, const Insertion& ins) {
+    const int32_t k = ins.k, p = cv->order - 1, lo = k - p + 1 + ins.exact;
+    const int64_t moved = int64_t{cv->num_poles} - k;
+    double* t = cv->knots;
+    double* P = cv->poles;
+    double* W = cv->weights;
+    insert_knot_values(t, cv->num_knots, k, 1, ins.u);
+    std::memmove(P + 3 * (int64_t{k} + 1), P + 3 * int64_t{k}, sizeof(double) * 3 * moved);
+    if constexpr (Rational) std::memmove(W + k + 1, W + k, sizeof(double) * moved);
+    for (int32_t i = k; i >= lo; --i) {
+        const double a = (ins.u - t[i]) / (t[i + p + 1] - t[i]);
+        blend<3>(P + 3 * int64_t{i}, P + 3 * int64_t{i}, 3, a);
+        if constexpr (Rational) blend<1>(W + i, W + i, 1, a);
+    }
+}
+
 // Curve insertion of r copies; the checks are done.
 int32_t insert_into_curve(BScurve* cv, const Insertion& ins, int32_t r, bool has_room) {
     const int32_t n = cv->num_poles, nk = cv->num_knots, p = cv->order - 1;
     const bool rational = cv->rational != 0;
     double* t = cv->knots;
-    if (has_room) {
+    if (has_room && r == 1) {
+        if (rational)
+            insert_once_in_place<true>(cv, ins);
+        else
+            insert_once_in_place<false>(cv, ins);
+    } else if (has_room) {
         open_gap(cv->poles, rational ? cv->weights : nullptr, kPole, n, ins.k, r);
         insert_levels<3, 1>(cv->poles, rational ? cv->weights : nullptr, kPole, ins.k, r, ins.exact, p, t,
                             ins.u);
@@ -119,10 +169,10 @@ int32_t insert_into_curve(BScurve* cv, const Insertion& ins, int32_t r, bool has
     return 0;
 }
 
-// mult_is_total: BSadd_ktr (tolerant range, total multiplicity); otherwise
+// MultIsTotal: BSadd_ktr (tolerant range, total multiplicity); otherwise
 // BSadd_kt2r (strict range, a count of insertions).
-int32_t curve_insert(BScurve* cv, const double* u_in, const int32_t* want_in, bool has_room,
-                     bool mult_is_total) {
+template <bool MultIsTotal>
+int32_t curve_insert(BScurve* cv, const double* u_in, const int32_t* want_in, bool has_room) {
     if (!u_in || !want_in) return BSNULL;
     if (const int32_t c = check_curve_record(cv); c != 0) return c;
     const double u = *u_in; // before any array moves: u may point into the curve
@@ -130,15 +180,15 @@ int32_t curve_insert(BScurve* cv, const double* u_in, const int32_t* want_in, bo
     const int32_t p = cv->order - 1, n = cv->num_poles;
     const double* t = cv->knots;
     const double ktol = BSparameters[BSTOLKNOT];
-    if (mult_is_total) {
+    if constexpr (MultIsTotal) {
         if (!(u - t[p] >= ktol && t[n] - u >= ktol) || want > p) return BSINARG;
     } else {
         if (!(u > t[p] && u < t[n]) || want < 1 || want > p) return BSINARG;
     }
     Insertion ins{};
     if (const int32_t c = locate(cv->order, n, t, u, ktol, &ins); c != 0) return c;
-    if (!mult_is_total && ins.s + want > p) return BSINARG;
-    const int32_t r = mult_is_total ? want - ins.s : want;
+    if (!MultIsTotal && ins.s + want > p) return BSINARG;
+    const int32_t r = MultIsTotal ? want - ins.s : want;
     if (r < 1) return 0;
     return insert_into_curve(cv, ins, r, has_room);
 }
@@ -245,7 +295,7 @@ BSboolean BSadd_ktr(int32_t* rc, BScurve* curve, const double* u, const int32_t*
         *rc = BSNULL;
         return FALSE;
     }
-    *rc = curve_insert(curve, u, mult, *has_room != 0, true);
+    *rc = curve_insert<true>(curve, u, mult, *has_room != 0);
     return *rc == 0 ? TRUE : FALSE;
 }
 
@@ -259,7 +309,7 @@ BSboolean BSadd_kt(int32_t* rc, BScurve* curve, const double* u, const int32_t* 
 BSboolean BSadd_kt2r(int32_t* rc, BScurve* curve, const double* u, const int32_t* count, BSboolean has_room) {
     *rc = 0;
     RcLog log(rc, "BSadd_kt2r");
-    *rc = curve_insert(curve, u, count, has_room != 0, false);
+    *rc = curve_insert<false>(curve, u, count, has_room != 0);
     return *rc == 0 ? TRUE : FALSE;
 }
 

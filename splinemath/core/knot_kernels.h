@@ -17,42 +17,58 @@ struct PointWidth {
 
 inline constexpr PointWidth kPole{3, 1};
 
+// d = a hi + (1 - a) (hi - n), n doubles wide; N > 0 fixes n at compile
+// time so that a pole's three coordinates need no loop.
+template <int N>
+inline void blend(double* d, const double* hi, int32_t n, double a) {
+    const double b = 1.0 - a;
+    const double* lo = hi - n;
+    if constexpr (N > 0) {
+#pragma GCC unroll 16
+        for (int c = 0; c < N; ++c)
+            d[c] = a * hi[c] + b * lo[c];
+    } else {
+        for (int32_t c = 0; c < n; ++c)
+            d[c] = a * hi[c] + b * lo[c];
+    }
+}
+
 // Point dst (i or i - 1) becomes a P[i] + (1 - a) P[i - 1], weights alike.
 template <int PW, int WW>
 inline void blend_point(double* P, double* W, PointWidth w, int32_t dst, int32_t i, double a) {
     const int32_t pw = PW > 0 ? PW : w.pw, ww = WW > 0 ? WW : w.ww;
-    const double b = 1.0 - a;
-    const double* hi = P + int64_t{pw} * i;
-    const double* lo = hi - pw;
-    double* d = P + int64_t{pw} * dst;
-    for (int32_t c = 0; c < pw; ++c)
-        d[c] = a * hi[c] + b * lo[c];
-    if (W) {
-        const double* whi = W + int64_t{ww} * i;
-        const double* wlo = whi - ww;
-        double* wd = W + int64_t{ww} * dst;
-        for (int32_t c = 0; c < ww; ++c)
-            wd[c] = a * whi[c] + b * wlo[c];
-    }
+    blend<PW>(P + int64_t{pw} * dst, P + int64_t{pw} * i, pw, a);
+    if (W) blend<WW>(W + int64_t{ww} * dst, W + int64_t{ww} * i, ww, a);
 }
 
 // Boehm's multiple insertion of u, r times, after the gap of r points above
 // point k has been opened (points k + 1 .. k + r are free). s is the
 // existing multiplicity of u, p the degree, t the old knot vector: every
 // level works on the old knots, so no intermediate vector is built.
-template <int PW, int WW>
-inline void insert_levels(double* P, double* W, PointWidth w, int32_t k, int32_t r, int32_t s, int32_t p,
-                          const double* t, double u) {
+// Weighted is W != null, fixed so that the weights cost nothing when absent.
+template <int PW, int WW, bool Weighted>
+inline void insert_levels_of(double* P, double* W, PointWidth w, int32_t k, int32_t r, int32_t s, int32_t p,
+                             const double* t, double u) {
     const int32_t pw = PW > 0 ? PW : w.pw, ww = WW > 0 ? WW : w.ww;
     for (int32_t f = 1; f <= r; ++f) {
         const int64_t to = k + r - f + 1;
         std::memcpy(P + pw * to, P + int64_t{pw} * k, sizeof(double) * pw);
-        if (W) std::memcpy(W + ww * to, W + int64_t{ww} * k, sizeof(double) * ww);
+        if constexpr (Weighted) std::memcpy(W + ww * to, W + int64_t{ww} * k, sizeof(double) * ww);
         for (int32_t i = k; i >= k - p + f + s; --i) {
             const double a = (u - t[i]) / (t[i + p + 1 - f] - t[i]);
-            blend_point<PW, WW>(P, W, w, i, i, a);
+            blend<PW>(P + int64_t{pw} * i, P + int64_t{pw} * i, pw, a);
+            if constexpr (Weighted) blend<WW>(W + int64_t{ww} * i, W + int64_t{ww} * i, ww, a);
         }
     }
+}
+
+template <int PW, int WW>
+inline void insert_levels(double* P, double* W, PointWidth w, int32_t k, int32_t r, int32_t s, int32_t p,
+                          const double* t, double u) {
+    if (W)
+        insert_levels_of<PW, WW, true>(P, W, w, k, r, s, p, t, u);
+    else
+        insert_levels_of<PW, WW, false>(P, W, w, k, r, s, p, t, u);
 }
 
 // Opens a gap of r points above point k in an array of n points that has

@@ -92,7 +92,8 @@ INSTANTIATE_TEST_SUITE_P(
     Curves, CurveInsertion,
     ::testing::Values(InsertCase{4, 9, 1, false, 0.37, 1}, InsertCase{4, 9, 1, true, 0.61, 3},
                       InsertCase{2, 5, 1, false, 0.5, 1}, InsertCase{3, 8, 2, true, 0.2, 2},
-                      InsertCase{6, 12, 3, true, 0.8, 5}, InsertCase{5, 5, 1, true, 0.5, 4}));
+                      InsertCase{6, 12, 3, true, 0.8, 5}, InsertCase{5, 5, 1, true, 0.5, 4},
+                      InsertCase{4, 9, 1, true, 0.61, 1}, InsertCase{16, 18, 1, true, 0.5, 1}));
 
 TEST(CurveInsertion, RaisesAnExistingKnotAndAgreesWithSingleInsertion) {
     std::mt19937 rng(7);
