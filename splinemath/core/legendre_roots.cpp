@@ -3,6 +3,7 @@
 // in closed form and the rest is halved again.
 #include "core/detail.h"
 #include "splinemath/bs_legendre.h"
+#include "splinemath/bs_bezier.h"
 #include "splinemath/bs_legendre_roots.h"
 
 #include <cmath>
@@ -332,6 +333,45 @@ void BSfndrtlgd1(int32_t n, const double* a, double tol, int32_t* num_roots, dou
         ++top;
     }
     sort_ascending(roots, *num_roots);
+}
+
+void BSbzur1pls(int32_t n, const double* bezier, const double* range, double tol, int32_t* num_roots,
+                double* roots, int32_t* rc) {
+    *rc = 0;
+    *num_roots = 0;
+    RcLog log(rc, "BSbzur1pls");
+    if (n < 0 || n > 63) {
+        *rc = BSINARG;
+        return;
+    }
+    const auto width = static_cast<std::size_t>(n) + 1;
+    Block<double> legendre(width);
+    if (!legendre) {
+        *rc = BSNOSTKMEMORY;
+        return;
+    }
+    {
+        Block<double> half(width);
+        if (!half) {
+            *rc = BSNOSTKMEMORY;
+            return;
+        }
+        // The power form on the right half [1/2, 1] in its own parameter s,
+        // read in x = s over [-1, 1], is the polynomial on the whole of [0, 1]
+        // with x = 2t - 1.
+        BScastdbez(n, bezier, half.get());
+        BSbeztocan(n, half.get(), half.get());
+        int32_t conv = 0;
+        BScantlgd(n, half.get(), legendre.get(), &conv);
+        if (conv != 0) {
+            *rc = conv;
+            return;
+        }
+    }
+    BSfndrtlgd1(n, legendre.get(), tol, num_roots, roots, rc);
+    const double u0 = range[0], u1 = range[1];
+    for (int32_t i = 0; i < *num_roots; ++i)
+        roots[i] = (u1 - u0) * roots[i] / 2.0 + (u1 + u0) / 2.0;
 }
 
 SPLINEMATH_END_DECLS

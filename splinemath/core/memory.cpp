@@ -2,11 +2,13 @@
 #include "splinemath/bs_memory.h"
 
 #include "core/alloc_hooks.h"
+#include "core/block_room.h"
 
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <malloc.h>
 
 int32_t BSdbglev = 0;
 BSallocated_list BSlist_al = {0, 0, nullptr};
@@ -394,3 +396,19 @@ int32_t BSmemclean(void) {
     }
     return flags;
 }
+
+namespace splinemath::detail {
+
+int32_t owned_block_room(const void* pointer) {
+    if (!pointer) return -1;
+    void* p = const_cast<void*>(pointer);
+    if (BSdbglev != kDebugLevel) {
+        const size_t room = malloc_usable_size(p);
+        return room > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<int32_t>(room);
+    }
+    const int index = find_listed(p);
+    if (index < 0 || kind_of(base_of(p) + 8) != &kOwned) return -1;
+    return list_sizes[index];
+}
+
+} // namespace splinemath::detail

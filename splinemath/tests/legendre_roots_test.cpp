@@ -169,3 +169,61 @@ TEST(LegendreQuadratic, EndsDoubleRootsAndTheGeneralCase) {
             EXPECT_NEAR(roots[i], c.roots[i], 1e-15) << i;
     }
 }
+
+// Bezier coefficients of prod (t - r_i) on [0, 1], by de Casteljau's blossom:
+// b_k is the average of the products over k of the factors taken at 1.
+std::vector<double> bezier_of_roots(const std::vector<double>& r) {
+    const size_t n = r.size();
+    std::vector<double> b(n + 1, 0.0);
+    for (size_t k = 0; k <= n; ++k) {
+        // Symmetric blossom of prod (t_i - r_i) with k arguments 1 and n - k
+        // arguments 0, summed over the choices.
+        double sum = 0.0;
+        size_t count = 0;
+        for (unsigned mask = 0; mask < (1u << n); ++mask) {
+            if (static_cast<size_t>(__builtin_popcount(mask)) != k) continue;
+            double prod = 1.0;
+            for (size_t i = 0; i < n; ++i) prod *= ((mask >> i) & 1u ? 1.0 : 0.0) - r[i];
+            sum += prod;
+            ++count;
+        }
+        b[k] = sum / static_cast<double>(count);
+    }
+    return b;
+}
+
+TEST(BezierRoots, RootsMappedToTheRange) {
+    struct Case {
+        std::vector<double> bezier;
+        double u0, u1;
+        std::vector<double> roots;
+    } cases[] = {
+        {{1.0, -1.0}, 2.0, 4.0, {3.0}},
+        {bezier_of_roots({0.2, 0.5, 0.9}), 10.0, 20.0, {12.0, 15.0, 19.0}},
+        {bezier_of_roots({0.1, 0.35, 0.6, 0.75, 0.95}), -1.0, 1.0, {-0.8, -0.3, 0.2, 0.5, 0.9}},
+        {{1.0, 2.0, 1.0}, 0.0, 1.0, {}},
+    };
+    for (const Case& c : cases) {
+        int32_t n = static_cast<int32_t>(c.bezier.size()) - 1, count = -1, rc = -7;
+        double roots[8];
+        const double range[2] = {c.u0, c.u1};
+        BSbzur1pls(n, c.bezier.data(), range, 1e-12, &count, roots, &rc);
+        ASSERT_EQ(rc, 0);
+        ASSERT_EQ(count, static_cast<int32_t>(c.roots.size()));
+        // Simple, well separated roots: a few ulps of the range.
+        for (int32_t i = 0; i < count; ++i) EXPECT_NEAR(roots[i], c.roots[i], 1e-10);
+    }
+}
+
+TEST(BezierRoots, DegreeOutsideTheTablesIsRefused) {
+    BSdbginit();
+    std::vector<double> b(65, 1.0);
+    const double range[2] = {0.0, 1.0};
+    int32_t count = -1, rc = 0;
+    double roots[64];
+    BSbzur1pls(64, b.data(), range, 1e-12, &count, roots, &rc);
+    EXPECT_EQ(rc, -2);
+    EXPECT_EQ(count, 0);
+    ASSERT_EQ(BSerrcount, 1);
+    EXPECT_STREQ(BSfile_name[0].name, "BSbzur1pls");
+}

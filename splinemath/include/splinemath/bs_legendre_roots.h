@@ -29,6 +29,18 @@ SPLINEMATH_API void BSfndrtlgd1(int32_t n, const double* a, double tol, int32_t*
    count: out, 0, 1 or 2. roots: out, count roots (not sorted). */
 SPLINEMATH_API void BSrtlgd2(const double a[3], double tol, int32_t* count, double roots[2]);
 
+/* Real roots of the scalar polynomial with Bezier coefficients b_0 .. b_n on
+   the parameter range [range[0], range[1]], ascending.
+   n: in, by value, the degree 0..63. bezier: in, n + 1 coefficients.
+   range: in, the two ends u0, u1. tol: in, by value, the largest |f| that
+   counts as zero; must be positive. num_roots: out. roots: out, room for n.
+   rc: out, 0 on success; 33 when its arrays cannot be had; -2 for a degree
+   outside 0..63 or a tolerance that is not positive; otherwise the codes of
+   BSfndrtlgd1 (-1, 35, -13), with the roots stored so far mapped to the
+   range. */
+SPLINEMATH_API void BSbzur1pls(int32_t n, const double* bezier, const double* range, double tol,
+                               int32_t* num_roots, double* roots, int32_t* rc);
+
 SPLINEMATH_END_DECLS
 
 #endif

@@ -36,3 +36,21 @@ TEST(LegendreRootsMemory, EveryAllocationFailureGivesMinus13) {
     EXPECT_EQ(rc, 0);
     EXPECT_EQ(count, 1);
 }
+
+TEST(LegendreRootsMemory, BezierEntryGives33ForItsOwnArrays) {
+    const double b[2] = {1.0, -1.0};
+    const double range[2] = {2.0, 4.0};
+    for (int step = 1; step <= 2; ++step) {
+        const int32_t before = BSlist_al.count;
+        BSdbginit();
+        fail_allocation_at(step);
+        int32_t count = -1, rc = 0;
+        double roots[1];
+        BSbzur1pls(1, b, range, 1e-12, &count, roots, &rc);
+        fail_allocation_at(0);
+        EXPECT_EQ(rc, 33) << "step " << step;
+        EXPECT_EQ(count, 0);
+        EXPECT_STREQ(BSfile_name[BSerrcount - 1].name, "BSbzur1pls");
+        EXPECT_EQ(BSlist_al.count, before);
+    }
+}

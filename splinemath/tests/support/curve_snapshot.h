@@ -1,0 +1,38 @@
+// Test support: everything a caller can see of a curve record, its pointers
+// included, to show that a refused or failed call changed nothing.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <splinemath.h>
+
+#include <cstring>
+#include <vector>
+
+namespace splinemath_test {
+
+struct CurveSnapshot {
+    BScurve record;
+    std::vector<double> knots, poles, weights;
+
+    explicit CurveSnapshot(const BScurve* cv)
+        : record(*cv), knots(cv->knots, cv->knots + cv->num_knots),
+          poles(cv->poles, cv->poles + 3 * cv->num_poles),
+          weights(cv->rational ? std::vector<double>(cv->weights, cv->weights + cv->num_poles)
+                               : std::vector<double>()) {}
+
+    void expect_same(const BScurve* cv) const {
+        EXPECT_EQ(std::memcmp(&record, cv, sizeof(BScurve)), 0) << "record fields or pointers changed";
+        EXPECT_EQ(knots, std::vector<double>(cv->knots, cv->knots + cv->num_knots));
+        EXPECT_EQ(poles, std::vector<double>(cv->poles, cv->poles + 3 * cv->num_poles));
+        if (cv->rational) {
+            EXPECT_EQ(weights, std::vector<double>(cv->weights, cv->weights + cv->num_poles));
+        }
+    }
+};
+
+// The whole tolerance table, for comparing before and after a call.
+inline std::vector<double> tolerance_table() {
+    return {BSparameters, BSparameters + BSNUMTOLS};
+}
+
+} // namespace splinemath_test
