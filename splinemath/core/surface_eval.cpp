@@ -21,17 +21,15 @@ const char* const kBasisName[3] = {"BSmansf0", "BSmansf1", "BSmansf2"};
 // the weight sum in the fourth coordinate.
 template <int D> using Sums = double[(D + 1) * (D + 1)][4];
 
-#define SPLINEMATH_INLINE inline __attribute__((always_inline))
-
-template <int D, bool RAT> SPLINEMATH_INLINE void finish(const Sums<D>& h, double* out);
+template <int D, bool RAT> inline void finish(const Sums<D>& h, double* out);
 
 // Contraction of the ku x kv poles starting at P (row stride nu poles) with
 // the basis values Nu[i] / Nv[j] (derivative order i, j): first the row sums
 // of every pole row of the v-span, then the sums over the rows. KU, KV > 0
 // fix the orders at compile time.
 template <int KU, int KV, int D, bool RAT>
-SPLINEMATH_INLINE void contract(int ku_r, int kv_r, const double* P, const double* W, int32_t nu,
-                                const double* const* Nu, const double* const* Nv, double* out) {
+inline void contract(int ku_r, int kv_r, const double* P, const double* W, int32_t nu,
+                     const double* const* Nu, const double* const* Nv, double* out) {
     constexpr int C = RAT ? 4 : 3;
     const int ku = KU > 0 ? KU : ku_r;
     const int kv = KV > 0 ? KV : kv_r;
@@ -77,7 +75,7 @@ SPLINEMATH_INLINE void contract(int ku_r, int kv_r, const double* P, const doubl
 
 // Cartesian derivatives of the n = D layout from homogeneous sums (the
 // quotient rule for the rational case), written to out.
-template <int D, bool RAT> SPLINEMATH_INLINE void finish(const Sums<D>& h, double* out) {
+template <int D, bool RAT> inline void finish(const Sums<D>& h, double* out) {
     constexpr int L = D + 1;
     if constexpr (!RAT) {
         for (int j = 0; j <= D; ++j)
@@ -113,8 +111,8 @@ template <int D, bool RAT> SPLINEMATH_INLINE void finish(const Sums<D>& h, doubl
 // run-time k when K is 0). Order 2 with D = 2 has no second derivative: the
 // BSmansf1 basis with a zero second row.
 template <int D, int K>
-SPLINEMATH_INLINE int32_t direction_basis(int k, const double* t, int32_t s, double x,
-                                          double (*N)[K > 0 ? K : kMaxPointOrder]) {
+inline int32_t direction_basis(int k, const double* t, int32_t s, double x,
+                               double (*N)[K > 0 ? K : kMaxPointOrder]) {
     const double zt = zero_tol();
     if constexpr (K == 0) {
         return with_order(k, [&](auto KK) {
@@ -138,12 +136,11 @@ SPLINEMATH_INLINE int32_t direction_basis(int k, const double* t, int32_t s, dou
     }
 }
 
-// The kernel body for orders ku = kv = K (K > 0), or any orders (K = 0):
-// both bases and the contraction in one function, so that the divisions of
-// the two directions overlap.
+// Both bases and the contraction for orders ku = kv = K (K > 0), or any
+// orders (K = 0).
 template <int D, int K>
-SPLINEMATH_INLINE int32_t span_kernel_k(const BSsurface* sf, double u, double v, int32_t su, int32_t sv,
-                                        double* out, const char** inner) {
+inline int32_t kernel_body(const BSsurface* sf, double u, double v, int32_t su, int32_t sv, double* out,
+                           const char** inner) {
     constexpr int CAP = K > 0 ? K : kMaxPointOrder;
     const int ku = sf->u_order, kv = sf->v_order;
     double bu[D + 1][CAP], bv[D + 1][CAP];
@@ -169,16 +166,23 @@ SPLINEMATH_INLINE int32_t span_kernel_k(const BSsurface* sf, double u, double v,
     return 0;
 }
 
+// The hot entry of equal orders: flattened into one function (built once
+// more for AVX), so that the divisions of the two directions overlap.
+template <int D, int K>
+SPLINEMATH_HOT int32_t hot_kernel(const BSsurface* sf, double u, double v, int32_t su, int32_t sv,
+                                  double* out, const char** inner) {
+    return kernel_body<D, K>(sf, u, v, su, sv, out, inner);
+}
+
 const char kFindSpan[] = "BSfindspn";
 
 // The fixed-order kernel for D derivatives at the spans given, or, with
 // search, at the spans of (u, v) as BSfindspn finds them (no search in a
 // direction with a single span). On a failure of an inner routine *inner
-// names it. Equal orders (bicubic above all) get an instance of their own
-// with fully unrolled loops; mixed orders share the run-time one.
+// names it.
 template <int D>
-SPLINEMATH_INLINE int32_t span_kernel(const BSsurface* sf, double u, double v, int32_t su, int32_t sv,
-                                      bool search, double* out, const char** inner) {
+inline int32_t span_kernel(const BSsurface* sf, double u, double v, int32_t su, int32_t sv, bool search,
+                           double* out, const char** inner) {
     if (int32_t r = check_surface(sf, D == 0 ? kMaxPointOrder : kMaxOrder)) return r;
     const int ku = sf->u_order, kv = sf->v_order;
     if (search) {
@@ -205,35 +209,28 @@ SPLINEMATH_INLINE int32_t span_kernel(const BSsurface* sf, double u, double v, i
         *inner = kBasisName[1];
         return -5;
     }
-    if (ku == kv && ku <= kMaxOrder)
-        return with_order(
-            ku, [&](auto K) { return span_kernel_k<D, decltype(K)::value>(sf, u, v, su, sv, out, inner); });
-    return span_kernel_k<D, 0>(sf, u, v, su, sv, out, inner);
-}
-
-// The hot entries: each a single flattened function.
-SPLINEMATH_HOT int32_t kernel0(const BSsurface* sf, double u, double v, int32_t su, int32_t sv, bool search,
-                               double* out, const char** inner) {
-    return span_kernel<0>(sf, u, v, su, sv, search, out, inner);
-}
-SPLINEMATH_HOT int32_t kernel1(const BSsurface* sf, double u, double v, int32_t su, int32_t sv, bool search,
-                               double* out, const char** inner) {
-    return span_kernel<1>(sf, u, v, su, sv, search, out, inner);
-}
-SPLINEMATH_HOT int32_t kernel2(const BSsurface* sf, double u, double v, int32_t su, int32_t sv, bool search,
-                               double* out, const char** inner) {
-    return span_kernel<2>(sf, u, v, su, sv, search, out, inner);
+    // Equal orders up to 8 (where the fixed overhead counts) get an instance
+    // of their own; the others share the run-time one.
+    if (ku == kv && ku <= 8)
+        return with_order(ku, [&](auto K) {
+            constexpr int k = decltype(K)::value;
+            if constexpr (k >= 1 && k <= 8)
+                return hot_kernel<D, k>(sf, u, v, su, sv, out, inner);
+            else
+                return kernel_body<D, 0>(sf, u, v, su, sv, out, inner);
+        });
+    return kernel_body<D, 0>(sf, u, v, su, sv, out, inner);
 }
 
 int32_t kernel(int d, const BSsurface* sf, double u, double v, int32_t su, int32_t sv, bool search,
                double* out, const char** inner) {
     switch (d) {
     case 0:
-        return kernel0(sf, u, v, su, sv, search, out, inner);
+        return span_kernel<0>(sf, u, v, su, sv, search, out, inner);
     case 1:
-        return kernel1(sf, u, v, su, sv, search, out, inner);
+        return span_kernel<1>(sf, u, v, su, sv, search, out, inner);
     default:
-        return kernel2(sf, u, v, su, sv, search, out, inner);
+        return span_kernel<2>(sf, u, v, su, sv, search, out, inner);
     }
 }
 
