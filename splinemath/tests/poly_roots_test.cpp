@@ -385,6 +385,20 @@ TEST(Rpoly, DegreesTwoToFourAreTheClosedForms) {
     }
 }
 
+// Simple roots agree with GSL's (polished) to their condition number for
+// coefficient errors of 1e4 deg eps, complex pairs adjacent.
+void expect_agrees_with_gsl(const std::vector<double>& c, const std::string& what) {
+    const int degree = static_cast<int>(c.size()) - 1;
+    Solved s = solve(c);
+    ASSERT_EQ(s.ok, TRUE) << what;
+    std::vector<cplx> want = polished_gsl_roots(c);
+    std::vector<double> tol;
+    for (const cplx& w : want)
+        tol.push_back(root_error(c, w, 1, 1e4 * degree * kEps));
+    expect_same_roots(s.roots, want, tol, what);
+    expect_adjacent_pairs(s, what);
+}
+
 // Random coefficients, degrees 1 to 20, magnitudes over four decades. The
 // reference is GSL's roots polished in extended precision; the solver's
 // deflations leave backward errors of at most a few thousand eps per
@@ -399,14 +413,7 @@ TEST(Rpoly, RandomPolynomialsAgreeWithGsl) {
             for (double& x : c)
                 x = coef(gen) * std::pow(10.0, decade(gen));
             const std::string what = "degree " + std::to_string(degree) + " trial " + std::to_string(trial);
-            Solved s = solve(c);
-            ASSERT_EQ(s.ok, TRUE) << what;
-            std::vector<cplx> want = polished_gsl_roots(c);
-            std::vector<double> tol;
-            for (const cplx& w : want)
-                tol.push_back(root_error(c, w, 1, 1e4 * degree * kEps));
-            expect_same_roots(s.roots, want, tol, what);
-            expect_adjacent_pairs(s, what);
+            expect_agrees_with_gsl(c, what);
         }
     }
 }
@@ -453,14 +460,7 @@ TEST(Rpoly, ExtremeCoefficientMagnitudesAgreeWithGsl) {
                 }
                 const std::string what = "kind " + std::to_string(kind) + " degree " +
                                          std::to_string(degree) + " trial " + std::to_string(trial);
-                Solved s = solve(c);
-                ASSERT_EQ(s.ok, TRUE) << what;
-                std::vector<cplx> want = polished_gsl_roots(c);
-                std::vector<double> tol;
-                for (const cplx& w : want)
-                    tol.push_back(root_error(c, w, 1, 1e4 * degree * kEps));
-                expect_same_roots(s.roots, want, tol, what);
-                expect_adjacent_pairs(s, what);
+                expect_agrees_with_gsl(c, what);
             }
         }
     }
