@@ -1,0 +1,16 @@
+/* The Win32 layer of this machine: every topic header. */
+#ifndef SORRELIN_WIN32_H
+#define SORRELIN_WIN32_H
+
+#include "win32/types.h"
+#include "win32/errors.h"
+#include "win32/codepage.h"
+#include "win32/crt16.h"
+#include "win32/nls.h"
+#include "win32/resources.h"
+#include "win32/messagebox.h"
+#include "win32/files.h"
+#include "win32/environment.h"
+#include "win32/registry.h"
+
+#endif
