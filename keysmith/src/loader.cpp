@@ -45,6 +45,31 @@ void ExtendSearchPath(const std::string& scriptPath) {
     SetEnvironmentVariableA("path", path.c_str());
 }
 
+// The file that path names on this machine: names that do not match
+// exactly match without case, as the platform's file functions take them.
+std::string ActualPath(const std::string& path) {
+    struct stat st {};
+    if (stat(path.c_str(), &st) == 0) return path;
+    std::string actual = path.starts_with("/") ? "/" : "";
+    for (std::size_t at = actual.size(); at < path.size();) {
+        std::size_t end = path.find('/', at);
+        if (end == std::string::npos) end = path.size();
+        const std::string name = path.substr(at, end - at);
+        at = end + 1;
+        if (name.empty()) continue;
+        std::string next = actual + name;
+        WIN32_FIND_DATAA data;
+        if (stat(next.c_str(), &st) != 0 && name.find_first_of("*?") == std::string::npos) {
+            if (HANDLE search = FindFirstFileA(next.c_str(), &data); search != INVALID_HANDLE_VALUE) {
+                next = actual + data.cFileName;
+                FindClose(search);
+            }
+        }
+        actual = next + (end < path.size() ? "/" : "");
+    }
+    return actual;
+}
+
 bool IsDirectory(FILE* f) {
     struct stat st {};
     return fstat(fileno(f), &st) == 0 && S_ISDIR(st.st_mode);
@@ -155,7 +180,7 @@ bool LoadScript(FILE* in, const std::string& path, const Session& session) {
 }
 
 bool ProcessScript(const std::string& path, const Session& session) {
-    FILE* in = std::fopen(path.c_str(), "rb");
+    FILE* in = std::fopen(ActualPath(path).c_str(), "rb");
     if (in && IsDirectory(in)) {
         std::fclose(in);
         in = nullptr;

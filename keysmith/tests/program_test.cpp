@@ -44,7 +44,7 @@ TEST_F(ProgramTest, LoadsTheScriptsOfADirectoryAndRegistersTheScriptType) {
                              "HKEY_CURRENT_USER\\Software\\Smith\\Level=4\n"
                              "HKEY_LOCAL_MACHINE\\Software\\Smith\\Level=3\n"
                              "HKEY_LOCAL_MACHINE\\Software\\Smith\\Run=tool.exe -x\n");
-    WriteFile(dir / "c.ksf.bak", "not a script\n");
+    WriteFile(dir / "b.ksf.bak", "not a script\n");
     WriteFile(dir / "tool.exe", "");
     WriteFile(dir / "bin" / "helper.com", "");
 
@@ -135,13 +135,27 @@ TEST_F(ProgramTest, FailsAScriptWhoseKeysCannotBeCreatedButNotTheRegistration) {
     ExpectOneBox(failed);
 }
 
-TEST_F(ProgramTest, WithoutArgumentsLoadsTheWorkingDirectory) {
-    WriteFile(work_ / "here.ksf", "HKEY_LOCAL_MACHINE\\Software\\Here=1\n");
-    const RunResult run = Run({});
+TEST_F(ProgramTest, WithoutArgumentsLoadsTheWorkingDirectoryWhateverItsLength) {
+    // Longer than twice the module path's first buffer.
+    fs::path deep = work_;
+    while (deep.string().size() < 1200)
+        deep /= std::string(200, 'd');
+    WriteFile(deep / "here.ksf", "HKEY_LOCAL_MACHINE\\Software\\Here=1\n");
+    Options options;
+    options.cwd = deep;
+    const RunResult run = Run({}, options);
     EXPECT_EQ(run.exitCode, 0);
-    EXPECT_EQ(run.out, Processing(work_ / "here.ksf"));
+    EXPECT_EQ(run.out, Processing(deep / "here.ksf"));
     OpenStore();
     EXPECT_EQ(Query(HKEY_LOCAL_MACHINE, "Software\\Here"), Sz("1"));
+}
+
+TEST_F(ProgramTest, TakesPathsThatDifferInCaseAsThePlatformDoes) {
+    WriteFile(root_ / "Scripts" / "Setup.ksf", "HKEY_LOCAL_MACHINE\\Software\\Case=1\n");
+    const RunResult run = Run({(root_ / "SCRIPTS").string(), (root_ / "scripts" / "SETUP.KSF").string()});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.out,
+              Processing(root_ / "SCRIPTS" / "Setup.ksf") + Processing(root_ / "scripts" / "SETUP.KSF"));
 }
 
 TEST_F(ProgramTest, AWorkingDirectoryThatIsGoneFailsTheRun) {
