@@ -180,7 +180,8 @@ bool LoadScript(FILE* in, const std::string& path, const Session& session) {
 }
 
 bool ProcessScript(const std::string& path, const Session& session) {
-    FILE* in = std::fopen(ActualPath(path).c_str(), "rb");
+    const std::string actual = ActualPath(path);
+    FILE* in = std::fopen(actual.c_str(), "rb");
     if (in && IsDirectory(in)) {
         std::fclose(in);
         in = nullptr;
@@ -190,7 +191,7 @@ bool ProcessScript(const std::string& path, const Session& session) {
         return false;
     }
     std::fprintf(session.out, "\nProcessing: %s\n", path.c_str());
-    ExtendSearchPath(path);
+    ExtendSearchPath(actual);
     const bool ok = LoadScript(in, path, session);
     std::fclose(in);
     return ok;
