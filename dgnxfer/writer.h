@@ -51,9 +51,11 @@ int finish(WriteFile& w);
 bool write_out(WriteFile& w, const void* data, size_t n);
 bool flush_out(WriteFile& w);
 bool close_out(WriteFile& w);
-// Makes the n-th write, flush or close from now on fail (0: none); returns
-// the number of such operations done since the last call.
-long fail_nth_write_op(long n);
+// Test hook: counts the operations anew and makes the n-th from now on
+// fail (0: none).
+void fail_nth_write_op(long n);
+// Writes, flushes and closes since the last fail_nth_write_op.
+long write_ops_done();
 
 // Appends the record to the current write file (the put-element path of
 // every element writer). Returns 0, 1 (not writable, does not fit) or 6.

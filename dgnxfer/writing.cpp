@@ -208,12 +208,14 @@ bool close_out(WriteFile& w) {
     return ok;
 }
 
-long fail_nth_write_op(long n) {
+void fail_nth_write_op(long n) {
     WriteState& w = wstate();
-    const long done = w.ops;
     w.ops = 0;
     w.fail_at = n;
-    return done;
+}
+
+long write_ops_done() {
+    return wstate().ops;
 }
 
 int put_element(DgnxElem* rec, int raw, bool bundle) {
