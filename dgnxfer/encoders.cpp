@@ -561,6 +561,8 @@ int encode_element(DgnxElem* rec, int dim, bool raw, bool bundle, uint8_t* buf, 
     const DgnxElem& r = *rec;
     buf[0] = r.level;
     buf[1] = r.type;
+    // Readers would take such an element for the end-of-file word.
+    if (r.level == 0xFF && r.type == 0xFF) return DGNX_BADARG;
     if (raw) {
         const int wtf = r.words_to_follow;
         if (wtf > DGNX_MAX_ELEM_WORDS - 2) return DGNX_BADARG;

@@ -396,7 +396,8 @@ DGNXFER_API void DGNXset_cur_w_file(const char* name);
    without an encoder (9, 10, 18, 19 and types without a decoder), or a
    count (points, characters, pairs, values, items, blocks, attribute bytes,
    value length, raw words) that does not fit its slots or the 768-word
-   element, or non-zero fields past the element's length (nothing written);
+   element, non-zero fields past the element's length, or level and type
+   bytes both 0xFF (the end-of-file word) (nothing written);
    6 on a write failure or without a current write file. */
 DGNXFER_API int DGNXput_ele(DgnxElem* record, int32_t raw);
 
