@@ -72,6 +72,7 @@ struct Expected {
     std::vector<uint16_t> ulink;
     const DgnxArcBody* arc = nullptr;
     int fill = -1; // colour number of the fill linkage
+    bool curve = false;
 };
 
 std::string hex_rgb(int r, int g, int b) {
@@ -191,6 +192,11 @@ TEST_P(WriteForGdal, GdalReadsWhatWeWrote) {
     put(shape.get());
     want.push_back(e);
 
+    auto curve = points(DGNX_CURVE, 5, 0, 0, {0, 0, 0, 1, 1, 0, 2, 0, 0, 3, 1, 0, 4, 0, 0, 5, 1, 0}, e);
+    put(curve.get());
+    e.curve = true;
+    want.push_back(e);
+
     // A complex chain of two line strings and a complex shape of two.
     for (int type : {DGNX_CPLXSTR, DGNX_CPLXSHAPE}) {
         const std::vector<double> a = {100, 100, 0, 110, 100, 0, 110, 105, 0},
@@ -296,6 +302,18 @@ TEST_P(WriteForGdal, GdalReadsWhatWeWrote) {
                              v = -std::sin(rot) * x + std::cos(rot) * y;
                 // Axes of 8 and 3 units: the stroked points lie on the curve to rounding.
                 EXPECT_NEAR(std::hypot(u / 8, v / 3), 1.0, 1e-9) << what << " point " << i / 3;
+            }
+            continue;
+        }
+        if (w.curve) {
+            // GDAL strokes a curve from its third point to its third last.
+            const size_t n = w.db.size() / 3;
+            ASSERT_GE(g.pts.size(), 6u) << what;
+            for (int k = 0; k < (dim == 3 ? 3 : 2); ++k) {
+                EXPECT_NEAR(g.pts[size_t(k)], (w.db[6 + size_t(k)] - o[k]) / sf, 1e-9) << what;
+                EXPECT_NEAR(g.pts[g.pts.size() - 3 + size_t(k)], (w.db[3 * (n - 3) + size_t(k)] - o[k]) / sf,
+                            1e-9)
+                    << what;
             }
             continue;
         }
