@@ -13,17 +13,10 @@ import sys
 
 from osgeo import gdal, ogr
 
+sys.dont_write_bytecode = True  # nothing written beside the sources
+from make_gdal_fixtures import coords  # noqa: E402
+
 gdal.UseExceptions()
-
-
-def coords(geom):
-    pts = []
-    for i in range(geom.GetPointCount()):
-        p = geom.GetPoint(i)
-        pts.append((p[0], p[1], p[2] if len(p) > 2 else 0.0))
-    for j in range(geom.GetGeometryCount()):
-        pts.extend(coords(geom.GetGeometryRef(j)))
-    return pts
 
 
 def main():
