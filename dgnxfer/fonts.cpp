@@ -90,16 +90,16 @@ int DGNX_initRscFiles(char* list) {
     if (!list) return DGNX_BADARG;
     State& s = state();
     int rc = DGNX_BADARG;
-    for (char* piece = list;;) {
-        char* sep = std::strchr(piece, ';');
+    for (char* entry = list;;) {
+        char* sep = std::strchr(entry, ';');
         if (sep) *sep = '\0';
-        DGNXstring_strip(piece);
-        if (FILE* f = std::fopen(piece, "rb")) {
+        DGNXstring_strip(entry);
+        if (FILE* f = std::fopen(entry, "rb")) {
             rc = load_fonts(s, f);
             std::fclose(f);
         }
         if (!sep) break;
-        piece = sep + 1;
+        entry = sep + 1;
     }
     return rc;
 }
