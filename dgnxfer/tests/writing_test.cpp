@@ -263,7 +263,8 @@ TEST(Writing, DummiesOffsetsAndBundles) {
     r->type = DGNX_LINE;
     r->level = 3;
     r->body.line.end[0] = 77;
-    r->attr_len = 20;
+    r->attr_len = 19; // padded to a whole word
+    std::memset(r->attr_data, 0xEE, 20);
     ASSERT_EQ(DGNXat_offset_put_ele(r.get(), at, 0), 0);
     EXPECT_EQ(DGNXget_w_byte_offset(), end);
     auto b = new_record();
@@ -291,6 +292,8 @@ TEST(Writing, DummiesOffsetsAndBundles) {
     EXPECT_EQ(line[28] | line[29] << 8, 0x1234);
     EXPECT_EQ(line[30] | line[31] << 8, 14);
     EXPECT_EQ(line[33] & 0x08, 0x08);
+    EXPECT_EQ(line[78], 0xEE);
+    EXPECT_EQ(line[79], 0);
     const Bytes& bundle = s.elements[3];
     ASSERT_EQ(bundle.size(), 44u);
     EXPECT_EQ(bundle[1], 5);
