@@ -20,7 +20,8 @@ const RootName kRoots[] = {
 };
 
 // Carriage returns are not trimmed.
-std::string_view Trim(std::string_view s, std::string_view blanks = " \t\n") {
+std::string_view Trim(std::string_view s) {
+    constexpr std::string_view blanks = " \t\n";
     const auto first = s.find_first_not_of(blanks);
     if (first == std::string_view::npos) return {};
     return s.substr(first, s.find_last_not_of(blanks) - first + 1);
