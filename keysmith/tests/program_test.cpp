@@ -199,7 +199,7 @@ TEST_F(ProgramTest, TwoRunsAtOnceOnOneStoreBothSucceed) {
 }
 
 TEST_F(ProgramTest, AKilledRunLeavesAPrefixOfTheScriptThatASecondRunCompletes) {
-    const int count = 5000;
+    const int count = 10000;
     const fs::path script = root_ / "long.ksf";
     WriteFile(script, ManyEntries("Kill", count));
     const pid_t pid = Start({script.string()});
