@@ -6,6 +6,8 @@
 #include "sorrelin/win32/sysinfo.h"
 #include "sorrelin/win32/system_testing.h"
 
+#include "proc_maps.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -19,26 +21,7 @@
 #include <unistd.h>
 #include <utime.h>
 
-namespace {
-
-// The protection ("rw-p", "---p") of the mapping holding address, or "" when none does.
-std::string protection_at(const void* address) {
-    std::ifstream maps("/proc/self/maps");
-    std::string line;
-    const uintptr_t a = uintptr_t(address);
-    while (std::getline(maps, line)) {
-        std::istringstream in(line);
-        std::string range, perms;
-        in >> range >> perms;
-        const size_t dash = range.find('-');
-        const uintptr_t lo = std::stoull(range.substr(0, dash), nullptr, 16);
-        const uintptr_t hi = std::stoull(range.substr(dash + 1), nullptr, 16);
-        if (a >= lo && a < hi) return perms;
-    }
-    return "";
-}
-
-} // namespace
+using sorrelin_test::protection_at;
 
 TEST(VirtualMemory, ReserveCommitReleaseAgreeWithTheKernel) {
     const size_t page = size_t(sysconf(_SC_PAGESIZE));
