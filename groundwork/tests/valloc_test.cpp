@@ -136,12 +136,12 @@ TEST(YVAllocStore, FailuresGiveNullAndTheStoreGoesOn) {
     EXPECT_EQ(st.s.Alloc(0, 5), nullptr);
     EXPECT_EQ(st.s.m_pCurrent->remaining, 64 * KB);
 
-    sorrelin_testing_fail_virtual_alloc(1); // the commit
+    SorrelinFailVirtualAlloc(1); // the commit
     EXPECT_EQ(st.s.Alloc(16, 1), nullptr);
     EXPECT_EQ(st.s.m_pCurrent->remaining, 64 * KB);
-    sorrelin_testing_fail_virtual_alloc(1); // the reservation of a new region
+    SorrelinFailVirtualAlloc(1); // the reservation of a new region
     EXPECT_EQ(st.s.Alloc(100 * KB, 1), nullptr);
-    sorrelin_testing_fail_virtual_alloc(0);
+    SorrelinFailVirtualAlloc(0);
     auto* p = static_cast<char*>(st.s.Alloc(16, 1));
     ASSERT_NE(p, nullptr);
     p[15] = 1;

@@ -128,7 +128,7 @@ BOOL SetConsoleTitleA(LPCSTR title) {
     return TRUE;
 }
 
-int sorrelin_testing_console(CONSOLE_SCREEN_BUFFER_INFO* info, char* title, int titleSize) {
+int SorrelinGetConsole(CONSOLE_SCREEN_BUFFER_INFO* info, char* title, int titleSize) {
     if (info) *info = console.info;
     if (title && titleSize > 0) {
         std::strncpy(title, console.title, size_t(titleSize) - 1);

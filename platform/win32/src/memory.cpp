@@ -102,4 +102,4 @@ BOOL VirtualFree(LPVOID address, SIZE_T size, DWORD type) {
     return fail(ERROR_INVALID_PARAMETER, FALSE);
 }
 
-void sorrelin_testing_fail_virtual_alloc(int nth) { fail_countdown = nth > 0 ? nth : 0; }
+void SorrelinFailVirtualAlloc(int nth) { fail_countdown = nth > 0 ? nth : 0; }

@@ -50,9 +50,9 @@ void GetSystemInfo(LPSYSTEM_INFO info) {
     info->dwAllocationGranularity = 65536;
 }
 
-void sorrelin_testing_set_performance_counter(LONGLONG value) {
+void SorrelinSetPerformanceCounter(LONGLONG value) {
     counter_value = value;
     counter_set = true;
 }
 
-void sorrelin_testing_clear_performance_counter(void) { counter_set = false; }
+void SorrelinClearPerformanceCounter(void) { counter_set = false; }

@@ -51,7 +51,7 @@ TEST(VirtualMemory, ReserveCommitReleaseAgreeWithTheKernel) {
 }
 
 TEST(VirtualMemory, TheHookFailsTheNthCall) {
-    sorrelin_testing_fail_virtual_alloc(2);
+    SorrelinFailVirtualAlloc(2);
     void* first = VirtualAlloc(nullptr, 1, MEM_RESERVE, PAGE_NOACCESS);
     EXPECT_NE(first, nullptr);
     EXPECT_EQ(VirtualAlloc(nullptr, 1, MEM_RESERVE, PAGE_NOACCESS), nullptr);
@@ -69,11 +69,11 @@ TEST(PerformanceCounter, RunsForwardAndTheHookSetsTheReading) {
     QueryPerformanceCounter(&a);
     QueryPerformanceCounter(&b);
     EXPECT_LE(a.QuadPart, b.QuadPart);
-    sorrelin_testing_set_performance_counter(0x123456789LL);
+    SorrelinSetPerformanceCounter(0x123456789LL);
     QueryPerformanceCounter(&a);
     EXPECT_EQ(a.QuadPart, 0x123456789LL);
     EXPECT_EQ(a.u.HighPart, 1);
-    sorrelin_testing_clear_performance_counter();
+    SorrelinClearPerformanceCounter();
     QueryPerformanceCounter(&a);
     EXPECT_NE(a.QuadPart, 0x123456789LL);
 }
@@ -106,7 +106,7 @@ TEST(Console, AllocatedConsoleFollowsTheSizeRules) {
     EXPECT_TRUE(SetConsoleScreenBufferSize(out, COORD{35, 11}));
     EXPECT_TRUE(SetConsoleTitleA("title"));
     char title[16];
-    EXPECT_EQ(sorrelin_testing_console(&info, title, sizeof title), 1);
+    EXPECT_EQ(SorrelinGetConsole(&info, title, sizeof title), 1);
     EXPECT_EQ(info.dwSize.X, 35);
     EXPECT_EQ(info.srWindow.Bottom, 10);
     EXPECT_STREQ(title, "title");
