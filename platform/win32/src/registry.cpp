@@ -86,6 +86,10 @@ LONG open_store(Store& s) {
         const int fd = ::open(path.c_str(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC, 0600);
         if (fd >= 0) ::close(fd);
     }
+    // An empty file is a store not yet made; sqlite counts a page for it
+    // inside a write transaction, so its size is taken first.
+    struct stat st;
+    const bool empty_file = ::stat(path.c_str(), &st) == 0 && st.st_size == 0;
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
         sqlite3_close(db);
@@ -99,18 +103,17 @@ LONG open_store(Store& s) {
     } else if (begin != SQLITE_OK) {
         result = ERROR_REGISTRY_IO_FAILED;
     } else {
-        bool ok1, ok2, ok3;
+        bool ok1, ok2;
         const int64_t version = single_int(db, "PRAGMA user_version", ok1);
         const int64_t tables = single_int(
             db, "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name IN ('keys', 'vals')", ok2);
-        const int64_t pages = single_int(db, "PRAGMA page_count", ok3);
-        if (!ok1 || !ok2 || !ok3) {
+        if (!ok1 || !ok2) {
             result = sqlite3_errcode(db) == SQLITE_NOTADB || sqlite3_errcode(db) == SQLITE_CORRUPT
                          ? ERROR_REGISTRY_CORRUPT
                          : ERROR_REGISTRY_IO_FAILED;
         } else if (version == 1 && tables == 2) {
             result = ERROR_SUCCESS;
-        } else if (pages == 0) {
+        } else if (empty_file && version == 0 && tables == 0) {
             if (!exec(db, kSchema)) result = ERROR_REGISTRY_IO_FAILED;
         } else {
             result = ERROR_REGISTRY_CORRUPT;
