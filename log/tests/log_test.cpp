@@ -2,6 +2,7 @@
 #include "logfile.h"
 
 #include "exported_symbols.h"
+#include "scratch.h"
 
 #include <gtest/gtest.h>
 
@@ -15,26 +16,16 @@
 
 namespace {
 
-std::string read_file(const std::filesystem::path& p) {
-    std::ifstream in(p);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using sorrelin_test::read_file;
 
-class LogFile : public ::testing::Test {
+class LogFile : public ::testing::Test, protected sorrelin_test::ScratchDir {
   protected:
-    std::filesystem::path dir;
-    void SetUp() override {
-        char tmpl[] = "/tmp/log_test_XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir = tmpl;
-    }
+    void SetUp() override { make("log_test"); }
     void TearDown() override {
         CloseLogFile();
-        std::filesystem::remove_all(dir);
+        remove();
     }
-    std::string path(const char* name) const { return (dir / name).string(); }
+    std::string path(const char* name) const { return dir + "/" + name; }
 };
 
 char mode_w[] = "w";
