@@ -1,7 +1,7 @@
 // Checks that a C++ shared library's dynamic symbol table is exactly what its
 // public headers declare with the export macro: plain functions and data by
-// name, and every member of each exported class ("class MACRO Name") that is
-// not deleted, as Name::member.
+// name (N::name inside namespace N), and every member of each exported class
+// ("class MACRO Name") that is not deleted, as Name::member.
 #pragma once
 
 #include "exported_symbols.h"
@@ -12,6 +12,8 @@
 #include <regex>
 #include <set>
 #include <string>
+#include <tuple>
+#include <vector>
 
 namespace sorrelin_test {
 
@@ -63,9 +65,24 @@ inline std::set<std::string> declared_interface(const std::string& include_dir, 
             s = s.substr(close + 1);
         }
         rest += s;
+        // Declarations inside "namespace N { ... }" are N::name.
+        std::vector<std::tuple<size_t, size_t, std::string>> spaces;
+        static const std::regex space(R"(\bnamespace\s+([A-Za-z_]\w*)\s*\{)");
+        for (std::sregex_iterator it(rest.begin(), rest.end(), space), end; it != end; ++it) {
+            size_t open = size_t(it->position(0) + it->length(0)) - 1, depth = 0, close = open;
+            for (; close < rest.size(); ++close) {
+                if (rest[close] == '{') ++depth;
+                if (rest[close] == '}' && --depth == 0) break;
+            }
+            spaces.emplace_back(open, close, (*it)[1].str());
+        }
         for (std::sregex_iterator it(rest.begin(), rest.end(), plain), end; it != end; ++it) {
             std::string n = (*it)[2];
-            if (n != macro) names.insert(n);
+            if (n == macro) continue;
+            const size_t at = size_t(it->position(0));
+            for (const auto& [open, close, ns] : spaces)
+                if (at > open && at < close) n = ns + "::" + n;
+            names.insert(n);
         }
     }
     return names;
