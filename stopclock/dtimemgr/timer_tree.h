@@ -7,6 +7,7 @@
 #include "sorrelin/win32/types.h"
 
 #include <cstdio>
+#include <type_traits>
 
 namespace stopclock::detail {
 
@@ -32,6 +33,8 @@ struct Manager {
     FILE* file;
     int32_t build_info_printed;
 };
+
+static_assert(std::is_trivially_destructible_v<Manager>);
 
 extern Manager manager;
 
