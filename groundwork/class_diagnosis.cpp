@@ -42,9 +42,10 @@ const ServerKind kinds[] = {
 
 void diagnose(char (&diagnosis)[compose_size], const CLSID& clsid, DWORD clsContext) {
     char text[64], keyPath[128];
-    std::snprintf(text, sizeof text, "{%.8X-%.4X-%.4X-%.2X%.2X-%.2X%.2X%.2X%.2X%.2X%.2X}", unsigned(clsid.Data1),
-             unsigned(clsid.Data2), unsigned(clsid.Data3), clsid.Data4[0], clsid.Data4[1], clsid.Data4[2],
-             clsid.Data4[3], clsid.Data4[4], clsid.Data4[5], clsid.Data4[6], clsid.Data4[7]);
+    std::snprintf(text, sizeof text, "{%.8X-%.4X-%.4X-%.2X%.2X-%.2X%.2X%.2X%.2X%.2X%.2X}",
+                  unsigned(clsid.Data1), unsigned(clsid.Data2), unsigned(clsid.Data3), clsid.Data4[0],
+                  clsid.Data4[1], clsid.Data4[2], clsid.Data4[3], clsid.Data4[4], clsid.Data4[5],
+                  clsid.Data4[6], clsid.Data4[7]);
     std::snprintf(keyPath, sizeof keyPath, "HKEY_CLASSES_ROOT\\CLSID\\%s", text);
     diagnosis[0] = '\0';
 
@@ -74,11 +75,11 @@ void diagnose(char (&diagnosis)[compose_size], const CLSID& clsid, DWORD clsCont
         if (found) {
             char path[1024];
             if (SearchPathA(nullptr, server, nullptr, sizeof path, path, nullptr) != 0)
-                compose(diagnosis, "Key value %s defined as %s found in %s (%s) but unable to load", server, found,
-                        keyPath, className);
+                compose(diagnosis, "Key value %s defined as %s found in %s (%s) but unable to load", server,
+                        found, keyPath, className);
             else
-                compose(diagnosis, "Unable to find key value %s defined as %s in %s (%s)", server, found, keyPath,
-                        className);
+                compose(diagnosis, "Unable to find key value %s defined as %s in %s (%s)", server, found,
+                        keyPath, className);
         } else if (!diagnosis[0]) {
             compose(diagnosis, "Unable to construct object defined in %s (%s).  dwClsCtx is zero.", keyPath,
                     className);

@@ -38,7 +38,9 @@ void** new_slots(long long count) {
 
 YPtrArray::YPtrArray() : m_pData(nullptr), m_nSize(0), m_nMaxSize(0), m_nGrowBy(0) {}
 
-YPtrArray::~YPtrArray() { delete[] m_pData; }
+YPtrArray::~YPtrArray() {
+    delete[] m_pData;
+}
 
 void YPtrArray::SetSize(int newSize, int growBy) {
     if (newSize < 0) throw std::bad_array_new_length();
@@ -114,7 +116,8 @@ void YPtrArray::InsertAt(int index, void* element, int count) {
     } else {
         SetSize(grown_size(index, count), -1);
     }
-    for (int i = 0; i < count; ++i) m_pData[index + i] = element;
+    for (int i = 0; i < count; ++i)
+        m_pData[index + i] = element;
 }
 
 void YPtrArray::InsertAt(int index, YPtrArray* other) {
@@ -150,7 +153,9 @@ YPtrList::YPtrList(int blockSize)
     : m_pNodeHead(nullptr), m_pNodeTail(nullptr), m_nCount(0), m_pNodeFree(nullptr), m_pBlocks(nullptr),
       m_nBlockSize(blockSize) {}
 
-YPtrList::~YPtrList() { RemoveAll(); }
+YPtrList::~YPtrList() {
+    RemoveAll();
+}
 
 void YPtrList::RemoveAll() {
     m_pNodeHead = m_pNodeTail = m_pNodeFree = nullptr;
@@ -215,9 +220,11 @@ void YPtrList::AddHead(YPtrList* other) {
     YNode* pos = other->m_pNodeTail;
     int added = 0;
     try {
-        for (; added < n; ++added, pos = pos->pPrev) AddHead(pos->data);
+        for (; added < n; ++added, pos = pos->pPrev)
+            AddHead(pos->data);
     } catch (...) {
-        while (added-- > 0) RemoveHead();
+        while (added-- > 0)
+            RemoveHead();
         throw;
     }
 }
@@ -228,9 +235,11 @@ void YPtrList::AddTail(YPtrList* other) {
     YNode* pos = other->m_pNodeHead;
     int added = 0;
     try {
-        for (; added < n; ++added, pos = pos->pNext) AddTail(pos->data);
+        for (; added < n; ++added, pos = pos->pNext)
+            AddTail(pos->data);
     } catch (...) {
-        while (added-- > 0) RemoveTail();
+        while (added-- > 0)
+            RemoveTail();
         throw;
     }
 }
@@ -301,7 +310,8 @@ void YPtrList::RemoveAt(void* position) {
 void* YPtrList::FindIndex(int index) const {
     if (index < 0 || index >= m_nCount) return nullptr;
     YNode* node = m_pNodeHead;
-    while (index-- > 0) node = node->pNext;
+    while (index-- > 0)
+        node = node->pNext;
     return node;
 }
 

@@ -24,7 +24,9 @@ char log_name[name_size] = "debug.dat";
 FILE* log_file = nullptr;
 HANDLE console = INVALID_HANDLE_VALUE;
 
-const char* or_empty(const char* s) { return s ? s : ""; }
+const char* or_empty(const char* s) {
+    return s ? s : "";
+}
 
 HWND owner() {
     HWND active = GetActiveWindow();
@@ -85,8 +87,8 @@ int log_and_ask(const char* message, const char* caption) {
     flags = saved;
     if (saved == 0) return 1;
     if (saved & flag_noask) return 0;
-    const int answer =
-        MessageBoxA(owner(), message, caption, MB_ABORTRETRYIGNORE | MB_ICONHAND | MB_TASKMODAL | MB_SETFOREGROUND);
+    const int answer = MessageBoxA(owner(), message, caption,
+                                   MB_ABORTRETRYIGNORE | MB_ICONHAND | MB_TASKMODAL | MB_SETFOREGROUND);
     if (answer == IDABORT) std::abort();
     return answer == IDRETRY ? 1 : 0;
 }
@@ -120,11 +122,17 @@ void HRSetLogFilename(const char* name) {
     }
 }
 
-const char* HRGetLogFilename(void) { return log_name; }
+const char* HRGetLogFilename(void) {
+    return log_name;
+}
 
-int HRSetLogErrFlags(int f) { return flags = f; }
+int HRSetLogErrFlags(int f) {
+    return flags = f;
+}
 
-int HRGetLogErrFlags(void) { return flags; }
+int HRGetLogErrFlags(void) {
+    return flags;
+}
 
 int HRlogerror(const char* format, ...) {
     if (flags == 0 || !format) return 0;
@@ -167,8 +175,8 @@ void compose_error(char (&m)[compose_size], const char* kind, HRESULT hr, const 
     char names[256];
     HRtoString(hr, sizeof names, names);
     const char* symbol = names + std::strlen(names) + 1;
-    compose(m, "%s 0x%.8x ([%s] %s): File %s, Line %d.  %s\n", kind, unsigned(hr), names, symbol, or_empty(file),
-            line, or_empty(text));
+    compose(m, "%s 0x%.8x ([%s] %s): File %s, Line %d.  %s\n", kind, unsigned(hr), names, symbol,
+            or_empty(file), line, or_empty(text));
 }
 
 } // namespace
@@ -185,6 +193,8 @@ int HRfatalerr(HRESULT hr, const char* text, const char* file, int line) {
     return log_and_ask(m, "Fatal Error");
 }
 
-void HRDebugBreak(void) { DebugBreak(); }
+void HRDebugBreak(void) {
+    DebugBreak();
+}
 
 } // extern "C"

@@ -22,7 +22,9 @@ constexpr uint32_t granule = 65536;
 
 // Rounds up to 64 KB in 32-bit arithmetic, so 0 stays 0 (and so does a size
 // within 64 KB of 4 GB).
-uint32_t round_reserve(uint32_t n) { return ((n - 1) & ~(granule - 1)) + granule; }
+uint32_t round_reserve(uint32_t n) {
+    return ((n - 1) & ~(granule - 1)) + granule;
+}
 
 uintptr_t page_end(uintptr_t address) {
     static const uintptr_t page = [] {

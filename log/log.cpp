@@ -8,7 +8,9 @@ namespace {
 FILE* log_file = nullptr;
 
 // Runs when the library unloads or the process exits.
-__attribute__((destructor)) void close_at_unload() { CloseLogFile(); }
+__attribute__((destructor)) void close_at_unload() {
+    CloseLogFile();
+}
 
 } // namespace
 
@@ -29,6 +31,8 @@ void CloseLogFile(void) {
     log_file = nullptr;
 }
 
-int LoggingOn(void) { return log_file ? 1 : 0; }
+int LoggingOn(void) {
+    return log_file ? 1 : 0;
+}
 
 } // extern "C"

@@ -38,7 +38,9 @@ double StopWatch::GetElapsedTime() {
     return m_dTotal / m_frequency;
 }
 
-int StopWatch::GetCount() { return m_nCount; }
+int StopWatch::GetCount() {
+    return m_nCount;
+}
 
 double StopWatch::ResetElapsedTime() {
     const double seconds = GetElapsedTime();
@@ -52,8 +54,8 @@ void StopWatch::Print(const char* label, HANDLE console) {
     if (!console) return;
     const double seconds = GetElapsedTime();
     char line[256];
-    const int n = std::snprintf(line, sizeof line, "| %-20s | %6d | %17lf | %17lf |\n", label ? label : "", m_nCount,
-                                seconds, m_nCount ? seconds / m_nCount : 0.0);
+    const int n = std::snprintf(line, sizeof line, "| %-20s | %6d | %17lf | %17lf |\n", label ? label : "",
+                                m_nCount, seconds, m_nCount ? seconds / m_nCount : 0.0);
     const DWORD length = n < 0 ? 0 : DWORD(n < int(sizeof line) ? n : int(sizeof line) - 1);
     DWORD written = 0;
     WriteConsoleA(console, line, length, &written, nullptr);

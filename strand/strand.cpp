@@ -33,8 +33,12 @@ BSTR YSysAllocStringA(const char* text) {
     return SysAllocString(units.get());
 }
 
-BSTR YSysAllocStringW(const OLECHAR* text) { return SysAllocString(text); }
+BSTR YSysAllocStringW(const OLECHAR* text) {
+    return SysAllocString(text);
+}
 
-void YSysFreeString(BSTR text) { SysFreeString(text); }
+void YSysFreeString(BSTR text) {
+    SysFreeString(text);
+}
 
 } // extern "C"

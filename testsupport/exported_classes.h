@@ -97,8 +97,10 @@ inline std::set<std::string> exported_interface(const std::string& library) {
         std::string n = status == 0 && d ? d : raw;
         std::free(d);
         const size_t paren = n.find('(');
-        if (paren != std::string::npos && n.rfind("operator", paren) == std::string::npos) n.resize(paren);
-        else if (paren != std::string::npos) n.resize(n.find('(', n.rfind("operator") + 9));
+        if (paren != std::string::npos && n.rfind("operator", paren) == std::string::npos)
+            n.resize(paren);
+        else if (paren != std::string::npos)
+            n.resize(n.find('(', n.rfind("operator") + 9));
         names.insert(n);
     }
     return names;

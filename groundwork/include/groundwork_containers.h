@@ -28,10 +28,10 @@ class GROUNDWORK_API YPlex {
    leave the array unchanged. */
 class GROUNDWORK_API YPtrArray {
   public:
-    void** m_pData;  /* m_nMaxSize slots, or null */
-    int m_nSize;     /* slots in use */
-    int m_nMaxSize;  /* slots allocated */
-    int m_nGrowBy;   /* growth step; 0: size / 8, at least 4, at most 1024 */
+    void** m_pData; /* m_nMaxSize slots, or null */
+    int m_nSize;    /* slots in use */
+    int m_nMaxSize; /* slots allocated */
+    int m_nGrowBy;  /* growth step; 0: size / 8, at least 4, at most 1024 */
 
     /* An empty array with automatic growth. */
     YPtrArray();

@@ -11,16 +11,22 @@
 
 namespace {
 
-void* p(int i) { return reinterpret_cast<void*>(static_cast<intptr_t>(0x1000 + i)); }
+void* p(int i) {
+    return reinterpret_cast<void*>(static_cast<intptr_t>(0x1000 + i));
+}
 
-std::vector<void*> slots(const YPtrArray& a) { return std::vector<void*>(a.m_pData, a.m_pData + a.m_nSize); }
+std::vector<void*> slots(const YPtrArray& a) {
+    return std::vector<void*>(a.m_pData, a.m_pData + a.m_nSize);
+}
 
 std::vector<void*> items(const YPtrList& l) {
     std::vector<void*> out;
-    for (auto* n = l.m_pNodeHead; n; n = n->pNext) out.push_back(n->data);
+    for (auto* n = l.m_pNodeHead; n; n = n->pNext)
+        out.push_back(n->data);
     // The back links must agree with the forward ones.
     std::vector<void*> back;
-    for (auto* n = l.m_pNodeTail; n; n = n->pPrev) back.insert(back.begin(), n->data);
+    for (auto* n = l.m_pNodeTail; n; n = n->pPrev)
+        back.insert(back.begin(), n->data);
     EXPECT_EQ(out, back);
     EXPECT_EQ(int(out.size()), l.m_nCount);
     return out;
@@ -28,14 +34,16 @@ std::vector<void*> items(const YPtrList& l) {
 
 int blocks(const YPtrList& l) {
     int n = 0;
-    for (YPlex* b = l.m_pBlocks; b; b = b->pNext) ++n;
+    for (YPlex* b = l.m_pBlocks; b; b = b->pNext)
+        ++n;
     return n;
 }
 
 } // namespace
 
 TEST(ExportedInterface, DynamicSymbolsEqualDeclaredInterface) {
-    sorrelin_test::expect_exports_equal_interface(GROUNDWORK_LIBRARY_FILE, GROUNDWORK_INCLUDE_DIR, "GROUNDWORK_API");
+    sorrelin_test::expect_exports_equal_interface(GROUNDWORK_LIBRARY_FILE, GROUNDWORK_INCLUDE_DIR,
+                                                  "GROUNDWORK_API");
 }
 
 TEST(YPtrArray, GrowsByAnEighthBetweenFourAnd1024Slots) {
@@ -46,7 +54,8 @@ TEST(YPtrArray, GrowsByAnEighthBetweenFourAnd1024Slots) {
         YPtrArray a;
         a.SetSize(c.size, -1);
         EXPECT_EQ(a.m_nMaxSize, c.size);
-        for (void* s : slots(a)) EXPECT_EQ(s, nullptr);
+        for (void* s : slots(a))
+            EXPECT_EQ(s, nullptr);
         a.SetAtGrow(c.size, p(1));
         EXPECT_EQ(a.m_nSize, c.size + 1);
         EXPECT_EQ(a.m_nMaxSize, c.want_max) << "from size " << c.size;
@@ -61,7 +70,8 @@ TEST(YPtrArray, GrowsByAnEighthBetweenFourAnd1024Slots) {
 
 TEST(YPtrArray, ShrinkingKeepsStorageAndRegrowingShowsNulls) {
     YPtrArray a;
-    for (int i = 0; i < 10; ++i) a.SetAtGrow(i, p(i));
+    for (int i = 0; i < 10; ++i)
+        a.SetAtGrow(i, p(i));
     const int max = a.m_nMaxSize;
     a.SetSize(5, -1);
     EXPECT_EQ(a.m_nMaxSize, max);
@@ -140,7 +150,8 @@ TEST(YPtrList, AddsInsertsAndRemovesInOrder) {
     EXPECT_EQ(items(l), (std::vector<void*>{p(2), p(5), p(6), p(1)}));
     EXPECT_EQ(l.FindIndex(4), nullptr);
     EXPECT_EQ(l.FindIndex(-1), nullptr);
-    while (l.m_nCount) l.RemoveHead();
+    while (l.m_nCount)
+        l.RemoveHead();
     EXPECT_EQ(l.m_pNodeHead, nullptr);
     EXPECT_EQ(l.m_pNodeTail, nullptr);
     EXPECT_EQ(l.FindIndex(0), nullptr);
@@ -158,13 +169,16 @@ TEST(YPtrList, AddingAListToItselfCopiesItsElementsOnce) {
 
 TEST(YPtrList, NodesComeFromBlocksAndAreRecycled) {
     YPtrList l(10);
-    for (int i = 0; i < 10; ++i) l.AddTail(p(i));
+    for (int i = 0; i < 10; ++i)
+        l.AddTail(p(i));
     EXPECT_EQ(blocks(l), 1);
     l.AddTail(p(10));
     EXPECT_EQ(blocks(l), 2) << "the eleventh element takes a second block";
     for (int round = 0; round < 5; ++round) {
-        while (l.m_nCount) l.RemoveTail();
-        for (int i = 0; i < 20; ++i) l.AddHead(p(i));
+        while (l.m_nCount)
+            l.RemoveTail();
+        for (int i = 0; i < 20; ++i)
+            l.AddHead(p(i));
     }
     EXPECT_EQ(blocks(l), 2) << "removed nodes are reused";
     l.RemoveAll();
@@ -188,6 +202,7 @@ TEST(YPlex, CreateLinksInFrontAndElementsFollowTheLink) {
     EXPECT_EQ(second->pNext, first);
     EXPECT_EQ(first->pNext, nullptr);
     auto* bytes = reinterpret_cast<unsigned char*>(second + 1);
-    for (int i = 0; i < 200; ++i) bytes[i] = (unsigned char)i; // the whole element area is ours (ASan)
+    for (int i = 0; i < 200; ++i)
+        bytes[i] = (unsigned char)i; // the whole element area is ours (ASan)
     chain->FreeDataChain();
 }

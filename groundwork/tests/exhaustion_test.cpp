@@ -24,21 +24,38 @@ void* operator new(std::size_t n) {
     if (void* p = allocate(n)) return p;
     throw std::bad_alloc();
 }
-void* operator new[](std::size_t n) { return operator new(n); }
-void* operator new(std::size_t n, const std::nothrow_t&) noexcept { return allocate(n); }
-void* operator new[](std::size_t n, const std::nothrow_t&) noexcept { return allocate(n); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void* operator new[](std::size_t n) {
+    return operator new(n);
+}
+void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
+    return allocate(n);
+}
+void* operator new[](std::size_t n, const std::nothrow_t&) noexcept {
+    return allocate(n);
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+    std::free(p);
+}
 
 namespace {
 
-void* p(int i) { return reinterpret_cast<void*>(static_cast<intptr_t>(0x1000 + i)); }
+void* p(int i) {
+    return reinterpret_cast<void*>(static_cast<intptr_t>(0x1000 + i));
+}
 
 std::vector<void*> items(const YPtrList& l) {
     std::vector<void*> out;
-    for (auto* n = l.m_pNodeHead; n; n = n->pNext) out.push_back(n->data);
+    for (auto* n = l.m_pNodeHead; n; n = n->pNext)
+        out.push_back(n->data);
     return out;
 }
 
@@ -56,8 +73,10 @@ TEST(Exhaustion, YPlexCreateGivesNullAndKeepsTheChain) {
 
 TEST(Exhaustion, ListAddsThrowAndLeaveTheListAsItWas) {
     YPtrList l(4), other(4);
-    for (int i = 0; i < 4; ++i) l.AddTail(p(i)); // one full block, no free node
-    for (int i = 0; i < 10; ++i) other.AddTail(p(10 + i));
+    for (int i = 0; i < 4; ++i)
+        l.AddTail(p(i)); // one full block, no free node
+    for (int i = 0; i < 10; ++i)
+        other.AddTail(p(10 + i));
     const auto before = items(l);
 
     fail_countdown = 1;
@@ -82,7 +101,8 @@ TEST(Exhaustion, ListAddsThrowAndLeaveTheListAsItWas) {
 
 TEST(Exhaustion, ArrayGrowthThrowsAndLeavesTheArrayAsItWas) {
     YPtrArray a;
-    for (int i = 0; i < 4; ++i) a.SetAtGrow(i, p(i));
+    for (int i = 0; i < 4; ++i)
+        a.SetAtGrow(i, p(i));
     void** data = a.m_pData;
     const int max = a.m_nMaxSize;
     fail_countdown = 1;
@@ -94,6 +114,7 @@ TEST(Exhaustion, ArrayGrowthThrowsAndLeavesTheArrayAsItWas) {
     EXPECT_EQ(a.m_pData, data);
     EXPECT_EQ(a.m_nSize, 4);
     EXPECT_EQ(a.m_nMaxSize, max);
-    for (int i = 0; i < 4; ++i) EXPECT_EQ(a.m_pData[i], p(i));
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(a.m_pData[i], p(i));
     fail_countdown = 0;
 }

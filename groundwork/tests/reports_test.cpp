@@ -166,7 +166,9 @@ TEST_F(Reports, AbortEndsTheProcess) {
         ::testing::KilledBySignal(SIGABRT), "");
 }
 
-TEST_F(Reports, DebugBreakTraps) { EXPECT_EXIT(HRDebugBreak(), ::testing::KilledBySignal(SIGTRAP), ""); }
+TEST_F(Reports, DebugBreakTraps) {
+    EXPECT_EXIT(HRDebugBreak(), ::testing::KilledBySignal(SIGTRAP), "");
+}
 
 TEST_F(Reports, MessagesAreCutAt1023CharactersAndPercentSignsStay) {
     HRSetLogErrFlags(0x11);
@@ -508,7 +510,8 @@ const Code codes[] = {
     {MK_E_SYNTAX, 0x800401E4, "FACILITY_ITF", "MK_E_SYNTAX"},
     {MK_E_NOOBJECT, 0x800401E5, "FACILITY_ITF", "MK_E_NOOBJECT"},
     {MK_E_INVALIDEXTENSION, 0x800401E6, "FACILITY_ITF", "MK_E_INVALIDEXTENSION"},
-    {MK_E_INTERMEDIATEINTERFACENOTSUPPORTED, 0x800401E7, "FACILITY_ITF", "MK_E_INTERMEDIATEINTERFACENOTSUPPORTED"},
+    {MK_E_INTERMEDIATEINTERFACENOTSUPPORTED, 0x800401E7, "FACILITY_ITF",
+     "MK_E_INTERMEDIATEINTERFACENOTSUPPORTED"},
     {MK_E_NOTBINDABLE, 0x800401E8, "FACILITY_ITF", "MK_E_NOTBINDABLE"},
     {MK_E_NOTBOUND, 0x800401E9, "FACILITY_ITF", "MK_E_NOTBOUND"},
     {MK_E_CANTOPENFILE, 0x800401EA, "FACILITY_ITF", "MK_E_CANTOPENFILE"},
@@ -565,14 +568,14 @@ TEST(HRtoString, RangesGroupsAndUnknownCodes) {
         uint32_t hr;
         const char *facility, *name;
     } cases[] = {
-        {0x80040105, "FACILITY_ITF", "DRAGDROP"},     // in a range, not listed
-        {0x80040165, "FACILITY_ITF", ""},             // between ranges
-        {0x80040125, "FACILITY_ITF", "MARSHAL"},      // a range without names
+        {0x80040105, "FACILITY_ITF", "DRAGDROP"}, // in a range, not listed
+        {0x80040165, "FACILITY_ITF", ""},         // between ranges
+        {0x80040125, "FACILITY_ITF", "MARSHAL"},  // a range without names
         {0x800401FF, "FACILITY_ITF", "CO_E_RELEASED"},
-        {0x80040300, "FACILITY_ITF", ""},             // past every range
-        {0x800A0001, "FACILITY_CONTROL", ""},         // facility 10, not listed
-        {0x80070002, "FACILITY_NULL", ""},            // facility 7, not listed
-        {0x80050001, "", ""},                         // facility 5
+        {0x80040300, "FACILITY_ITF", ""},     // past every range
+        {0x800A0001, "FACILITY_CONTROL", ""}, // facility 10, not listed
+        {0x80070002, "FACILITY_NULL", ""},    // facility 7, not listed
+        {0x80050001, "", ""},                 // facility 5
         {0x80090001, "", ""},
         {0x00000002, "FACILITY_NULL", ""},
     };
@@ -600,7 +603,8 @@ TEST(HRtoString, WritesNothingPastSize) {
         std::memset(buffer, '#', sizeof buffer);
         HRtoString(E_NOINTERFACE, c.size, buffer);
         EXPECT_EQ(std::string(buffer, size_t(c.size)), c.want) << c.size;
-        for (size_t i = size_t(c.size); i < sizeof buffer; ++i) ASSERT_EQ(buffer[i], '#') << c.size << " at " << i;
+        for (size_t i = size_t(c.size); i < sizeof buffer; ++i)
+            ASSERT_EQ(buffer[i], '#') << c.size << " at " << i;
     }
     char two[2] = {'#', '#'};
     HRtoString(0x80050001, 2, two); // unknown facility: two empty strings
@@ -616,13 +620,16 @@ const std::string key_path = std::string("HKEY_CLASSES_ROOT\\CLSID\\") + clsid_t
 // Sets the default value of HKEY_CLASSES_ROOT\path to size bytes of data.
 void set_default(const std::string& path, const char* data, DWORD size) {
     HKEY key;
-    ASSERT_EQ(RegCreateKeyExA(HKEY_CLASSES_ROOT, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+    ASSERT_EQ(RegCreateKeyExA(HKEY_CLASSES_ROOT, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
+                              nullptr),
               ERROR_SUCCESS);
     ASSERT_EQ(RegSetValueExA(key, "", 0, REG_SZ, reinterpret_cast<const BYTE*>(data), size), ERROR_SUCCESS);
     RegCloseKey(key);
 }
 
-void set_default(const std::string& path, const char* text) { set_default(path, text, DWORD(std::strlen(text) + 1)); }
+void set_default(const std::string& path, const char* text) {
+    set_default(path, text, DWORD(std::strlen(text) + 1));
+}
 
 } // namespace
 
@@ -637,26 +644,36 @@ TEST_F(Reports, ClassCreationDiagnosisFromTheRegistry) {
         {"no CLSID key", [] {}, 1, "HKEY_CLASSES_ROOT\\CLSID not found in registry"},
         {"class missing", [] { set_default("CLSID\\{00000000-0000-0000-0000-000000000000}", "other"); }, 1,
          key_path + " not found in registry"},
-        {"server file missing", [&] {
+        {"server file missing",
+         [&] {
              set_default(cls, "Widget");
              set_default(cls + "\\InprocServer32", "nosuch_server.dll");
-         }, 1, "Unable to find key value nosuch_server.dll defined as InprocServer32 in " + key_path + " (Widget)"},
-        {"older key name, file found", [&] {
+         },
+         1,
+         "Unable to find key value nosuch_server.dll defined as InprocServer32 in " + key_path + " (Widget)"},
+        {"older key name, file found",
+         [&] {
              set_default(cls, "Widget");
              set_default(cls + "\\InprocServer", "/bin/sh");
-         }, 1, "Key value /bin/sh defined as InprocServer found in " + key_path + " (Widget) but unable to load"},
+         },
+         1,
+         "Key value /bin/sh defined as InprocServer found in " + key_path + " (Widget) but unable to load"},
         {"context zero", [&] { set_default(cls, "Widget"); }, 0,
          "Unable to construct object defined in " + key_path + " (Widget).  dwClsCtx is zero."},
         {"no handler", [&] { set_default(cls, "Widget"); }, 2,
          key_path + "\\InprocHandler[32] not found in registry (Widget)"},
-        {"handler missing, local server next", [&] {
+        {"handler missing, local server next",
+         [&] {
              set_default(cls, "Widget");
              set_default(cls + "\\LocalServer32", "nosuch.exe");
-         }, 2 | 4, "Unable to find key value nosuch.exe defined as LocalServer32 in " + key_path + " (Widget)"},
-        {"percent signs and an unterminated name", [&] {
+         },
+         2 | 4, "Unable to find key value nosuch.exe defined as LocalServer32 in " + key_path + " (Widget)"},
+        {"percent signs and an unterminated name",
+         [&] {
              set_default(cls, "50%s", 4);
              set_default(cls + "\\InprocServer32", "%n%d.dll");
-         }, 1, "Unable to find key value %n%d.dll defined as InprocServer32 in " + key_path + " (50%s)"},
+         },
+         1, "Unable to find key value %n%d.dll defined as InprocServer32 in " + key_path + " (50%s)"},
     };
     int n = 0;
     for (const auto& c : cases) {
@@ -668,8 +685,10 @@ TEST_F(Reports, ClassCreationDiagnosisFromTheRegistry) {
         HRSetLogFilename(file.c_str());
         HRSetLogErrFlags(0x11);
         EXPECT_EQ(RCfatalerr(clsid, c.context, REGDB_E_CLASSNOTREG, "make.cpp", 9), 0) << c.what;
-        EXPECT_EQ(read_file(file), "Fatal Error 0x80040154 ([FACILITY_ITF] REGDB_E_CLASSNOTREG): File make.cpp, "
-                                   "Line 9.  " + c.diagnosis + "\n")
+        EXPECT_EQ(read_file(file),
+                  "Fatal Error 0x80040154 ([FACILITY_ITF] REGDB_E_CLASSNOTREG): File make.cpp, "
+                  "Line 9.  " +
+                      c.diagnosis + "\n")
             << c.what;
     }
 }

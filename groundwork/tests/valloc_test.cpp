@@ -24,7 +24,8 @@ unsigned region_size(const YVAllocStore::Region* r) {
 
 std::vector<const YVAllocStore::Region*> list(const YVAllocStore::Region* r) {
     std::vector<const YVAllocStore::Region*> out;
-    for (; r; r = r->next) out.push_back(r);
+    for (; r; r = r->next)
+        out.push_back(r);
     return out;
 }
 
@@ -33,7 +34,9 @@ struct Store {
     YVAllocStore s{};
 };
 
-size_t page() { return size_t(sysconf(_SC_PAGESIZE)); }
+size_t page() {
+    return size_t(sysconf(_SC_PAGESIZE));
+}
 
 } // namespace
 
@@ -76,7 +79,8 @@ TEST(YVAllocStore, PagesOpenAsFarAsAllocationsReach) {
     auto* b = static_cast<unsigned char*>(st.s.Alloc(1, 1));
     EXPECT_EQ(a, base);
     EXPECT_EQ(b, base + 30) << "packed byte to byte";
-    for (int i = 0; i < 30; ++i) EXPECT_EQ(a[i], 0);
+    for (int i = 0; i < 30; ++i)
+        EXPECT_EQ(a[i], 0);
     std::memset(a, 0xAB, 31);
     EXPECT_EQ(protection_at(base), "rw-p");
     EXPECT_EQ(protection_at(base + page()), "---p");
@@ -116,14 +120,19 @@ TEST(YVAllocStore, DestructionReleasesEveryReservation) {
     {
         Store st;
         st.s.Initialize(64 * KB);
-        for (int i = 0; i < 6; ++i) ASSERT_NE(st.s.Alloc(50 * KB, 1), nullptr);
+        for (int i = 0; i < 6; ++i)
+            ASSERT_NE(st.s.Alloc(50 * KB, 1), nullptr);
         bases.push_back(st.s.m_pCurrent->base);
-        for (auto* r : list(st.s.m_pPartial)) bases.push_back(r->base);
-        for (auto* r : list(st.s.m_pFull)) bases.push_back(r->base);
+        for (auto* r : list(st.s.m_pPartial))
+            bases.push_back(r->base);
+        for (auto* r : list(st.s.m_pFull))
+            bases.push_back(r->base);
         EXPECT_GE(bases.size(), 3u);
-        for (void* b : bases) EXPECT_NE(protection_at(b), "");
+        for (void* b : bases)
+            EXPECT_NE(protection_at(b), "");
     }
-    for (void* b : bases) EXPECT_EQ(protection_at(b), "") << b;
+    for (void* b : bases)
+        EXPECT_EQ(protection_at(b), "") << b;
 }
 
 TEST(YVAllocStore, FailuresGiveNullAndTheStoreGoesOn) {

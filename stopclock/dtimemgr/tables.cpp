@@ -19,7 +19,8 @@ bool begin_table() {
     if (manager.current || manager.current_list != &top) emit("Warning:  some timers are still running\n");
     emit("\n");
     char heading[96];
-    std::snprintf(heading, sizeof heading, "%-30s | %6s | %17s | %17s\n", "LABEL", "COUNT", "TOTAL", "AVERAGE");
+    std::snprintf(heading, sizeof heading, "%-30s | %6s | %17s | %17s\n", "LABEL", "COUNT", "TOTAL",
+                  "AVERAGE");
     emit(heading);
     return true;
 }
@@ -35,7 +36,8 @@ void indented(YPtrList& list, const std::string& indent, int depth, bool& marked
     for (auto* n = list.m_pNodeHead; n; n = n->pNext) {
         auto* t = static_cast<TimerNode*>(n->data);
         std::string label;
-        for (int i = 0; i < depth && label.size() <= 89; ++i) label += indent;
+        for (int i = 0; i < depth && label.size() <= 89; ++i)
+            label += indent;
         label += t->name;
         if (!label.empty() && t->stoppedImplicitly) {
             label[0] = '?';

@@ -32,7 +32,9 @@ namespace {
 
 using namespace stopclock::detail;
 
-bool same_name(const TimerNode* t, const char* name) { return std::strncmp(t->name, name, name_length) == 0; }
+bool same_name(const TimerNode* t, const char* name) {
+    return std::strncmp(t->name, name, name_length) == 0;
+}
 
 TimerNode* find_in(YPtrList* list, const char* name) {
     for (auto* n = list->m_pNodeHead; n; n = n->pNext) {

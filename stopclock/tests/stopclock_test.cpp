@@ -29,7 +29,9 @@ constexpr LONGLONG second = 1000000000; // ticks per second of the counter
 
 using sorrelin_test::read_file;
 
-void at(LONGLONG ticks) { SorrelinSetPerformanceCounter(ticks); }
+void at(LONGLONG ticks) {
+    SorrelinSetPerformanceCounter(ticks);
+}
 
 // Each test has its own store, its own output file, and ends with the
 // outputs closed and the tree cleared.
@@ -73,7 +75,8 @@ class Timing : public ::testing::Test, protected sorrelin_test::ScratchDir {
 } // namespace
 
 TEST(ExportedInterface, DynamicSymbolsEqualDeclaredInterface) {
-    sorrelin_test::expect_exports_equal_interface(STOPCLOCK_LIBRARY_FILE, STOPCLOCK_INCLUDE_DIR, "STOPCLOCK_API");
+    sorrelin_test::expect_exports_equal_interface(STOPCLOCK_LIBRARY_FILE, STOPCLOCK_INCLUDE_DIR,
+                                                  "STOPCLOCK_API");
 }
 
 TEST(StopWatch, SumsTicksAcrossTheHigh32Bits) {
@@ -195,15 +198,16 @@ TEST_F(Timing, ClearingARunningTimerReportsBothLines) {
     at(0);
     TimeStartTimer("busy");
     TimeClear();
-    TimePrint(); // no timers left: nothing
+    TimePrint();             // no timers left: nothing
     TimeStartTimer("after"); // the top level is current again
     TimeStopTimer("after");
     TimePrintIndented(nullptr);
-    EXPECT_EQ(close_and_read(), "dtimemgr - TimeClear deleted running timer: busy\n"
-                                "dtimemgr search_list problem\n"
-                                "\n"
-                                "LABEL                          |  COUNT |             TOTAL |           AVERAGE\n"
-                                "after                          |      1 |          0.000000 |          0.000000\n");
+    EXPECT_EQ(close_and_read(),
+              "dtimemgr - TimeClear deleted running timer: busy\n"
+              "dtimemgr search_list problem\n"
+              "\n"
+              "LABEL                          |  COUNT |             TOTAL |           AVERAGE\n"
+              "after                          |      1 |          0.000000 |          0.000000\n");
 }
 
 TEST_F(Timing, SwitchesReadAsDwordOrDecimalText) {
@@ -232,7 +236,8 @@ TEST_F(Timing, SwitchesReadAsDwordOrDecimalText) {
         TimeStopTimer("t");
         TimePrint();
         const std::string text = close_and_read();
-        EXPECT_EQ(text.find("t                              |      1 |") != std::string::npos, c.on) << c.what;
+        EXPECT_EQ(text.find("t                              |      1 |") != std::string::npos, c.on)
+            << c.what;
     }
     // A missing key, and a missing value, read as 0.
     HKEY key;
@@ -290,7 +295,7 @@ TEST_F(Timing, BuildDateLineOnceUntilClosed) {
         ASSERT_EQ(utime(build.c_str(), &times), 0);
         open_file_output();
         TimeCommentBuildInfo();
-        TimeCommentBuildInfo(); // once only
+        TimeCommentBuildInfo();              // once only
         EXPECT_EQ(close_and_read(), c.line); // an x86-64 processor has no machine line
     }
     unsetenv("SORRELIN_DRIVE_X");

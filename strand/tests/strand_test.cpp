@@ -29,7 +29,9 @@ std::u16string iconv_utf16(const std::string& utf8) {
     return units;
 }
 
-std::u16string units_of(BSTR b) { return std::u16string(reinterpret_cast<const char16_t*>(b), SysStringLen(b)); }
+std::u16string units_of(BSTR b) {
+    return std::u16string(reinterpret_cast<const char16_t*>(b), SysStringLen(b));
+}
 
 class Utf8Locale : public ::testing::Test {
   protected:
@@ -51,9 +53,9 @@ TEST_F(Utf8Locale, MultiByteTextBecomesTheSameUtf16AsIconvGives) {
     const std::string texts[] = {
         "",
         "plain ascii",
-        "caf\xC3\xA9 \xE2\x82\xAC",                   // two- and three-byte characters
-        "\xF0\x9F\x98\x80 and \xF0\x90\x8D\x88",       // beyond the BMP: surrogate pairs
-        std::string(5000, 'x') + "\xF4\x8F\xBF\xBF",  // long text, the last code point
+        "caf\xC3\xA9 \xE2\x82\xAC",                  // two- and three-byte characters
+        "\xF0\x9F\x98\x80 and \xF0\x90\x8D\x88",     // beyond the BMP: surrogate pairs
+        std::string(5000, 'x') + "\xF4\x8F\xBF\xBF", // long text, the last code point
     };
     for (const auto& t : texts) {
         BSTR b = YSysAllocStringA(t.c_str());

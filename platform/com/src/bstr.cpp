@@ -8,7 +8,8 @@
 BSTR SysAllocString(const OLECHAR* text) {
     if (!text) return nullptr;
     size_t n = 0;
-    while (text[n]) ++n;
+    while (text[n])
+        ++n;
     if (n > (UINT32_MAX - 8) / sizeof(OLECHAR)) return nullptr;
     const uint32_t bytes = uint32_t(n * sizeof(OLECHAR));
     auto* block = static_cast<unsigned char*>(std::malloc(sizeof(uint32_t) + bytes + sizeof(OLECHAR)));

@@ -57,10 +57,15 @@ BOOL FreeConsole(void) {
 
 HANDLE GetStdHandle(DWORD which) {
     switch (which) {
-    case STD_INPUT_HANDLE: return &std_streams[0];
-    case STD_OUTPUT_HANDLE: return &std_streams[1];
-    case STD_ERROR_HANDLE: return &std_streams[2];
-    default: SetLastError(ERROR_INVALID_HANDLE); return INVALID_HANDLE_VALUE;
+    case STD_INPUT_HANDLE:
+        return &std_streams[0];
+    case STD_OUTPUT_HANDLE:
+        return &std_streams[1];
+    case STD_ERROR_HANDLE:
+        return &std_streams[2];
+    default:
+        SetLastError(ERROR_INVALID_HANDLE);
+        return INVALID_HANDLE_VALUE;
     }
 }
 
@@ -111,10 +116,12 @@ BOOL SetConsoleWindowInfo(HANDLE handle, BOOL absolute, const SMALL_RECT* window
     SMALL_RECT r = *window;
     if (!absolute) {
         const SMALL_RECT& w = console.info.srWindow;
-        r = {SHORT(w.Left + r.Left), SHORT(w.Top + r.Top), SHORT(w.Right + r.Right), SHORT(w.Bottom + r.Bottom)};
+        r = {SHORT(w.Left + r.Left), SHORT(w.Top + r.Top), SHORT(w.Right + r.Right),
+             SHORT(w.Bottom + r.Bottom)};
     }
     const COORD size = console.info.dwSize;
-    if (r.Left < 0 || r.Top < 0 || r.Right < r.Left || r.Bottom < r.Top || r.Right >= size.X || r.Bottom >= size.Y)
+    if (r.Left < 0 || r.Top < 0 || r.Right < r.Left || r.Bottom < r.Top || r.Right >= size.X ||
+        r.Bottom >= size.Y)
         return fail(ERROR_INVALID_PARAMETER);
     console.info.srWindow = r;
     return TRUE;

@@ -17,8 +17,14 @@ void OutputDebugStringA(LPCSTR text) {
     }
 }
 
-void DebugBreak(void) { std::raise(SIGTRAP); }
+void DebugBreak(void) {
+    std::raise(SIGTRAP);
+}
 
-HWND GetActiveWindow(void) { return nullptr; }
+HWND GetActiveWindow(void) {
+    return nullptr;
+}
 
-HWND GetLastActivePopup(HWND window) { return window; }
+HWND GetLastActivePopup(HWND window) {
+    return window;
+}

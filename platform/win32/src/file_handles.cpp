@@ -55,7 +55,8 @@ bool native_path(const char* name, std::string& out) {
         }
     }
     out = root;
-    for (const auto& p : parts) out += "/" + p;
+    for (const auto& p : parts)
+        out += "/" + p;
     return true;
 }
 
@@ -77,30 +78,43 @@ unsigned long long value_of(const FILETIME& t) {
 
 } // namespace
 
-HANDLE CreateFileA(LPCSTR name, DWORD access, DWORD, LPSECURITY_ATTRIBUTES, DWORD disposition, DWORD, HANDLE) {
+HANDLE CreateFileA(LPCSTR name, DWORD access, DWORD, LPSECURITY_ATTRIBUTES, DWORD disposition, DWORD,
+                   HANDLE) {
     if (!name) return fail(ERROR_INVALID_PARAMETER, INVALID_HANDLE_VALUE);
     std::string path;
     if (!native_path(name, path)) return fail(ERROR_PATH_NOT_FOUND, INVALID_HANDLE_VALUE);
     const bool r = access & GENERIC_READ, w = access & GENERIC_WRITE;
     int flags = r && w ? O_RDWR : (w ? O_WRONLY : O_RDONLY);
     switch (disposition) {
-    case CREATE_NEW: flags |= O_CREAT | O_EXCL; break;
-    case CREATE_ALWAYS: flags |= O_CREAT | O_TRUNC; break;
-    case OPEN_EXISTING: break;
-    case OPEN_ALWAYS: flags |= O_CREAT; break;
+    case CREATE_NEW:
+        flags |= O_CREAT | O_EXCL;
+        break;
+    case CREATE_ALWAYS:
+        flags |= O_CREAT | O_TRUNC;
+        break;
+    case OPEN_EXISTING:
+        break;
+    case OPEN_ALWAYS:
+        flags |= O_CREAT;
+        break;
     case TRUNCATE_EXISTING:
         if (!w) return fail(ERROR_INVALID_PARAMETER, INVALID_HANDLE_VALUE);
         flags |= O_TRUNC;
         break;
-    default: return fail(ERROR_INVALID_PARAMETER, INVALID_HANDLE_VALUE);
+    default:
+        return fail(ERROR_INVALID_PARAMETER, INVALID_HANDLE_VALUE);
     }
     const int fd = open(path.c_str(), flags | O_CLOEXEC, 0666);
     if (fd < 0) {
         switch (errno) {
-        case ENOENT: return fail(DWORD(ERROR_FILE_NOT_FOUND), INVALID_HANDLE_VALUE);
-        case ENOTDIR: return fail(DWORD(ERROR_PATH_NOT_FOUND), INVALID_HANDLE_VALUE);
-        case EEXIST: return fail(DWORD(80), INVALID_HANDLE_VALUE); // ERROR_FILE_EXISTS
-        default: return fail(DWORD(ERROR_ACCESS_DENIED), INVALID_HANDLE_VALUE);
+        case ENOENT:
+            return fail(DWORD(ERROR_FILE_NOT_FOUND), INVALID_HANDLE_VALUE);
+        case ENOTDIR:
+            return fail(DWORD(ERROR_PATH_NOT_FOUND), INVALID_HANDLE_VALUE);
+        case EEXIST:
+            return fail(DWORD(80), INVALID_HANDLE_VALUE); // ERROR_FILE_EXISTS
+        default:
+            return fail(DWORD(ERROR_ACCESS_DENIED), INVALID_HANDLE_VALUE);
         }
     }
     auto* f = new (std::nothrow) FileHandle{file_magic, fd};

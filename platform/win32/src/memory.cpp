@@ -26,10 +26,14 @@ size_t page_size() {
 
 int protection(DWORD protect) {
     switch (protect) {
-    case PAGE_NOACCESS: return PROT_NONE;
-    case PAGE_READONLY: return PROT_READ;
-    case PAGE_READWRITE: return PROT_READ | PROT_WRITE;
-    default: return -1;
+    case PAGE_NOACCESS:
+        return PROT_NONE;
+    case PAGE_READONLY:
+        return PROT_READ;
+    case PAGE_READWRITE:
+        return PROT_READ | PROT_WRITE;
+    default:
+        return -1;
     }
 }
 
@@ -53,7 +57,8 @@ template <class T> T fail(DWORD code, T value) {
 LPVOID VirtualAlloc(LPVOID address, SIZE_T size, DWORD type, DWORD protect) {
     if (fail_countdown > 0 && --fail_countdown == 0) return fail<LPVOID>(ERROR_NOT_ENOUGH_MEMORY, nullptr);
     const int prot = protection(protect);
-    if (size == 0 || prot < 0 || (type & ~DWORD(MEM_COMMIT | MEM_RESERVE)) || !(type & (MEM_COMMIT | MEM_RESERVE)))
+    if (size == 0 || prot < 0 || (type & ~DWORD(MEM_COMMIT | MEM_RESERVE)) ||
+        !(type & (MEM_COMMIT | MEM_RESERVE)))
         return fail<LPVOID>(ERROR_INVALID_PARAMETER, nullptr);
     const size_t page = page_size();
     if (type & MEM_RESERVE) {
@@ -102,4 +107,6 @@ BOOL VirtualFree(LPVOID address, SIZE_T size, DWORD type) {
     return fail(ERROR_INVALID_PARAMETER, FALSE);
 }
 
-void SorrelinFailVirtualAlloc(int nth) { fail_countdown = nth > 0 ? nth : 0; }
+void SorrelinFailVirtualAlloc(int nth) {
+    fail_countdown = nth > 0 ? nth : 0;
+}

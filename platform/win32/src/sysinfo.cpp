@@ -55,4 +55,6 @@ void SorrelinSetPerformanceCounter(LONGLONG value) {
     counter_set = true;
 }
 
-void SorrelinClearPerformanceCounter(void) { counter_set = false; }
+void SorrelinClearPerformanceCounter(void) {
+    counter_set = false;
+}
