@@ -4,8 +4,10 @@
 
 #if defined(__GNUC__)
 #define GROUNDWORK_API __attribute__((visibility("default")))
+#define GROUNDWORK_PRINTF(f, a) __attribute__((format(printf, f, a)))
 #else
 #define GROUNDWORK_API
+#define GROUNDWORK_PRINTF(f, a)
 #endif
 
 #ifdef __cplusplus

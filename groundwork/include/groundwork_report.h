@@ -34,7 +34,7 @@ GROUNDWORK_API int HRGetLogErrFlags(void);
    message, flushed after each). Returns the characters written to the
    log file; 0 when the file sink is off, the file cannot be opened or the
    flag word is 0. */
-GROUNDWORK_API int HRlogerror(const char* format, ...);
+GROUNDWORK_API int HRlogerror(const char* format, ...) GROUNDWORK_PRINTF(1, 2);
 
 /* Logs "label file(line): Entering...", or without the label when it is
    null or empty. label, file in; line in. Returns as HRlogerror. */
