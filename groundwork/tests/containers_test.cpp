@@ -83,8 +83,9 @@ TEST(YPtrArray, ShrinkingKeepsStorageAndRegrowingShowsNulls) {
     a.SetSize(0, -1);
     EXPECT_EQ(a.m_pData, nullptr);
     a.SetSize(2, -1);
-    a.SetSize(0, -1);
-    a.FreeExtra(); // size 0: nothing to copy
+    a.RemoveAt(0, 2); // size 0 with storage left
+    ASSERT_NE(a.m_pData, nullptr);
+    a.FreeExtra();
     EXPECT_EQ(a.m_pData, nullptr);
     EXPECT_EQ(a.m_nMaxSize, 0);
 }
