@@ -3,11 +3,7 @@
 // GMemoryException, the object stays usable and destructible, and the leak
 // checker of the sanitizer build sees nothing left.
 #include "detail.h"
-#include "lettering.h"
-
-#include "sorrelin/win32.h"
-
-#include <gtest/gtest.h>
+#include "test_util.h"
 
 #include <cstring>
 #include <functional>
@@ -24,35 +20,6 @@ struct Peek : GUserText {
         return m_text && m_length >= 0 && m_length <= m_capacity && m_text[m_length] == 0;
     }
     std::u16string str() const { return std::u16string(reinterpret_cast<const char16_t*>(m_text), m_length); }
-};
-
-struct Stream : IStream {
-    std::string bytes;
-    size_t pos = 0;
-    HRESULT QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
-    ULONG AddRef() override { return 1; }
-    ULONG Release() override { return 1; }
-    HRESULT Read(void* data, ULONG size, ULONG* read) override {
-        const size_t n = std::min<size_t>(size, bytes.size() - pos);
-        std::memcpy(data, bytes.data() + pos, n);
-        pos += n;
-        *read = static_cast<ULONG>(n);
-        return S_OK;
-    }
-    HRESULT Write(const void* data, ULONG size, ULONG* written) override {
-        bytes.append(static_cast<const char*>(data), size);
-        *written = size;
-        return S_OK;
-    }
-    HRESULT Seek(LARGE_INTEGER, DWORD, ULARGE_INTEGER*) override { return E_NOTIMPL; }
-    HRESULT SetSize(ULARGE_INTEGER) override { return E_NOTIMPL; }
-    HRESULT CopyTo(IStream*, ULARGE_INTEGER, ULARGE_INTEGER*, ULARGE_INTEGER*) override { return E_NOTIMPL; }
-    HRESULT Commit(DWORD) override { return E_NOTIMPL; }
-    HRESULT Revert() override { return E_NOTIMPL; }
-    HRESULT LockRegion(ULARGE_INTEGER, ULARGE_INTEGER, DWORD) override { return E_NOTIMPL; }
-    HRESULT UnlockRegion(ULARGE_INTEGER, ULARGE_INTEGER, DWORD) override { return E_NOTIMPL; }
-    HRESULT Stat(STATSTG*, DWORD) override { return E_NOTIMPL; }
-    HRESULT Clone(IStream**) override { return E_NOTIMPL; }
 };
 
 // Runs op on a fresh text with the n-th allocation failing, for n = 1, 2,
@@ -94,7 +61,7 @@ TEST(UserTextMemory, EveryAllocationFailureThrowsAndLeavesTheObjectSound) {
         {"trim", [](Peek& t) { t.TrimLeadingWhiteSpace(); }},
         {"collate", [&](Peek& t) { (void)Collate(t, other, 3); (void)CollateNoCase(t, other, 2); }},
         {"stream", [](Peek& t) {
-             Stream s;
+             lettest::MemStream s;
              t.WriteToStream(&s);
              t.ReadFromStream(&s);
          }},

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -70,7 +71,9 @@ struct MemStream : IStream {
 inline HMODULE resources(const std::string& name, const std::string& script) {
     const std::filesystem::path dir = LETTERING_SCRATCH;
     std::filesystem::create_directories(dir);
-    const std::string rc = (dir / (name + ".rc")).string(), res = (dir / (name + ".vlt")).string();
+    // One file per process: the tests of a suite run in processes of their own at once.
+    const std::string base = name + "." + std::to_string(getpid());
+    const std::string rc = (dir / (base + ".rc")).string(), res = (dir / (base + ".vlt")).string();
     std::ofstream(rc) << script;
     const std::string cmd = std::string(LETTERING_RESCOMP) + " " + rc + " " + res;
     EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
