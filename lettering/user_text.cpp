@@ -171,17 +171,25 @@ GUserText& GUserText::MultiCat(int count, const GUserText* first, ...) {
     return *this;
 }
 
-GUserText& GUserText::MultiCat(int count, const char* first, ...) {
-    va_list args;
-    va_start(args, first);
-    int64_t sum = m_length + (first ? static_cast<int64_t>(std::strlen(first)) : 0);
+// Sums the lengths of count texts (first, then args; null counts 0).
+template <typename T> static int64_t sum_lengths(int count, const T* first, va_list args, size_t (*len)(const T*)) {
+    int64_t sum = first ? static_cast<int64_t>(len(first)) : 0;
     va_list again;
     va_copy(again, args);
     for (int i = 1; i < count; ++i) {
-        const char* t = va_arg(again, const char*);
-        sum += t ? static_cast<int64_t>(std::strlen(t)) : 0;
+        const T* t = va_arg(again, const T*);
+        sum += t ? static_cast<int64_t>(len(t)) : 0;
     }
     va_end(again);
+    return sum;
+}
+
+static size_t byte_length(const char* s) { return std::strlen(s); }
+
+GUserText& GUserText::MultiCat(int count, const char* first, ...) {
+    va_list args;
+    va_start(args, first);
+    const int64_t sum = m_length + sum_lengths(count, first, args, byte_length);
     ReallocateToNumChars(static_cast<int>(std::min<int64_t>(sum, INT32_MAX - 1)));
     *this += first;
     for (int i = 1; i < count; ++i) *this += va_arg(args, const char*);
@@ -192,14 +200,7 @@ GUserText& GUserText::MultiCat(int count, const char* first, ...) {
 GUserText& GUserText::MultiCat(int count, const unsigned short* first, ...) {
     va_list args;
     va_start(args, first);
-    int64_t sum = m_length + (first ? static_cast<int64_t>(crt16::wcslen(first)) : 0);
-    va_list again;
-    va_copy(again, args);
-    for (int i = 1; i < count; ++i) {
-        const unsigned short* t = va_arg(again, const unsigned short*);
-        sum += t ? static_cast<int64_t>(crt16::wcslen(t)) : 0;
-    }
-    va_end(again);
+    const int64_t sum = m_length + sum_lengths(count, first, args, crt16::wcslen);
     ReallocateToNumChars(static_cast<int>(std::min<int64_t>(sum, INT32_MAX - 1)));
     *this += first;
     for (int i = 1; i < count; ++i) *this += va_arg(args, const unsigned short*);

@@ -219,13 +219,22 @@ void fixed20(double value, char* buf, size_t size) {
 
 } // namespace
 
+// Calls format (the platform's formatting call, given a buffer and its
+// size) twice, sizing then filling, and gives the text or false.
+template <typename Call> bool format_with(Call format, Buffer<char>& b) {
+    const int n = format(nullptr, 0);
+    if (n == 0) return false;
+    b.grow(static_cast<size_t>(n) + 1);
+    return format(b.p, n + 1) != 0;
+}
+
 int GUserText::FormatNumber(int value, const NUMBERFMTA* format) {
     const std::string text = std::to_string(value);
-    const int n = GetNumberFormatA(LOCALE_USER_DEFAULT, 0, text.c_str(), format, nullptr, 0);
-    if (n == 0) return 0;
     Buffer<char> b;
-    b.grow(static_cast<size_t>(n) + 1);
-    GetNumberFormatA(LOCALE_USER_DEFAULT, 0, text.c_str(), format, b.p, n + 1);
+    if (!format_with([&](char* out, int size) {
+            return GetNumberFormatA(LOCALE_USER_DEFAULT, 0, text.c_str(), format, out, size);
+        }, b))
+        return 0;
     *this = b.p;
     return 1;
 }
@@ -233,22 +242,21 @@ int GUserText::FormatNumber(int value, const NUMBERFMTA* format) {
 int GUserText::FormatNumber(double value, const NUMBERFMTA* format) {
     char text[400];
     fixed20(value, text, sizeof text);
-    const int n = GetNumberFormatA(LOCALE_USER_DEFAULT, 0, text, format, nullptr, 0);
-    if (n == 0) return 0;
     Buffer<char> b;
-    b.grow(static_cast<size_t>(n) + 1);
-    GetNumberFormatA(LOCALE_USER_DEFAULT, 0, text, format, b.p, n + 1);
+    if (!format_with([&](char* out, int size) { return GetNumberFormatA(LOCALE_USER_DEFAULT, 0, text, format, out, size); },
+                     b))
+        return 0;
     *this = b.p;
     return 1;
 }
 
 int GUserText::FormatCurrency(int value, const CURRENCYFMTA* format) {
     const std::string text = std::to_string(value);
-    const int n = GetCurrencyFormatA(LOCALE_USER_DEFAULT, 0, text.c_str(), format, nullptr, 0);
-    if (n == 0) return 0;
     Buffer<char> b;
-    b.grow(static_cast<size_t>(n) + 1);
-    GetCurrencyFormatA(LOCALE_USER_DEFAULT, 0, text.c_str(), format, b.p, n + 1);
+    if (!format_with([&](char* out, int size) {
+            return GetCurrencyFormatA(LOCALE_USER_DEFAULT, 0, text.c_str(), format, out, size);
+        }, b))
+        return 0;
     *this = b.p;
     return 1;
 }
@@ -256,32 +264,31 @@ int GUserText::FormatCurrency(int value, const CURRENCYFMTA* format) {
 int GUserText::FormatCurrency(double value, const CURRENCYFMTA* format) {
     char text[400];
     fixed20(value, text, sizeof text);
-    const int n = GetCurrencyFormatA(LOCALE_USER_DEFAULT, 0, text, format, nullptr, 0);
-    if (n == 0) return 0;
     Buffer<char> b;
-    b.grow(static_cast<size_t>(n) + 1);
-    GetCurrencyFormatA(LOCALE_USER_DEFAULT, 0, text, format, b.p, n + 1);
+    if (!format_with([&](char* out, int size) {
+            return GetCurrencyFormatA(LOCALE_USER_DEFAULT, 0, text, format, out, size);
+        }, b))
+        return 0;
     *this = b.p;
     return 1;
 }
 
 int GUserText::FormatDate(const SYSTEMTIME* time, const char* picture, int flags) {
     const DWORD f = picture ? 0 : static_cast<DWORD>(flags);
-    const int n = GetDateFormatA(LOCALE_USER_DEFAULT, f, time, picture, nullptr, 0);
-    if (n == 0) return 0;
     Buffer<char> b;
-    b.grow(static_cast<size_t>(n) + 1);
-    if (GetDateFormatA(LOCALE_USER_DEFAULT, f, time, picture, b.p, n + 1) == 0) return 0;
+    if (!format_with([&](char* out, int size) { return GetDateFormatA(LOCALE_USER_DEFAULT, f, time, picture, out, size); },
+                     b))
+        return 0;
     *this = b.p;
     return 1;
 }
 
 int GUserText::FormatTime(const SYSTEMTIME* time, const char* picture, int flags) {
-    const int n = GetTimeFormatA(LOCALE_USER_DEFAULT, static_cast<DWORD>(flags), time, picture, nullptr, 0);
-    if (n == 0) return 0;
+    const DWORD f = static_cast<DWORD>(flags);
     Buffer<char> b;
-    b.grow(static_cast<size_t>(n) + 1);
-    if (GetTimeFormatA(LOCALE_USER_DEFAULT, static_cast<DWORD>(flags), time, picture, b.p, n + 1) == 0) return 0;
+    if (!format_with([&](char* out, int size) { return GetTimeFormatA(LOCALE_USER_DEFAULT, f, time, picture, out, size); },
+                     b))
+        return 0;
     *this = b.p;
     return 1;
 }

@@ -221,7 +221,7 @@ int GetCurrencyFormatA(LCID locale, DWORD flags, LPCSTR value, const CURRENCYFMT
     if (!shape_number(value, s, n, negative)) return fail(ERROR_INVALID_PARAMETER);
     // '$' stands for the symbol, '%' for the number.
     static const char* const negative_pattern[] = {"($%)", "-$%",  "$-%",  "$%-",  "(%$)",  "-%$",  "%-$",   "%$-",
-                                                   "-% $", "-$ %", "% $-", "$ %-", "$ -%", "% - $", "($ %)", "(% $)"};
+                                                   "-% $", "-$ %", "% $-", "$ %-", "$ -%", "%- $", "($ %)", "(% $)"};
     static const char* const positive_pattern[] = {"$%", "%$", "$ %", "% $"};
     const std::string p = negative ? negative_pattern[neg] : positive_pattern[pos];
     std::string text;

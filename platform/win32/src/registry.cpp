@@ -334,6 +334,14 @@ LONG deliver(const std::string& data, LPBYTE out, LPDWORD size) {
     return ERROR_SUCCESS;
 }
 
+// The common start of a call on key's subKey: the store, the handle's key
+// and rights, and the path's names.
+LONG start(Store& s, HKEY key, const char* subKey, Opened& o, std::vector<std::string>& names) {
+    if (LONG e = ready(s)) return e;
+    if (LONG e = from_handle(s, key, o)) return e;
+    return split_path(subKey, names) ? ERROR_SUCCESS : ERROR_BAD_PATHNAME;
+}
+
 } // namespace
 
 LONG RegCreateKeyExA(HKEY key, LPCSTR subKey, DWORD, LPSTR keyClass, DWORD options, REGSAM access,
@@ -341,11 +349,9 @@ LONG RegCreateKeyExA(HKEY key, LPCSTR subKey, DWORD, LPSTR keyClass, DWORD optio
     if (!result || !subKey || (options & ~static_cast<DWORD>(REG_OPTION_VOLATILE))) return ERROR_INVALID_PARAMETER;
     Store& s = store();
     std::lock_guard<std::mutex> lock(s.mutex);
-    if (LONG e = ready(s)) return e;
     Opened o;
-    if (LONG e = from_handle(s, key, o)) return e;
     std::vector<std::string> names;
-    if (!split_path(subKey, names)) return ERROR_BAD_PATHNAME;
+    if (LONG e = start(s, key, subKey, o, names)) return e;
     if (!names.empty() && !(o.access & KEY_CREATE_SUB_KEY)) return ERROR_ACCESS_DENIED;
     Txn txn(s.db, true);
     if (!txn.open) return ERROR_REGISTRY_IO_FAILED;
@@ -377,11 +383,9 @@ LONG RegOpenKeyExA(HKEY key, LPCSTR subKey, DWORD, REGSAM access, PHKEY result) 
     if (!result) return ERROR_INVALID_PARAMETER;
     Store& s = store();
     std::lock_guard<std::mutex> lock(s.mutex);
-    if (LONG e = ready(s)) return e;
     Opened o;
-    if (LONG e = from_handle(s, key, o)) return e;
     std::vector<std::string> names;
-    if (!split_path(subKey, names)) return ERROR_BAD_PATHNAME;
+    if (LONG e = start(s, key, subKey, o, names)) return e;
     Txn txn(s.db, false);
     if (!txn.open) return ERROR_REGISTRY_IO_FAILED;
     int64_t id;
@@ -402,24 +406,10 @@ LONG RegOpenKeyA(HKEY key, LPCSTR subKey, PHKEY result) {
     return RegOpenKeyExA(key, subKey, 0, MAXIMUM_ALLOWED, result);
 }
 
-LONG RegQueryValueExA(HKEY key, LPCSTR name, LPDWORD reserved, LPDWORD type, LPBYTE data, LPDWORD size) {
-    if (reserved || (data && !size)) return ERROR_INVALID_PARAMETER;
-    Store& s = store();
-    std::lock_guard<std::mutex> lock(s.mutex);
-    if (LONG e = ready(s)) return e;
-    Txn txn(s.db, false);
-    if (!txn.open) return ERROR_REGISTRY_IO_FAILED;
-    int64_t id;
-    if (LONG e = open_for_values(s, key, nullptr, KEY_QUERY_VALUE, id)) return e;
-    DWORD t;
-    std::string bytes;
-    if (LONG e = query(s, id, name, t, bytes)) return e;
-    if (type) *type = t;
-    return deliver(bytes, data, size);
-}
-
-LONG RegQueryValueA(HKEY key, LPCSTR subKey, LPSTR data, PLONG size) {
-    if (data && !size) return ERROR_INVALID_PARAMETER;
+// Reads value name of key's subKey in one read transaction; *key_found
+// tells a missing value from a missing key.
+static LONG read_value(HKEY key, const char* subKey, const char* name, DWORD& type, std::string& bytes,
+                       bool* key_found = nullptr) {
     Store& s = store();
     std::lock_guard<std::mutex> lock(s.mutex);
     if (LONG e = ready(s)) return e;
@@ -427,10 +417,26 @@ LONG RegQueryValueA(HKEY key, LPCSTR subKey, LPSTR data, PLONG size) {
     if (!txn.open) return ERROR_REGISTRY_IO_FAILED;
     int64_t id;
     if (LONG e = open_for_values(s, key, subKey, KEY_QUERY_VALUE, id)) return e;
+    if (key_found) *key_found = true;
+    return query(s, id, name, type, bytes);
+}
+
+LONG RegQueryValueExA(HKEY key, LPCSTR name, LPDWORD reserved, LPDWORD type, LPBYTE data, LPDWORD size) {
+    if (reserved || (data && !size)) return ERROR_INVALID_PARAMETER;
+    DWORD t;
+    std::string bytes;
+    if (LONG e = read_value(key, nullptr, name, t, bytes)) return e;
+    if (type) *type = t;
+    return deliver(bytes, data, size);
+}
+
+LONG RegQueryValueA(HKEY key, LPCSTR subKey, LPSTR data, PLONG size) {
+    if (data && !size) return ERROR_INVALID_PARAMETER;
     DWORD t = REG_SZ;
     std::string bytes;
-    LONG e = query(s, id, "", t, bytes);
-    if (e == ERROR_FILE_NOT_FOUND) bytes.assign(1, '\0');
+    bool key_found = false;
+    LONG e = read_value(key, subKey, "", t, bytes, &key_found);
+    if (e == ERROR_FILE_NOT_FOUND && key_found) bytes.assign(1, '\0');  // no default value: ""
     else if (e) return e;
     else if (!is_string_type(t)) return ERROR_INVALID_DATA;
     DWORD n = size ? static_cast<DWORD>(*size < 0 ? 0 : *size) : 0;
