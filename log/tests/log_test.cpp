@@ -75,3 +75,10 @@ TEST_F(LogFile, LineSurvivesAProcessThatExitsWithoutClosing) {
         ::testing::ExitedWithCode(0), "");
     EXPECT_EQ(read_file(file), "written by the child\n");
 }
+
+TEST_F(LogFile, UnloadingTheLibraryClosesTheFile) {
+    const std::string file = path("unload.log");
+    const std::string command = std::string(LOG_UNLOAD_CHILD) + " '" + LOG_LIBRARY_FILE + "' '" + file + "'";
+    EXPECT_EQ(std::system(command.c_str()), 0);
+    EXPECT_EQ(read_file(file), "written before unload\n");
+}
