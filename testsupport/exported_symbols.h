@@ -35,31 +35,30 @@ inline std::set<std::string> declared_names(const std::string& include_dir, cons
 
 inline std::set<std::string> exported_names(const std::string& library) {
     std::set<std::string> names;
-    // Demangled, so that a C++ name is compared by its last identifier.
-    std::string cmd = "nm -D -C --defined-only " + library;
+    std::string cmd = "nm -D --defined-only " + library;
     FILE* pipe = popen(cmd.c_str(), "r");
     if (!pipe) return names;
     char line[512];
     while (std::fgets(line, sizeof line, pipe)) {
         std::istringstream fields(line);
         std::string address, type, name;
-        if (!(fields >> address >> type) || !std::getline(fields >> std::ws, name)) continue;
-        name = name.substr(0, name.find('('));
-        if (name.rfind("::") != std::string::npos) name = name.substr(name.rfind("::") + 2);
-        names.insert(name);
+        if (fields >> address >> type >> name) names.insert(name);
     }
     pclose(pipe);
     return names;
 }
 
-inline void expect_exports_equal_declarations(const std::string& library, const std::string& include_dir,
-                                              const std::string& macro) {
-    const std::set<std::string> declared = declared_names(include_dir, macro);
-    const std::set<std::string> exported = exported_names(library);
+inline void expect_name_sets_equal(const std::set<std::string>& declared, const std::set<std::string>& exported,
+                                   const std::string& library) {
     ASSERT_FALSE(declared.empty());
     ASSERT_FALSE(exported.empty()) << "nm gave nothing for " << library;
     for (const auto& n : declared) EXPECT_TRUE(exported.count(n)) << "declared but not exported: " << n;
     for (const auto& n : exported) EXPECT_TRUE(declared.count(n)) << "exported but not declared: " << n;
+}
+
+inline void expect_exports_equal_declarations(const std::string& library, const std::string& include_dir,
+                                              const std::string& macro) {
+    expect_name_sets_equal(declared_names(include_dir, macro), exported_names(library), library);
 }
 
 } // namespace sorrelin_test
