@@ -8,11 +8,9 @@
 
 #include <cxxabi.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <regex>
 #include <set>
-#include <sstream>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -90,27 +88,21 @@ inline std::set<std::string> declared_interface(const std::string& include_dir, 
     return names;
 }
 
-// Exported names, demangled, with their qualification and without argument
-// lists.
+// Exported names, demangled, without argument lists.
 inline std::set<std::string> exported_interface(const std::string& library) {
     std::set<std::string> names;
-    FILE* pipe = popen(("nm -D --defined-only " + library).c_str(), "r");
-    if (!pipe) return names;
-    char line[1024];
-    while (std::fgets(line, sizeof line, pipe)) {
-        std::istringstream fields(line);
-        std::string address, type, raw;
-        if (!(fields >> address >> type >> raw)) continue;
+    for (const auto& raw : exported_names(library)) {
         int status = 0;
         char* d = abi::__cxa_demangle(raw.c_str(), nullptr, nullptr, &status);
         std::string n = status == 0 && d ? d : raw;
         std::free(d);
-        const size_t op = n.find("operator");
-        const size_t paren = n.find('(', op == std::string::npos ? 0 : op + 9);
-        if (paren != std::string::npos) n.resize(paren);
+        const size_t paren = n.find('(');
+        if (paren != std::string::npos && n.rfind("operator", paren) == std::string::npos)
+            n.resize(paren);
+        else if (paren != std::string::npos)
+            n.resize(n.find('(', n.rfind("operator") + 9));
         names.insert(n);
     }
-    pclose(pipe);
     return names;
 }
 

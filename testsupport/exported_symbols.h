@@ -35,18 +35,14 @@ inline std::set<std::string> declared_names(const std::string& include_dir, cons
 
 inline std::set<std::string> exported_names(const std::string& library) {
     std::set<std::string> names;
-    // Demangled, so that a C++ name is compared by its last identifier.
-    std::string cmd = "nm -D -C --defined-only " + library;
+    std::string cmd = "nm -D --defined-only " + library;
     FILE* pipe = popen(cmd.c_str(), "r");
     if (!pipe) return names;
     char line[512];
     while (std::fgets(line, sizeof line, pipe)) {
         std::istringstream fields(line);
         std::string address, type, name;
-        if (!(fields >> address >> type) || !std::getline(fields >> std::ws, name)) continue;
-        name = name.substr(0, name.find('('));
-        if (name.rfind("::") != std::string::npos) name = name.substr(name.rfind("::") + 2);
-        names.insert(name);
+        if (fields >> address >> type >> name) names.insert(name);
     }
     pclose(pipe);
     return names;

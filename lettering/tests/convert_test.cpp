@@ -7,7 +7,7 @@ TEST(UserTextConvert, TypeCastIsKeptUntilTheTextChanges) {
     Peek t(w(u"caf\u00E9"));
     const char* a = t;
     EXPECT_STREQ(a, "caf\xE9");
-    EXPECT_EQ(static_cast<const char*>(t), a);  // built once
+    EXPECT_EQ(static_cast<const char*>(t), a); // built once
     t.SetUnicodeCharAt(0, 'C');
     EXPECT_EQ(t.cast(), nullptr);
     EXPECT_EQ(t.GetBytesNeededForCodePage(CP_UTF8), 6);
@@ -19,7 +19,7 @@ TEST(UserTextConvert, GetDataAsCodePageUsesTheCastCopyOnlyForTheAnsiPage) {
     (void)static_cast<const char*>(t);
     char buf[16];
     ASSERT_EQ(t.GetDataAsCodePage(buf, sizeof buf, CP_UTF8), 1);
-    EXPECT_STREQ(buf, "\xC3\xA9t\xC3\xA9");  // not the held 1252 copy
+    EXPECT_STREQ(buf, "\xC3\xA9t\xC3\xA9"); // not the held 1252 copy
     ASSERT_EQ(t.GetDataAsCodePage(buf, sizeof buf, 1252), 1);
     EXPECT_STREQ(buf, "\xE9t\xE9");
     Peek abc(w(u"abc"));
@@ -29,7 +29,7 @@ TEST(UserTextConvert, GetDataAsCodePageUsesTheCastCopyOnlyForTheAnsiPage) {
     EXPECT_EQ(abc.GetDataAsCodePage(buf, 4, CP_ACP), 1);
     buf[0] = 'x';
     EXPECT_EQ(abc.GetDataAsCodePage(buf, 0, CP_UTF8), 0);
-    EXPECT_EQ(buf[0], 'x');  // nothing written where nothing fits
+    EXPECT_EQ(buf[0], 'x'); // nothing written where nothing fits
     EXPECT_EQ(abc.GetDataAsCodePage(buf, sizeof buf, 4242), 0);
     EXPECT_STREQ(buf, "");
 }

@@ -41,7 +41,7 @@ TEST(ExportedInterface, DynamicSymbolsEqualTheHeader) {
     for (std::sregex_iterator it(cls.begin(), cls.end(), fn), end; it != end; ++it) {
         std::string name = (*it)[1];
         name.erase(std::remove(name.begin(), name.end(), ' '), name.end());
-        if (name != "int" && name != "short") declared.insert(name);  // parameter types
+        if (name != "int" && name != "short") declared.insert(name); // parameter types
     }
     if (cls.find("operator const char*()") != std::string::npos) declared.insert("operator char const*");
     if (header.find("struct LETTERING_API GMemoryException") != std::string::npos) {
@@ -60,6 +60,8 @@ TEST(ExportedInterface, DynamicSymbolsEqualTheHeader) {
     }
     pclose(p);
     ASSERT_GT(declared.size(), 50u);
-    for (const auto& n : declared) EXPECT_TRUE(exported.count(n)) << "declared but not exported: " << n;
-    for (const auto& n : exported) EXPECT_TRUE(declared.count(n)) << "exported but not declared: " << n;
+    for (const auto& n : declared)
+        EXPECT_TRUE(exported.count(n)) << "declared but not exported: " << n;
+    for (const auto& n : exported)
+        EXPECT_TRUE(declared.count(n)) << "exported but not declared: " << n;
 }

@@ -13,7 +13,8 @@ TEST(LetteringLoad, AChildGetsTheUsersLocaleAndFormatsDoublesTheSame) {
     ASSERT_EQ(pclose(p), 0);
     std::string out = buf;
     if (!out.empty() && out.back() == '\n') out.pop_back();
-    if (std::setlocale(LC_ALL, "de_DE.UTF-8") == nullptr) GTEST_SKIP() << "no de_DE.UTF-8 locale on this machine";
+    if (std::setlocale(LC_ALL, "de_DE.UTF-8") == nullptr)
+        GTEST_SKIP() << "no de_DE.UTF-8 locale on this machine";
     std::setlocale(LC_ALL, "");
     EXPECT_EQ(out, "de_DE.UTF-8|1,234.50|de_DE.UTF-8");
 }

@@ -30,9 +30,13 @@ struct Peek : GUserText {
     std::u16string str() const { return std::u16string(reinterpret_cast<const char16_t*>(m_text), m_length); }
 };
 
-inline const unsigned short* w(const char16_t* s) { return reinterpret_cast<const unsigned short*>(s); }
+inline const unsigned short* w(const char16_t* s) {
+    return reinterpret_cast<const unsigned short*>(s);
+}
 
-inline std::u16string str(const GUserText& t) { return Peek(t).str(); }
+inline std::u16string str(const GUserText& t) {
+    return Peek(t).str();
+}
 
 // A stream over a byte vector, reading and writing at its position; limit
 // cuts reads and writes short.

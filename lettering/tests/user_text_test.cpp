@@ -29,7 +29,7 @@ TEST(UserTextConstruction, LengthsAndCapacities) {
     EXPECT_EQ(cut.capacity(), 3);
     Peek roomy(w(u"ab"), 8);
     Peek copy(static_cast<const GUserText&>(roomy));
-    EXPECT_EQ(copy.capacity(), 2);  // a copy's capacity is the length
+    EXPECT_EQ(copy.capacity(), 2); // a copy's capacity is the length
     Peek refused("abc", 0, 4242);
     EXPECT_EQ(refused.length(), 0);
     Peek utf8("\xE2\x82\xAC!", 0, CP_UTF8);
@@ -42,11 +42,11 @@ TEST(UserTextAssignment, SelfAndOwnBufferAreSafe) {
     Peek t(w(u"hello world"));
     t = static_cast<const GUserText&>(t);
     EXPECT_EQ(t.str(), u"hello world");
-    t = t.text() + 6;  // a pointer into the own buffer
+    t = t.text() + 6; // a pointer into the own buffer
     EXPECT_EQ(t.str(), u"world");
     EXPECT_EQ(t.capacity(), 5);
     const char* ansi = t;
-    t = ansi;  // the own type-cast copy
+    t = ansi; // the own type-cast copy
     EXPECT_EQ(t.str(), u"world");
     t += t;
     EXPECT_EQ(t.str(), u"worldworld");
@@ -86,11 +86,15 @@ TEST(UserTextSubstrings, EdgeCases) {
         GUserText got;
         std::u16string want;
     } cases[] = {
-        {s.Mid(2, 100), u"cdef"}, {s.Mid(6, 1), u""}, {s.Mid(-1, 2), u""}, {s.Mid(1, -1), u""},
-        {s.Left(2), u"ab"},       {s.Left(-1), u""},  {s.Right(2), u"ef"}, {GUserText(w(u"abc")).Right(10), u"abc"},
-        {s.Right(-3), u""},       {e.Left(3), u""},   {e.Right(3), u""},   {e.Mid(0, 3), u""},
+        {s.Mid(2, 100), u"cdef"}, {s.Mid(6, 1), u""},
+        {s.Mid(-1, 2), u""},      {s.Mid(1, -1), u""},
+        {s.Left(2), u"ab"},       {s.Left(-1), u""},
+        {s.Right(2), u"ef"},      {GUserText(w(u"abc")).Right(10), u"abc"},
+        {s.Right(-3), u""},       {e.Left(3), u""},
+        {e.Right(3), u""},        {e.Mid(0, 3), u""},
     };
-    for (size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(str(cases[i].got), cases[i].want) << "case " << i;
+    for (size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(str(cases[i].got), cases[i].want) << "case " << i;
 }
 
 TEST(UserTextEditing, InsertRemoveAndUnits) {
@@ -102,7 +106,7 @@ TEST(UserTextEditing, InsertRemoveAndUnits) {
     EXPECT_EQ(t.RemoveAt(8, 1), 0);
     EXPECT_EQ(t.RemoveAt(2, -1), 0);
     EXPECT_EQ(t.str(), u"abcdefgh");
-    EXPECT_EQ(t.RemoveAt(6, 2147483647), 1);  // cuts at the index, no overflow
+    EXPECT_EQ(t.RemoveAt(6, 2147483647), 1); // cuts at the index, no overflow
     EXPECT_EQ(t.str(), u"abcdef");
     EXPECT_EQ(t.RemoveAt(2, 1000), 1);
     EXPECT_EQ(t.str(), u"ab");
@@ -184,7 +188,7 @@ TEST(UserTextComparison, FollowsTheRuntimeCollation) {
     EXPECT_EQ(Collate(abc, abd, 0), 0);
     EXPECT_EQ(Collate(abc, abd, 2), 0);
     EXPECT_LT(Collate(abc, abd, 3), 0);
-    EXPECT_LT(Collate(abc, abd, -1), 0);  // a negative count compares the whole texts
+    EXPECT_LT(Collate(abc, abd, -1), 0); // a negative count compares the whole texts
     EXPECT_EQ(Collate(abc, GUserText(w(u"abcdef")), 3), 0);
     EXPECT_EQ(CollateNoCase(abc, GUserText(w(u"ABD")), 2), 0);
     EXPECT_EQ(abc < abd, 1);
@@ -193,7 +197,7 @@ TEST(UserTextComparison, FollowsTheRuntimeCollation) {
     EXPECT_EQ(abd >= abc, 1);
     EXPECT_EQ(abd <= abc, 0);
     EXPECT_EQ(abd > abc, 1);
-    EXPECT_EQ(str(abc), u"abc");  // untouched by the counted forms
+    EXPECT_EQ(str(abc), u"abc"); // untouched by the counted forms
     // The order is the process's collation: a German locale sorts "ä" before
     // "b", C.UTF-8 by code point after it.
     const GUserText ae(w(u"\u00E4")), b(w(u"b"));

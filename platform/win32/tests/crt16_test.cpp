@@ -14,7 +14,9 @@ using namespace win32test;
 
 namespace {
 
-std::wstring widen(const std::u16string& s) { return std::wstring(s.begin(), s.end()); }
+std::wstring widen(const std::u16string& s) {
+    return std::wstring(s.begin(), s.end());
+}
 
 struct CUtf8 {
     locale_t loc = newlocale(LC_ALL_MASK, "C.UTF-8", nullptr);
@@ -29,15 +31,16 @@ TEST(Crt16, ClassesAndCaseAgreeWithGlibcForEveryUnit) {
     using Test16 = int (*)(unsigned short);
     using Test32 = int (*)(wint_t, locale_t);
     const std::pair<Test16, Test32> tests[] = {
-        {crt16::iswalnum, iswalnum_l}, {crt16::iswalpha, iswalpha_l}, {crt16::iswcntrl, iswcntrl_l},
-        {crt16::iswdigit, iswdigit_l}, {crt16::iswgraph, iswgraph_l}, {crt16::iswlower, iswlower_l},
-        {crt16::iswprint, iswprint_l}, {crt16::iswpunct, iswpunct_l}, {crt16::iswspace, iswspace_l},
+        {crt16::iswalnum, iswalnum_l}, {crt16::iswalpha, iswalpha_l},  {crt16::iswcntrl, iswcntrl_l},
+        {crt16::iswdigit, iswdigit_l}, {crt16::iswgraph, iswgraph_l},  {crt16::iswlower, iswlower_l},
+        {crt16::iswprint, iswprint_l}, {crt16::iswpunct, iswpunct_l},  {crt16::iswspace, iswspace_l},
         {crt16::iswupper, iswupper_l}, {crt16::iswxdigit, iswxdigit_l}};
     for (unsigned u = 0; u < 0x10000; ++u) {
         if (u >= 0xD800 && u <= 0xDFFF) continue;
         const auto c16 = static_cast<unsigned short>(u);
         for (size_t t = 0; t < std::size(tests); ++t)
-            ASSERT_EQ(tests[t].first(c16) != 0, tests[t].second(u, c.loc) != 0) << "class " << t << " unit " << u;
+            ASSERT_EQ(tests[t].first(c16) != 0, tests[t].second(u, c.loc) != 0)
+                << "class " << t << " unit " << u;
         const wint_t up = towupper_l(u, c.loc), low = towlower_l(u, c.loc);
         ASSERT_EQ(crt16::towupper(c16), up > 0xFFFF ? u : up) << u;
         ASSERT_EQ(crt16::towlower(c16), low > 0xFFFF ? u : low) << u;
@@ -51,7 +54,8 @@ TEST(Crt16, StringFunctionsAgreeWithGlibc) {
     const char16_t alphabet[] = u"abcAB\u00E9\u00C9\u4E00 ,.";
     auto random_text = [&](size_t max) {
         std::u16string s;
-        for (size_t n = rng() % max; n; --n) s += alphabet[rng() % (std::size(alphabet) - 1)];
+        for (size_t n = rng() % max; n; --n)
+            s += alphabet[rng() % (std::size(alphabet) - 1)];
         return s;
     };
     for (int i = 0; i < 2000; ++i) {
@@ -114,38 +118,56 @@ TEST(Crt16Format, AgreesWithSwprintf) {
     using A = crt16::FormatArgument;
     static const char16_t kText[] = u"h\u00E9llo";
     static const wchar_t kWide[] = L"h\u00E9llo";
-    auto I = [](int32_t v) { A a{A::Int, {}}; a.i = v; return a; };
-    auto L = [](int64_t v) { A a{A::Int64, {}}; a.i64 = v; return a; };
-    auto D = [](double v) { A a{A::Double, {}}; a.d = v; return a; };
+    auto I = [](int32_t v) {
+        A a{A::Int, {}};
+        a.i = v;
+        return a;
+    };
+    auto L = [](int64_t v) {
+        A a{A::Int64, {}};
+        a.i64 = v;
+        return a;
+    };
+    auto D = [](double v) {
+        A a{A::Double, {}};
+        a.d = v;
+        return a;
+    };
     const std::vector<std::tuple<const char*, const wchar_t*, A>> cases = {
-            {"%d", L"%d", I(-42)},
-            {"%+05d|%-5d|% d", L"%+05d|%-5d|% d", I(7)},
-            {"%x %X %o %u", L"%x %X %o %u", I(-1)},
-            {"%#x %#o", L"%#x %#o", I(255)},
-            {"%lld", L"%lld", L(-9000000000LL)},
-            {"%I64x", L"%llx", L(0x123456789ALL)},
-            {"%hd", L"%hd", I(70000)},
-            {"%.3f %e %g", L"%.3f %e %g", D(1234.56789)},
-            {"%10.2e|%-12G|%#g", L"%10.2e|%-12G|%#g", D(-0.000123456)},
-            {"%f %e", L"%f %e", D(1e30)},
-            {"%a", L"%a", D(0.5)},
-            {"%g %f", L"%g %f", D(std::numeric_limits<double>::infinity())},
-            {"%.0f %.0f", L"%.0f %.0f", D(2.5)},
-            {"100%%", L"100%%", I(0)},
-        };
+        {"%d", L"%d", I(-42)},
+        {"%+05d|%-5d|% d", L"%+05d|%-5d|% d", I(7)},
+        {"%x %X %o %u", L"%x %X %o %u", I(-1)},
+        {"%#x %#o", L"%#x %#o", I(255)},
+        {"%lld", L"%lld", L(-9000000000LL)},
+        {"%I64x", L"%llx", L(0x123456789ALL)},
+        {"%hd", L"%hd", I(70000)},
+        {"%.3f %e %g", L"%.3f %e %g", D(1234.56789)},
+        {"%10.2e|%-12G|%#g", L"%10.2e|%-12G|%#g", D(-0.000123456)},
+        {"%f %e", L"%f %e", D(1e30)},
+        {"%a", L"%a", D(0.5)},
+        {"%g %f", L"%g %f", D(std::numeric_limits<double>::infinity())},
+        {"%.0f %.0f", L"%.0f %.0f", D(2.5)},
+        {"100%%", L"100%%", I(0)},
+    };
     for (const auto& [mine, theirs, arg] : cases) {
         // Each case repeats its one argument for every conversion.
         size_t convs = 0;
         for (const char* p = mine; *p; ++p)
-            if (*p == '%' && p[1] != '%') ++convs;
-            else if (*p == '%') ++p;
+            if (*p == '%' && p[1] != '%')
+                ++convs;
+            else if (*p == '%')
+                ++p;
         std::vector<A> args(convs, arg);
         wchar_t expect[256];
         int n;
-        if (arg.kind == A::Double) n = swprintf(expect, 256, theirs, arg.d, arg.d, arg.d);
-        else if (arg.kind == A::Int64) n = swprintf(expect, 256, theirs, static_cast<long long>(arg.i64));
-        else if (std::wstring(theirs).find(L"hd") != std::wstring::npos) n = swprintf(expect, 256, theirs, arg.i);
-        else n = swprintf(expect, 256, theirs, arg.i, arg.i, arg.i, arg.i);
+        if (arg.kind == A::Double)
+            n = swprintf(expect, 256, theirs, arg.d, arg.d, arg.d);
+        else if (arg.kind == A::Int64)
+            n = swprintf(expect, 256, theirs, static_cast<long long>(arg.i64));
+        else if (std::wstring(theirs).find(L"hd") != std::wstring::npos)
+            n = swprintf(expect, 256, theirs, arg.i);
+        else
+            n = swprintf(expect, 256, theirs, arg.i, arg.i, arg.i, arg.i);
         ASSERT_GE(n, 0) << mine;
         const std::wstring e(expect, static_cast<size_t>(n));
         EXPECT_EQ(ours(mine, args.data(), args.size()), std::u16string(e.begin(), e.end())) << mine;
@@ -174,7 +196,7 @@ TEST(Crt16Format, BufferSizesBadFormatsAndTheVaListForm) {
     const std::u16string abc = u"abc";
     EXPECT_EQ(va_form(out, 8, w(f), 12, w(abc)), 6);
     EXPECT_EQ(std::u16string(reinterpret_cast<char16_t*>(out)), u"12-abc");
-    EXPECT_EQ(va_form(out, 6, w(f), 12, w(abc)), 6);  // fits without its terminator
+    EXPECT_EQ(va_form(out, 6, w(f), 12, w(abc)), 6); // fits without its terminator
     EXPECT_EQ(va_form(out, 5, w(f), 12, w(abc)), -1);
     const std::u16string star = u"[%*d]";
     EXPECT_EQ(va_form(out, 8, w(star), 4, 7), 6);

@@ -13,8 +13,10 @@ std::string dir_with(const std::vector<std::string>& names) {
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     for (const auto& n : names) {
-        if (n.ends_with("/")) std::filesystem::create_directories(dir + "/" + n);
-        else write_file(dir + "/" + n, "x");
+        if (n.ends_with("/"))
+            std::filesystem::create_directories(dir + "/" + n);
+        else
+            write_file(dir + "/" + n, "x");
     }
     return dir;
 }
@@ -24,7 +26,8 @@ std::vector<std::string> find_all(const std::string& pattern) {
     WIN32_FIND_DATAA d;
     HANDLE h = FindFirstFileA(pattern.c_str(), &d);
     if (h == INVALID_HANDLE_VALUE) return names;
-    do names.push_back(d.cFileName);
+    do
+        names.push_back(d.cFileName);
     while (FindNextFileA(h, &d));
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NO_MORE_FILES));
     EXPECT_TRUE(FindClose(h));
@@ -88,7 +91,7 @@ TEST(Environment, NamesWithoutCaseAndSizes) {
     char buf[16];
     EXPECT_EQ(GetEnvironmentVariableA("sorrelin_test_path", buf, sizeof buf), 2u);
     EXPECT_STREQ(buf, "/a");
-    EXPECT_EQ(GetEnvironmentVariableA("SORRELIN_TEST_Path", buf, 2), 3u);  // needs 3 with the terminator
+    EXPECT_EQ(GetEnvironmentVariableA("SORRELIN_TEST_Path", buf, 2), 3u); // needs 3 with the terminator
     ASSERT_TRUE(SetEnvironmentVariableA("SORRELIN_TEST_PATH", "/a:/b"));  // the same variable
     EXPECT_STREQ(std::getenv("SORRELIN_TEST_Path"), "/a:/b");
     EXPECT_EQ(std::getenv("SORRELIN_TEST_PATH"), nullptr);
@@ -113,7 +116,8 @@ TEST(Files, SearchPathFindsFullPathsInTheGivenOrder) {
     EXPECT_STREQ(part, "app.exe");
     EXPECT_GT(SearchPathA(path.c_str(), "tool", ".exe", sizeof buf, buf, nullptr), 0u);
     EXPECT_EQ(std::string(buf), dir + "/second/Tool.EXE");
-    EXPECT_EQ(SearchPathA(path.c_str(), "app.exe", nullptr, 4, buf, nullptr), (dir + "/first/app.exe").size() + 1);
+    EXPECT_EQ(SearchPathA(path.c_str(), "app.exe", nullptr, 4, buf, nullptr),
+              (dir + "/first/app.exe").size() + 1);
     EXPECT_EQ(SearchPathA(path.c_str(), "none.exe", nullptr, sizeof buf, buf, nullptr), 0u);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
     // The default order: the program's directory, the working directory, PATH.

@@ -8,8 +8,8 @@ TEST(MessageBox, AnswersComeFromTheHookThenTheDefaultButton) {
     SorrelinSetMessageBoxAnswers(answers, 2);
     EXPECT_EQ(MessageBoxA(nullptr, "q1", "cap", MB_YESNO), IDNO);
     EXPECT_EQ(MessageBoxA(nullptr, "q2", "cap", MB_RETRYCANCEL), IDRETRY);
-    EXPECT_EQ(MessageBoxA(nullptr, "q3", "cap", MB_ABORTRETRYIGNORE), IDRETRY);  // the last repeats
-    EXPECT_EQ(MessageBoxA(nullptr, "q4", "cap", MB_OK), IDOK);  // an answer the box lacks
+    EXPECT_EQ(MessageBoxA(nullptr, "q3", "cap", MB_ABORTRETRYIGNORE), IDRETRY); // the last repeats
+    EXPECT_EQ(MessageBoxA(nullptr, "q4", "cap", MB_OK), IDOK);                  // an answer the box lacks
     ASSERT_EQ(SorrelinMessageBoxCount(), 4);
     const char *caption, *text;
     UINT style;
@@ -30,9 +30,10 @@ TEST(MessageBox, AnswersComeFromTheHookThenTheDefaultButton) {
                     {MB_YESNO | MB_DEFBUTTON2 | MB_ICONQUESTION, IDNO},
                     {MB_YESNO | MB_DEFBUTTON4, IDYES},
                     {MB_CANCELTRYCONTINUE | MB_DEFBUTTON2, IDTRYAGAIN}};
-    for (const auto& d : defaults) EXPECT_EQ(MessageBoxA(nullptr, "t", nullptr, d.style), d.answer) << d.style;
+    for (const auto& d : defaults)
+        EXPECT_EQ(MessageBoxA(nullptr, "t", nullptr, d.style), d.answer) << d.style;
     ASSERT_TRUE(SorrelinGetMessageBox(0, &caption, nullptr, nullptr, nullptr));
-    EXPECT_STREQ(caption, "Error");  // a null caption
+    EXPECT_STREQ(caption, "Error"); // a null caption
     EXPECT_EQ(MessageBoxA(nullptr, "t", "c", 7), 0);
 }
 
@@ -42,7 +43,8 @@ TEST(MessageBox, EnvironmentAnswersAndTheLog) {
     std::filesystem::remove(log);
     setenv("SORRELIN_MESSAGEBOX_LOG", log.c_str(), 1);
     setenv("SORRELIN_MESSAGEBOX_ANSWER", "no, Cancel", 1);
-    EXPECT_EQ(MessageBoxA(nullptr, "Registration Errors...\r\nSee\tconsole \\ output.", "Keysmith", MB_YESNO), IDNO);
+    EXPECT_EQ(MessageBoxA(nullptr, "Registration Errors...\r\nSee\tconsole \\ output.", "Keysmith", MB_YESNO),
+              IDNO);
     EXPECT_EQ(MessageBoxA(nullptr, "second", "Keysmith", MB_OKCANCEL | MB_ICONHAND), IDCANCEL);
     EXPECT_EQ(MessageBoxA(nullptr, "third", "Keysmith", MB_RETRYCANCEL), IDCANCEL);
     unsetenv("SORRELIN_MESSAGEBOX_LOG");

@@ -25,12 +25,14 @@ std::string money(const char* value, const CURRENCYFMTA* f = nullptr) {
 
 std::string date(const SYSTEMTIME& t, DWORD flags, const char* picture = nullptr) {
     char out[128];
-    return GetDateFormatA(LOCALE_USER_DEFAULT, flags, &t, picture, out, sizeof out) ? std::string(out) : "<fail>";
+    return GetDateFormatA(LOCALE_USER_DEFAULT, flags, &t, picture, out, sizeof out) ? std::string(out)
+                                                                                    : "<fail>";
 }
 
 std::string time_of(const SYSTEMTIME& t, DWORD flags, const char* picture = nullptr) {
     char out[128];
-    return GetTimeFormatA(LOCALE_USER_DEFAULT, flags, &t, picture, out, sizeof out) ? std::string(out) : "<fail>";
+    return GetTimeFormatA(LOCALE_USER_DEFAULT, flags, &t, picture, out, sizeof out) ? std::string(out)
+                                                                                    : "<fail>";
 }
 
 struct EnUs {
@@ -50,7 +52,8 @@ std::string strf(locale_t loc, const char* fmt, const SYSTEMTIME& t) {
     x.tm_min = t.wMinute;
     x.tm_sec = t.wSecond;
     x.tm_wday = static_cast<int>(
-        std::chrono::weekday(std::chrono::sys_days(std::chrono::year(t.wYear) / t.wMonth / t.wDay)).c_encoding());
+        std::chrono::weekday(std::chrono::sys_days(std::chrono::year(t.wYear) / t.wMonth / t.wDay))
+            .c_encoding());
     char out[128];
     const size_t n = strftime_l(out, sizeof out, fmt, &x, loc);
     return std::string(out, n);
@@ -107,7 +110,7 @@ TEST(LocaleFormats, GivenFormatsRoundAsPythonsDecimal) {
         EXPECT_EQ(number(value.c_str(), &f), expect) << value << " to " << digits;
     }
     EXPECT_EQ(number("0.125"), "0.13");
-    EXPECT_EQ(number("2.675"), "2.68");  // the text's digits, not a double's
+    EXPECT_EQ(number("2.675"), "2.68"); // the text's digits, not a double's
 }
 
 TEST(LocaleFormats, OrdersGroupingAndLeadingZero) {
@@ -117,8 +120,8 @@ TEST(LocaleFormats, OrdersGroupingAndLeadingZero) {
         const NUMBERFMTA f{1, 1, 3, dot, comma, o};
         EXPECT_EQ(number("-1.5", &f), neg[o]);
     }
-    const char* const cneg[] = {"(EUR1.5)", "-EUR1.5",  "EUR-1.5",  "EUR1.5-",  "(1.5EUR)",  "-1.5EUR",
-                                "1.5-EUR",  "1.5EUR-",  "-1.5 EUR", "-EUR 1.5", "1.5 EUR-", "EUR 1.5-",
+    const char* const cneg[] = {"(EUR1.5)", "-EUR1.5",  "EUR-1.5",   "EUR1.5-",  "(1.5EUR)", "-1.5EUR",
+                                "1.5-EUR",  "1.5EUR-",  "-1.5 EUR",  "-EUR 1.5", "1.5 EUR-", "EUR 1.5-",
                                 "EUR -1.5", "1.5- EUR", "(EUR 1.5)", "(1.5 EUR)"};
     const char* const cpos[] = {"EUR1.5", "1.5EUR", "EUR 1.5", "1.5 EUR"};
     for (UINT o = 0; o < 16; ++o) {
@@ -131,16 +134,18 @@ TEST(LocaleFormats, OrdersGroupingAndLeadingZero) {
     const NUMBERFMTA none{2, 0, 0, dot, space, 1};
     EXPECT_EQ(number("0.5", &none), ".50");
     EXPECT_EQ(number("1234", &none), "1234.00");
-    EXPECT_EQ(number("-0.001"), "0.00");  // rounded to zero: no sign
+    EXPECT_EQ(number("-0.001"), "0.00"); // rounded to zero: no sign
     EXPECT_EQ(number("999.995"), "1,000.00");
 }
 
 TEST(LocaleFormats, BadValuesFormatsAndBuffersGiveZero) {
     char dot[] = ".", comma[] = ",";
-    const NUMBERFMTA too_many{10, 1, 3, dot, comma, 1}, bad_order{2, 1, 3, dot, comma, 5}, bad_group{2, 1, 4 + 30, dot, comma, 1},
-        no_sep{2, 1, 3, nullptr, comma, 1};
-    for (const char* v : {"", "-", "1.2.3", "+1", " 1", "1e5", "abc", "1,000"}) EXPECT_EQ(number(v), "<fail>") << v;
-    for (const NUMBERFMTA* f : {&too_many, &bad_order, &bad_group, &no_sep}) EXPECT_EQ(number("1", f), "<fail>");
+    const NUMBERFMTA too_many{10, 1, 3, dot, comma, 1}, bad_order{2, 1, 3, dot, comma, 5},
+        bad_group{2, 1, 4 + 30, dot, comma, 1}, no_sep{2, 1, 3, nullptr, comma, 1};
+    for (const char* v : {"", "-", "1.2.3", "+1", " 1", "1e5", "abc", "1,000"})
+        EXPECT_EQ(number(v), "<fail>") << v;
+    for (const NUMBERFMTA* f : {&too_many, &bad_order, &bad_group, &no_sep})
+        EXPECT_EQ(number("1", f), "<fail>");
     char out[4];
     EXPECT_EQ(GetNumberFormatA(LOCALE_USER_DEFAULT, 0, "1234", nullptr, nullptr, 0), 9);
     EXPECT_EQ(GetNumberFormatA(LOCALE_USER_DEFAULT, 0, "1234", nullptr, out, sizeof out), 0);
@@ -148,9 +153,13 @@ TEST(LocaleFormats, BadValuesFormatsAndBuffersGiveZero) {
     EXPECT_EQ(GetNumberFormatA(0x0407, 0, "1", nullptr, nullptr, 0), 0);
     EXPECT_EQ(GetNumberFormatA(LOCALE_USER_DEFAULT, LOCALE_NOUSEROVERRIDE, "1", &too_many, nullptr, 0), 0);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_FLAGS));
-    const SYSTEMTIME bad_dates[] = {{2023, 2, 0, 29, 0, 0, 0, 0}, {2024, 13, 0, 1, 0, 0, 0, 0}, {1600, 1, 0, 1, 0, 0, 0, 0},
-                                    {2024, 4, 0, 31, 0, 0, 0, 0}, {2024, 0, 0, 1, 0, 0, 0, 0}};
-    for (const auto& d : bad_dates) EXPECT_EQ(date(d, 0), "<fail>") << d.wYear << "-" << d.wMonth << "-" << d.wDay;
+    const SYSTEMTIME bad_dates[] = {{2023, 2, 0, 29, 0, 0, 0, 0},
+                                    {2024, 13, 0, 1, 0, 0, 0, 0},
+                                    {1600, 1, 0, 1, 0, 0, 0, 0},
+                                    {2024, 4, 0, 31, 0, 0, 0, 0},
+                                    {2024, 0, 0, 1, 0, 0, 0, 0}};
+    for (const auto& d : bad_dates)
+        EXPECT_EQ(date(d, 0), "<fail>") << d.wYear << "-" << d.wMonth << "-" << d.wDay;
     const SYSTEMTIME bad_time{2024, 1, 0, 1, 24, 0, 0, 0};
     EXPECT_EQ(time_of(bad_time, 0), "<fail>");
     const SYSTEMTIME ok{2024, 1, 0, 1, 0, 0, 0, 0};
@@ -162,10 +171,16 @@ TEST(LocaleFormats, WeekdaysAgreeWithChrono) {
     using namespace std::chrono;
     for (sys_days d = sys_days(year(1601) / 1 / 1); d < sys_days(year(2400) / 1 / 1); d += days(37)) {
         const year_month_day ymd(d);
-        const SYSTEMTIME t{static_cast<WORD>(static_cast<int>(ymd.year())), static_cast<WORD>(static_cast<unsigned>(ymd.month())),
-                           3,  // a wrong weekday of the caller's is ignored
-                           static_cast<WORD>(static_cast<unsigned>(ymd.day())), 0, 0, 0, 0};
-        static const char* const names[] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
+        const SYSTEMTIME t{static_cast<WORD>(static_cast<int>(ymd.year())),
+                           static_cast<WORD>(static_cast<unsigned>(ymd.month())),
+                           3, // a wrong weekday of the caller's is ignored
+                           static_cast<WORD>(static_cast<unsigned>(ymd.day())),
+                           0,
+                           0,
+                           0,
+                           0};
+        static const char* const names[] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
+                                            "Thursday", "Friday", "Saturday"};
         ASSERT_EQ(date(t, 0, "dddd"), names[weekday(d).c_encoding()]) << date(t, 0, "yyyy-MM-dd");
     }
 }
@@ -183,10 +198,12 @@ TEST(LocaleFormats, PicturesQuotesAndTimeFlags) {
     EXPECT_EQ(time_of(pm, 0), "12:30:00 AM");
     EXPECT_EQ(time_of(pm, TIME_FORCE24HOURFORMAT, "hh:mm"), "00:30");
     char out[64];
-    EXPECT_GT(GetDateFormatA(LOCALE_USER_DEFAULT, 0, nullptr, nullptr, out, sizeof out), 0);  // today
+    EXPECT_GT(GetDateFormatA(LOCALE_USER_DEFAULT, 0, nullptr, nullptr, out, sizeof out), 0); // today
 }
 
 // glibc keeps the LOCPATH search path of each locale it loads from there
 // (the en_US.UTF-8 the fixture made) without a pointer the leak checker
 // sees; that is glibc's, not ours.
-extern "C" __attribute__((visibility("default"))) const char* __lsan_default_suppressions() { return "leak:__argz_add_sep\n"; }
+extern "C" __attribute__((visibility("default"))) const char* __lsan_default_suppressions() {
+    return "leak:__argz_add_sep\n";
+}

@@ -21,20 +21,23 @@ std::string compile(const std::string& script, int* status = nullptr) {
 
 TEST(Resources, CompiledStringsLoadWhole) {
     const std::string long_text(600, 'L');
-    const std::string res = compile("// a comment\n\nSTRING 1 \"one\"\nSTRING 17 \"tab\\there \\\"q\\\" \\u00e9\\x41\"\n"
-                                    "STRING 0x30 \"caf\xC3\xA9 \xE2\x82\xAC\"\nSTRING 40 \"" + long_text + "\"\n");
+    const std::string res =
+        compile("// a comment\n\nSTRING 1 \"one\"\nSTRING 17 \"tab\\there \\\"q\\\" \\u00e9\\x41\"\n"
+                "STRING 0x30 \"caf\xC3\xA9 \xE2\x82\xAC\"\nSTRING 40 \"" +
+                long_text + "\"\n");
     HMODULE m = LoadLibraryExA(res.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
     ASSERT_NE(m, nullptr) << GetLastError();
     char buf[1000];
     EXPECT_EQ(LoadStringA(m, 1, buf, sizeof buf), 3);
     EXPECT_STREQ(buf, "one");
     EXPECT_EQ(LoadStringA(m, 17, buf, sizeof buf), 15);
-    EXPECT_STREQ(buf, "tab\there \"q\" \xE9" "A");
+    EXPECT_STREQ(buf, "tab\there \"q\" \xE9"
+                      "A");
     EXPECT_EQ(LoadStringA(m, 48, buf, sizeof buf), 6);
-    EXPECT_STREQ(buf, "caf\xE9 \x80");  // the euro sign is 0x80 in 1252
+    EXPECT_STREQ(buf, "caf\xE9 \x80"); // the euro sign is 0x80 in 1252
     EXPECT_EQ(LoadStringA(m, 40, buf, sizeof buf), 600);
     EXPECT_EQ(std::string(buf), long_text);
-    EXPECT_EQ(LoadStringA(m, 40, buf, 10), 9);  // cut, terminated
+    EXPECT_EQ(LoadStringA(m, 40, buf, 10), 9); // cut, terminated
     EXPECT_STREQ(buf, "LLLLLLLLL");
     // The string table block of id 40 (block 3) holds 16 lengths and the text.
     HRSRC block = FindResourceA(m, MAKEINTRESOURCE(40 / 16 + 1), RT_STRING);
@@ -70,9 +73,9 @@ TEST(Resources, OpeningNeedsADataFileThatExists) {
 }
 
 TEST(Resources, RescompRefusesBadScripts) {
-    for (const char* bad : {"STRING 1 \"unterminated\n", "STRING x \"a\"\n", "STRING 70000 \"a\"\n", "STRNG 1 \"a\"\n",
-                            "STRING 1 \"a\"\nSTRING 1 \"b\"\n", "STRING 1 \"\\q\"\n", "STRING 1 \"\xC3\"\n",
-                            "STRING 1 \"a\" trailing\n"}) {
+    for (const char* bad : {"STRING 1 \"unterminated\n", "STRING x \"a\"\n", "STRING 70000 \"a\"\n",
+                            "STRNG 1 \"a\"\n", "STRING 1 \"a\"\nSTRING 1 \"b\"\n", "STRING 1 \"\\q\"\n",
+                            "STRING 1 \"\xC3\"\n", "STRING 1 \"a\" trailing\n"}) {
         int status = 0;
         compile(bad, &status);
         EXPECT_NE(status, 0) << bad;
@@ -82,7 +85,8 @@ TEST(Resources, RescompRefusesBadScripts) {
 TEST(Resources, DamagedFilesAreRefused) {
     const std::string good = read_file(compile("STRING 1 \"one\"\nSTRING 20 \"twenty\"\n"));
     auto put32 = [](std::string& s, size_t at, uint32_t v) {
-        for (int i = 0; i < 4; ++i) s[at + i] = static_cast<char>(v >> (8 * i));
+        for (int i = 0; i < 4; ++i)
+            s[at + i] = static_cast<char>(v >> (8 * i));
     };
     std::vector<std::pair<const char*, std::string>> cases;
     cases.push_back({"empty", ""});
@@ -104,10 +108,10 @@ TEST(Resources, DamagedFilesAreRefused) {
     put32(s, 12 + 12, 0xFFFFFFFF);
     cases.push_back({"size past the end", s});
     s = good;
-    put32(s, 12 + 4, 9);  // first entry's id after the second's
+    put32(s, 12 + 4, 9); // first entry's id after the second's
     cases.push_back({"unsorted", s});
     s = good;
-    s[12 + 32] = '\xFF';  // the first string's length
+    s[12 + 32] = '\xFF'; // the first string's length
     s[12 + 33] = '\x7F';
     cases.push_back({"string past its block", s});
     for (const auto& [what, bytes] : cases) {
@@ -120,21 +124,24 @@ TEST(Resources, DamagedFilesAreRefused) {
 
 TEST(Resources, MutatedFilesNeverCrash) {
     std::string script;
-    for (int i = 0; i < 40; i += 3) script += "STRING " + std::to_string(i * 7) + " \"text " + std::to_string(i) + "\"\n";
+    for (int i = 0; i < 40; i += 3)
+        script += "STRING " + std::to_string(i * 7) + " \"text " + std::to_string(i) + "\"\n";
     const std::string good = read_file(compile(script));
     std::mt19937 rng(11);
     const std::string path = scratch("mutated.vlt");
     int loaded = 0;
     for (int round = 0; round < 400; ++round) {
         std::string s = good;
-        for (int k = 1 + static_cast<int>(rng() % 4); k; --k) s[rng() % s.size()] = static_cast<char>(rng());
+        for (int k = 1 + static_cast<int>(rng() % 4); k; --k)
+            s[rng() % s.size()] = static_cast<char>(rng());
         if (rng() % 8 == 0) s.resize(rng() % s.size());
         write_file(path, s);
         HMODULE m = LoadLibraryExA(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
         if (!m) continue;
         ++loaded;
         char buf[64];
-        for (UINT id = 0; id < 300; ++id) LoadStringA(m, id, buf, sizeof buf);
+        for (UINT id = 0; id < 300; ++id)
+            LoadStringA(m, id, buf, sizeof buf);
         for (WORD b = 0; b < 20; ++b)
             if (HRSRC r = FindResourceA(m, MAKEINTRESOURCE(b), RT_STRING)) SizeofResource(m, r);
         FreeLibrary(m);
