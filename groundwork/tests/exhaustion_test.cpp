@@ -2,49 +2,14 @@
 // replaced in this test program so that a chosen allocation fails.
 #include "groundwork_containers.h"
 
+#include "failing_new.h"
+
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <new>
 #include <vector>
 
-namespace {
-
-int fail_countdown = 0; // the nth allocation from now fails; 0: none
-
-void* allocate(std::size_t n) {
-    if (fail_countdown > 0 && --fail_countdown == 0) return nullptr;
-    return std::malloc(n ? n : 1);
-}
-
-} // namespace
-
-// The whole family, so that every pair stays malloc and free.
-void* operator new(std::size_t n) {
-    if (void* p = allocate(n)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t n) {
-    return operator new(n);
-}
-void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
-    return allocate(n);
-}
-void* operator new[](std::size_t n, const std::nothrow_t&) noexcept {
-    return allocate(n);
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
+using sorrelin_test::fail_new_countdown;
 
 namespace {
 
@@ -65,7 +30,7 @@ TEST(Exhaustion, YPlexCreateGivesNullAndKeepsTheChain) {
     YPlex* chain = nullptr;
     ASSERT_NE(YPlex::Create(chain, 2, 8), nullptr);
     YPlex* first = chain;
-    fail_countdown = 1;
+    fail_new_countdown = 1;
     EXPECT_EQ(YPlex::Create(chain, 2, 8), nullptr);
     EXPECT_EQ(chain, first);
     chain->FreeDataChain();
@@ -79,9 +44,9 @@ TEST(Exhaustion, ListAddsThrowAndLeaveTheListAsItWas) {
         other.AddTail(p(10 + i));
     const auto before = items(l);
 
-    fail_countdown = 1;
+    fail_new_countdown = 1;
     EXPECT_THROW(l.AddTail(p(9)), std::bad_alloc);
-    fail_countdown = 1;
+    fail_new_countdown = 1;
     EXPECT_THROW(l.InsertBefore(l.m_pNodeHead, p(9)), std::bad_alloc);
     EXPECT_EQ(items(l), before);
     EXPECT_EQ(l.m_nCount, 4);
@@ -89,12 +54,12 @@ TEST(Exhaustion, ListAddsThrowAndLeaveTheListAsItWas) {
     // Ten elements need three blocks: the second fails halfway through.
     using AddList = void (YPtrList::*)(YPtrList*);
     for (AddList add : {AddList(&YPtrList::AddHead), AddList(&YPtrList::AddTail)}) {
-        fail_countdown = 2;
+        fail_new_countdown = 2;
         EXPECT_THROW((l.*add)(&other), std::bad_alloc);
         EXPECT_EQ(items(l), before);
         EXPECT_EQ(l.m_nCount, 4);
     }
-    fail_countdown = 0;
+    fail_new_countdown = 0;
     l.AddTail(&other); // and it still works
     EXPECT_EQ(l.m_nCount, 14);
 }
@@ -105,16 +70,16 @@ TEST(Exhaustion, ArrayGrowthThrowsAndLeavesTheArrayAsItWas) {
         a.SetAtGrow(i, p(i));
     void** data = a.m_pData;
     const int max = a.m_nMaxSize;
-    fail_countdown = 1;
+    fail_new_countdown = 1;
     EXPECT_THROW(a.SetAtGrow(max, p(9)), std::bad_alloc);
-    fail_countdown = 1;
+    fail_new_countdown = 1;
     EXPECT_THROW(a.InsertAt(0, p(9), max), std::bad_alloc);
-    fail_countdown = 1;
+    fail_new_countdown = 1;
     EXPECT_THROW(a.InsertAt(1, &a), std::bad_alloc); // the copy of its own elements
     EXPECT_EQ(a.m_pData, data);
     EXPECT_EQ(a.m_nSize, 4);
     EXPECT_EQ(a.m_nMaxSize, max);
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(a.m_pData[i], p(i));
-    fail_countdown = 0;
+    fail_new_countdown = 0;
 }
