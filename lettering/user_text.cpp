@@ -19,7 +19,8 @@ using lettering_detail::release;
 namespace {
 
 unsigned short* new_buffer(int32_t capacity) {
-    return static_cast<unsigned short*>(allocate((static_cast<size_t>(capacity) + 1) * sizeof(unsigned short)));
+    return static_cast<unsigned short*>(
+        allocate((static_cast<size_t>(capacity) + 1) * sizeof(unsigned short)));
 }
 
 // A buffer that is released unless handed on.
@@ -42,7 +43,7 @@ GUserText::GUserText(const char* text, int minChars, unsigned codePage)
     int32_t len = 0;
     if (text) {
         len = MultiByteToWideChar(codePage, MB_PRECOMPOSED, text, -1, nullptr, 0) - 1;
-        if (len < 0) len = 0;  // a refused page gives an empty text
+        if (len < 0) len = 0; // a refused page gives an empty text
     }
     const int32_t cap = std::max(len, minChars);
     m_text = new_buffer(cap);
@@ -152,7 +153,7 @@ GUserText& GUserText::operator+=(const char* text) {
     MultiByteToWideChar(CP_ACP, MB_PRECOMPOSED, text, -1, m_text + m_length, added + 1);
     m_length += added;
     m_text[m_length] = 0;
-    ClearTypeCastBuffer();  // last: text may be the type-cast copy itself
+    ClearTypeCastBuffer(); // last: text may be the type-cast copy itself
     return *this;
 }
 
@@ -162,29 +163,43 @@ GUserText& GUserText::MultiCat(int count, const GUserText* first, ...) {
     int64_t sum = m_length + first->m_length;
     va_list again;
     va_copy(again, args);
-    for (int i = 1; i < count; ++i) sum += va_arg(again, const GUserText*)->m_length;
+    for (int i = 1; i < count; ++i)
+        sum += va_arg(again, const GUserText*)->m_length;
     va_end(again);
     ReallocateToNumChars(static_cast<int>(std::min<int64_t>(sum, INT32_MAX - 1)));
     *this += *first;
-    for (int i = 1; i < count; ++i) *this += *va_arg(args, const GUserText*);
+    for (int i = 1; i < count; ++i)
+        *this += *va_arg(args, const GUserText*);
     va_end(args);
     return *this;
+}
+
+// Sums the lengths of count texts (first, then args; null counts 0).
+template <typename T>
+static int64_t sum_lengths(int count, const T* first, va_list args, size_t (*len)(const T*)) {
+    int64_t sum = first ? static_cast<int64_t>(len(first)) : 0;
+    va_list again;
+    va_copy(again, args);
+    for (int i = 1; i < count; ++i) {
+        const T* t = va_arg(again, const T*);
+        sum += t ? static_cast<int64_t>(len(t)) : 0;
+    }
+    va_end(again);
+    return sum;
+}
+
+static size_t byte_length(const char* s) {
+    return std::strlen(s);
 }
 
 GUserText& GUserText::MultiCat(int count, const char* first, ...) {
     va_list args;
     va_start(args, first);
-    int64_t sum = m_length + (first ? static_cast<int64_t>(std::strlen(first)) : 0);
-    va_list again;
-    va_copy(again, args);
-    for (int i = 1; i < count; ++i) {
-        const char* t = va_arg(again, const char*);
-        sum += t ? static_cast<int64_t>(std::strlen(t)) : 0;
-    }
-    va_end(again);
+    const int64_t sum = m_length + sum_lengths(count, first, args, byte_length);
     ReallocateToNumChars(static_cast<int>(std::min<int64_t>(sum, INT32_MAX - 1)));
     *this += first;
-    for (int i = 1; i < count; ++i) *this += va_arg(args, const char*);
+    for (int i = 1; i < count; ++i)
+        *this += va_arg(args, const char*);
     va_end(args);
     return *this;
 }
@@ -192,17 +207,11 @@ GUserText& GUserText::MultiCat(int count, const char* first, ...) {
 GUserText& GUserText::MultiCat(int count, const unsigned short* first, ...) {
     va_list args;
     va_start(args, first);
-    int64_t sum = m_length + (first ? static_cast<int64_t>(crt16::wcslen(first)) : 0);
-    va_list again;
-    va_copy(again, args);
-    for (int i = 1; i < count; ++i) {
-        const unsigned short* t = va_arg(again, const unsigned short*);
-        sum += t ? static_cast<int64_t>(crt16::wcslen(t)) : 0;
-    }
-    va_end(again);
+    const int64_t sum = m_length + sum_lengths(count, first, args, crt16::wcslen);
     ReallocateToNumChars(static_cast<int>(std::min<int64_t>(sum, INT32_MAX - 1)));
     *this += first;
-    for (int i = 1; i < count; ++i) *this += va_arg(args, const unsigned short*);
+    for (int i = 1; i < count; ++i)
+        *this += va_arg(args, const unsigned short*);
     va_end(args);
     return *this;
 }
@@ -231,7 +240,8 @@ int GUserText::InsertAt(int index, const GUserText& other) {
     }
     const int32_t n = other.m_length;
     if (m_capacity < m_length + n) ReallocateToNumChars(m_length + n);
-    std::memmove(m_text + index + n, m_text + index, (static_cast<size_t>(m_length - index) + 1) * sizeof(unsigned short));
+    std::memmove(m_text + index + n, m_text + index,
+                 (static_cast<size_t>(m_length - index) + 1) * sizeof(unsigned short));
     std::memcpy(m_text + index, other.m_text, static_cast<size_t>(n) * sizeof(unsigned short));
     m_length += n;
     ClearTypeCastBuffer();
@@ -286,18 +296,42 @@ int GUserText::SetUnicodeCharAt(int index, unsigned short unit) {
     return 1;
 }
 
-int GUserText::IsAlnum(int index) const { return GenericInquiry(index, crt16::iswalnum); }
-int GUserText::IsASCII(int index) const { return GenericInquiry(index, crt16::iswascii); }
-int GUserText::IsAlpha(int index) const { return GenericInquiry(index, crt16::iswalpha); }
-int GUserText::IsCntrl(int index) const { return GenericInquiry(index, crt16::iswcntrl); }
-int GUserText::IsDigit(int index) const { return GenericInquiry(index, crt16::iswdigit); }
-int GUserText::IsGraph(int index) const { return GenericInquiry(index, crt16::iswgraph); }
-int GUserText::IsLower(int index) const { return GenericInquiry(index, crt16::iswlower); }
-int GUserText::IsPrint(int index) const { return GenericInquiry(index, crt16::iswprint); }
-int GUserText::IsPunct(int index) const { return GenericInquiry(index, crt16::iswpunct); }
-int GUserText::IsSpace(int index) const { return GenericInquiry(index, crt16::iswspace); }
-int GUserText::IsUpper(int index) const { return GenericInquiry(index, crt16::iswupper); }
-int GUserText::IsXDigit(int index) const { return GenericInquiry(index, crt16::iswxdigit); }
+int GUserText::IsAlnum(int index) const {
+    return GenericInquiry(index, crt16::iswalnum);
+}
+int GUserText::IsASCII(int index) const {
+    return GenericInquiry(index, crt16::iswascii);
+}
+int GUserText::IsAlpha(int index) const {
+    return GenericInquiry(index, crt16::iswalpha);
+}
+int GUserText::IsCntrl(int index) const {
+    return GenericInquiry(index, crt16::iswcntrl);
+}
+int GUserText::IsDigit(int index) const {
+    return GenericInquiry(index, crt16::iswdigit);
+}
+int GUserText::IsGraph(int index) const {
+    return GenericInquiry(index, crt16::iswgraph);
+}
+int GUserText::IsLower(int index) const {
+    return GenericInquiry(index, crt16::iswlower);
+}
+int GUserText::IsPrint(int index) const {
+    return GenericInquiry(index, crt16::iswprint);
+}
+int GUserText::IsPunct(int index) const {
+    return GenericInquiry(index, crt16::iswpunct);
+}
+int GUserText::IsSpace(int index) const {
+    return GenericInquiry(index, crt16::iswspace);
+}
+int GUserText::IsUpper(int index) const {
+    return GenericInquiry(index, crt16::iswupper);
+}
+int GUserText::IsXDigit(int index) const {
+    return GenericInquiry(index, crt16::iswxdigit);
+}
 
 int GUserText::GenericInquiry(int index, int (*test)(unsigned short)) const {
     if (index >= 0 && index < m_length) return test(m_text[index]);
@@ -308,14 +342,19 @@ int GUserText::GenericInquiry(int index, int (*test)(unsigned short)) const {
     return r;
 }
 
-int GUserText::ToUpper(int index) { return GenericConversion(index, crt16::towupper); }
-int GUserText::ToLower(int index) { return GenericConversion(index, crt16::towlower); }
+int GUserText::ToUpper(int index) {
+    return GenericConversion(index, crt16::towupper);
+}
+int GUserText::ToLower(int index) {
+    return GenericConversion(index, crt16::towlower);
+}
 
 int GUserText::GenericConversion(int index, unsigned short (*convert)(unsigned short)) {
     if (index >= 0 && index < m_length) {
         m_text[index] = convert(m_text[index]);
     } else if (index == -1) {
-        for (int32_t i = 0; i < m_length; ++i) m_text[i] = convert(m_text[i]);
+        for (int32_t i = 0; i < m_length; ++i)
+            m_text[i] = convert(m_text[i]);
     } else {
         return 0;
     }
@@ -325,7 +364,8 @@ int GUserText::GenericConversion(int index, unsigned short (*convert)(unsigned s
 
 void GUserText::TrimLeadingWhiteSpace() {
     int32_t k = 0;
-    while (k < m_length && IsSpace(k)) ++k;
+    while (k < m_length && IsSpace(k))
+        ++k;
     if (k == 0) return;
     Owned rest(new_buffer(m_length - k));
     auto* r = static_cast<unsigned short*>(rest.p);
@@ -335,7 +375,8 @@ void GUserText::TrimLeadingWhiteSpace() {
 
 void GUserText::TrimTrailingWhiteSpace() {
     int32_t end = m_length;
-    while (end > 0 && IsSpace(end - 1)) --end;
+    while (end > 0 && IsSpace(end - 1))
+        --end;
     if (end == m_length) return;
     m_text[end] = 0;
     m_length = end;
@@ -395,14 +436,28 @@ void GUserText::FreeBuffers() {
     m_typeCast = nullptr;
 }
 
-int operator==(const GUserText& a, const GUserText& b) { return crt16::wcscoll(a.m_text, b.m_text) == 0; }
-int operator!=(const GUserText& a, const GUserText& b) { return crt16::wcscoll(a.m_text, b.m_text) != 0; }
-int operator<(const GUserText& a, const GUserText& b) { return crt16::wcscoll(a.m_text, b.m_text) < 0; }
-int operator<=(const GUserText& a, const GUserText& b) { return crt16::wcscoll(a.m_text, b.m_text) <= 0; }
-int operator>(const GUserText& a, const GUserText& b) { return crt16::wcscoll(a.m_text, b.m_text) > 0; }
-int operator>=(const GUserText& a, const GUserText& b) { return crt16::wcscoll(a.m_text, b.m_text) >= 0; }
+int operator==(const GUserText& a, const GUserText& b) {
+    return crt16::wcscoll(a.m_text, b.m_text) == 0;
+}
+int operator!=(const GUserText& a, const GUserText& b) {
+    return crt16::wcscoll(a.m_text, b.m_text) != 0;
+}
+int operator<(const GUserText& a, const GUserText& b) {
+    return crt16::wcscoll(a.m_text, b.m_text) < 0;
+}
+int operator<=(const GUserText& a, const GUserText& b) {
+    return crt16::wcscoll(a.m_text, b.m_text) <= 0;
+}
+int operator>(const GUserText& a, const GUserText& b) {
+    return crt16::wcscoll(a.m_text, b.m_text) > 0;
+}
+int operator>=(const GUserText& a, const GUserText& b) {
+    return crt16::wcscoll(a.m_text, b.m_text) >= 0;
+}
 
-int Collate(const GUserText& a, const GUserText& b) { return crt16::wcscoll(a.m_text, b.m_text); }
+int Collate(const GUserText& a, const GUserText& b) {
+    return crt16::wcscoll(a.m_text, b.m_text);
+}
 
 // The first n units of each text compared by collate; copies, so neither
 // text is touched.

@@ -65,7 +65,8 @@ int GUserText::GetDataAsUnicode(unsigned short* buffer, unsigned bufferBytes) co
 
 GUserText& GUserText::TruncateToCodePageSize(int maxBytes, unsigned codePage) {
     const bool ansi = is_ansi(codePage);
-    char* form = ansi ? const_cast<char*>(static_cast<const char*>(*this)) : multi_byte(m_text, m_length, codePage);
+    char* form =
+        ansi ? const_cast<char*>(static_cast<const char*>(*this)) : multi_byte(m_text, m_length, codePage);
     if (!form || maxBytes < 2) {
         // Nothing fits besides the terminator, or the page is refused.
         if (!ansi) release(form);
@@ -118,8 +119,9 @@ HRESULT GUserText::ReadFromStream(IStream* stream) {
     HRESULT hr = stream->Read(raw, 4, &got);
     if (FAILED(hr)) return hr;
     if (got != 4) return STG_E_READFAULT;
-    const int32_t count = static_cast<int32_t>(raw[0] | raw[1] << 8 | raw[2] << 16 | static_cast<uint32_t>(raw[3]) << 24);
-    if (count < 0) return STG_E_READFAULT;  // no count of ours; never sizes a buffer
+    const int32_t count =
+        static_cast<int32_t>(raw[0] | raw[1] << 8 | raw[2] << 16 | static_cast<uint32_t>(raw[3]) << 24);
+    if (count < 0) return STG_E_READFAULT; // no count of ours; never sizes a buffer
     if (count == 0) {
         ReallocateToNumChars(0);
         return hr;

@@ -60,12 +60,14 @@ enum class Outcome { success, too_many, mixed, no_size };
 struct Spec {
     int position = -1;
     crt16::FormatArgument::Kind kind = crt16::FormatArgument::Int;
-    bool takes = false;  // false for "%%"
+    bool takes = false; // false for "%%"
 };
 
 using Text = std::basic_string<unsigned short>;
 
-bool digit(unsigned short c) { return c >= '0' && c <= '9'; }
+bool digit(unsigned short c) {
+    return c >= '0' && c <= '9';
+}
 
 // Parses format: the format without positions into rebuilt, the
 // specifications in text order into specs.
@@ -74,7 +76,8 @@ Outcome parse(const unsigned short* f, Text& rebuilt, Spec* specs, int& count) {
     for (;;) {
         if (count == 20) return Outcome::too_many;
         const unsigned short* pct = f;
-        while (*pct && *pct != '%') ++pct;
+        while (*pct && *pct != '%')
+            ++pct;
         rebuilt.append(f, static_cast<size_t>(pct - f));
         if (!*pct) break;
         f = pct + 1;
@@ -94,17 +97,19 @@ Outcome parse(const unsigned short* f, Text& rebuilt, Spec* specs, int& count) {
                 seen += static_cast<char>(*f);
                 rebuilt += *f++;
             }
-            if (*f == '*') return Outcome::no_size;  // no argument slot for it
+            if (*f == '*') return Outcome::no_size; // no argument slot for it
             const unsigned short* d = f;
-            while (digit(*f)) ++f;
+            while (digit(*f))
+                ++f;
             if (f > d && *f == '$' && seen.empty() && !position_read) {
                 long v = 0;
-                for (const unsigned short* q = d; q < f; ++q) v = v < 1000 ? v * 10 + (*q - '0') : v;
+                for (const unsigned short* q = d; q < f; ++q)
+                    v = v < 1000 ? v * 10 + (*q - '0') : v;
                 s.position = static_cast<int>(v) - 1;
                 position_read = true;
                 if (s.position < 0) return Outcome::no_size;
                 ++f;
-                continue;  // flags again; a later run of digits is the width
+                continue; // flags again; a later run of digits is the width
             }
             rebuilt.append(d, static_cast<size_t>(f - d));
             break;
@@ -112,7 +117,8 @@ Outcome parse(const unsigned short* f, Text& rebuilt, Spec* specs, int& count) {
         if (*f == '.') {
             rebuilt += *f++;
             if (*f == '*') return Outcome::no_size;
-            while (digit(*f)) rebuilt += *f++;
+            while (digit(*f))
+                rebuilt += *f++;
         }
         if (*f == 'l' || *f == 'h' || *f == 'L') rebuilt += *f++;
         const unsigned short c = *f;
@@ -123,21 +129,23 @@ Outcome parse(const unsigned short* f, Text& rebuilt, Spec* specs, int& count) {
         } else if (c && c < 0x80 && std::strchr("EGefg", static_cast<char>(c))) {
             s.kind = crt16::FormatArgument::Double;
         } else {
-            return Outcome::no_size;  // "%n", another letter, a scanset, the end
+            return Outcome::no_size; // "%n", another letter, a scanset, the end
         }
         s.takes = true;
         rebuilt += *f++;
     }
     // Positions: all given and exactly 0 to count - 1, or one specification.
     bool any_missing = false;
-    for (int i = 0; i < count; ++i) any_missing = any_missing || specs[i].position < 0;
+    for (int i = 0; i < count; ++i)
+        any_missing = any_missing || specs[i].position < 0;
     if (any_missing) {
         if (count > 1) return Outcome::mixed;
         if (count == 1) specs[0].position = 0;
     }
     for (int p = 0; p < count; ++p) {
         int seen = 0;
-        for (int i = 0; i < count; ++i) seen += specs[i].position == p;
+        for (int i = 0; i < count; ++i)
+            seen += specs[i].position == p;
         if (seen != 1) return Outcome::no_size;
     }
     return Outcome::success;
@@ -166,7 +174,8 @@ int GUserText::FormatStringWithVargs(HINSTANCE module, unsigned id, va_list argu
     Buffer<unsigned short> format;
     const int units = MultiByteToWideChar(CP_ACP, MB_PRECOMPOSED, source.p, -1, nullptr, 0);
     if (units >= kLocal) format.grow(static_cast<size_t>(units));
-    if (units <= 0 || !MultiByteToWideChar(CP_ACP, MB_PRECOMPOSED, source.p, -1, format.p, static_cast<int>(format.size)))
+    if (units <= 0 ||
+        !MultiByteToWideChar(CP_ACP, MB_PRECOMPOSED, source.p, -1, format.p, static_cast<int>(format.size)))
         format.p[0] = 0;
     Text rebuilt;
     Spec specs[20];
@@ -179,7 +188,8 @@ int GUserText::FormatStringWithVargs(HINSTANCE module, unsigned id, va_list argu
         crt16::FormatArgument args[20];
         int order[20];
         int n = 0;
-        for (int i = 0; i < count; ++i) order[i] = specs[i].takes ? n++ : -1;
+        for (int i = 0; i < count; ++i)
+            order[i] = specs[i].takes ? n++ : -1;
         va_list ap;
         va_copy(ap, arguments);
         for (int p = 0; p < count; ++p)
@@ -187,9 +197,12 @@ int GUserText::FormatStringWithVargs(HINSTANCE module, unsigned id, va_list argu
                 if (specs[i].position != p || !specs[i].takes) continue;
                 crt16::FormatArgument& a = args[order[i]];
                 a.kind = specs[i].kind;
-                if (a.kind == crt16::FormatArgument::Double) a.d = va_arg(ap, double);
-                else if (a.kind == crt16::FormatArgument::Pointer) a.p = va_arg(ap, const void*);
-                else a.i = va_arg(ap, int32_t);
+                if (a.kind == crt16::FormatArgument::Double)
+                    a.d = va_arg(ap, double);
+                else if (a.kind == crt16::FormatArgument::Pointer)
+                    a.p = va_arg(ap, const void*);
+                else
+                    a.i = va_arg(ap, int32_t);
             }
         va_end(ap);
         for (;;) {
@@ -219,13 +232,24 @@ void fixed20(double value, char* buf, size_t size) {
 
 } // namespace
 
+// Calls format (the platform's formatting call, given a buffer and its
+// size) twice, sizing then filling, and gives the text or false.
+template <typename Call> bool format_with(Call format, Buffer<char>& b) {
+    const int n = format(nullptr, 0);
+    if (n == 0) return false;
+    b.grow(static_cast<size_t>(n) + 1);
+    return format(b.p, n + 1) != 0;
+}
+
 int GUserText::FormatNumber(int value, const NUMBERFMTA* format) {
     const std::string text = std::to_string(value);
-    const int n = GetNumberFormatA(LOCALE_USER_DEFAULT, 0, text.c_str(), format, nullptr, 0);
-    if (n == 0) return 0;
     Buffer<char> b;
-    b.grow(static_cast<size_t>(n) + 1);
-    GetNumberFormatA(LOCALE_USER_DEFAULT, 0, text.c_str(), format, b.p, n + 1);
+    if (!format_with(
+            [&](char* out, int size) {
+                return GetNumberFormatA(LOCALE_USER_DEFAULT, 0, text.c_str(), format, out, size);
+            },
+            b))
+        return 0;
     *this = b.p;
     return 1;
 }
@@ -233,22 +257,26 @@ int GUserText::FormatNumber(int value, const NUMBERFMTA* format) {
 int GUserText::FormatNumber(double value, const NUMBERFMTA* format) {
     char text[400];
     fixed20(value, text, sizeof text);
-    const int n = GetNumberFormatA(LOCALE_USER_DEFAULT, 0, text, format, nullptr, 0);
-    if (n == 0) return 0;
     Buffer<char> b;
-    b.grow(static_cast<size_t>(n) + 1);
-    GetNumberFormatA(LOCALE_USER_DEFAULT, 0, text, format, b.p, n + 1);
+    if (!format_with(
+            [&](char* out, int size) {
+                return GetNumberFormatA(LOCALE_USER_DEFAULT, 0, text, format, out, size);
+            },
+            b))
+        return 0;
     *this = b.p;
     return 1;
 }
 
 int GUserText::FormatCurrency(int value, const CURRENCYFMTA* format) {
     const std::string text = std::to_string(value);
-    const int n = GetCurrencyFormatA(LOCALE_USER_DEFAULT, 0, text.c_str(), format, nullptr, 0);
-    if (n == 0) return 0;
     Buffer<char> b;
-    b.grow(static_cast<size_t>(n) + 1);
-    GetCurrencyFormatA(LOCALE_USER_DEFAULT, 0, text.c_str(), format, b.p, n + 1);
+    if (!format_with(
+            [&](char* out, int size) {
+                return GetCurrencyFormatA(LOCALE_USER_DEFAULT, 0, text.c_str(), format, out, size);
+            },
+            b))
+        return 0;
     *this = b.p;
     return 1;
 }
@@ -256,32 +284,39 @@ int GUserText::FormatCurrency(int value, const CURRENCYFMTA* format) {
 int GUserText::FormatCurrency(double value, const CURRENCYFMTA* format) {
     char text[400];
     fixed20(value, text, sizeof text);
-    const int n = GetCurrencyFormatA(LOCALE_USER_DEFAULT, 0, text, format, nullptr, 0);
-    if (n == 0) return 0;
     Buffer<char> b;
-    b.grow(static_cast<size_t>(n) + 1);
-    GetCurrencyFormatA(LOCALE_USER_DEFAULT, 0, text, format, b.p, n + 1);
+    if (!format_with(
+            [&](char* out, int size) {
+                return GetCurrencyFormatA(LOCALE_USER_DEFAULT, 0, text, format, out, size);
+            },
+            b))
+        return 0;
     *this = b.p;
     return 1;
 }
 
 int GUserText::FormatDate(const SYSTEMTIME* time, const char* picture, int flags) {
     const DWORD f = picture ? 0 : static_cast<DWORD>(flags);
-    const int n = GetDateFormatA(LOCALE_USER_DEFAULT, f, time, picture, nullptr, 0);
-    if (n == 0) return 0;
     Buffer<char> b;
-    b.grow(static_cast<size_t>(n) + 1);
-    if (GetDateFormatA(LOCALE_USER_DEFAULT, f, time, picture, b.p, n + 1) == 0) return 0;
+    if (!format_with(
+            [&](char* out, int size) {
+                return GetDateFormatA(LOCALE_USER_DEFAULT, f, time, picture, out, size);
+            },
+            b))
+        return 0;
     *this = b.p;
     return 1;
 }
 
 int GUserText::FormatTime(const SYSTEMTIME* time, const char* picture, int flags) {
-    const int n = GetTimeFormatA(LOCALE_USER_DEFAULT, static_cast<DWORD>(flags), time, picture, nullptr, 0);
-    if (n == 0) return 0;
+    const DWORD f = static_cast<DWORD>(flags);
     Buffer<char> b;
-    b.grow(static_cast<size_t>(n) + 1);
-    if (GetTimeFormatA(LOCALE_USER_DEFAULT, static_cast<DWORD>(flags), time, picture, b.p, n + 1) == 0) return 0;
+    if (!format_with(
+            [&](char* out, int size) {
+                return GetTimeFormatA(LOCALE_USER_DEFAULT, f, time, picture, out, size);
+            },
+            b))
+        return 0;
     *this = b.p;
     return 1;
 }

@@ -159,8 +159,8 @@ class LETTERING_API GUserText {
     void ClearTypeCastBuffer();
     void FreeBuffers();
 
-    unsigned short* m_text;  // capacity + 1 units, zero at length
-    char* m_typeCast;        // the ANSI form, or null
+    unsigned short* m_text; // capacity + 1 units, zero at length
+    char* m_typeCast;       // the ANSI form, or null
     int32_t m_length;
     int32_t m_capacity;
 };

@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr uint16_t kNone = 0xFFFF;  // no character (no page maps to U+FFFF)
+constexpr uint16_t kNone = 0xFFFF; // no character (no page maps to U+FFFF)
 constexpr WCHAR kReplacement = 0xFFFD;
 
 enum class Kind { single, dbcs, utf8 };
@@ -61,8 +61,8 @@ constexpr size_t kPageCount = sizeof kPages / sizeof kPages[0];
 struct Tables {
     bool lead[256] = {};
     uint16_t single[256];
-    std::vector<uint16_t> pairs;   // lead << 8 | trail -> unit
-    std::vector<uint16_t> encode;  // unit -> byte, or lead << 8 | trail
+    std::vector<uint16_t> pairs;  // lead << 8 | trail -> unit
+    std::vector<uint16_t> encode; // unit -> byte, or lead << 8 | trail
 };
 
 // Converts in to one UTF-16 unit, or kNone.
@@ -83,10 +83,11 @@ uint16_t decode_with(iconv_t cd, const char* in, size_t n) {
 }
 
 Tables* build(const PageInfo& info) {
-    auto* t = new Tables;  // kept for the process
+    auto* t = new Tables; // kept for the process
     for (int r = 0; r < 2; ++r)
         if (info.lead_first[r])
-            for (int b = info.lead_first[r]; b <= info.lead_last[r]; ++b) t->lead[b] = true;
+            for (int b = info.lead_first[r]; b <= info.lead_last[r]; ++b)
+                t->lead[b] = true;
     iconv_t dec = iconv_open("UTF-16LE", info.iconv_name);
     iconv_t enc = iconv_open(info.iconv_name, "UTF-16LE");
     if (dec == reinterpret_cast<iconv_t>(-1) || enc == reinterpret_cast<iconv_t>(-1)) std::abort();
@@ -97,13 +98,15 @@ Tables* build(const PageInfo& info) {
     t->single[0] = 0;
     if (info.id == 1252) {
         // The five bytes 1252 leaves undefined map to the C1 controls.
-        for (int b : {0x81, 0x8D, 0x8F, 0x90, 0x9D}) t->single[b] = static_cast<uint16_t>(b);
+        for (int b : {0x81, 0x8D, 0x8F, 0x90, 0x9D})
+            t->single[b] = static_cast<uint16_t>(b);
     }
     if (info.id == 932) {
         // Bytes the platform's table maps that iconv's lacks.
         t->single[0x80] = 0x0080;
         t->single[0xA0] = 0xF8F0;
-        for (int b = 0xFD; b <= 0xFF; ++b) t->single[b] = static_cast<uint16_t>(0xF8F1 + b - 0xFD);
+        for (int b = 0xFD; b <= 0xFF; ++b)
+            t->single[b] = static_cast<uint16_t>(0xF8F1 + b - 0xFD);
     }
     if (info.kind == Kind::dbcs) {
         t->pairs.assign(65536, kNone);
@@ -129,16 +132,19 @@ Tables* build(const PageInfo& info) {
         size_t n = static_cast<size_t>(op - out);
         const auto b0 = static_cast<uint8_t>(out[0]);
         // Keep only mappings that decode back to the same unit: no best fit.
-        if (n == 1 && !t->lead[b0] && t->single[b0] == u) t->encode[u] = b0;
+        if (n == 1 && !t->lead[b0] && t->single[b0] == u)
+            t->encode[u] = b0;
         else if (n == 2 && info.kind == Kind::dbcs && t->lead[b0]) {
             const uint16_t pair = static_cast<uint16_t>(b0 << 8 | static_cast<uint8_t>(out[1]));
             if (t->pairs[pair] == u) t->encode[u] = pair;
         }
     }
     if (info.id == 1252)
-        for (int b : {0x81, 0x8D, 0x8F, 0x90, 0x9D}) t->encode[b] = static_cast<uint16_t>(b);
+        for (int b : {0x81, 0x8D, 0x8F, 0x90, 0x9D})
+            t->encode[b] = static_cast<uint16_t>(b);
     if (info.id == 932) {
-        for (int b : {0x80, 0xA0, 0xFD, 0xFE, 0xFF}) t->encode[t->single[b]] = static_cast<uint16_t>(b);
+        for (int b : {0x80, 0xA0, 0xFD, 0xFE, 0xFF})
+            t->encode[t->single[b]] = static_cast<uint16_t>(b);
         // Characters in both the NEC-selected rows (0xED, 0xEE) and the IBM
         // rows (0xFA to 0xFC) are written in the NEC-selected form.
         for (int pair = 0xED40; pair <= 0xEEFC; ++pair) {
@@ -154,7 +160,7 @@ Tables* build(const PageInfo& info) {
 
 struct Page {
     const PageInfo* info;
-    const Tables* tables;  // null for UTF-8
+    const Tables* tables; // null for UTF-8
 };
 
 const PageInfo* find_info(UINT id) {
@@ -217,7 +223,8 @@ long utf8_next(const uint8_t* s, size_t n, size_t& i) {
     int need;
     uint8_t lo = 0x80, hi = 0xBF;
     long cp;
-    if (b >= 0xC2 && b <= 0xDF) need = 1, cp = b & 0x1F;
+    if (b >= 0xC2 && b <= 0xDF)
+        need = 1, cp = b & 0x1F;
     else if (b >= 0xE0 && b <= 0xEF) {
         need = 2, cp = b & 0x0F;
         if (b == 0xE0) lo = 0xA0;
@@ -226,7 +233,8 @@ long utf8_next(const uint8_t* s, size_t n, size_t& i) {
         need = 3, cp = b & 0x07;
         if (b == 0xF0) lo = 0x90;
         if (b == 0xF4) hi = 0x8F;
-    } else return -1;
+    } else
+        return -1;
     for (int k = 0; k < need; ++k) {
         if (i >= n || s[i] < lo || s[i] > hi) return -1;
         cp = cp << 6 | (s[i++] & 0x3F);
@@ -254,7 +262,9 @@ int char_bytes(UINT codePage, const char* s) {
 }
 } // namespace sorrelin_win32::detail
 
-UINT GetACP(void) { return ansi_page(); }
+UINT GetACP(void) {
+    return ansi_page();
+}
 
 int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR text, int textBytes, LPWSTR out, int outUnits) {
     Page page;
@@ -333,7 +343,8 @@ int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR text, int textUnits,
     size_t n = static_cast<size_t>(textUnits);
     if (textUnits == -1) {
         n = 0;
-        while (text[n]) ++n;
+        while (text[n])
+            ++n;
         ++n;
     }
     uint8_t def[2] = {'?', 0};
@@ -362,7 +373,8 @@ int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR text, int textUnits,
                 }
                 cp = kReplacement;
             }
-            if (cp < 0x80) sink.put(static_cast<char>(cp));
+            if (cp < 0x80)
+                sink.put(static_cast<char>(cp));
             else if (cp < 0x800) {
                 sink.put(static_cast<char>(0xC0 | cp >> 6));
                 sink.put(static_cast<char>(0x80 | (cp & 0x3F)));
@@ -381,7 +393,8 @@ int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR text, int textUnits,
         const uint16_t e = (cp < 0x10000 && !lone) ? page.tables->encode[cp] : kNone;
         if (e == kNone) {
             used = true;
-            for (int k = 0; k < def_len; ++k) sink.put(static_cast<char>(def[k]));
+            for (int k = 0; k < def_len; ++k)
+                sink.put(static_cast<char>(def[k]));
         } else if (e > 0xFF) {
             sink.put(static_cast<char>(e >> 8));
             sink.put(static_cast<char>(e & 0xFF));
@@ -406,7 +419,9 @@ BOOL IsDBCSLeadByteEx(UINT codePage, BYTE byte) {
     return page.info->kind == Kind::dbcs && page.tables->lead[byte];
 }
 
-BOOL IsDBCSLeadByte(BYTE byte) { return IsDBCSLeadByteEx(CP_ACP, byte); }
+BOOL IsDBCSLeadByte(BYTE byte) {
+    return IsDBCSLeadByteEx(CP_ACP, byte);
+}
 
 LPSTR CharNextA(LPCSTR text) {
     if (!text || !*text) return const_cast<LPSTR>(text);
@@ -431,7 +446,11 @@ std::string convert(UINT from, UINT to, const char* s, size_t n) {
 }
 } // namespace
 
-std::string acp_to_utf8(const char* s, size_t n) { return convert(CP_ACP, CP_UTF8, s, n); }
-std::string utf8_to_acp(const char* s, size_t n) { return convert(CP_UTF8, CP_ACP, s, n); }
+std::string acp_to_utf8(const char* s, size_t n) {
+    return convert(CP_ACP, CP_UTF8, s, n);
+}
+std::string utf8_to_acp(const char* s, size_t n) {
+    return convert(CP_UTF8, CP_ACP, s, n);
+}
 
 } // namespace sorrelin_win32::detail

@@ -61,7 +61,7 @@ struct ArraySource final : Source {
 };
 
 locale_t c_locale() {
-    static const locale_t loc = newlocale(LC_ALL_MASK, "C", nullptr);  // kept for the process
+    static const locale_t loc = newlocale(LC_ALL_MASK, "C", nullptr); // kept for the process
     return loc;
 }
 
@@ -71,7 +71,8 @@ std::string c_printf(const std::string& spec, auto value) {
     char small[128];
     int n = std::snprintf(small, sizeof small, spec.c_str(), value);
     std::string out;
-    if (n >= 0 && static_cast<size_t>(n) < sizeof small) out.assign(small, static_cast<size_t>(n));
+    if (n >= 0 && static_cast<size_t>(n) < sizeof small)
+        out.assign(small, static_cast<size_t>(n));
     else if (n >= 0) {
         out.resize(static_cast<size_t>(n) + 1);
         std::snprintf(out.data(), out.size(), spec.c_str(), value);
@@ -109,18 +110,22 @@ bool format(const WCHAR* f, Source& src, Text& out) {
         }
         ++f;
         std::string flags;
-        for (; *f && std::strchr("-+ #0", static_cast<char>(*f)) && *f < 0x80; ++f) flags += static_cast<char>(*f);
+        for (; *f && std::strchr("-+ #0", static_cast<char>(*f)) && *f < 0x80; ++f)
+            flags += static_cast<char>(*f);
         const bool left = flags.find('-') != std::string::npos;
         int width = -1;
         if (*f == '*') {
             int32_t w;
             if (!src.get_int(w)) return false;
-            if (w < 0) flags += '-', width = w == INT32_MIN ? INT32_MAX : -w;
-            else width = w;
+            if (w < 0)
+                flags += '-', width = w == INT32_MIN ? INT32_MAX : -w;
+            else
+                width = w;
             ++f;
         } else if (*f >= '0' && *f <= '9') {
             long w = 0;
-            for (; *f >= '0' && *f <= '9'; ++f) w = w < 100000000 ? w * 10 + (*f - '0') : w;
+            for (; *f >= '0' && *f <= '9'; ++f)
+                w = w < 100000000 ? w * 10 + (*f - '0') : w;
             width = static_cast<int>(w);
         }
         int prec = -1;
@@ -134,22 +139,31 @@ bool format(const WCHAR* f, Source& src, Text& out) {
                 ++f;
             } else {
                 long p = 0;
-                for (; *f >= '0' && *f <= '9'; ++f) p = p < 100000000 ? p * 10 + (*f - '0') : p;
+                for (; *f >= '0' && *f <= '9'; ++f)
+                    p = p < 100000000 ? p * 10 + (*f - '0') : p;
                 prec = static_cast<int>(p);
             }
         }
         // Size prefix: 'h' (16), 'H' (8), 'l' (32, as LONG), 'q' (64), 'w'
         // (wide text), 'L' (double, as on the platform).
         char size = 0;
-        if (*f == 'h') size = f[1] == 'h' ? (f += 2, 'H') : (++f, 'h');
-        else if (*f == 'l') size = f[1] == 'l' ? (f += 2, 'q') : (++f, 'l');
-        else if (*f == 'L') size = 'L', ++f;
-        else if (*f == 'w') size = 'w', ++f;
-        else if (*f == 'z' || *f == 'j' || *f == 't') size = 'q', ++f;
+        if (*f == 'h')
+            size = f[1] == 'h' ? (f += 2, 'H') : (++f, 'h');
+        else if (*f == 'l')
+            size = f[1] == 'l' ? (f += 2, 'q') : (++f, 'l');
+        else if (*f == 'L')
+            size = 'L', ++f;
+        else if (*f == 'w')
+            size = 'w', ++f;
+        else if (*f == 'z' || *f == 'j' || *f == 't')
+            size = 'q', ++f;
         else if (*f == 'I') {
-            if (f[1] == '6' && f[2] == '4') size = 'q', f += 3;
-            else if (f[1] == '3' && f[2] == '2') size = 'l', f += 3;
-            else size = 'q', ++f;
+            if (f[1] == '6' && f[2] == '4')
+                size = 'q', f += 3;
+            else if (f[1] == '3' && f[2] == '2')
+                size = 'l', f += 3;
+            else
+                size = 'q', ++f;
         }
         const WCHAR conv = *f;
         if (!conv) return false;
@@ -200,7 +214,8 @@ bool format(const WCHAR* f, Source& src, Text& out) {
             const void* v;
             if (!src.get_pointer(v)) return false;
             char hex[32];
-            std::snprintf(hex, sizeof hex, "%016llX", static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(v)));
+            std::snprintf(hex, sizeof hex, "%016llX",
+                          static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(v)));
             pad(out, Text(hex, hex + std::strlen(hex)), left, width);
             continue;
         }
@@ -223,17 +238,20 @@ bool format(const WCHAR* f, Source& src, Text& out) {
             const void* v;
             if (!src.get_pointer(v)) return false;
             const bool narrow = (conv == 'S' && size != 'l' && size != 'w') || (conv == 's' && size == 'h');
-            if (!v) body = null_text;
+            if (!v)
+                body = null_text;
             else if (narrow) {
                 const char* s = static_cast<const char*>(v);
                 size_t n = 0;
                 // A precision bounds what is read of an unterminated text.
-                while ((prec < 0 || n < static_cast<size_t>(prec) * 2 + 2) && s[n]) ++n;
+                while ((prec < 0 || n < static_cast<size_t>(prec) * 2 + 2) && s[n])
+                    ++n;
                 body = from_ansi(s, static_cast<int>(n));
             } else {
                 const WCHAR* s = static_cast<const WCHAR*>(v);
                 size_t n = 0;
-                while ((prec < 0 || n < static_cast<size_t>(prec)) && s[n]) ++n;
+                while ((prec < 0 || n < static_cast<size_t>(prec)) && s[n])
+                    ++n;
                 body.assign(s, n);
             }
             if (prec >= 0 && body.size() > static_cast<size_t>(prec)) body.resize(static_cast<size_t>(prec));
@@ -241,7 +259,7 @@ bool format(const WCHAR* f, Source& src, Text& out) {
             continue;
         }
         default:
-            return false;  // "%n" and unknown conversions
+            return false; // "%n" and unknown conversions
         }
     }
     return true;

@@ -17,7 +17,9 @@
 
 namespace sorrelin_win32::detail {
 
-bool equal_nocase(const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()) == 0; }
+bool equal_nocase(const std::string& a, const std::string& b) {
+    return strcasecmp(a.c_str(), b.c_str()) == 0;
+}
 
 namespace {
 
@@ -28,13 +30,16 @@ bool exists(const std::string& p) {
 
 std::vector<std::string> list_dir(const std::string& dir);
 } // namespace
-std::vector<std::string> sorted_names(const std::string& dir) { return list_dir(dir); }
+std::vector<std::string> sorted_names(const std::string& dir) {
+    return list_dir(dir);
+}
 namespace {
 std::vector<std::string> list_dir(const std::string& dir) {
     std::vector<std::string> names;
     DIR* d = opendir(dir.empty() ? "." : dir.c_str());
     if (!d) return names;
-    while (dirent* e = readdir(d)) names.emplace_back(e->d_name);
+    while (dirent* e = readdir(d))
+        names.emplace_back(e->d_name);
     closedir(d);
     std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
         const int c = strcasecmp(a.c_str(), b.c_str());
@@ -100,7 +105,7 @@ struct Search {
 
 std::mutex searches_mutex;
 std::set<Search*>& searches() {
-    static auto* s = new std::set<Search*>;  // kept for the process
+    static auto* s = new std::set<Search*>; // kept for the process
     return *s;
 }
 
@@ -122,7 +127,8 @@ bool matches(const char* p, const char* s) {
             return false;
         }
     }
-    while (*p == '*') ++p;
+    while (*p == '*')
+        ++p;
     return !*p;
 }
 
@@ -212,7 +218,8 @@ HANDLE FindFirstFileA(LPCSTR pattern, LPWIN32_FIND_DATAA data) {
     auto* s = new Search{dir, {}};
     if (!name.empty()) {
         DIR* d = opendir(dir.empty() ? "." : dir.c_str());
-        if (d) closedir(d);
+        if (d)
+            closedir(d);
         else {
             delete s;
             SetLastError(ERROR_PATH_NOT_FOUND);
@@ -302,7 +309,8 @@ DWORD GetModuleFileNameA(HMODULE module, LPSTR buffer, DWORD size) {
     return size;
 }
 
-DWORD SearchPathA(LPCSTR path, LPCSTR file, LPCSTR extension, DWORD bufferChars, LPSTR buffer, LPSTR* filePart) {
+DWORD SearchPathA(LPCSTR path, LPCSTR file, LPCSTR extension, DWORD bufferChars, LPSTR buffer,
+                  LPSTR* filePart) {
     if (!file || !*file || (bufferChars && !buffer)) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return 0;

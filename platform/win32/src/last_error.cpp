@@ -4,6 +4,10 @@ namespace {
 thread_local DWORD last_error = 0;
 }
 
-DWORD GetLastError(void) { return last_error; }
+DWORD GetLastError(void) {
+    return last_error;
+}
 
-void SetLastError(DWORD code) { last_error = code; }
+void SetLastError(DWORD code) {
+    last_error = code;
+}

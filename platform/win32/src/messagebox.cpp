@@ -28,16 +28,16 @@ struct State {
 };
 
 State& state() {
-    static auto* s = new State;  // usable from static destructors
+    static auto* s = new State; // usable from static destructors
     return *s;
 }
 
 const struct {
     const char* name;
     int id;
-} kButtons[] = {{"OK", IDOK},         {"Cancel", IDCANCEL}, {"Abort", IDABORT},
-                {"Retry", IDRETRY},   {"Ignore", IDIGNORE}, {"Yes", IDYES},
-                {"No", IDNO},         {"TryAgain", IDTRYAGAIN}, {"Continue", IDCONTINUE}};
+} kButtons[] = {{"OK", IDOK},       {"Cancel", IDCANCEL},     {"Abort", IDABORT},
+                {"Retry", IDRETRY}, {"Ignore", IDIGNORE},     {"Yes", IDYES},
+                {"No", IDNO},       {"TryAgain", IDTRYAGAIN}, {"Continue", IDCONTINUE}};
 
 const char* button_name(int id) {
     for (const auto& b : kButtons)
@@ -55,11 +55,20 @@ std::string escape(const std::string& s) {
     std::string out;
     for (char c : s) {
         switch (c) {
-        case '\\': out += "\\\\"; break;
-        case '\t': out += "\\t"; break;
-        case '\r': out += "\\r"; break;
-        case '\n': out += "\\n"; break;
-        default: out += c;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        default:
+            out += c;
         }
     }
     return out;
@@ -71,8 +80,10 @@ int env_answer(State& s) {
     if (!env || !*env) return 0;
     std::vector<std::string> names(1);
     for (const char* p = env; *p; ++p) {
-        if (*p == ',') names.emplace_back();
-        else if (*p != ' ') names.back() += *p;
+        if (*p == ',')
+            names.emplace_back();
+        else if (*p != ' ')
+            names.back() += *p;
     }
     const size_t i = s.next_env_answer < names.size() ? s.next_env_answer : names.size() - 1;
     ++s.next_env_answer;
@@ -82,13 +93,9 @@ int env_answer(State& s) {
 } // namespace
 
 int MessageBoxA(HWND, LPCSTR text, LPCSTR caption, UINT style) {
-    static const std::vector<int> kSets[] = {{IDOK},
-                                             {IDOK, IDCANCEL},
-                                             {IDABORT, IDRETRY, IDIGNORE},
-                                             {IDYES, IDNO, IDCANCEL},
-                                             {IDYES, IDNO},
-                                             {IDRETRY, IDCANCEL},
-                                             {IDCANCEL, IDTRYAGAIN, IDCONTINUE}};
+    static const std::vector<int> kSets[] = {
+        {IDOK},        {IDOK, IDCANCEL},    {IDABORT, IDRETRY, IDIGNORE},      {IDYES, IDNO, IDCANCEL},
+        {IDYES, IDNO}, {IDRETRY, IDCANCEL}, {IDCANCEL, IDTRYAGAIN, IDCONTINUE}};
     const UINT set = style & 0xF;
     if (set >= sizeof kSets / sizeof kSets[0]) {
         SetLastError(ERROR_INVALID_PARAMETER);
@@ -107,7 +114,8 @@ int MessageBoxA(HWND, LPCSTR text, LPCSTR caption, UINT style) {
         answer = env_answer(s);
     }
     bool offered = false;
-    for (int b : buttons) offered = offered || b == answer;
+    for (int b : buttons)
+        offered = offered || b == answer;
     if (!offered) answer = default_answer;
     Box box{caption ? caption : "Error", text ? text : "", style, answer};
     char hex[16];

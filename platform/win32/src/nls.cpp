@@ -49,22 +49,28 @@ bool shape_number(const char* value, const Shape& s, std::string& out, bool& neg
     negative = *p == '-';
     if (negative) ++p;
     std::string whole, frac;
-    while (*p >= '0' && *p <= '9') whole += *p++;
+    while (*p >= '0' && *p <= '9')
+        whole += *p++;
     if (*p == '.') {
         ++p;
-        while (*p >= '0' && *p <= '9') frac += *p++;
+        while (*p >= '0' && *p <= '9')
+            frac += *p++;
     }
     if (*p || (whole.empty() && frac.empty())) return false;
     // Half away from zero on the given digits.
     bool carry = frac.size() > s.digits && frac[s.digits] >= '5';
     frac.resize(s.digits, '0');
     for (size_t i = frac.size(); carry && i-- > 0;) {
-        if (frac[i] == '9') frac[i] = '0';
-        else ++frac[i], carry = false;
+        if (frac[i] == '9')
+            frac[i] = '0';
+        else
+            ++frac[i], carry = false;
     }
     for (size_t i = whole.size(); carry && i-- > 0;) {
-        if (whole[i] == '9') whole[i] = '0';
-        else ++whole[i], carry = false;
+        if (whole[i] == '9')
+            whole[i] = '0';
+        else
+            ++whole[i], carry = false;
     }
     if (carry) whole.insert(whole.begin(), '1');
     const size_t nz = whole.find_first_not_of('0');
@@ -93,7 +99,8 @@ bool shape_number(const char* value, const Shape& s, std::string& out, bool& neg
 }
 
 bool valid_shape(const Shape& s) {
-    return s.digits <= 9 && s.leading_zero <= 1 && (s.grouping <= 9 || s.grouping == 32) && s.decimal && s.thousand;
+    return s.digits <= 9 && s.leading_zero <= 1 && (s.grouping <= 9 || s.grouping == 32) && s.decimal &&
+           s.thousand;
 }
 
 int days_in_month(int y, int m) {
@@ -109,7 +116,7 @@ int weekday(int y, int m, int d) {
     const long yoe = y - era * 400;
     const long doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
     const long doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    const long days = era * 146097 + doe - 719468;  // 1970-01-01 was a Thursday
+    const long days = era * 146097 + doe - 719468; // 1970-01-01 was a Thursday
     return static_cast<int>(((days % 7) + 11) % 7);
 }
 
@@ -138,7 +145,7 @@ std::string two(int v) {
 
 // One picture element or piece of literal text.
 struct Element {
-    char letter;  // 0 for literal text
+    char letter; // 0 for literal text
     size_t count;
     std::string text;
 };
@@ -152,22 +159,25 @@ std::vector<Element> split_picture(const char* p, const char* letters) {
     while (*p) {
         if (*p == '\'') {
             ++p;
-            if (*p == '\'') {  // '' is a quote
+            if (*p == '\'') { // '' is a quote
                 literal('\'');
                 ++p;
                 continue;
             }
             while (*p) {
-                if (*p == '\'' && p[1] == '\'') literal('\''), p += 2;
+                if (*p == '\'' && p[1] == '\'')
+                    literal('\''), p += 2;
                 else if (*p == '\'') {
                     ++p;
                     break;
-                } else literal(*p++);
+                } else
+                    literal(*p++);
             }
         } else if (std::strchr(letters, *p)) {
             const char c = *p;
             size_t n = 0;
-            while (*p == c) ++p, ++n;
+            while (*p == c)
+                ++p, ++n;
             out.push_back({c, n, {}});
         } else {
             literal(*p++);
@@ -178,14 +188,16 @@ std::vector<Element> split_picture(const char* p, const char* letters) {
 
 } // namespace
 
-int GetNumberFormatA(LCID locale, DWORD flags, LPCSTR value, const NUMBERFMTA* format, LPSTR out, int outChars) {
+int GetNumberFormatA(LCID locale, DWORD flags, LPCSTR value, const NUMBERFMTA* format, LPSTR out,
+                     int outChars) {
     if (!known_locale(locale) || !value || outChars < 0 || (outChars > 0 && !out))
         return fail(ERROR_INVALID_PARAMETER);
     if ((flags & ~LOCALE_NOUSEROVERRIDE) || (flags && format)) return fail(ERROR_INVALID_FLAGS);
     Shape s{2, 1, 3, ".", ","};
     UINT order = 1;
     if (format) {
-        s = {format->NumDigits, format->LeadingZero, format->Grouping, format->lpDecimalSep, format->lpThousandSep};
+        s = {format->NumDigits, format->LeadingZero, format->Grouping, format->lpDecimalSep,
+             format->lpThousandSep};
         order = format->NegativeOrder;
         if (!valid_shape(s) || order > 4) return fail(ERROR_INVALID_PARAMETER);
     }
@@ -210,7 +222,8 @@ int GetCurrencyFormatA(LCID locale, DWORD flags, LPCSTR value, const CURRENCYFMT
     UINT neg = 1, pos = 0;
     const char* symbol = "$";
     if (format) {
-        s = {format->NumDigits, format->LeadingZero, format->Grouping, format->lpDecimalSep, format->lpThousandSep};
+        s = {format->NumDigits, format->LeadingZero, format->Grouping, format->lpDecimalSep,
+             format->lpThousandSep};
         neg = format->NegativeOrder;
         pos = format->PositiveOrder;
         symbol = format->lpCurrencySymbol;
@@ -220,66 +233,90 @@ int GetCurrencyFormatA(LCID locale, DWORD flags, LPCSTR value, const CURRENCYFMT
     bool negative;
     if (!shape_number(value, s, n, negative)) return fail(ERROR_INVALID_PARAMETER);
     // '$' stands for the symbol, '%' for the number.
-    static const char* const negative_pattern[] = {"($%)", "-$%",  "$-%",  "$%-",  "(%$)",  "-%$",  "%-$",   "%$-",
-                                                   "-% $", "-$ %", "% $-", "$ %-", "$ -%", "% - $", "($ %)", "(% $)"};
+    static const char* const negative_pattern[] = {"($%)", "-$%",  "$-%",   "$%-",  "(%$)", "-%$",
+                                                   "%-$",  "%$-",  "-% $",  "-$ %", "% $-", "$ %-",
+                                                   "$ -%", "%- $", "($ %)", "(% $)"};
     static const char* const positive_pattern[] = {"$%", "%$", "$ %", "% $"};
     const std::string p = negative ? negative_pattern[neg] : positive_pattern[pos];
     std::string text;
     for (char c : p) {
-        if (c == '$') text += symbol;
-        else if (c == '%') text += n;
-        else text += c;
+        if (c == '$')
+            text += symbol;
+        else if (c == '%')
+            text += n;
+        else
+            text += c;
     }
     return deliver(text, out, outChars);
 }
 
-int GetDateFormatA(LCID locale, DWORD flags, const SYSTEMTIME* time, LPCSTR picture, LPSTR out, int outChars) {
+int GetDateFormatA(LCID locale, DWORD flags, const SYSTEMTIME* time, LPCSTR picture, LPSTR out,
+                   int outChars) {
     if (!known_locale(locale) || outChars < 0 || (outChars > 0 && !out)) return fail(ERROR_INVALID_PARAMETER);
     const DWORD formats = DATE_SHORTDATE | DATE_LONGDATE | DATE_YEARMONTH;
-    const DWORD known = formats | DATE_USE_ALT_CALENDAR | DATE_LTRREADING | DATE_RTLREADING | LOCALE_NOUSEROVERRIDE;
+    const DWORD known =
+        formats | DATE_USE_ALT_CALENDAR | DATE_LTRREADING | DATE_RTLREADING | LOCALE_NOUSEROVERRIDE;
     const DWORD chosen = flags & formats;
-    if ((flags & ~known) || (chosen & (chosen - 1)) || (picture && (chosen || (flags & LOCALE_NOUSEROVERRIDE))) ||
+    if ((flags & ~known) || (chosen & (chosen - 1)) ||
+        (picture && (chosen || (flags & LOCALE_NOUSEROVERRIDE))) ||
         ((flags & DATE_LTRREADING) && (flags & DATE_RTLREADING)))
         return fail(ERROR_INVALID_FLAGS);
     const SYSTEMTIME t = time ? *time : now();
     if (t.wYear < 1601 || t.wYear > 30827 || t.wMonth < 1 || t.wMonth > 12 || t.wDay < 1 ||
         t.wDay > days_in_month(t.wYear, t.wMonth))
         return fail(ERROR_INVALID_PARAMETER);
-    if (!picture) picture = chosen == DATE_LONGDATE ? "dddd, MMMM d, yyyy"
-                            : chosen == DATE_YEARMONTH ? "MMMM yyyy"
-                                                       : "MM/dd/yyyy";
+    if (!picture)
+        picture = chosen == DATE_LONGDATE    ? "dddd, MMMM d, yyyy"
+                  : chosen == DATE_YEARMONTH ? "MMMM yyyy"
+                                             : "MM/dd/yyyy";
     std::string text;
     for (const Element& e : split_picture(picture, "dMyg")) {
         const size_t n = e.count;
         switch (e.letter) {
-        case 0: text += e.text; break;
+        case 0:
+            text += e.text;
+            break;
         case 'd':
-            if (n == 1) text += std::to_string(t.wDay);
-            else if (n == 2) text += two(t.wDay);
-            else if (n == 3) text += std::string(kDays[weekday(t.wYear, t.wMonth, t.wDay)], 3);
-            else text += kDays[weekday(t.wYear, t.wMonth, t.wDay)];
+            if (n == 1)
+                text += std::to_string(t.wDay);
+            else if (n == 2)
+                text += two(t.wDay);
+            else if (n == 3)
+                text += std::string(kDays[weekday(t.wYear, t.wMonth, t.wDay)], 3);
+            else
+                text += kDays[weekday(t.wYear, t.wMonth, t.wDay)];
             break;
         case 'M':
-            if (n == 1) text += std::to_string(t.wMonth);
-            else if (n == 2) text += two(t.wMonth);
-            else if (n == 3) text += std::string(kMonths[t.wMonth - 1], 3);
-            else text += kMonths[t.wMonth - 1];
+            if (n == 1)
+                text += std::to_string(t.wMonth);
+            else if (n == 2)
+                text += two(t.wMonth);
+            else if (n == 3)
+                text += std::string(kMonths[t.wMonth - 1], 3);
+            else
+                text += kMonths[t.wMonth - 1];
             break;
         case 'y':
-            if (n == 1) text += std::to_string(t.wYear % 100);
-            else if (n == 2) text += two(t.wYear % 100);
-            else text += std::to_string(t.wYear);
+            if (n == 1)
+                text += std::to_string(t.wYear % 100);
+            else if (n == 2)
+                text += two(t.wYear % 100);
+            else
+                text += std::to_string(t.wYear);
             break;
-        case 'g': text += "A.D."; break;
+        case 'g':
+            text += "A.D.";
+            break;
         }
     }
     return deliver(text, out, outChars);
 }
 
-int GetTimeFormatA(LCID locale, DWORD flags, const SYSTEMTIME* time, LPCSTR picture, LPSTR out, int outChars) {
+int GetTimeFormatA(LCID locale, DWORD flags, const SYSTEMTIME* time, LPCSTR picture, LPSTR out,
+                   int outChars) {
     if (!known_locale(locale) || outChars < 0 || (outChars > 0 && !out)) return fail(ERROR_INVALID_PARAMETER);
-    const DWORD known =
-        TIME_NOMINUTESORSECONDS | TIME_NOSECONDS | TIME_NOTIMEMARKER | TIME_FORCE24HOURFORMAT | LOCALE_NOUSEROVERRIDE;
+    const DWORD known = TIME_NOMINUTESORSECONDS | TIME_NOSECONDS | TIME_NOTIMEMARKER |
+                        TIME_FORCE24HOURFORMAT | LOCALE_NOUSEROVERRIDE;
     if ((flags & ~known) || (picture && (flags & LOCALE_NOUSEROVERRIDE))) return fail(ERROR_INVALID_FLAGS);
     const SYSTEMTIME t = time ? *time : now();
     if (t.wHour > 23 || t.wMinute > 59 || t.wSecond > 59 || t.wMilliseconds > 999)
@@ -287,7 +324,7 @@ int GetTimeFormatA(LCID locale, DWORD flags, const SYSTEMTIME* time, LPCSTR pict
     if (!picture) picture = "hh:mm:ss tt";
     std::vector<Element> parts = split_picture(picture, "hHmst");
     std::string text;
-    size_t literal_start = std::string::npos;  // where the text before the element began
+    size_t literal_start = std::string::npos; // where the text before the element began
     for (const Element& e : parts) {
         const size_t n = e.count;
         const bool drop = (e.letter == 'm' && (flags & TIME_NOMINUTESORSECONDS)) ||
@@ -314,9 +351,15 @@ int GetTimeFormatA(LCID locale, DWORD flags, const SYSTEMTIME* time, LPCSTR pict
             text += n == 1 ? std::to_string(h) : two(h);
             break;
         }
-        case 'm': text += n == 1 ? std::to_string(t.wMinute) : two(t.wMinute); break;
-        case 's': text += n == 1 ? std::to_string(t.wSecond) : two(t.wSecond); break;
-        case 't': text += n == 1 ? (t.wHour < 12 ? "A" : "P") : (t.wHour < 12 ? "AM" : "PM"); break;
+        case 'm':
+            text += n == 1 ? std::to_string(t.wMinute) : two(t.wMinute);
+            break;
+        case 's':
+            text += n == 1 ? std::to_string(t.wSecond) : two(t.wSecond);
+            break;
+        case 't':
+            text += n == 1 ? (t.wHour < 12 ? "A" : "P") : (t.wHour < 12 ? "AM" : "PM");
+            break;
         }
     }
     return deliver(text, out, outChars);

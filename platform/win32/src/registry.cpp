@@ -51,23 +51,28 @@ struct Store {
 };
 
 Store& store() {
-    static auto* s = new Store;  // never destroyed: usable from static destructors
+    static auto* s = new Store; // never destroyed: usable from static destructors
     return *s;
 }
 
 std::string store_path() {
     if (const char* p = std::getenv("SORRELIN_REGISTRY"); p && *p) return p;
     std::string base;
-    if (const char* x = std::getenv("XDG_CONFIG_HOME"); x && *x) base = x;
-    else if (const char* h = std::getenv("HOME"); h && *h) base = std::string(h) + "/.config";
-    else base = ".config";
+    if (const char* x = std::getenv("XDG_CONFIG_HOME"); x && *x)
+        base = x;
+    else if (const char* h = std::getenv("HOME"); h && *h)
+        base = std::string(h) + "/.config";
+    else
+        base = ".config";
     ::mkdir(base.c_str(), 0700);
     const std::string dir = base + "/sorrelin";
     ::mkdir(dir.c_str(), 0700);
     return dir + "/registry.db";
 }
 
-bool exec(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
+bool exec(sqlite3* db, const char* sql) {
+    return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+}
 
 int64_t single_int(sqlite3* db, const char* sql, bool& ok) {
     sqlite3_stmt* st = nullptr;
@@ -91,7 +96,8 @@ LONG open_store(Store& s) {
     struct stat st;
     const bool empty_file = ::stat(path.c_str(), &st) == 0 && st.st_size == 0;
     sqlite3* db = nullptr;
-    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) !=
+        SQLITE_OK) {
         sqlite3_close(db);
         return ERROR_REGISTRY_IO_FAILED;
     }
@@ -147,7 +153,7 @@ LONG ready(Store& s) {
 
 // The C.UTF-8 simple upper case of a UTF-8 text.
 std::string fold(const std::string& utf8) {
-    static const locale_t loc = newlocale(LC_ALL_MASK, "C.UTF-8", nullptr);  // kept for the process
+    static const locale_t loc = newlocale(LC_ALL_MASK, "C.UTF-8", nullptr); // kept for the process
     std::string out;
     const auto* s = reinterpret_cast<const unsigned char*>(utf8.data());
     const size_t n = utf8.size();
@@ -157,12 +163,15 @@ std::string fold(const std::string& utf8) {
         if (i + len > n) len = 1;
         if (len > 1) {
             cp &= 0xFF >> (len + 1);
-            for (size_t k = 1; k < len; ++k) cp = cp << 6 | (s[i + k] & 0x3F);
+            for (size_t k = 1; k < len; ++k)
+                cp = cp << 6 | (s[i + k] & 0x3F);
         }
         const uint32_t up = loc ? static_cast<uint32_t>(towupper_l(cp, loc)) : cp;
         if (up == cp || len == 1) {
-            if (len == 1 && cp < 0x80) out += static_cast<char>(up);
-            else out.append(utf8, i, len);
+            if (len == 1 && cp < 0x80)
+                out += static_cast<char>(up);
+            else
+                out.append(utf8, i, len);
         } else if (up < 0x80) {
             out += static_cast<char>(up);
         } else if (up < 0x800) {
@@ -183,9 +192,13 @@ std::string fold(const std::string& utf8) {
     return out;
 }
 
-std::string utf8_name(const char* name) { return name ? acp_to_utf8(name, std::strlen(name)) : std::string(); }
+std::string utf8_name(const char* name) {
+    return name ? acp_to_utf8(name, std::strlen(name)) : std::string();
+}
 
-bool is_string_type(int64_t type) { return type == REG_SZ || type == REG_EXPAND_SZ || type == REG_MULTI_SZ; }
+bool is_string_type(int64_t type) {
+    return type == REG_SZ || type == REG_EXPAND_SZ || type == REG_MULTI_SZ;
+}
 
 struct Stmt {
     sqlite3_stmt* st = nullptr;
@@ -275,7 +288,8 @@ int64_t child(sqlite3* db, int64_t parent, const std::string& name) {
 }
 
 LONG new_handle(Store& s, int64_t id, REGSAM access, PHKEY result) {
-    auto* h = new HKEY__{id, access & MAXIMUM_ALLOWED ? static_cast<REGSAM>(KEY_ALL_ACCESS) : access, s.generation};
+    auto* h =
+        new HKEY__{id, access & MAXIMUM_ALLOWED ? static_cast<REGSAM>(KEY_ALL_ACCESS) : access, s.generation};
     s.handles.insert(h);
     *result = h;
     return ERROR_SUCCESS;
@@ -334,18 +348,25 @@ LONG deliver(const std::string& data, LPBYTE out, LPDWORD size) {
     return ERROR_SUCCESS;
 }
 
+// The common start of a call on key's subKey: the store, the handle's key
+// and rights, and the path's names.
+LONG start(Store& s, HKEY key, const char* subKey, Opened& o, std::vector<std::string>& names) {
+    if (LONG e = ready(s)) return e;
+    if (LONG e = from_handle(s, key, o)) return e;
+    return split_path(subKey, names) ? ERROR_SUCCESS : ERROR_BAD_PATHNAME;
+}
+
 } // namespace
 
 LONG RegCreateKeyExA(HKEY key, LPCSTR subKey, DWORD, LPSTR keyClass, DWORD options, REGSAM access,
                      const LPSECURITY_ATTRIBUTES, PHKEY result, LPDWORD disposition) {
-    if (!result || !subKey || (options & ~static_cast<DWORD>(REG_OPTION_VOLATILE))) return ERROR_INVALID_PARAMETER;
+    if (!result || !subKey || (options & ~static_cast<DWORD>(REG_OPTION_VOLATILE)))
+        return ERROR_INVALID_PARAMETER;
     Store& s = store();
     std::lock_guard<std::mutex> lock(s.mutex);
-    if (LONG e = ready(s)) return e;
     Opened o;
-    if (LONG e = from_handle(s, key, o)) return e;
     std::vector<std::string> names;
-    if (!split_path(subKey, names)) return ERROR_BAD_PATHNAME;
+    if (LONG e = start(s, key, subKey, o, names)) return e;
     if (!names.empty() && !(o.access & KEY_CREATE_SUB_KEY)) return ERROR_ACCESS_DENIED;
     Txn txn(s.db, true);
     if (!txn.open) return ERROR_REGISTRY_IO_FAILED;
@@ -377,11 +398,9 @@ LONG RegOpenKeyExA(HKEY key, LPCSTR subKey, DWORD, REGSAM access, PHKEY result) 
     if (!result) return ERROR_INVALID_PARAMETER;
     Store& s = store();
     std::lock_guard<std::mutex> lock(s.mutex);
-    if (LONG e = ready(s)) return e;
     Opened o;
-    if (LONG e = from_handle(s, key, o)) return e;
     std::vector<std::string> names;
-    if (!split_path(subKey, names)) return ERROR_BAD_PATHNAME;
+    if (LONG e = start(s, key, subKey, o, names)) return e;
     Txn txn(s.db, false);
     if (!txn.open) return ERROR_REGISTRY_IO_FAILED;
     int64_t id;
@@ -402,24 +421,10 @@ LONG RegOpenKeyA(HKEY key, LPCSTR subKey, PHKEY result) {
     return RegOpenKeyExA(key, subKey, 0, MAXIMUM_ALLOWED, result);
 }
 
-LONG RegQueryValueExA(HKEY key, LPCSTR name, LPDWORD reserved, LPDWORD type, LPBYTE data, LPDWORD size) {
-    if (reserved || (data && !size)) return ERROR_INVALID_PARAMETER;
-    Store& s = store();
-    std::lock_guard<std::mutex> lock(s.mutex);
-    if (LONG e = ready(s)) return e;
-    Txn txn(s.db, false);
-    if (!txn.open) return ERROR_REGISTRY_IO_FAILED;
-    int64_t id;
-    if (LONG e = open_for_values(s, key, nullptr, KEY_QUERY_VALUE, id)) return e;
-    DWORD t;
-    std::string bytes;
-    if (LONG e = query(s, id, name, t, bytes)) return e;
-    if (type) *type = t;
-    return deliver(bytes, data, size);
-}
-
-LONG RegQueryValueA(HKEY key, LPCSTR subKey, LPSTR data, PLONG size) {
-    if (data && !size) return ERROR_INVALID_PARAMETER;
+// Reads value name of key's subKey in one read transaction; *key_found
+// tells a missing value from a missing key.
+static LONG read_value(HKEY key, const char* subKey, const char* name, DWORD& type, std::string& bytes,
+                       bool* key_found = nullptr) {
     Store& s = store();
     std::lock_guard<std::mutex> lock(s.mutex);
     if (LONG e = ready(s)) return e;
@@ -427,12 +432,31 @@ LONG RegQueryValueA(HKEY key, LPCSTR subKey, LPSTR data, PLONG size) {
     if (!txn.open) return ERROR_REGISTRY_IO_FAILED;
     int64_t id;
     if (LONG e = open_for_values(s, key, subKey, KEY_QUERY_VALUE, id)) return e;
+    if (key_found) *key_found = true;
+    return query(s, id, name, type, bytes);
+}
+
+LONG RegQueryValueExA(HKEY key, LPCSTR name, LPDWORD reserved, LPDWORD type, LPBYTE data, LPDWORD size) {
+    if (reserved || (data && !size)) return ERROR_INVALID_PARAMETER;
+    DWORD t;
+    std::string bytes;
+    if (LONG e = read_value(key, nullptr, name, t, bytes)) return e;
+    if (type) *type = t;
+    return deliver(bytes, data, size);
+}
+
+LONG RegQueryValueA(HKEY key, LPCSTR subKey, LPSTR data, PLONG size) {
+    if (data && !size) return ERROR_INVALID_PARAMETER;
     DWORD t = REG_SZ;
     std::string bytes;
-    LONG e = query(s, id, "", t, bytes);
-    if (e == ERROR_FILE_NOT_FOUND) bytes.assign(1, '\0');
-    else if (e) return e;
-    else if (!is_string_type(t)) return ERROR_INVALID_DATA;
+    bool key_found = false;
+    LONG e = read_value(key, subKey, "", t, bytes, &key_found);
+    if (e == ERROR_FILE_NOT_FOUND && key_found)
+        bytes.assign(1, '\0'); // no default value: ""
+    else if (e)
+        return e;
+    else if (!is_string_type(t))
+        return ERROR_INVALID_DATA;
     DWORD n = size ? static_cast<DWORD>(*size < 0 ? 0 : *size) : 0;
     e = deliver(bytes, reinterpret_cast<LPBYTE>(data), &n);
     if (size) *size = static_cast<LONG>(n);
@@ -454,11 +478,13 @@ LONG RegSetValueExA(HKEY key, LPCSTR name, DWORD, DWORD type, const BYTE* data, 
     if (!txn.open) return ERROR_REGISTRY_IO_FAILED;
     bool ok;
     if (!key_exists(s.db, o.id, ok)) return ok ? ERROR_KEY_DELETED : ERROR_REGISTRY_IO_FAILED;
-    Stmt st(s.db,
-            "INSERT INTO vals(key, name, fold, type, data) VALUES (?, ?, ?, ?, ?)"
-            " ON CONFLICT(key, fold) DO UPDATE SET type = excluded.type, data = excluded.data");
-    st.bind(1, o.id).bind(2, n).bind(3, fold(n)).bind(4, static_cast<int64_t>(type)).bind_blob(5, bytes.data(),
-                                                                                             bytes.size());
+    Stmt st(s.db, "INSERT INTO vals(key, name, fold, type, data) VALUES (?, ?, ?, ?, ?)"
+                  " ON CONFLICT(key, fold) DO UPDATE SET type = excluded.type, data = excluded.data");
+    st.bind(1, o.id)
+        .bind(2, n)
+        .bind(3, fold(n))
+        .bind(4, static_cast<int64_t>(type))
+        .bind_blob(5, bytes.data(), bytes.size());
     if (st.step() != SQLITE_DONE) return ERROR_REGISTRY_IO_FAILED;
     return txn.commit() ? ERROR_SUCCESS : ERROR_REGISTRY_IO_FAILED;
 }

@@ -3,10 +3,15 @@
 namespace sorrelin_win32::resfile {
 
 namespace {
-uint32_t u32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24; }
-uint16_t u16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
+uint32_t u32(const uint8_t* p) {
+    return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24;
+}
+uint16_t u16(const uint8_t* p) {
+    return static_cast<uint16_t>(p[0] | p[1] << 8);
+}
 void put32(std::vector<uint8_t>& v, uint32_t x) {
-    for (int i = 0; i < 4; ++i) v.push_back(static_cast<uint8_t>(x >> (8 * i)));
+    for (int i = 0; i < 4; ++i)
+        v.push_back(static_cast<uint8_t>(x >> (8 * i)));
 }
 void put16(std::vector<uint8_t>& v, uint16_t x) {
     v.push_back(static_cast<uint8_t>(x));
@@ -15,7 +20,8 @@ void put16(std::vector<uint8_t>& v, uint16_t x) {
 } // namespace
 
 std::optional<std::vector<Entry>> parse(const uint8_t* data, size_t size) {
-    if (size < 12 || data[0] != 'S' || data[1] != 'R' || data[2] != 'E' || data[3] != 'S') return std::nullopt;
+    if (size < 12 || data[0] != 'S' || data[1] != 'R' || data[2] != 'E' || data[3] != 'S')
+        return std::nullopt;
     if (u32(data + 4) != kVersion) return std::nullopt;
     const uint64_t count = u32(data + 8);
     if (count > (size - 12) / 16) return std::nullopt;
@@ -25,7 +31,8 @@ std::optional<std::vector<Entry>> parse(const uint8_t* data, size_t size) {
         const uint8_t* e = data + 12 + 16 * i;
         Entry en{u32(e), u32(e + 4), u32(e + 8), u32(e + 12)};
         if (static_cast<uint64_t>(en.offset) + en.size > size) return std::nullopt;
-        if (!dir.empty() && (dir.back().type > en.type || (dir.back().type == en.type && dir.back().id >= en.id)))
+        if (!dir.empty() &&
+            (dir.back().type > en.type || (dir.back().type == en.type && dir.back().id >= en.id)))
             return std::nullopt;
         if (en.type == kString) {
             size_t at = 0;
@@ -54,7 +61,8 @@ std::vector<uint8_t> write(const Resources& resources) {
         put32(out, static_cast<uint32_t>(data.size()));
         offset += static_cast<uint32_t>(data.size());
     }
-    for (const auto& [key, data] : resources) out.insert(out.end(), data.begin(), data.end());
+    for (const auto& [key, data] : resources)
+        out.insert(out.end(), data.begin(), data.end());
     return out;
 }
 
@@ -66,7 +74,8 @@ bool add_string(Resources& resources, uint32_t id, const std::u16string& text) {
     for (int s = 0; s < 16 && at + 2 <= block.size(); ++s) {
         const size_t len = u16(block.data() + at);
         at += 2;
-        for (size_t k = 0; k < len; ++k, at += 2) strings[s] += static_cast<char16_t>(u16(block.data() + at));
+        for (size_t k = 0; k < len; ++k, at += 2)
+            strings[s] += static_cast<char16_t>(u16(block.data() + at));
     }
     std::u16string& slot = strings[id % 16];
     if (!slot.empty()) return false;
@@ -74,7 +83,8 @@ bool add_string(Resources& resources, uint32_t id, const std::u16string& text) {
     block.clear();
     for (const auto& s : strings) {
         put16(block, static_cast<uint16_t>(s.size()));
-        for (char16_t c : s) put16(block, c);
+        for (char16_t c : s)
+            put16(block, c);
     }
     return true;
 }

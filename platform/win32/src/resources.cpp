@@ -26,7 +26,7 @@ struct Module {
 
 std::mutex modules_mutex;
 std::set<const Module*>& modules() {
-    static auto* m = new std::set<const Module*>;  // kept for the process
+    static auto* m = new std::set<const Module*>; // kept for the process
     return *m;
 }
 
@@ -69,7 +69,8 @@ HMODULE LoadLibraryExA(LPCSTR name, HANDLE file, DWORD flags) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
-    const DWORD data_flags = LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_DATAFILE_EXCLUSIVE | LOAD_LIBRARY_AS_IMAGE_RESOURCE;
+    const DWORD data_flags =
+        LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_DATAFILE_EXCLUSIVE | LOAD_LIBRARY_AS_IMAGE_RESOURCE;
     if (!(flags & data_flags)) {
         SetLastError(ERROR_NOT_SUPPORTED);
         return nullptr;
@@ -121,7 +122,7 @@ HRSRC FindResourceA(HMODULE module, LPCSTR name, LPCSTR type) {
         return nullptr;
     }
     if (!module) {
-        SetLastError(ERROR_RESOURCE_TYPE_NOT_FOUND);  // the program has no resources
+        SetLastError(ERROR_RESOURCE_TYPE_NOT_FOUND); // the program has no resources
         return nullptr;
     }
     const Module* m = live(module);
@@ -138,7 +139,8 @@ HRSRC FindResourceA(HMODULE module, LPCSTR name, LPCSTR type) {
 DWORD SizeofResource(HMODULE module, HRSRC resource) {
     const Module* m = live(module);
     const auto* e = reinterpret_cast<const Entry*>(resource);
-    if (!m || !e || m->entries.empty() || e < m->entries.data() || e >= m->entries.data() + m->entries.size()) {
+    if (!m || !e || m->entries.empty() || e < m->entries.data() ||
+        e >= m->entries.data() + m->entries.size()) {
         SetLastError(ERROR_INVALID_HANDLE);
         return 0;
     }
@@ -172,21 +174,27 @@ int LoadStringA(HINSTANCE module, UINT id, LPSTR buffer, int bufferChars) {
     }
     // The block was checked at load: every length lies inside it.
     const uint8_t* p = m->data.data() + e->offset;
-    for (UINT i = 0; i < id % 16; ++i) p += 2 + 2 * static_cast<size_t>(p[0] | p[1] << 8);
+    for (UINT i = 0; i < id % 16; ++i)
+        p += 2 + 2 * static_cast<size_t>(p[0] | p[1] << 8);
     const size_t len = static_cast<size_t>(p[0] | p[1] << 8);
     if (len == 0) {
         SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
         return 0;
     }
     std::vector<WCHAR> units(len);
-    for (size_t k = 0; k < len; ++k) units[k] = static_cast<WCHAR>(p[2 + 2 * k] | p[3 + 2 * k] << 8);
-    const int bytes = WideCharToMultiByte(CP_ACP, 0, units.data(), static_cast<int>(len), nullptr, 0, nullptr, nullptr);
+    for (size_t k = 0; k < len; ++k)
+        units[k] = static_cast<WCHAR>(p[2 + 2 * k] | p[3 + 2 * k] << 8);
+    const int bytes =
+        WideCharToMultiByte(CP_ACP, 0, units.data(), static_cast<int>(len), nullptr, 0, nullptr, nullptr);
     std::string ansi(static_cast<size_t>(bytes > 0 ? bytes : 0), '\0');
-    if (bytes > 0) WideCharToMultiByte(CP_ACP, 0, units.data(), static_cast<int>(len), ansi.data(), bytes, nullptr, nullptr);
+    if (bytes > 0)
+        WideCharToMultiByte(CP_ACP, 0, units.data(), static_cast<int>(len), ansi.data(), bytes, nullptr,
+                            nullptr);
     // Cut at a character boundary so no half character is returned.
     size_t keep = 0;
     while (keep < ansi.size()) {
-        const size_t step = static_cast<size_t>(sorrelin_win32::detail::char_bytes(CP_ACP, ansi.c_str() + keep));
+        const size_t step =
+            static_cast<size_t>(sorrelin_win32::detail::char_bytes(CP_ACP, ansi.c_str() + keep));
         if (keep + step > static_cast<size_t>(bufferChars - 1)) break;
         keep += step;
     }

@@ -8,7 +8,7 @@ TEST(CodePage932, IsTheAnsiPage) {
     ASSERT_EQ(GetACP(), 932u);
     EXPECT_TRUE(IsDBCSLeadByte(0x82));
     EXPECT_TRUE(IsDBCSLeadByte(0xFC));
-    EXPECT_FALSE(IsDBCSLeadByte(0xA1));  // half-width katakana are single bytes
+    EXPECT_FALSE(IsDBCSLeadByte(0xA1)); // half-width katakana are single bytes
     const char* s = "\x82\xA0x";
     EXPECT_EQ(CharNextA(s), s + 2);
     const char* cut = "\x82";
@@ -22,11 +22,12 @@ TEST(CodePage932, DecodesEveryDefinedSequenceAsPythonDoes) {
     for (const auto& l : lines) {
         const size_t sp = l.find(' ');
         const std::string expect = l.substr(sp + 1);
-        if (expect == "-") continue;  // Python's undefined sequences: the platform's own extensions differ
+        if (expect == "-") continue; // Python's undefined sequences: the platform's own extensions differ
         const auto bytes = hex_bytes(l.substr(0, sp));
         WCHAR out[4];
-        const int n = MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, reinterpret_cast<const char*>(bytes.data()),
-                                          static_cast<int>(bytes.size()), out, 4);
+        const int n =
+            MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, reinterpret_cast<const char*>(bytes.data()),
+                                static_cast<int>(bytes.size()), out, 4);
         ASSERT_EQ(n, 1) << l;
         char hex[8];
         std::snprintf(hex, sizeof hex, "%04X", out[0]);
@@ -49,8 +50,9 @@ TEST(CodePage932, EncodesEveryUnitAsPythonDoes) {
         }
         const auto bytes = hex_bytes(expect);
         WCHAR back = 0;
-        MultiByteToWideChar(CP_ACP, 0, reinterpret_cast<const char*>(bytes.data()), static_cast<int>(bytes.size()), &back, 1);
-        if (back != u) continue;  // one of Python's one-way (best-fit) mappings, which the layer does not make
+        MultiByteToWideChar(CP_ACP, 0, reinterpret_cast<const char*>(bytes.data()),
+                            static_cast<int>(bytes.size()), &back, 1);
+        if (back != u) continue; // one of Python's one-way (best-fit) mappings, which the layer does not make
         EXPECT_EQ(n, static_cast<int>(bytes.size())) << l;
         if (n != static_cast<int>(bytes.size())) continue;
         EXPECT_FALSE(used) << l;

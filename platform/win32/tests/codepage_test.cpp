@@ -32,7 +32,8 @@ TEST(CodePage1252, DecodesEveryByteAsPythonDoes) {
             expect = hex;
         }
         WCHAR out[4] = {};
-        const int n = MultiByteToWideChar(1252, MB_ERR_INVALID_CHARS, reinterpret_cast<const char*>(bytes.data()), 1, out, 4);
+        const int n = MultiByteToWideChar(1252, MB_ERR_INVALID_CHARS,
+                                          reinterpret_cast<const char*>(bytes.data()), 1, out, 4);
         EXPECT_EQ(unit_text(out, n), expect) << "byte " << l.substr(0, 2);
     }
 }
@@ -84,10 +85,11 @@ TEST(CodePageUtf8, RoundTripsSupplementaryCharactersAndReplacesLoneSurrogates) {
     const std::string text = "a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80";
     WCHAR units[16];
     const int n = MultiByteToWideChar(CP_UTF8, 0, text.c_str(), -1, units, 16);
-    ASSERT_EQ(n, 6);  // a, é, €, a surrogate pair, the terminator
+    ASSERT_EQ(n, 6); // a, é, €, a surrogate pair, the terminator
     EXPECT_EQ(units[3], 0xD83D);
     char back[16];
-    EXPECT_EQ(WideCharToMultiByte(CP_UTF8, 0, units, -1, back, 16, nullptr, nullptr), static_cast<int>(text.size()) + 1);
+    EXPECT_EQ(WideCharToMultiByte(CP_UTF8, 0, units, -1, back, 16, nullptr, nullptr),
+              static_cast<int>(text.size()) + 1);
     EXPECT_EQ(std::string(back), text);
     const WCHAR lone[] = {'x', 0xDC00, 0};
     EXPECT_EQ(WideCharToMultiByte(CP_UTF8, 0, lone, -1, back, 16, nullptr, nullptr), 5);
@@ -118,7 +120,8 @@ TEST(CodePageCalls, SizeQueriesShortBuffersAndBadArguments) {
         {MultiByteToWideChar(CP_ACP, 0, "abc", -2, w, 8), ERROR_INVALID_PARAMETER},
         {MultiByteToWideChar(CP_ACP, 0x100, "abc", -1, w, 8), ERROR_INVALID_FLAGS},
         {MultiByteToWideChar(CP_ACP, MB_PRECOMPOSED | MB_COMPOSITE, "abc", -1, w, 8), ERROR_INVALID_FLAGS},
-        {WideCharToMultiByte(CP_UTF8, WC_NO_BEST_FIT_CHARS, abc, -1, c, 8, nullptr, nullptr), ERROR_INVALID_FLAGS},
+        {WideCharToMultiByte(CP_UTF8, WC_NO_BEST_FIT_CHARS, abc, -1, c, 8, nullptr, nullptr),
+         ERROR_INVALID_FLAGS},
         {WideCharToMultiByte(CP_UTF8, 0, abc, -1, c, 8, "?", nullptr), ERROR_INVALID_PARAMETER},
     };
     for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
@@ -135,7 +138,8 @@ TEST(CodePageCalls, SizeQueriesShortBuffersAndBadArguments) {
 
 TEST(CodePageCalls, AnsiPageIs1252AndHasNoLeadBytes) {
     EXPECT_EQ(GetACP(), 1252u);
-    for (int b = 0; b < 256; ++b) EXPECT_FALSE(IsDBCSLeadByte(static_cast<BYTE>(b)));
+    for (int b = 0; b < 256; ++b)
+        EXPECT_FALSE(IsDBCSLeadByte(static_cast<BYTE>(b)));
     EXPECT_TRUE(IsDBCSLeadByteEx(932, 0x82));
     EXPECT_FALSE(IsDBCSLeadByteEx(932, 0xA1));
     EXPECT_FALSE(IsDBCSLeadByteEx(4242, 0x82));

@@ -7,7 +7,8 @@ namespace {
 struct LateWriter {
     ~LateWriter() {
         HKEY k;
-        if (RegCreateKeyExA(HKEY_CURRENT_USER, "Static", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k, nullptr) == 0) {
+        if (RegCreateKeyExA(HKEY_CURRENT_USER, "Static", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k,
+                            nullptr) == 0) {
             const char v[] = "written late";
             RegSetValueExA(k, "Value", 0, REG_SZ, reinterpret_cast<const BYTE*>(v), sizeof v);
             RegCloseKey(k);
@@ -16,4 +17,6 @@ struct LateWriter {
 } late;
 } // namespace
 
-int main() { return 0; }
+int main() {
+    return 0;
+}

@@ -15,8 +15,9 @@ using Registry = RegistryFile;
 
 HKEY create(HKEY root, const char* path, DWORD* disposition = nullptr, REGSAM access = KEY_ALL_ACCESS) {
     HKEY k = nullptr;
-    EXPECT_EQ(RegCreateKeyExA(root, path, 0, nullptr, REG_OPTION_NON_VOLATILE, access, nullptr, &k, disposition),
-              ERROR_SUCCESS)
+    EXPECT_EQ(
+        RegCreateKeyExA(root, path, 0, nullptr, REG_OPTION_NON_VOLATILE, access, nullptr, &k, disposition),
+        ERROR_SUCCESS)
         << path;
     return k;
 }
@@ -31,7 +32,8 @@ std::string sql(const std::string& db, const std::string& query) {
     FILE* p = popen(cmd.c_str(), "r");
     std::string out;
     char buf[256];
-    while (p && std::fgets(buf, sizeof buf, p)) out += buf;
+    while (p && std::fgets(buf, sizeof buf, p))
+        out += buf;
     if (p) pclose(p);
     return out;
 }
@@ -43,13 +45,14 @@ TEST_F(Registry, NamesAreCaseInsensitiveAndKeepTheirCase) {
     HKEY k = create(HKEY_CURRENT_USER, "Software\\Demo", &disp);
     EXPECT_EQ(disp, static_cast<DWORD>(REG_CREATED_NEW_KEY));
     ASSERT_EQ(set_text(k, "Level", "3"), ERROR_SUCCESS);
-    ASSERT_EQ(set_text(k, "LEVEL", "4"), ERROR_SUCCESS);  // the same value
+    ASSERT_EQ(set_text(k, "LEVEL", "4"), ERROR_SUCCESS); // the same value
     RegCloseKey(k);
     HKEY again = create(HKEY_CURRENT_USER, "SOFTWARE\\demo", &disp);
     EXPECT_EQ(disp, static_cast<DWORD>(REG_OPENED_EXISTING_KEY));
     char data[16];
     DWORD size = sizeof data, type = 0;
-    ASSERT_EQ(RegQueryValueExA(again, "level", nullptr, &type, reinterpret_cast<BYTE*>(data), &size), ERROR_SUCCESS);
+    ASSERT_EQ(RegQueryValueExA(again, "level", nullptr, &type, reinterpret_cast<BYTE*>(data), &size),
+              ERROR_SUCCESS);
     EXPECT_EQ(type, static_cast<DWORD>(REG_SZ));
     EXPECT_EQ(size, 2u);
     EXPECT_STREQ(data, "4");
@@ -62,7 +65,7 @@ TEST_F(Registry, NamesAreCaseInsensitiveAndKeepTheirCase) {
 }
 
 TEST_F(Registry, AnsiTextIsStoredAsUtf8AndReadBack) {
-    HKEY k = create(HKEY_CURRENT_USER, "Caf\xE9");  // é in 1252
+    HKEY k = create(HKEY_CURRENT_USER, "Caf\xE9"); // é in 1252
     ASSERT_EQ(set_text(k, "", "na\xEFve"), ERROR_SUCCESS);
     EXPECT_EQ(sql(path, "SELECT name, fold FROM keys WHERE parent = 2"), "Caf\xC3\xA9|CAF\xC3\x89\n");
     char data[16];
@@ -83,7 +86,8 @@ TEST_F(Registry, SizesAndMissingValues) {
     EXPECT_EQ(size, 6u);
     char small[3];
     size = sizeof small;
-    EXPECT_EQ(RegQueryValueExA(k, "s", nullptr, nullptr, reinterpret_cast<BYTE*>(small), &size), ERROR_MORE_DATA);
+    EXPECT_EQ(RegQueryValueExA(k, "s", nullptr, nullptr, reinterpret_cast<BYTE*>(small), &size),
+              ERROR_MORE_DATA);
     EXPECT_EQ(size, 6u);
     DWORD got = 0, type = 0;
     size = sizeof got;
@@ -110,14 +114,15 @@ TEST_F(Registry, ReadHandlesRefuseWritesAndKeysWithSubkeysStay) {
     ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "A", 0, KEY_READ, &ro), ERROR_SUCCESS);
     EXPECT_EQ(set_text(ro, "v", "x"), ERROR_ACCESS_DENIED);
     HKEY sub;
-    EXPECT_EQ(RegCreateKeyExA(ro, "New", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &sub, nullptr), ERROR_ACCESS_DENIED);
+    EXPECT_EQ(RegCreateKeyExA(ro, "New", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &sub, nullptr),
+              ERROR_ACCESS_DENIED);
     EXPECT_EQ(RegDeleteKeyA(ro, "B\\C"), ERROR_ACCESS_DENIED);
     RegCloseKey(ro);
-    EXPECT_EQ(RegDeleteKeyA(HKEY_CURRENT_USER, "A\\B"), ERROR_ACCESS_DENIED);  // B has C
+    EXPECT_EQ(RegDeleteKeyA(HKEY_CURRENT_USER, "A\\B"), ERROR_ACCESS_DENIED); // B has C
     EXPECT_EQ(RegDeleteKeyA(HKEY_CURRENT_USER, "A\\B\\C"), ERROR_SUCCESS);
     EXPECT_EQ(RegDeleteKeyA(HKEY_CURRENT_USER, "A\\B\\C"), ERROR_FILE_NOT_FOUND);
     EXPECT_EQ(RegDeleteKeyA(HKEY_CURRENT_USER, "a\\b"), ERROR_SUCCESS);
-    EXPECT_EQ(sql(path, "SELECT count(*) FROM keys"), "5\n");  // four roots and A
+    EXPECT_EQ(sql(path, "SELECT count(*) FROM keys"), "5\n"); // four roots and A
 }
 
 TEST_F(Registry, HandlesToDeletedKeysAndBadPathsAndHandles) {
@@ -133,10 +138,12 @@ TEST_F(Registry, HandlesToDeletedKeysAndBadPathsAndHandles) {
     EXPECT_EQ(RegCloseKey(k), ERROR_SUCCESS);
     EXPECT_EQ(RegCloseKey(k), ERROR_INVALID_HANDLE);
     HKEY bad;
-    EXPECT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "\\Lead", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &bad, nullptr),
-              ERROR_BAD_PATHNAME);
-    EXPECT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "a\\\\b", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &bad, nullptr),
-              ERROR_BAD_PATHNAME);
+    EXPECT_EQ(
+        RegCreateKeyExA(HKEY_CURRENT_USER, "\\Lead", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &bad, nullptr),
+        ERROR_BAD_PATHNAME);
+    EXPECT_EQ(
+        RegCreateKeyExA(HKEY_CURRENT_USER, "a\\\\b", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &bad, nullptr),
+        ERROR_BAD_PATHNAME);
     HKEY same;
     EXPECT_EQ(RegOpenKeyA(HKEY_USERS, "", &same), ERROR_SUCCESS);
     EXPECT_EQ(same, HKEY_USERS);
@@ -147,7 +154,7 @@ TEST_F(Registry, SqlInNamesAndDataIsOnlyText) {
     HKEY k = create(HKEY_CURRENT_USER, evil);
     ASSERT_EQ(set_text(k, evil, evil), ERROR_SUCCESS);
     RegCloseKey(k);
-    EXPECT_EQ(sql(path, "SELECT count(*) FROM keys"), "5\n");  // the roots and the one key
+    EXPECT_EQ(sql(path, "SELECT count(*) FROM keys"), "5\n"); // the roots and the one key
     char data[64];
     LONG size = sizeof data;
     ASSERT_EQ(RegQueryValueA(HKEY_CURRENT_USER, evil, data, &size), ERROR_SUCCESS);
@@ -167,8 +174,9 @@ TEST_F(Registry, AFileThatIsNoStoreIsRefusedAndLeftAlone) {
         setenv("SORRELIN_REGISTRY", foreign.c_str(), 1);
         EXPECT_EQ(SorrelinReopenRegistry(), ERROR_REGISTRY_CORRUPT);
         HKEY k;
-        EXPECT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "X", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k, nullptr),
-                  ERROR_REGISTRY_CORRUPT);
+        EXPECT_EQ(
+            RegCreateKeyExA(HKEY_CURRENT_USER, "X", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k, nullptr),
+            ERROR_REGISTRY_CORRUPT);
         EXPECT_EQ(read_file(foreign), before);
         EXPECT_FALSE(std::filesystem::exists(foreign + "-wal"));
     }
@@ -189,18 +197,19 @@ TEST_F(Registry, TwoProcessesCreatingKeysAtOnceMakeEachOnce) {
                 HKEY k;
                 const std::string shared = "Shared\\K" + std::to_string(i);
                 const std::string own = "Own" + std::to_string(c) + "\\K" + std::to_string(i);
-                if (RegCreateKeyExA(HKEY_CURRENT_USER, shared.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k,
-                                    &disp) != ERROR_SUCCESS)
+                if (RegCreateKeyExA(HKEY_CURRENT_USER, shared.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                                    &k, &disp) != ERROR_SUCCESS)
                     _exit(2);
                 created += disp == REG_CREATED_NEW_KEY ? '1' : '0';
                 RegCloseKey(k);
-                if (RegCreateKeyExA(HKEY_CURRENT_USER, own.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k,
-                                    &disp) != ERROR_SUCCESS ||
+                if (RegCreateKeyExA(HKEY_CURRENT_USER, own.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                                    &k, &disp) != ERROR_SUCCESS ||
                     disp != REG_CREATED_NEW_KEY)
                     _exit(3);
                 RegCloseKey(k);
             }
-            if (write(pipes[c][1], created.data(), created.size()) != static_cast<ssize_t>(created.size())) _exit(4);
+            if (write(pipes[c][1], created.data(), created.size()) != static_cast<ssize_t>(created.size()))
+                _exit(4);
             _exit(0);
         }
         close(pipes[c][1]);
@@ -209,7 +218,8 @@ TEST_F(Registry, TwoProcessesCreatingKeysAtOnceMakeEachOnce) {
     for (int c = 0; c < 2; ++c) {
         char buf[256];
         ssize_t n;
-        while ((n = read(pipes[c][0], buf, sizeof buf)) > 0) made[c].append(buf, static_cast<size_t>(n));
+        while ((n = read(pipes[c][0], buf, sizeof buf)) > 0)
+            made[c].append(buf, static_cast<size_t>(n));
         close(pipes[c][0]);
         int status = 0;
         waitpid(kids[c], &status, 0);
@@ -217,7 +227,8 @@ TEST_F(Registry, TwoProcessesCreatingKeysAtOnceMakeEachOnce) {
     }
     ASSERT_EQ(made[0].size(), static_cast<size_t>(kKeys));
     ASSERT_EQ(made[1].size(), static_cast<size_t>(kKeys));
-    for (int i = 0; i < kKeys; ++i) EXPECT_EQ((made[0][i] - '0') + (made[1][i] - '0'), 1) << "key " << i;
+    for (int i = 0; i < kKeys; ++i)
+        EXPECT_EQ((made[0][i] - '0') + (made[1][i] - '0'), 1) << "key " << i;
     // Four roots, Shared, Own0, Own1 and three times kKeys children.
     EXPECT_EQ(sql(path, "SELECT count(*) FROM keys"), std::to_string(7 + 3 * kKeys) + "\n");
 }
@@ -231,7 +242,8 @@ TEST_F(Registry, AKilledWriterLosesNoCommittedKey) {
         for (int i = 0;; ++i) {
             HKEY k;
             const std::string name = "Kill\\K" + std::to_string(i);
-            if (RegCreateKeyExA(HKEY_CURRENT_USER, name.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k, nullptr))
+            if (RegCreateKeyExA(HKEY_CURRENT_USER, name.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k,
+                                nullptr))
                 _exit(2);
             set_text(k, "v", name);
             RegCloseKey(k);
@@ -242,7 +254,8 @@ TEST_F(Registry, AKilledWriterLosesNoCommittedKey) {
     close(fds[1]);
     char c;
     int committed = 0;
-    while (committed < 40 && read(fds[0], &c, 1) == 1) ++committed;
+    while (committed < 40 && read(fds[0], &c, 1) == 1)
+        ++committed;
     kill(kid, SIGKILL);
     waitpid(kid, nullptr, 0);
     close(fds[0]);
@@ -255,7 +268,8 @@ TEST_F(Registry, AKilledWriterLosesNoCommittedKey) {
         ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, ("Kill\\K" + std::to_string(i)).c_str(), 0, KEY_READ, &k),
                   ERROR_SUCCESS)
             << i;
-        EXPECT_EQ(RegQueryValueExA(k, "v", nullptr, nullptr, reinterpret_cast<BYTE*>(data), &size), ERROR_SUCCESS);
+        EXPECT_EQ(RegQueryValueExA(k, "v", nullptr, nullptr, reinterpret_cast<BYTE*>(data), &size),
+                  ERROR_SUCCESS);
         RegCloseKey(k);
     }
 }
@@ -266,7 +280,8 @@ TEST_F(Registry, AValueWrittenInAStaticDestructorIsReadByTheNextProcess) {
     DWORD size = sizeof data;
     HKEY k;
     ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "static", 0, KEY_READ, &k), ERROR_SUCCESS);
-    EXPECT_EQ(RegQueryValueExA(k, "value", nullptr, nullptr, reinterpret_cast<BYTE*>(data), &size), ERROR_SUCCESS);
+    EXPECT_EQ(RegQueryValueExA(k, "value", nullptr, nullptr, reinterpret_cast<BYTE*>(data), &size),
+              ERROR_SUCCESS);
     EXPECT_STREQ(data, "written late");
     RegCloseKey(k);
 }

@@ -18,7 +18,8 @@ namespace win32test {
 
 inline std::string scratch(const std::string& name) {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::filesystem::path dir = std::filesystem::path(WIN32_SCRATCH) / (std::string(info->test_suite_name()) + "." + info->name());
+    std::filesystem::path dir =
+        std::filesystem::path(WIN32_SCRATCH) / (std::string(info->test_suite_name()) + "." + info->name());
     std::filesystem::create_directories(dir);
     return (dir / name).string();
 }
@@ -38,13 +39,15 @@ inline std::vector<std::string> table(const std::string& name) {
     std::ifstream in(std::string(WIN32_TABLES) + "/" + name);
     EXPECT_TRUE(in.good()) << "no oracle table " << name;
     std::vector<std::string> lines;
-    for (std::string l; std::getline(in, l);) lines.push_back(l);
+    for (std::string l; std::getline(in, l);)
+        lines.push_back(l);
     return lines;
 }
 
 inline std::vector<uint8_t> hex_bytes(const std::string& hex) {
     std::vector<uint8_t> out;
-    for (size_t i = 0; i + 1 < hex.size(); i += 2) out.push_back(static_cast<uint8_t>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+    for (size_t i = 0; i + 1 < hex.size(); i += 2)
+        out.push_back(static_cast<uint8_t>(std::stoi(hex.substr(i, 2), nullptr, 16)));
     return out;
 }
 
@@ -56,7 +59,9 @@ inline std::u16string u16(const std::string& utf8) {
     return out;
 }
 
-inline const WCHAR* w(const std::u16string& s) { return reinterpret_cast<const WCHAR*>(s.c_str()); }
+inline const WCHAR* w(const std::u16string& s) {
+    return reinterpret_cast<const WCHAR*>(s.c_str());
+}
 
 // A fresh registry store for one test.
 struct RegistryFile : ::testing::Test {

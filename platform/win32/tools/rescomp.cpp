@@ -63,20 +63,47 @@ std::u16string quoted(const std::string& s, size_t& i) {
         if (++i >= s.size()) break;
         const char c = s[i++];
         switch (c) {
-        case 'n': out += u'\n'; break;
-        case 't': out += u'\t'; break;
-        case 'r': out += u'\r'; break;
-        case 'a': out += u'\a'; break;
-        case 'b': out += u'\b'; break;
-        case 'f': out += u'\f'; break;
-        case 'v': out += u'\v'; break;
-        case '0': out += u'\0'; break;
-        case '\\': out += u'\\'; break;
-        case '"': out += u'"'; break;
-        case '\'': out += u'\''; break;
-        case 'x': out += static_cast<char16_t>(hex(s, i, 4)); break;
-        case 'u': out += static_cast<char16_t>(hex(s, i, 4)); break;
-        default: throw Error{std::string("unknown escape \\") + c};
+        case 'n':
+            out += u'\n';
+            break;
+        case 't':
+            out += u'\t';
+            break;
+        case 'r':
+            out += u'\r';
+            break;
+        case 'a':
+            out += u'\a';
+            break;
+        case 'b':
+            out += u'\b';
+            break;
+        case 'f':
+            out += u'\f';
+            break;
+        case 'v':
+            out += u'\v';
+            break;
+        case '0':
+            out += u'\0';
+            break;
+        case '\\':
+            out += u'\\';
+            break;
+        case '"':
+            out += u'"';
+            break;
+        case '\'':
+            out += u'\'';
+            break;
+        case 'x':
+            out += static_cast<char16_t>(hex(s, i, 4));
+            break;
+        case 'u':
+            out += static_cast<char16_t>(hex(s, i, 4));
+            break;
+        default:
+            throw Error{std::string("unknown escape \\") + c};
         }
     }
     if (i >= s.size()) throw Error{"unterminated text"};
@@ -106,7 +133,8 @@ int main(int argc, char** argv) {
             if (!line.empty() && line.back() == '\r') line.pop_back();
             size_t i = line.find_first_not_of(" \t");
             if (i == std::string::npos || line.compare(i, 2, "//") == 0) continue;
-            if (line.compare(i, 6, "STRING") != 0 || i + 6 >= line.size() || !std::isspace(static_cast<unsigned char>(line[i + 6])))
+            if (line.compare(i, 6, "STRING") != 0 || i + 6 >= line.size() ||
+                !std::isspace(static_cast<unsigned char>(line[i + 6])))
                 throw Error{"expected STRING id \"text\""};
             i = line.find_first_not_of(" \t", i + 6);
             size_t end = line.find_first_of(" \t", i);

@@ -77,8 +77,8 @@ SORRELIN_WIN32_API int _vsnwprintf(WCHAR* buffer, size_t count, const WCHAR* for
 /* The same, taking the arguments from args (in, nargs entries) in the order
  * the format consumes them; a missing argument or one of another kind than
  * its conversion needs is a bad format. */
-SORRELIN_WIN32_API int _vsnwprintf(WCHAR* buffer, size_t count, const WCHAR* format, const FormatArgument* args,
-                                   size_t nargs);
+SORRELIN_WIN32_API int _vsnwprintf(WCHAR* buffer, size_t count, const WCHAR* format,
+                                   const FormatArgument* args, size_t nargs);
 
 } // namespace crt16
 #endif

@@ -70,8 +70,8 @@ SORRELIN_WIN32_API DWORD GetModuleFileNameA(HMODULE module, LPSTR buffer, DWORD 
  * written into buffer (out, bufferChars (in) bytes), with *filePart (out,
  * may be null) at its file name; the size needed with the terminator when
  * it does not fit; 0 with ERROR_FILE_NOT_FOUND or ERROR_INVALID_PARAMETER. */
-SORRELIN_WIN32_API DWORD SearchPathA(LPCSTR path, LPCSTR file, LPCSTR extension, DWORD bufferChars, LPSTR buffer,
-                                     LPSTR* filePart);
+SORRELIN_WIN32_API DWORD SearchPathA(LPCSTR path, LPCSTR file, LPCSTR extension, DWORD bufferChars,
+                                     LPSTR buffer, LPSTR* filePart);
 
 SORRELIN_WIN32_END
 

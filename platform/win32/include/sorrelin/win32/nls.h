@@ -70,15 +70,15 @@ SORRELIN_WIN32_API int GetCurrencyFormatA(LCID locale, DWORD flags, LPCSTR value
  * (year 1601 to 30827) fails with ERROR_INVALID_PARAMETER, flags naming a
  * format together with a picture or more than one format with
  * ERROR_INVALID_FLAGS. */
-SORRELIN_WIN32_API int GetDateFormatA(LCID locale, DWORD flags, const SYSTEMTIME* time, LPCSTR picture, LPSTR out,
-                                      int outChars);
+SORRELIN_WIN32_API int GetDateFormatA(LCID locale, DWORD flags, const SYSTEMTIME* time, LPCSTR picture,
+                                      LPSTR out, int outChars);
 
 /* Formats the time of time (in; null for now) by picture (in; null for
  * "hh:mm:ss tt"). Pictures: h hh H HH m mm s ss t tt, quoted text. flags:
  * TIME_NOMINUTESORSECONDS, TIME_NOSECONDS, TIME_NOTIMEMARKER (each drops
  * its fields with the separator before them), TIME_FORCE24HOURFORMAT. */
-SORRELIN_WIN32_API int GetTimeFormatA(LCID locale, DWORD flags, const SYSTEMTIME* time, LPCSTR picture, LPSTR out,
-                                      int outChars);
+SORRELIN_WIN32_API int GetTimeFormatA(LCID locale, DWORD flags, const SYSTEMTIME* time, LPCSTR picture,
+                                      LPSTR out, int outChars);
 
 SORRELIN_WIN32_END
 

@@ -65,9 +65,9 @@ SORRELIN_WIN32_BEGIN
  * ERROR_KEY_DELETED, ERROR_BAD_PATHNAME (a path beginning with "\" or with
  * an empty name), ERROR_INVALID_HANDLE, ERROR_INVALID_PARAMETER or a store
  * error. */
-SORRELIN_WIN32_API LONG RegCreateKeyExA(HKEY key, LPCSTR subKey, DWORD reserved, LPSTR keyClass, DWORD options,
-                                        REGSAM access, const LPSECURITY_ATTRIBUTES security, PHKEY result,
-                                        LPDWORD disposition);
+SORRELIN_WIN32_API LONG RegCreateKeyExA(HKEY key, LPCSTR subKey, DWORD reserved, LPSTR keyClass,
+                                        DWORD options, REGSAM access, const LPSECURITY_ATTRIBUTES security,
+                                        PHKEY result, LPDWORD disposition);
 
 /* Opens subKey (in; null or "" for key itself) under key (in) with access
  * (in) into result (out). Result: ERROR_SUCCESS, ERROR_FILE_NOT_FOUND, or
