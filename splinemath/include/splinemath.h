@@ -30,4 +30,7 @@
 #include "splinemath/bs_eigen.h"
 #include "splinemath/bs_sfsplit.h"
 #include "splinemath/bs_frames_compat.h"
+#include "splinemath/bs_curvature.h"
+#include "splinemath/bs_polylines.h"
+#include "splinemath/bs_conics.h"
 #endif
