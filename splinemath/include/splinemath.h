@@ -30,4 +30,6 @@
 #include "splinemath/bs_eigen.h"
 #include "splinemath/bs_sfsplit.h"
 #include "splinemath/bs_frames_compat.h"
+#include "splinemath/bs_pointsets.h"
+#include "splinemath/bs_linedist.h"
 #endif
