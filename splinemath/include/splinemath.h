@@ -32,4 +32,5 @@
 #include "splinemath/bs_frames_compat.h"
 #include "splinemath/bs_pointsets.h"
 #include "splinemath/bs_linedist.h"
+#include "splinemath/bs_cvdist.h"
 #endif
