@@ -36,4 +36,5 @@
 #include "splinemath/bs_curvature.h"
 #include "splinemath/bs_polylines.h"
 #include "splinemath/bs_conics.h"
+#include "splinemath/bs_stroke.h"
 #endif
