@@ -9,6 +9,7 @@
 #include "splinemath/bs_geom.h"
 #include "splinemath/bs_knots.h"
 #include "splinemath/bs_lines_arcs.h"
+#include "splinemath/bs_pointsets.h"
 #include "splinemath/bs_roots.h"
 #include "splinemath/bs_sort.h"
 #include "splinemath/bs_vector.h"
@@ -575,6 +576,91 @@ void BSarcangpar(const double* N, const double* X, double sweep, const double* P
     if (ang > sweep) ang = sweep;
     *angle = ang;
     BSangarctou(sweep, ang, u, rc);
+}
+
+void BSconicprp(BScurve* curve, int32_t* type, double* centre, double* a, double* b, double* focus1,
+                double* focus2, double* vertex1, double* vertex2, double* minor1, double* minor2, int32_t* rc) {
+    *rc = 0;
+    RcLog log(rc, "BSconicprp");
+    const int32_t n = curve->num_poles;
+    if (!curve->rational) curve->weights = nullptr;
+    if (curve->order != 3 || (n != 3 && n != 5 && n != 7 && n != 9)) {
+        *rc = BSINARG;
+        return;
+    }
+    int32_t cls = 0;
+    double normal[3];
+    BSplanar2(n, curve->poles, curve->weights, &cls, normal, rc);
+    if (*rc != 0) return;
+    if (cls == 1 || cls == 2) {
+        *rc = BSFAIL;
+        return;
+    }
+    if (!norvec(rc, normal)) return;
+    double Q[9];
+    auto unweighted = [&](int32_t i, double* out) { point_at(curve->poles, curve->weights, i, out); };
+    int32_t first = 0;
+    if (n > 3) {
+        int32_t spans[9], count = 0;
+        BScvndegspn(curve, &count, spans, rc);
+        if (*rc != 0) return;
+        double best = -1.0;
+        first = -1;
+        for (int32_t i = 0; i < count; ++i) {
+            const int32_t f = spans[i] - 2;
+            for (int j = 0; j < 3; ++j)
+                unweighted(f + j, Q + 3 * j);
+            const double legs = distsq3(Q, Q + 3) + distsq3(Q + 3, Q + 6);
+            if (legs > best) best = legs, first = f;
+        }
+        if (first < 0) {
+            *rc = BSINARG;
+            return;
+        }
+    }
+    double poles[9], weights[3], knots[6] = {0, 0, 0, 1, 1, 1};
+    for (int j = 0; j < 3; ++j) {
+        weights[j] = curve->rational ? curve->weights[first + j] : 1.0;
+        for (int c = 0; c < 3; ++c)
+            poles[3 * j + c] = curve->poles[3 * (first + j) + c] * (curve->rational ? 1.0 : weights[j]);
+        unweighted(first + j, Q + 3 * j);
+    }
+    BScurve seg{};
+    seg.order = 3;
+    seg.num_poles = 3;
+    seg.num_knots = 6;
+    seg.rational = TRUE;
+    seg.poles = poles;
+    seg.weights = weights;
+    seg.knots = knots;
+    int16_t kind = 0;
+    BStstcvcarc(&seg, &kind, centre, a, rc);
+    if (*rc != 0) return;
+    if (kind == 1 || kind == 2) {
+        *type = 9;
+        return;
+    }
+    if (!BScncprop(rc, normal, Q, Q + 3, Q + 6, &weights[0], &weights[1], &weights[2], type, centre, a, b, focus1,
+                   focus2, vertex1, vertex2, minor1, minor2))
+        return;
+    if (*type != 8) return;
+    double F0[3];
+    unweighted(0, F0);
+    if (distsq3(F0, vertex2) < distsq3(F0, vertex1)) {
+        for (int c = 0; c < 3; ++c) {
+            std::swap(vertex1[c], vertex2[c]);
+            std::swap(focus1[c], focus2[c]);
+        }
+    }
+    double e1[3], e2[3], x[3];
+    sub3(e1, centre, vertex1);
+    sub3(e2, centre, minor1);
+    normalize3(e1);
+    normalize3(e2);
+    cross3(e1, e2, x);
+    if (dot3(normal, x) < 0.0)
+        for (int c = 0; c < 3; ++c)
+            std::swap(minor1[c], minor2[c]);
 }
 
 } // extern "C"

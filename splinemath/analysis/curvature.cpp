@@ -3,12 +3,16 @@
 // the control polygon and pieces without turn-over.
 #include "core/detail.h"
 #include "core/tangent_dot.h"
+#include "core/scratch.h"
 #include "core/vec.h"
+#include "splinemath/bs_cvdist.h"
+#include "splinemath/bs_frames_compat.h"
 #include "splinemath/bs_curvature.h"
 #include "splinemath/bs_cveval.h"
 #include "splinemath/bs_geom.h"
 #include "splinemath/bs_knots.h"
 #include "splinemath/bs_newton.h"
+#include "splinemath/bs_vector.h"
 
 #include <cmath>
 #include <cstring>
@@ -243,18 +247,8 @@ void BScvtnpervc(BScurve* curve, double u0, const double* vector, BSboolean* fou
     s.periodic = curve->phy_closed ? TRUE : FALSE;
     s.start = u0;
     s.solution = u0;
-    s.problem = BSqnwt_problem{};
-    s.problem.low = &s.low;
-    s.problem.high = &s.high;
-    s.problem.fun_tol = BSparameters[BSTOLANGLE];
-    s.problem.step_tol = kt;
-    s.problem.n = 1;
-    s.problem.max_iter = 25;
-    s.problem.full_step = 1;
-    s.problem.periodic = &s.periodic;
-    s.problem.user_data = &s.data;
-    s.problem.start = &s.start;
-    s.problem.solution = &s.solution;
+    s.problem = one_variable_problem(&s.low, &s.high, BSparameters[BSTOLANGLE], kt, &s.periodic, &s.data, &s.start,
+                                     &s.solution);
     if (!BSqnwt2(rc, &s.problem, tangent_dot_residual)) return;
     if (s.problem.iterations >= 25) {
         *rc = 4;
@@ -388,6 +382,119 @@ void BSfndturovr(BScurve* curve, int32_t* num_pieces, double* piece_points, doub
     }
     *num_pieces = *rc == 0 ? pieces : 0;
     *num_collapses = collapses;
+}
+
+} // extern "C"
+
+namespace {
+
+struct NormalData {
+    const BScurve* curve;
+    double vector[3];
+};
+
+// f = unit(C'(u) x z) . v on the projected curve, u clamped into range.
+BSboolean normal_residual(int32_t* rc, double* x, double* f, void** user_data) {
+    const NormalData* d = static_cast<const NormalData*>(*user_data);
+    const BScurve* cv = d->curve;
+    BSadjpar(cv->knots, cv->order, cv->num_poles, x, rc);
+    double out[6];
+    BScveval(cv, x[0], 1, out, rc);
+    if (*rc != 0) return FALSE;
+    const double z[3] = {0.0, 0.0, 1.0};
+    double n[3];
+    cross3(out + 3, z, n);
+    normalize3(n);
+    f[0] = dot3(n, d->vector);
+    return TRUE;
+}
+
+// A scratch curve record whose arrays are released at scope exit.
+struct ScratchCurve {
+    BScurve cv{};
+    ~ScratchCurve() {
+        int32_t rc = 0;
+        if (cv.poles || cv.knots || cv.weights) BSstfrecvfl(&rc, &cv);
+    }
+};
+
+} // namespace
+
+extern "C" {
+
+void BScvnrpervc(BScurve* curve, const double* origin, const double* vector, const double* normal,
+                 BSboolean* found, double* u, double* point, int32_t* rc) {
+    *rc = 0;
+    RcLog log(rc, "BScvnrpervc");
+    *found = FALSE;
+    if (!curve->rational) curve->weights = nullptr;
+    double kt = 0.0;
+    BScvkttol2(curve->order, curve->knots, curve->num_poles, curve->poles, curve->weights, &kt, rc);
+    if (*rc != 0) return;
+    double M[9];
+    BStrans2(normal, TRUE, M, rc);
+    if (*rc != 0) return;
+    ScratchCurve proj;
+    if (!BSstallcvfl(curve->num_poles, curve->rational, curve->num_knots, &proj.cv, rc)) return;
+    const double scale = 1.0;
+    if (!BScvoton(rc, origin, M, &scale, curve, &proj.cv)) return;
+    if (!proj.cv.rational) proj.cv.weights = nullptr;
+    for (int32_t i = 0; i < proj.cv.num_poles; ++i)
+        proj.cv.poles[3 * i + 2] = 0.0;
+    const double zero[3] = {0.0, 0.0, 0.0};
+    NormalData data{&proj.cv, {0.0, 0.0, 0.0}};
+    to_local(zero, M, 1.0, vector, data.vector);
+    data.vector[2] = 0.0;
+    if (!norvec(rc, data.vector)) return;
+    double u0 = 0.0, foot[3], dist = 0.0;
+    BSmdstptcv(&proj.cv, zero, &u0, foot, &dist, rc);
+    if (*rc != 0) return;
+    double low = proj.cv.knots[proj.cv.order - 1], high = proj.cv.knots[proj.cv.num_poles];
+    BSboolean periodic = curve->phy_closed ? TRUE : FALSE;
+    double start = u0, solution = u0;
+    BSqnwt_problem p = one_variable_problem(&low, &high, BSparameters[BSTOLPARALLEL], kt, &periodic, &data, &start,
+                                            &solution);
+    if (!BSqnwt2(rc, &p, normal_residual)) return;
+    if (p.iterations >= 25) return;
+    BSadjpar(curve->knots, curve->order, curve->num_poles, &solution, rc);
+    double at[3];
+    BScveval(curve, solution, 0, at, rc);
+    if (*rc != 0) return;
+    *found = TRUE;
+    *u = solution;
+    copy3(point, at);
+}
+
+void BScvktncsp(BScurve* curve, int32_t* count, double* params, int32_t* indices, int32_t* rc) {
+    *rc = 0;
+    RcLog log(rc, "BScvktncsp");
+    *count = 0;
+    if (!curve->rational) curve->weights = nullptr;
+    if (curve->order <= 2) return;
+    double kt = 0.0;
+    BScvkttol2(curve->order, curve->knots, curve->num_poles, curve->poles, curve->weights, &kt, rc);
+    if (*rc != 0) return;
+    const long nk = curve->num_knots;
+    ScratchArray<double> values(nk), cusps(nk + 1);
+    ScratchArray<int32_t> idx(nk);
+    if (!values.get() || !cusps.get() || !idx.get()) {
+        *rc = BSNOSTKMEMORY;
+        return;
+    }
+    int32_t runs = 0, nc = 0;
+    BSfindmkts(rc, &curve->order, &curve->num_poles, curve->knots, &kt, &runs, values.get(), idx.get());
+    if (*rc != 0 || runs == 0) return;
+    BSfndcvcsp(curve, &nc, cusps.get(), rc);
+    if (*rc != 0) return;
+    for (int32_t i = 0; i < runs; ++i) {
+        bool cusp = false;
+        for (int32_t c = 0; c < nc && !cusp; ++c)
+            cusp = std::fabs(cusps.get()[c] - values.get()[i]) <= kt;
+        if (cusp) continue;
+        params[*count] = values.get()[i];
+        indices[*count] = idx.get()[i];
+        ++*count;
+    }
 }
 
 } // extern "C"

@@ -39,18 +39,8 @@ void BSfndcvturn(BScurve* curve, const double* vector, double u0, double* u, dou
     double low = curve->knots[curve->order - 1], high = curve->knots[curve->num_poles];
     BSboolean periodic = curve->phy_closed ? TRUE : FALSE;
     double start = u0, solution = u0;
-    BSqnwt_problem p{};
-    p.low = &low;
-    p.high = &high;
-    p.fun_tol = BSparameters[BSTOLANGLE];
-    p.step_tol = ktol;
-    p.n = 1;
-    p.max_iter = 25;
-    p.full_step = 1;
-    p.periodic = &periodic;
-    p.user_data = &data;
-    p.start = &start;
-    p.solution = &solution;
+    BSqnwt_problem p = one_variable_problem(&low, &high, BSparameters[BSTOLANGLE], ktol, &periodic, &data, &start,
+                                            &solution);
     BSqnwt(rc, &p, tangent_dot_residual);
     if (*rc != 0) return;
     if (p.iterations >= 25) {

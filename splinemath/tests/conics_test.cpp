@@ -279,4 +279,44 @@ TEST(ArcAngles, ParameterOfAngleClosedFormsAndInverse) {
     EXPECT_NEAR(ang2, pi / 2, 1e-15);
 }
 
+TEST(ConicOfCurve, EllipseOrientedCircleFoundBadInputRefused) {
+    const double A = 3, B = 1, t = 0.6;
+    Curve e(3, {0, 0, 0, 1, 1, 1},
+            {A * std::cos(t), -B * std::sin(t), 0, A / std::cos(t), 0, 0, A * std::cos(t), B * std::sin(t), 0},
+            {1, std::cos(t), 1});
+    int32_t type = 0, rc = 0;
+    double a = 0, b = 0;
+    V3 c, f1, f2, v1, v2, m1, m2;
+    BSconicprp(e.get(), &type, c.data(), &a, &b, f1.data(), f2.data(), v1.data(), v2.data(), m1.data(), m2.data(),
+               &rc);
+    ASSERT_EQ(rc, 0);
+    EXPECT_EQ(type, 8);
+    EXPECT_NEAR(a, A, 1e-12);
+    EXPECT_NEAR(b, B, 1e-12);
+    EXPECT_LT(dist(v1, {A, 0, 0}), 1e-11); // nearer the first pole
+    EXPECT_LT(dist(f1, {std::sqrt(A * A - B * B), 0, 0}), 1e-10);
+    // minor1 on the side that makes (v1 - c) x (m1 - c) run along the
+    // plane normal found from the poles (+z or -z).
+    const V3 x = {0, 0, (v1[0] - c[0]) * (m1[1] - c[1]) - (v1[1] - c[1]) * (m1[0] - c[0])};
+    double cls_normal[3];
+    int32_t cls = 0;
+    BSplanar2(3, e.cv.poles, e.cv.weights, &cls, cls_normal, &rc);
+    EXPECT_GT(x[2] * cls_normal[2], 0.0);
+    Curve circ = circle({1, 1, 1}, 2.5);
+    BSconicprp(circ.get(), &type, c.data(), &a, &b, f1.data(), f2.data(), v1.data(), v2.data(), m1.data(),
+               m2.data(), &rc);
+    ASSERT_EQ(rc, 0);
+    EXPECT_EQ(type, 9);
+    EXPECT_LT(dist(c, {1, 1, 1}), 1e-12);
+    EXPECT_NEAR(a, 2.5, 1e-12);
+    Curve cubic(4, {0, 0, 0, 0, 1, 1, 1, 1}, {0, 0, 0, 1, 1, 0, 2, 1, 0, 3, 0, 0});
+    BSconicprp(cubic.get(), &type, c.data(), &a, &b, f1.data(), f2.data(), v1.data(), v2.data(), m1.data(),
+               m2.data(), &rc);
+    EXPECT_EQ(rc, -2);
+    Curve straight(3, {0, 0, 0, 1, 1, 1}, {0, 0, 0, 1, 0, 0, 2, 0, 0}, {1, 1, 1});
+    BSconicprp(straight.get(), &type, c.data(), &a, &b, f1.data(), f2.data(), v1.data(), v2.data(), m1.data(),
+               m2.data(), &rc);
+    EXPECT_EQ(rc, -1);
+}
+
 } // namespace

@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <random>
+#include <vector>
 
 namespace {
 
@@ -140,6 +141,104 @@ TEST(PrincipalNormal, SegmentFailsAndBendGivesTwoNormalsInItsPlane) {
     ASSERT_TRUE(BSprncp_nor(&rc, c.get(), &u, N1, N2, &two));
     const V3 p = c.point(0.2);
     EXPECT_NEAR(dot(at(N1), p) / norm(p), -1.0, 1e-12);
+}
+
+// A straight cubic polygon with a corner at its triple knot 2 (pole 4) and
+// a smooth triple knot 4 (pole 8).
+Curve corner_and_smooth_knot() {
+    std::vector<double> cart;
+    for (int i = 0; i < 12; ++i)
+        cart.insert(cart.end(), {double(i), i <= 4 ? 0.0 : i - 4.0, 0.0});
+    return Curve(4, {0, 0, 0, 0, 1, 2, 2, 2, 3, 4, 4, 4, 5, 5, 5, 5}, cart);
+}
+
+TEST(SmoothKnots, CuspsLeftOutSmoothC0KnotsKept) {
+    Curve c = corner_and_smooth_knot();
+    double params[4] = {-1, -1, -1, -1};
+    int32_t idx[4] = {-1, -1, -1, -1}, count = -1, rc = 0;
+    BScvktncsp(c.get(), &count, params, idx, &rc);
+    ASSERT_EQ(rc, 0);
+    ASSERT_EQ(count, 1);
+    EXPECT_EQ(params[0], 4.0);
+    EXPECT_EQ(idx[0], 9);
+    Curve poly(2, {0, 0, 1, 2, 2}, {0, 0, 0, 1, 0, 0, 1, 1, 0});
+    BScvktncsp(poly.get(), &count, params, idx, &rc);
+    EXPECT_EQ(count, 0);
+}
+
+// The normal of a circle's projection is perpendicular to x where the
+// tangent runs along x: at (0, 1), the point nearest the origin given.
+TEST(PerpendicularNormal, CircleProjectedIntoItsPlane) {
+    Curve c = circle({0, 0, 0}, 1.0);
+    const double origin[3] = {0.1, 3, 0}, v[3] = {1, 0, 0}, n[3] = {0, 0, 1};
+    BSboolean found = 0;
+    double u = -1, p[3];
+    int32_t rc = 0;
+    BScvnrpervc(c.get(), origin, v, n, &found, &u, p, &rc);
+    ASSERT_EQ(rc, 0);
+    ASSERT_EQ(found, 1);
+    EXPECT_LT(dist(at(p), {0, 1, 0}), 1e-7);
+    EXPECT_LT(std::fabs(c.deriv(u)[1]) / norm(c.deriv(u)), 1e-6);
+    // A tilted plane: the tangent of the projection along the projected v.
+    const double n2[3] = {0, 1, 1}, v2[3] = {1, 0, 0};
+    BScvnrpervc(c.get(), origin, v2, n2, &found, &u, p, &rc);
+    ASSERT_EQ(rc, 0);
+    ASSERT_EQ(found, 1);
+    EXPECT_NEAR(std::fabs(p[1]), 1.0, 1e-7);
+}
+
+TEST(PerpendicularTangent, FoundFromNearbyStartAndRefusedOutsideRange) {
+    Curve c = circle({0, 0, 0}, 2.0);
+    const double v[3] = {0, 1, 0};
+    BSboolean found = 0;
+    double u = -1, p[3];
+    int32_t rc = 0;
+    BScvtnpervc(c.get(), 0.05, v, &found, &u, p, &rc);
+    ASSERT_EQ(rc, 0);
+    ASSERT_EQ(found, 1);
+    EXPECT_LT(std::fabs(c.deriv(u)[1]), 1e-6);
+    EXPECT_LT(dist(at(p), c.point(u)), 1e-14);
+    BScvtnpervc(c.get(), 3.0, v, &found, &u, p, &rc);
+    EXPECT_NE(rc, 0);
+    EXPECT_EQ(found, 0);
+}
+
+// Surfaces: a ruled surface over the corner curve has a u cusp line at 2
+// and none in v; a surface whose first pole row collapses (a cone's apex)
+// has its v_min flag set.
+TEST(SurfaceCusps, CuspLinesAndCollapsedRows) {
+    Curve c = corner_and_smooth_knot();
+    std::vector<double> poles;
+    for (int j = 0; j < 2; ++j)
+        for (int i = 0; i < 12; ++i)
+            poles.insert(poles.end(), {c.poles[3 * i], c.poles[3 * i + 1], 3.0 * j});
+    std::vector<double> vk = {0, 0, 1, 1};
+    BSsurface sf{};
+    sf.u_order = 4, sf.v_order = 2, sf.u_num_poles = 12, sf.v_num_poles = 2;
+    sf.u_num_knots = 16, sf.v_num_knots = 4;
+    sf.u_knots = c.knots.data(), sf.v_knots = vk.data(), sf.poles = poles.data();
+    double up[4], vp[4];
+    int32_t nu = -1, nv = -1, rc = 0;
+    BSfndsfcsp(&sf, &nu, up, &nv, vp, &rc);
+    ASSERT_EQ(rc, 0);
+    ASSERT_EQ(nu, 1);
+    EXPECT_EQ(up[0], 2.0);
+    EXPECT_EQ(nv, 0);
+    BStstsfcspd(&sf, 1e-9, 2, &nu, up, &rc);
+    EXPECT_EQ(rc, -2);
+    BSboolean cusp = 0;
+    BStstsfcusp(&rc, &sf, 0, 0, &cusp);
+    EXPECT_EQ(rc, -2); // an end of an open direction
+    BSboolean umin = 9, umax = 9, vmin = 9, vmax = 9;
+    BStstsfdegn(&sf, &umin, &umax, &vmin, &vmax, &rc);
+    EXPECT_EQ(umin + umax + vmin + vmax, 0);
+    // Collapse the first row onto one point.
+    for (int i = 0; i < 12; ++i)
+        poles[3 * i] = poles[3 * i + 1] = 0.0;
+    BStstsfdegn(&sf, &umin, &umax, &vmin, &vmax, &rc);
+    EXPECT_EQ(vmin, 1);
+    EXPECT_EQ(vmax, 0);
+    EXPECT_EQ(umin, 0);
 }
 
 } // namespace

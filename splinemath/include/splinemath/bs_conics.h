@@ -45,6 +45,21 @@ SPLINEMATH_API BSboolean BScncprop(int32_t* rc, const double* normal, const doub
                                    double* focus2, double* vertex1, double* vertex2, double* minor1,
                                    double* minor2);
 
+/* Conic of an order-3 curve of 3, 5, 7 or 9 poles, from the span whose
+   three poles have the largest sum of squared leg lengths: type 9 with
+   centre and radius (a) when that span is a circular arc (BStstcvcarc),
+   else BScncprop in the plane of the poles. An ellipse is oriented: vertex1
+   (and focus1) is the vertex nearer the curve's first pole, and minor1 lies
+   so that unit(vertex1 - centre) x unit(minor1 - centre) points along the
+   plane normal. Outputs as BScncprop.
+   curve: in; type: out; centre: out; a, b: out, by address; focus1 ..
+   minor2: out; rc: out, -2 another order or pole count, or no span longer
+   than the knot tolerance, -1 poles on a point or a line, codes of
+   BSplanar2, BScvndegspn, BStstcvcarc and BScncprop. */
+SPLINEMATH_API void BSconicprp(BScurve* curve, int32_t* type, double* centre, double* a, double* b,
+                               double* focus1, double* focus2, double* vertex1, double* vertex2, double* minor1,
+                               double* minor2, int32_t* rc);
+
 /* Whether three weighted poles form a circular arc: kind 0 (with centre and
    the plane normal), 1 when they coincide (centre their mean), 2 collinear
    or not an arc. Only the positions are tested, not the weights.

@@ -75,6 +75,27 @@ SPLINEMATH_API void BScvextrema(BScurve* curve, const double* d, int32_t* count,
 SPLINEMATH_API void BScvtnpervc(BScurve* curve, double u0, const double* vector, BSboolean* found, double* u,
                                 double* point, int32_t* rc);
 
+/* Parameter where the normal of the curve's projection onto the plane
+   through origin with the given normal is perpendicular to vector, that is
+   where the projected tangent is parallel to the projected vector: Newton
+   iteration (BSqnwt2, at most 25 iterations, tolerances parallel_tol and kt)
+   on the projection, started at the projected curve's point closest to
+   origin, and the point of the given curve there.
+   curve: in; origin, vector, normal: in; found: out, 1 when found (0 without
+   a code when the iteration did not converge); u: out, by address; point:
+   out (3 doubles); rc: out, -6 a zero normal or a vector along it, 33
+   scratch, codes of BStrans2, BScvoton, BSmdstptcv and BSqnwt2. */
+SPLINEMATH_API void BScvnrpervc(BScurve* curve, const double* origin, const double* vector, const double* normal,
+                                BSboolean* found, double* u, double* point, int32_t* rc);
+
+/* The interior knots of multiplicity order - 1 (within kt) at which the
+   curve has no cusp (no cusp parameter of BSfndcvcsp within kt): smooth C0
+   knots, with their values and the index of their first knot, in knot
+   order; none for order 2. At most the number of such knots.
+   curve: in; count: out; params: out; indices: out; rc: out, 33 scratch,
+   codes of BScvkttol2, BSfindmkts and BSfndcvcsp. */
+SPLINEMATH_API void BScvktncsp(BScurve* curve, int32_t* count, double* params, int32_t* indices, int32_t* rc);
+
 /* Turning points of the control polygon: for each interior pole i (1 to
    num_poles - 2) where the legs into and out of it point against each
    other, the curve parameter and point where the tangent is perpendicular
