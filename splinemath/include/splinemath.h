@@ -37,4 +37,5 @@
 #include "splinemath/bs_polylines.h"
 #include "splinemath/bs_conics.h"
 #include "splinemath/bs_stroke.h"
+#include "splinemath/bs_point_in.h"
 #endif
