@@ -8,12 +8,12 @@
 // isolates every root, so two extrema between neighbouring nodes are found
 // and each is found once.
 #include "core/detail.h"
+#include "core/eval.h"
 #include "core/vec.h"
 #include "splinemath/bs_curvature.h"
 #include "splinemath/bs_cveval.h"
 #include "splinemath/bs_eigen.h"
 #include "splinemath/bs_knots.h"
-#include "splinemath/bs_split.h"
 
 #include <algorithm>
 #include <cmath>
@@ -30,9 +30,18 @@ struct Poly {
     double c[kMaxCoef];
 };
 
+// h with the Bernstein coefficients of the vector V (3 per coefficient).
+struct TangentPoly {
+    Poly h;
+    double V[3 * kMaxCoef];
+    double vmax = 0.0;
+};
+
 // Bernstein coefficients of h on the span and of the vector V = A' w - A w'
 // whose length bounds the speed. Returns false for an order above 16.
-bool tangent_poly(const BScurve& span, const double* d, Poly* h, double* vmax) {
+bool tangent_poly(const BScurve& span, const double* d, TangentPoly* tp) {
+    Poly* h = &tp->h;
+    double* vmax = &tp->vmax;
     const int p = span.order - 1;
     if (p < 1 || span.order > 16) return false;
     const double* P = span.poles;
@@ -42,6 +51,8 @@ bool tangent_poly(const BScurve& span, const double* d, Poly* h, double* vmax) {
         for (int i = 0; i < p; ++i) {
             double v[3];
             sub3(v, P + 3 * i, P + 3 * (i + 1));
+            for (int c = 0; c < 3; ++c)
+                tp->V[3 * i + c] = p * v[c];
             h->c[i] = p * dot3(v, d);
             *vmax = std::max(*vmax, p * len3(v));
         }
@@ -70,6 +81,7 @@ bool tangent_poly(const BScurve& span, const double* d, Poly* h, double* vmax) {
                 V[c] += f * (dA * w[j] - dw * P[3 * j + c]);
             }
         }
+        std::memcpy(tp->V + 3 * k, V, sizeof V);
         h->c[k] = dot3(V, d);
         *vmax = std::max(*vmax, len3(V));
     }
@@ -210,6 +222,94 @@ struct Out {
     }
 };
 
+// Span s of the curve as a Bezier curve (poles of the blossom at the span's
+// end knots) into span's arrays; false for a span too short to blossom.
+bool bezier_span(const BScurve* cv, int32_t s, BScurve* span) {
+    const int k = cv->order, p = k - 1;
+    const double a = cv->knots[s], b = cv->knots[s + 1];
+    const double zt = BSparameters[BSTOLZERO];
+    const double* P = cv->poles + 3 * static_cast<long>(s - p);
+    const double* W = cv->rational ? cv->weights + (s - p) : nullptr;
+    for (int i = 0; i <= p; ++i) {
+        double args[kMaxOrder], N[kMaxOrder];
+        for (int j = 0; j < p; ++j)
+            args[j] = j < p - i ? a : b;
+        const int32_t r = with_order(k, [&](auto K) {
+            return basis<decltype(K)::value, 0, true, true>(k, cv->knots, s, 0.0, zt, N, nullptr, nullptr, args);
+        });
+        if (r) return false;
+        double q[3] = {0.0, 0.0, 0.0}, w = 0.0;
+        for (int j = 0; j <= p; ++j) {
+            for (int c = 0; c < 3; ++c)
+                q[c] += N[j] * P[3 * j + c];
+            if (W) w += N[j] * W[j];
+        }
+        std::memcpy(span->poles + 3 * i, q, sizeof q);
+        if (W) span->weights[i] = w;
+    }
+    for (int i = 0; i < k; ++i)
+        span->knots[i] = a, span->knots[k + i] = b;
+    span->order = static_cast<int16_t>(k);
+    span->num_poles = k;
+    span->num_knots = 2 * k;
+    span->rational = cv->rational;
+    if (!W) span->weights = nullptr;
+    return true;
+}
+
+// V(t) from its Bernstein coefficients.
+void vector_at(const TangentPoly& tp, double t, double* out) {
+    double b[3 * kMaxCoef];
+    const int n = tp.h.deg;
+    std::memcpy(b, tp.V, sizeof(double) * 3 * (n + 1));
+    for (int r = 1; r <= n; ++r)
+        for (int i = 0; i <= n - r; ++i)
+            for (int c = 0; c < 3; ++c)
+                b[3 * i + c] = (1.0 - t) * b[3 * i + c] + t * b[3 * (i + 1) + c];
+    out[0] = b[0], out[1] = b[1], out[2] = b[2];
+}
+
+// True when some pole of the span lies too far from the chord line of its
+// end poles for all poles to be within dist_tol of any line: then the
+// span is not straight and the classifier need not be asked.
+bool clearly_curved(const BScurve& span) {
+    const int k = span.order;
+    double p0[3], p1[3], q[3], v[3], w[3];
+    point_at(span.poles, span.weights, 0, p0);
+    point_at(span.poles, span.weights, k - 1, p1);
+    sub3(v, p0, p1);
+    const double vv = lensq3(v), dt = BSparameters[BSTOLDIST];
+    if (!(vv > 1e6 * dt * dt)) return false;
+    for (int i = 1; i < k - 1; ++i) {
+        point_at(span.poles, span.weights, i, q);
+        sub3(w, p0, q);
+        const double lam = dot3(w, v) / vv;
+        double off[3];
+        for (int c = 0; c < 3; ++c)
+            off[c] = w[c] - lam * v[c];
+        if (len3(off) > 1.01 * dt * (2.0 + 2.0 * std::fabs(lam))) return true;
+    }
+    return false;
+}
+
+// For a curve without weights: whether the hodograph's B-spline
+// coefficients of span s keep |T . d| above angle_tol (so the span has no
+// extremum), by the convex hull of the derivative.
+bool hodograph_rejects(const BScurve* cv, int32_t s, const double* d, double at) {
+    const int p = cv->order - 1;
+    const double* t = cv->knots;
+    double lo = INFINITY, hi = -INFINITY, vmax = 0.0;
+    for (int32_t i = s - p; i < s; ++i) {
+        double q[3];
+        sub3(q, cv->poles + 3 * i, cv->poles + 3 * (i + 1));
+        const double f = p / (t[i + p + 1] - t[i + 1]);
+        const double g = f * dot3(q, d);
+        lo = std::min(lo, g), hi = std::max(hi, g);
+        vmax = std::max(vmax, f * len3(q));
+    }
+    return lo > at * vmax || hi < -at * vmax;
+}
+
 } // namespace
 
 extern "C" {
@@ -246,15 +346,20 @@ void BScvextrema(BScurve* curve, const double* dir, int32_t* count, int16_t* A, 
 
     for (int32_t s = k - 1; s < curve->num_poles; ++s) {
         if (std::fabs(curve->knots[s + 1] - curve->knots[s]) <= kt) continue;
-        if (!BSspn_t_bz(rc, s, curve, &span, FALSE, FALSE)) return;
-        if (!span.rational) span.weights = nullptr;
+        if (!curve->rational && hodograph_rejects(curve, s, d, at)) continue;
+        span.weights = curve->rational ? sp_weights : nullptr;
+        if (!bezier_span(curve, s, &span)) {
+            *rc = BSINARG;
+            return;
+        }
         const double a = span.knots[k - 1], b = span.knots[k];
-        Poly h;
-        double vmax = 0.0;
-        if (!tangent_poly(span, d, &h, &vmax)) {
+        TangentPoly tp;
+        if (!tangent_poly(span, d, &tp)) {
             *rc = BSINVORDER;
             return;
         }
+        const Poly& h = tp.h;
+        const double vmax = tp.vmax;
         // Quick rejection: h keeps one sign with |T . d| above angle_tol.
         double cmin = INFINITY, cmax = -INFINITY;
         for (int i = 0; i <= h.deg; ++i)
@@ -262,10 +367,12 @@ void BScvextrema(BScurve* curve, const double* dir, int32_t* count, int16_t* A, 
         const double margin = at * vmax;
         if (cmin > margin || cmax < -margin) continue;
 
-        int32_t cls = 0;
+        int32_t cls = 3;
         double cpt[3], L[3] = {0, 0, 0}, dev = 0.0;
-        BSlsqptlnpl(k, span.poles, span.weights, 2, &cls, cpt, L, &dev, rc);
-        if (*rc != 0) return;
+        if (!clearly_curved(span)) {
+            BSlsqptlnpl(k, span.poles, span.weights, 2, &cls, cpt, L, &dev, rc);
+            if (*rc != 0) return;
+        }
         if (cls == 1) continue;
         if (cls == 2) {
             if (std::fabs(dot3(L, d)) >= at) continue;
@@ -288,16 +395,12 @@ void BScvextrema(BScurve* curve, const double* dir, int32_t* count, int16_t* A, 
         // Candidates: nodes where the tangent is perpendicular within
         // angle_tol, and the isolated roots of h.
         Roots roots;
-        double nodes[16];
-        int32_t nn = 0;
-        BSnodevals(k, 2 * k, span.knots, 0, &nn, nodes, rc);
-        if (*rc != 0) return;
-        double tang[6 * 16];
-        BScvarreval(rc, curve, nodes, nn, 1, tang);
-        if (*rc != 0) return;
-        for (int32_t j = 0; j < nn; ++j) {
-            double T[3] = {tang[6 * j + 3], tang[6 * j + 4], tang[6 * j + 5]};
-            if (!normalize3(T) || std::fabs(dot3(T, d)) < at) roots.add((nodes[j] - a) / (b - a));
+        // The span's nodes (Greville values of a Bezier span) are j / p.
+        for (int j = 0; j < k; ++j) {
+            const double t = static_cast<double>(j) / (k - 1);
+            double T[3];
+            vector_at(tp, t, T);
+            if (!normalize3(T) || std::fabs(dot3(T, d)) < at) roots.add(t);
         }
         const double scale = std::max(std::fabs(cmin), std::fabs(cmax));
         if (scale > 1e-12 * vmax && scale > 0.0)

@@ -58,7 +58,7 @@ SPLINEMATH_API BSboolean BSprncp_nor(int32_t* rc, BScurve* curve, const double* 
    At most max(2, order) entries per span longer than kt are written.
    curve: in; d: in (3 doubles, need not be a unit vector); count: out;
    A, B: out (16-bit codes); params: out; points: out (3 doubles each).
-   rc: out, -6 a zero direction, codes of BScvkttol2, BSspn_t_bz,
+   rc: out, -6 a zero direction, 2 an order above 16, codes of BScvkttol2,
    BSlsqptlnpl, BScveval. */
 SPLINEMATH_API void BScvextrema(BScurve* curve, const double* d, int32_t* count, int16_t* A, int16_t* B,
                                 double* params, double* points, int32_t* rc);
