@@ -11,6 +11,7 @@
 #include "splinemath/bs_split.h"
 #include "splinemath/bs_vector.h"
 
+#include "analysis/analysis_detail.h"
 #include "core/detail.h"
 #include "core/scratch.h"
 #include "core/vec.h"
@@ -22,25 +23,11 @@ using namespace splinemath::detail;
 
 namespace {
 
-double tol(int index) {
-    return BSparameters[index];
-}
-
 double u_start(const BScurve* cv) {
     return cv->knots[cv->order - 1];
 }
 double u_end(const BScurve* cv) {
     return cv->knots[cv->num_poles];
-}
-
-void null_weights(BScurve* cv) {
-    if (!cv->rational) cv->weights = nullptr;
-}
-
-double curve_ktol(const BScurve* cv, int32_t* rc) {
-    double kt = 0.0;
-    BScvkttol2(cv->order, cv->knots, cv->num_poles, cv->poles, cv->rational ? cv->weights : nullptr, &kt, rc);
-    return kt;
 }
 
 // Point of a power-form span (coefficients of 4 doubles) at t.

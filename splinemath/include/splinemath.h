@@ -33,4 +33,5 @@
 #include "splinemath/bs_pointsets.h"
 #include "splinemath/bs_linedist.h"
 #include "splinemath/bs_cvdist.h"
+#include "splinemath/bs_arclen.h"
 #endif
