@@ -34,4 +34,5 @@
 #include "splinemath/bs_linedist.h"
 #include "splinemath/bs_cvdist.h"
 #include "splinemath/bs_arclen.h"
+#include "splinemath/bs_cvcvdist.h"
 #endif
