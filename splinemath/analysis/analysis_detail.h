@@ -17,6 +17,14 @@ inline void null_weights(BScurve* cv) {
     if (!cv->rational) cv->weights = nullptr;
 }
 
+// The ends of a curve's active range.
+inline double u_start(const BScurve* cv) {
+    return cv->knots[cv->order - 1];
+}
+inline double u_end(const BScurve* cv) {
+    return cv->knots[cv->num_poles];
+}
+
 inline double curve_ktol(const BScurve* cv, int32_t* rc) {
     double kt = 0.0;
     BScvkttol2(cv->order, cv->knots, cv->num_poles, cv->poles, cv->rational ? cv->weights : nullptr, &kt, rc);

@@ -21,13 +21,6 @@ using namespace splinemath::detail;
 
 namespace {
 
-double start_of(const BScurve* cv) {
-    return cv->knots[cv->order - 1];
-}
-double end_of(const BScurve* cv) {
-    return cv->knots[cv->num_poles];
-}
-
 // Three to five non-decreasing parameters around c with step h in [lo, hi].
 int32_t sample_pattern(double c, double h, double lo, double hi, double* out) {
     int32_t m = 0;
@@ -55,7 +48,7 @@ int32_t sample_pattern(double c, double h, double lo, double hi, double* out) {
 // Eleven samples of a curve over (a, b), across the seam of a closed curve
 // when b < a; g is the index where the samples start again from u_start.
 void sample_range(const BScurve* cv, double a, double b, double tolerance, bool first, double* p, int32_t* g) {
-    const double s = start_of(cv), e = end_of(cv);
+    const double s = u_start(cv), e = u_end(cv);
     *g = 11;
     if (!cv->phy_closed || b >= a) {
         const double step = (b - a) * 0.1;
@@ -186,7 +179,7 @@ int32_t measure_on(BScurve* x, int32_t s, double uq, const double* q, double kt,
             point_at(x->poles, x->rational ? x->weights : nullptr, x->num_poles - 1, p1);
             const bool first = !(dist3(p1, q) < dist3(p0, q));
             std::memcpy(p, first ? p0 : p1, sizeof p);
-            u = first ? start_of(x) : end_of(x);
+            u = first ? u_start(x) : u_end(x);
         } else {
             int32_t t = -1;
             if (uq - x->knots[s] >= x->knots[s + 1] - uq) {
@@ -236,7 +229,7 @@ void BSmdstbzbz(BScurve* first, BScurve* second, double u1, double u2, double to
     RcLog log(rc, "BSmdstbzbz");
     null_weights(first);
     null_weights(second);
-    const double a1 = start_of(first), b1 = end_of(first), a2 = start_of(second), b2 = end_of(second);
+    const double a1 = u_start(first), b1 = u_end(first), a2 = u_start(second), b2 = u_end(second);
     if (!(u1 >= a1 && u1 <= b1 && u2 >= a2 && u2 <= b2)) {
         *rc = BSINARG;
         return;
@@ -382,7 +375,7 @@ BSboolean BSlnn2cvs(int32_t* rc, BScurve* first, BScurve* second, const double* 
     if ((*rc = closest_start(first, point1, &start[0])) != 0) return FALSE;
     if ((*rc = closest_start(second, point2, &start[1])) != 0) return FALSE;
     CurvePair pair{first, second};
-    double low[2] = {start_of(first), start_of(second)}, high[2] = {end_of(first), end_of(second)};
+    double low[2] = {u_start(first), u_start(second)}, high[2] = {u_end(first), u_end(second)};
     BSboolean periodic[2] = {first->phy_closed, second->phy_closed};
     double solution[2] = {start[0], start[1]};
     BSqnwt_problem pb{};

@@ -23,13 +23,6 @@ using namespace splinemath::detail;
 
 namespace {
 
-double u_start(const BScurve* cv) {
-    return cv->knots[cv->order - 1];
-}
-double u_end(const BScurve* cv) {
-    return cv->knots[cv->num_poles];
-}
-
 // Point of a power-form span (coefficients of 4 doubles) at t.
 void span_point(int32_t order, const double* c, double t, double* out) {
     double x = 0, y = 0, z = 0, w = 0;
