@@ -113,9 +113,12 @@ TEST(AnalysisAllocation, ArcLengthsInverseAndPointsAtADistance) {
     // Beyond the end: the extension records are allocated too.
     const long runs = each_allocation_fails({33, -13}, cv.get(), [&] {
         int32_t rc = 0;
-        const double u0 = 36.5, R[3] = {100, 0, 0}, d = 3.0;
+        const double u0 = 36.5, R[3] = {100, 0, 0}, d = 1.2;
         double p[3];
         BSptsdlcv(&rc, cv.get(), &u0, R, &d, p);
+        if (rc == 0) {
+            EXPECT_GT(p[0], 39.0); // past the last pole
+        }
         return rc;
     });
     EXPECT_GE(runs, 3);
