@@ -11,6 +11,7 @@
 #include "splinemath/bs_split.h"
 #include "splinemath/bs_vector.h"
 
+#include "analysis/analysis_detail.h"
 #include "core/detail.h"
 #include "core/scratch.h"
 #include "core/vec.h"
@@ -21,27 +22,6 @@
 using namespace splinemath::detail;
 
 namespace {
-
-double tol(int index) {
-    return BSparameters[index];
-}
-
-double u_start(const BScurve* cv) {
-    return cv->knots[cv->order - 1];
-}
-double u_end(const BScurve* cv) {
-    return cv->knots[cv->num_poles];
-}
-
-void null_weights(BScurve* cv) {
-    if (!cv->rational) cv->weights = nullptr;
-}
-
-double curve_ktol(const BScurve* cv, int32_t* rc) {
-    double kt = 0.0;
-    BScvkttol2(cv->order, cv->knots, cv->num_poles, cv->poles, cv->rational ? cv->weights : nullptr, &kt, rc);
-    return kt;
-}
 
 // Point of a power-form span (coefficients of 4 doubles) at t.
 void span_point(int32_t order, const double* c, double t, double* out) {
@@ -65,6 +45,44 @@ double nearest_root(int32_t order, const double* coefs, const double* roots, int
         if (i == 0 || d < best_d) best = roots[i], best_d = d;
     }
     return best;
+}
+
+// True when f (degree deg) certainly has no root in [lo, hi] widened a
+// little: its Bernstein coefficients there share one sign and stay clear of
+// zero, so f does too. Cheaper than the root finder, which would find none.
+bool clearly_rootless(int32_t deg, const double* f, double lo, double hi) {
+    if (deg < 1 || deg > 63) return false;
+    const double pad = 1e-9 * (1.0 + std::fabs(hi - lo));
+    const double a = lo - pad, w = (hi + pad) - a;
+    // g(s) = f(a + w s) by repeated synthetic division, then scaled by w^k.
+    double g[64];
+    for (int32_t i = 0; i <= deg; ++i)
+        g[i] = f[i];
+    for (int32_t k = 0; k < deg; ++k)
+        for (int32_t i = deg - 1; i >= k; --i)
+            g[i] += a * g[i + 1];
+    double scale = 1.0;
+    for (int32_t i = 0; i <= deg; ++i, scale *= w)
+        g[i] *= scale;
+    // Bernstein coefficients b_i = sum_k C(i, k) / C(deg, k) g_k: divide by
+    // C(deg, k), then Pascal's rule sums the C(i, k).
+    double b[64], big = 0.0, c = 1.0;
+    for (int32_t k = 0; k <= deg; ++k) {
+        b[k] = g[k] / c;
+        c = c * (deg - k) / (k + 1);
+    }
+    for (int32_t j = 1; j <= deg; ++j)
+        for (int32_t i = deg; i >= j; --i)
+            b[i] += b[i - 1];
+    for (int32_t i = 0; i <= deg; ++i)
+        big = std::fmax(big, std::fabs(b[i]));
+    const double clear = 1e-8 * big;
+    bool pos = true, neg = true;
+    for (int32_t i = 0; i <= deg; ++i) {
+        pos = pos && b[i] > clear;
+        neg = neg && b[i] < -clear;
+    }
+    return pos || neg;
 }
 
 // The spans of a curve longer than its knot tolerance kt (the first always).
@@ -118,6 +136,15 @@ BSboolean BSperpr(int32_t* rc, int16_t order, const double* coefs, const double*
     }
     int16_t d16 = static_cast<int16_t>(deg);
     double lo = *t0, hi = *t1;
+    // A polynomial that does not vanish identically and keeps one sign needs
+    // no root finder.
+    bool moving = false;
+    for (int32_t k = 1; k <= deg; ++k)
+        moving = moving || std::fabs(f[k]) > 1e-12;
+    if (moving && clearly_rootless(deg, f.data(), lo, hi)) {
+        *count = 0;
+        return TRUE;
+    }
     return BSpoly3(rc, &d16, f.data(), &lo, &hi, count, roots);
 }
 
@@ -272,11 +299,16 @@ BSboolean BSperpa(int32_t* rc, BScurve* curve, const double* P, const double* R,
     return TRUE;
 }
 
-BSboolean BSnormals(int32_t* rc, BScurve* curve, const double* point, int16_t* num_feet, double** feet,
-                    int16_t* num_intervals, double** intervals) {
-    *rc = 0;
-    RcLog log(rc, "BSnormals");
-    null_weights(curve);
+} // extern "C"
+
+namespace {
+
+// The work of BSnormals. With nearest set, spans whose pole box lies farther
+// from the point than the nearest span end by more than 3 dist_tol hold no
+// foot or interval that an all-minima search can list (the box holds the
+// span), so they are passed over as spans without feet.
+BSboolean normals(int32_t* rc, BScurve* curve, const double* point, bool nearest, int16_t* num_feet,
+                  double** feet, int16_t* num_intervals, double** intervals) {
     *num_feet = 0;
     *num_intervals = 0;
     const double kt = curve_ktol(curve, rc);
@@ -301,16 +333,83 @@ BSboolean BSnormals(int32_t* rc, BScurve* curve, const double* point, int16_t* n
         *rc = BSNOMEMORY;
         return FALSE;
     }
-    double coefs[4 * 16], roots[3 * 16];
-    int32_t nf = 0, ni = 0, state = 1;
+    // The roots of each span: -2 not yet solved, -3 degenerate, else the
+    // count of BSperpr with the roots in the span's row of solved.
+    WorkArray<int16_t, 100> got(static_cast<std::size_t>(count));
+    WorkArray<double, 100> solved(static_cast<std::size_t>(count) * per_span);
+    if (!got.ok() || !solved.ok()) {
+        *rc = BSNOSTKMEMORY;
+        return FALSE;
+    }
+    double coefs[4 * 16];
     const double zero = 0.0, one = 1.0;
-    for (int32_t i = 0; i < count; ++i) {
+    auto solve = [&](int32_t i) {
         const int32_t s = spans[i];
         BSboolean degenerate = FALSE;
         int16_t nc = 0, nr = 0;
-        if (!BSspnpow01(rc, curve, &s, &degenerate, &nc, coefs)) return FALSE;
-        if (degenerate) continue;
-        if (!BSperpr(rc, order, coefs, &zero, &one, point, &nr, roots)) return FALSE;
+        if (!BSspnpow01(rc, curve, &s, &degenerate, &nc, coefs)) return false;
+        if (degenerate) {
+            got[i] = -3;
+            return true;
+        }
+        if (!BSperpr(rc, order, coefs, &zero, &one, point, &nr, &solved[static_cast<std::size_t>(i) * per_span]))
+            return false;
+        got[i] = nr;
+        return true;
+    };
+    for (int32_t i = 0; i < count; ++i)
+        got[i] = -2;
+    WorkArray<double, 100> box(nearest ? static_cast<std::size_t>(count) : 0);
+    WorkArray<int32_t, 100> by_box(nearest ? static_cast<std::size_t>(count) : 0);
+    double limit = 0.0;
+    if (nearest) {
+        WorkArray<double, 101> at(static_cast<std::size_t>(count) + 1);
+        WorkArray<double, 303> pts(3 * (static_cast<std::size_t>(count) + 1));
+        if (!box.ok() || !by_box.ok() || !at.ok() || !pts.ok()) {
+            *rc = BSNOSTKMEMORY;
+            return FALSE;
+        }
+        for (int32_t i = 0; i < count; ++i)
+            at[i] = curve->knots[spans[i]];
+        at[count] = curve->knots[curve->num_poles];
+        BScvarrev0(rc, curve, at.data(), count + 1, pts.data());
+        if (*rc == 0) BScvspndst(curve, point, count, spans.data(), box.data(), rc);
+        if (*rc == 0 && count > 1) BStagsort(rc, &count, box.data(), by_box.data());
+        if (*rc != 0) return FALSE;
+        if (count == 1) by_box[0] = 0;
+        double bound = INFINITY;
+        for (int32_t i = 0; i <= count; ++i)
+            bound = std::fmin(bound, dist3(&pts[3 * i], point));
+        const double slack = 3.0 * tol(BSTOLDIST);
+        limit = (bound + slack) * (bound + slack);
+        // Nearest boxes first: every foot found is a curve point, so the
+        // bound only falls, and the spans left beyond it stay unsolved.
+        for (int32_t r = 0; r < count && box[by_box[r]] <= limit; ++r) {
+            const int32_t i = by_box[r];
+            if (!solve(i)) return FALSE;
+            const int32_t s = spans[i];
+            for (int16_t k = 0; k < got[i]; ++k) {
+                double p[3];
+                const double u = curve->knots[s] + (curve->knots[s + 1] - curve->knots[s]) *
+                                                       solved[static_cast<std::size_t>(i) * per_span + k];
+                BScveval(curve, u, 0, p, rc);
+                if (*rc != 0) return FALSE;
+                bound = std::fmin(bound, dist3(p, point));
+            }
+            limit = (bound + slack) * (bound + slack);
+        }
+    }
+    int32_t nf = 0, ni = 0, state = 1;
+    for (int32_t i = 0; i < count; ++i) {
+        const int32_t s = spans[i];
+        if (nearest && box[i] > limit) {
+            state = 1;
+            continue;
+        }
+        if (got[i] == -2 && !solve(i)) return FALSE;
+        if (got[i] == -3) continue;
+        const int16_t nr = got[i];
+        const double* roots = &solved[static_cast<std::size_t>(i) * per_span];
         const double k0 = curve->knots[s], k1 = curve->knots[s + 1];
         if (nr == -1) {
             if (state == 1 || state == 2) {
@@ -366,6 +465,18 @@ BSboolean BSnormals(int32_t* rc, BScurve* curve, const double* point, int16_t* n
     *num_feet = static_cast<int16_t>(nf);
     *num_intervals = static_cast<int16_t>(ni);
     return TRUE;
+}
+
+} // namespace
+
+extern "C" {
+
+BSboolean BSnormals(int32_t* rc, BScurve* curve, const double* point, int16_t* num_feet, double** feet,
+                    int16_t* num_intervals, double** intervals) {
+    *rc = 0;
+    RcLog log(rc, "BSnormals");
+    null_weights(curve);
+    return normals(rc, curve, point, false, num_feet, feet, num_intervals, intervals);
 }
 
 void BSfndcvcsp(BScurve* curve, int32_t* count, double* cusps, int32_t* rc) {
@@ -438,7 +549,7 @@ void BSmdistptcv(BScurve* curve, const double* point, int16_t* n_int, int16_t* n
     int16_t nf = 0, ni = 0;
     double* feet = nullptr;
     double* ints = nullptr;
-    if (!BSnormals(rc, curve, point, &nf, &feet, &ni, &ints)) return;
+    if (!normals(rc, curve, point, true, &nf, &feet, &ni, &ints)) return;
     // The arrays of BSnormals go with every return.
     struct Release {
         double*& a;

@@ -4,6 +4,7 @@
 #include "splinemath/bs_pointsets.h"
 #include "splinemath/bs_vector.h"
 
+#include "analysis/analysis_detail.h"
 #include "core/detail.h"
 #include "core/vec.h"
 
@@ -12,10 +13,6 @@
 using namespace splinemath::detail;
 
 namespace {
-
-double tol(int index) {
-    return BSparameters[index];
-}
 
 void copy3(const double* from, double* to) {
     to[0] = from[0], to[1] = from[1], to[2] = from[2];

@@ -33,6 +33,8 @@
 #include "splinemath/bs_pointsets.h"
 #include "splinemath/bs_linedist.h"
 #include "splinemath/bs_cvdist.h"
+#include "splinemath/bs_arclen.h"
+#include "splinemath/bs_cvcvdist.h"
 #include "splinemath/bs_curvature.h"
 #include "splinemath/bs_polylines.h"
 #include "splinemath/bs_conics.h"

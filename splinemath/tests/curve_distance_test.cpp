@@ -3,6 +3,7 @@
 // forms and SISL's closest points (s1953, s1957).
 #include "support/owned_curves.h"
 #include "support/random_curve.h"
+#include "support/split_curves.h"
 #include "support/trace.h"
 
 #include <gtest/gtest.h>
@@ -20,17 +21,7 @@ using splinemath_test::OwnedCurve;
 using splinemath_test::RandomCurve;
 
 // A curve record from BSalloccv released at scope exit.
-struct Record {
-    BScurve* cv = nullptr;
-    Record(int16_t order, int32_t poles, bool rational) {
-        int32_t rc = 0;
-        BSalloccv(order, poles, rational ? TRUE : FALSE, 0, &cv, &rc);
-    }
-    ~Record() {
-        int32_t rc = 0;
-        BSfreecv(&rc, cv);
-    }
-};
+using Record = splinemath_test::split::OwnedCurve;
 
 // The result of BSmdistptcv, its arrays released here.
 struct Minima {
