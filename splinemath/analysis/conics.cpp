@@ -557,7 +557,7 @@ void BSarcangpar(const double* N, const double* X, double sweep, const double* P
     else if (std::fabs(1.0 - std::fabs(c1)) < kEps)
         base = 0.0;
     else
-        base = std::acos(std::fabs(c1));
+        base = std::acos(std::min(1.0, std::fabs(c1))); // a direction a hair longer than 1 gives no NaN
     const double at = BSparameters[BSTOLANGLE];
     double ang;
     if (std::fabs(c2) <= at && base == 0.0)

@@ -113,6 +113,77 @@ TEST(ConicProperties, EllipseParabolaHyperbolaCircleMatchClosedForms) {
     EXPECT_EQ(conic({0, 0, 0}, {1, 1, 0}, {2, 0, 0}, 1, 0, 1).rc, -6);
 }
 
+// Segments placed off the axes (asymmetric ellipse and hyperbola arcs, a
+// parabola segment beside its vertex), each alone and as a whole curve of
+// two segments: the same closed forms.
+TEST(ConicProperties, AsymmetricSegmentsAndWholeCurves) {
+    struct Case {
+        int type;
+        double A, B, from, to;
+    } cases[] = {{8, 3.0, 1.2, 0.3, 1.4}, {8, 2.0, 0.5, -2.0, -1.1}, {7, 2.0, 1.5, 0.2, 1.1}, {7, 1.0, 3.0, -1.3, -0.2}};
+    for (const Case& k : cases) {
+        const bool ell = k.type == 8;
+        auto P = [&](double t) {
+            return ell ? V3{k.A * std::cos(t), k.B * std::sin(t), 0} : V3{k.A * std::cosh(t), k.B * std::sinh(t), 0};
+        };
+        auto mid = [&](double t0, double t1, double* w) {
+            const double m = 0.5 * (t0 + t1), h = 0.5 * (t1 - t0);
+            *w = ell ? std::cos(h) : std::cosh(h);
+            return ell ? V3{k.A * std::cos(m) / *w, k.B * std::sin(m) / *w, 0}
+                       : V3{k.A * std::cosh(m) / *w, k.B * std::sinh(m) / *w, 0};
+        };
+        double w = 0;
+        const V3 M = mid(k.from, k.to, &w);
+        const Conic c = conic(P(k.from), M, P(k.to), 1, w, 1);
+        ASSERT_TRUE(c.ok) << c.rc;
+        EXPECT_EQ(c.type, k.type);
+        EXPECT_LT(norm(c.centre), 1e-10);
+        EXPECT_NEAR(c.a, k.A, 1e-10);
+        const double f = ell ? std::sqrt(k.A * k.A - k.B * k.B) : std::sqrt(k.A * k.A + k.B * k.B);
+        EXPECT_NEAR(std::fabs(c.f1[0]), f, 1e-9);
+        EXPECT_NEAR(c.f1[1], 0.0, 1e-9);
+        EXPECT_NEAR(std::fabs(c.v1[0]), k.A, 1e-10);
+        if (ell) {
+            EXPECT_NEAR(c.b, k.B, 1e-10);
+            EXPECT_NEAR(std::fabs(c.m1[1]), k.B, 1e-10);
+            EXPECT_LT(dist(c.f2, {-c.f1[0], 0, 0}), 1e-9);
+        } else {
+            EXPECT_GT(c.v1[0], 0.0); // the branch that holds the segment
+            EXPECT_NEAR(std::fabs(c.m1[1]), k.B, 1e-9);
+            EXPECT_NEAR(c.m1[0], k.A, 1e-10);
+        }
+        // The same conic as a curve of two segments (5 poles).
+        const double t1 = 0.5 * (k.from + k.to);
+        double wa = 0, wb = 0;
+        const V3 Ma = mid(k.from, t1, &wa), Mb = mid(t1, k.to, &wb);
+        std::vector<double> cart;
+        for (const V3& q : {P(k.from), Ma, P(t1), Mb, P(k.to)})
+            cart.insert(cart.end(), q.begin(), q.end());
+        Curve cv(3, {0, 0, 0, 0.5, 0.5, 1, 1, 1}, cart, {1, wa, 1, wb, 1});
+        int32_t type = 0, rc = 0;
+        double a = 0, b = 0;
+        V3 ce, f1, f2, v1, v2, m1, m2;
+        BSconicprp(cv.get(), &type, ce.data(), &a, &b, f1.data(), f2.data(), v1.data(), v2.data(), m1.data(),
+                   m2.data(), &rc);
+        ASSERT_EQ(rc, 0);
+        EXPECT_EQ(type, k.type);
+        EXPECT_LT(norm(ce), 1e-10);
+        EXPECT_NEAR(a, k.A, 1e-10);
+        if (ell) {
+            EXPECT_NEAR(b, k.B, 1e-10);
+            const V3 first = P(k.from);
+            EXPECT_LE(dist(first, v1), dist(first, v2));
+        }
+    }
+    // y = x^2 between x = -0.5 and 1.5, weights 1: vertex (0, 0), focus
+    // (0, 1/4), away from the segment's middle.
+    const Conic c = conic({-0.5, 0.25, 0}, {0.5, -0.75, 0}, {1.5, 2.25, 0}, 1, 1, 1);
+    ASSERT_TRUE(c.ok);
+    EXPECT_EQ(c.type, 6);
+    EXPECT_LT(dist(c.v1, {0, 0, 0}), 1e-14);
+    EXPECT_LT(dist(c.f1, {0, 0.25, 0}), 1e-14);
+}
+
 struct ArcTest {
     int16_t kind = -1;
     V3 centre{};
