@@ -207,6 +207,18 @@ TEST(TurnOver, CollinearCurveSplitsAtItsTurn) {
             last = x;
         }
     }
+    // A run of order - 1 coincident legs before the reversal is a collapse:
+    // the first piece ends at its start, the next starts at its end.
+    Curve col(3, {0, 0, 0, 1, 2, 3, 4, 5, 5, 5}, {0, 0, 0, 1, 0, 0, 2, 0, 0, 2, 0, 0, 2, 0, 0, 1, 0, 0, 0, 0, 0});
+    BSfndturovr(col.get(), &pieces, pp.data(), pr.data(), &coll, cr.data(), ce.data(), &rc);
+    ASSERT_EQ(rc, 0);
+    ASSERT_EQ(pieces, 2);
+    ASSERT_EQ(coll, 1);
+    EXPECT_DOUBLE_EQ(cr[0], 1.5); // node values 0 .5 1.5 2.5 3.5 4.5 5
+    EXPECT_DOUBLE_EQ(cr[1], 3.5);
+    EXPECT_DOUBLE_EQ(ce[0], 3.5);
+    EXPECT_DOUBLE_EQ(ce[1], 3.5);
+    EXPECT_EQ((std::vector<double>{pr[0], pr[1], pr[2], pr[3]}), (std::vector<double>{0, 1.5, 3.5, 5}));
     // Without reversal no piece is reported.
     Curve s(4, {0, 0, 0, 0, 1, 1, 1, 1}, {0, 0, 0, 1, 0, 0, 2, 0, 0, 3, 0, 0});
     BSfndturovr(s.get(), &pieces, pp.data(), pr.data(), &coll, cr.data(), ce.data(), &rc);
