@@ -689,16 +689,18 @@ void BSarclnparc(int32_t* rc, BScurve* curve) {
     null_weights(curve);
     const double kt = curve_ktol(curve, rc);
     if (*rc != 0) return;
-    if (!BSnorkts(rc, &curve->order, &curve->num_poles, curve->knots)) return;
     const int32_t k = curve->order, n = curve->num_poles;
-    if (k >= n) return;
-    ScratchArray<double> v(curve->num_knots);
-    ScratchArray<int32_t> j(curve->num_knots);
-    ScratchArray<double> c(curve->num_knots + 1);
-    if (!v.get() || !j.get() || !c.get()) {
+    // The scratch arrays before any knot changes, so that a failure leaves
+    // the curve as it was.
+    ScratchArray<double> v(k < n ? curve->num_knots : 0);
+    ScratchArray<int32_t> j(k < n ? curve->num_knots : 0);
+    ScratchArray<double> c(k < n ? curve->num_knots + 1 : 0);
+    if (k < n && (!v.get() || !j.get() || !c.get())) {
         *rc = BSNOSTKMEMORY;
         return;
     }
+    if (!BSnorkts(rc, &curve->order, &curve->num_poles, curve->knots)) return;
+    if (k >= n) return;
     int32_t m = 0;
     BSfindmkts(rc, &curve->order, &curve->num_poles, curve->knots, &kt, &m, v.get(), j.get());
     if (*rc != 0 || m == 0) return;
