@@ -20,6 +20,7 @@
 #include "core/scratch.h"
 #include "core/vec.h"
 
+#include <cfloat>
 #include <cmath>
 #include <cstring>
 #include <initializer_list>
@@ -356,7 +357,10 @@ double BSnquad(int32_t* rc, BSboolean* ok, BScurve* curve, double* x0, double* x
         if (*rc == 0) {
             double Sl = *f0 + 4.0 * gl + *f1, Sr = *f1 + 4.0 * gr + *f2;
             const double T = Sl + Sr, E = 2.0 * *S - T, aE = std::fabs(E), old = *error, h = *x2 - *x0;
-            const double btol = tol(BSTOLBASIS);
+            // basis_tol bounds the recursion; a floor of a few ulps keeps it
+            // finite whatever that tolerance is set to.
+            const double scale = std::fmax(1.0, std::fmax(std::fabs(*x0), std::fabs(*x2)));
+            const double btol = std::fmax(tol(BSTOLBASIS), 64.0 * DBL_EPSILON * scale);
             bool subdivide = false;
             if (!(h < btol)) {
                 *error = aE;
