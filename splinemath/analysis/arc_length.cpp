@@ -20,6 +20,7 @@
 #include "core/scratch.h"
 #include "core/vec.h"
 
+#include <cfloat>
 #include <cmath>
 #include <cstring>
 #include <initializer_list>
@@ -356,7 +357,10 @@ double BSnquad(int32_t* rc, BSboolean* ok, BScurve* curve, double* x0, double* x
         if (*rc == 0) {
             double Sl = *f0 + 4.0 * gl + *f1, Sr = *f1 + 4.0 * gr + *f2;
             const double T = Sl + Sr, E = 2.0 * *S - T, aE = std::fabs(E), old = *error, h = *x2 - *x0;
-            const double btol = tol(BSTOLBASIS);
+            // basis_tol bounds the recursion; a floor of a few ulps keeps it
+            // finite whatever that tolerance is set to.
+            const double scale = std::fmax(1.0, std::fmax(std::fabs(*x0), std::fabs(*x2)));
+            const double btol = std::fmax(tol(BSTOLBASIS), 64.0 * DBL_EPSILON * scale);
             bool subdivide = false;
             if (!(h < btol)) {
                 *error = aE;
@@ -689,16 +693,18 @@ void BSarclnparc(int32_t* rc, BScurve* curve) {
     null_weights(curve);
     const double kt = curve_ktol(curve, rc);
     if (*rc != 0) return;
-    if (!BSnorkts(rc, &curve->order, &curve->num_poles, curve->knots)) return;
     const int32_t k = curve->order, n = curve->num_poles;
-    if (k >= n) return;
-    ScratchArray<double> v(curve->num_knots);
-    ScratchArray<int32_t> j(curve->num_knots);
-    ScratchArray<double> c(curve->num_knots + 1);
-    if (!v.get() || !j.get() || !c.get()) {
+    // The scratch arrays before any knot changes, so that a failure leaves
+    // the curve as it was.
+    ScratchArray<double> v(k < n ? curve->num_knots : 0);
+    ScratchArray<int32_t> j(k < n ? curve->num_knots : 0);
+    ScratchArray<double> c(k < n ? curve->num_knots + 1 : 0);
+    if (k < n && (!v.get() || !j.get() || !c.get())) {
         *rc = BSNOSTKMEMORY;
         return;
     }
+    if (!BSnorkts(rc, &curve->order, &curve->num_poles, curve->knots)) return;
+    if (k >= n) return;
     int32_t m = 0;
     BSfindmkts(rc, &curve->order, &curve->num_poles, curve->knots, &kt, &m, v.get(), j.get());
     if (*rc != 0 || m == 0) return;

@@ -406,6 +406,12 @@ void BSnrm_2_cvs(BScurve* a, BScurve* b, double* largest, double* rms, double* u
     RcLog log(rc, "BSnrm_2_cvs");
     null_weights(a);
     null_weights(b);
+    // B is written on A's knots, and spans are measured in local records of
+    // order up to 16.
+    if (a->order != b->order || a->order < 2 || a->order > 16 || a->num_poles < a->order) {
+        *rc = a->order > 16 || a->order < 2 ? BSINVORDER : BSINARG;
+        return;
+    }
     *largest = *rms = *u_a = *u_b = 0.0;
     point_at(a->poles, a->rational ? a->weights : nullptr, 0, point_a);
     point_at(b->poles, b->rational ? b->weights : nullptr, 0, point_b);

@@ -16,6 +16,7 @@
 #include "core/scratch.h"
 #include "core/vec.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -83,6 +84,14 @@ bool clearly_rootless(int32_t deg, const double* f, double lo, double hi) {
         neg = neg && b[i] < -clear;
     }
     return pos || neg;
+}
+
+// tags = the stable ascending order of n keys: the permutation of BStagsort,
+// whose bubble passes cost O(n^2) for the span lists of long curves.
+void ascending_tags(int32_t n, const double* keys, int32_t* tags) {
+    for (int32_t i = 0; i < n; ++i)
+        tags[i] = i;
+    std::stable_sort(tags, tags + n, [keys](int32_t a, int32_t b) { return keys[a] < keys[b]; });
 }
 
 // The spans of a curve longer than its knot tolerance kt (the first always).
@@ -235,11 +244,7 @@ BSboolean BSperpa(int32_t* rc, BScurve* curve, const double* P, const double* R,
     if ((*rc = listed_spans(curve, kt, spans.data(), &count)) != 0) return FALSE;
     BScvspndst(curve, R, count, spans.data(), box.data(), rc);
     if (*rc != 0) return FALSE;
-    if (count >= 2) {
-        if (!BStagsort(rc, &count, box.data(), tags.data())) return FALSE;
-    } else {
-        tags[0] = 0;
-    }
+    ascending_tags(count, box.data(), tags.data());
     const int16_t order = curve->order;
     double coefs[4 * 16];
     // Foot of span tags[i] mapped to the curve and clamped; 0, 1 no foot,
@@ -374,9 +379,8 @@ BSboolean normals(int32_t* rc, BScurve* curve, const double* point, bool nearest
         at[count] = curve->knots[curve->num_poles];
         BScvarrev0(rc, curve, at.data(), count + 1, pts.data());
         if (*rc == 0) BScvspndst(curve, point, count, spans.data(), box.data(), rc);
-        if (*rc == 0 && count > 1) BStagsort(rc, &count, box.data(), by_box.data());
         if (*rc != 0) return FALSE;
-        if (count == 1) by_box[0] = 0;
+        ascending_tags(count, box.data(), by_box.data());
         double bound = INFINITY;
         for (int32_t i = 0; i <= count; ++i)
             bound = std::fmin(bound, dist3(&pts[3 * i], point));

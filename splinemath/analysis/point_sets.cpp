@@ -314,7 +314,10 @@ void BStstcvcnct(int32_t n, BScurve* const* curves, BSboolean closed, int32_t* t
     *rc = 0;
     RcLog log(rc, "BStstcvcnct");
     *count = 0;
-    if (n < 1) {
+    bool valid = n >= 1;
+    for (int32_t c = 0; valid && c < n; ++c)
+        valid = curves[c] && curves[c]->poles && curves[c]->num_poles >= 1;
+    if (!valid) {
         *rc = BSINARG;
         return;
     }

@@ -110,6 +110,15 @@ TEST(ArcLength, HelixLikeCubicAgainstDenseQuadrature) {
     const double u0 = 0, u1 = 5;
     EXPECT_TRUE(BSarclength(&rc, helix.get(), &u0, &u1, &L));
     EXPECT_NEAR(L, ref, kTol);
+    // Without a basis tolerance the adaptive recursion still ends, with the
+    // length or a code.
+    const double basis = BSparameters[BSTOLBASIS];
+    int32_t rc2 = 0;
+    BSchangepar(&rc2, BSTOLBASIS, 0.0);
+    const BSboolean ok = BSarclength(&rc, helix.get(), &u0, &u1, &L);
+    BSchangepar(&rc2, BSTOLBASIS, basis);
+    EXPECT_TRUE(ok ? std::fabs(L - ref) < kTol : rc != 0);
+    BSdbginit();
 }
 
 TEST(ArcLength, AgreesWithSislOnRandomCurves) {

@@ -179,6 +179,10 @@ TEST(CurveCurveDistance, DeviationFromACoarserCurve) {
     EXPECT_LE(rms, largest);
     EXPECT_NEAR(ub, 1.0, 1e-12); // the node of pole 2
     EXPECT_NEAR(std::hypot(pa[0] - pb[0], pa[1] - pb[1], pa[2] - pb[2]), largest, 1e-12);
+    // B cannot be written on the knots of an A of another order.
+    OwnedCurve quadratic(3, {0, 0, 0, 1, 2, 2, 2}, {0, 0, 0, 1, 2, 0, 3, 2, 0, 4, 0, 0});
+    BSnrm_2_cvs(quadratic.get(), b.get(), &largest, &rms, &ua, pa, &ub, pb, &rc);
+    EXPECT_EQ(rc, -2);
 }
 
 } // namespace

@@ -237,6 +237,12 @@ TEST(CurveChain, NearEndsConnectInALaterPassWithAGapPoint) {
     Chain none({&a, &far});
     none.run(FALSE);
     EXPECT_EQ(none.rc, -1);
+    OwnedCurve empty(2, {0, 0, 1, 1}, {0, 0, 0, 1, 0, 0});
+    empty->num_poles = 0;
+    Chain bad({&a, &empty});
+    bad.run(FALSE);
+    EXPECT_EQ(bad.rc, -2);
+    empty->num_poles = 2;
 }
 
 } // namespace

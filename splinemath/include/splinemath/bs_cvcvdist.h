@@ -65,8 +65,10 @@ SPLINEMATH_API BSboolean BSlnn2cvs(int32_t* rc, BScurve* first, BScurve* second,
    the pole before a corner) and at A's cusps. largest: out, the largest
    distance; rms: out, the root-mean-square of the measured distances;
    u_a, point_a, u_b, point_b: out, where the largest was measured (0 and
-   the first poles when nothing was measured); rc: out, 33 scratch
-   exhausted, codes of the routines called. a, b: in. */
+   the first poles when nothing was measured); rc: out, -2 curves of
+   different orders or with fewer poles than their order (outputs not
+   written), 2 an order outside 2 to 16, 33 scratch exhausted, codes of the
+   routines called. a, b: in. */
 SPLINEMATH_API void BSnrm_2_cvs(BScurve* a, BScurve* b, double* largest, double* rms, double* u_a,
                                 double* point_a, double* u_b, double* point_b, int32_t* rc);
 

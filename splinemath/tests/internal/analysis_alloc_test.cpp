@@ -150,6 +150,63 @@ TEST(AnalysisAllocation, PointSetsAndSamplingWorkspaces) {
     });
 }
 
+TEST(AnalysisAllocation, ReparametrisationFeetAndDeviationWorkspaces) {
+    // A double knot at every third knot: runs for the reparametrisation.
+    std::vector<double> knots{0, 0, 0}, poles;
+    for (int i = 1; i <= 40; ++i)
+        knots.insert(knots.end(), {double(i), double(i)});
+    knots.insert(knots.end(), {41, 41, 41});
+    const int32_t n = static_cast<int32_t>(knots.size()) - 3;
+    for (int32_t i = 0; i < n; ++i)
+        poles.insert(poles.end(), {double(i), (i % 4) * 0.5, 0.0});
+    OwnedCurve broken(3, knots, poles), work(3, knots, poles);
+    const CurveSnapshot before(work.get());
+    each_allocation_fails({33}, broken.get(), [&] {
+        int32_t rc = 0;
+        BSarclnparc(&rc, work.get());
+        if (rc != 0) before.expect_same(work.get()); // unchanged on failure
+        return rc;
+    });
+    OwnedCurve fine = wavy_cubic(120, true);
+    const double p[3] = {60.5, 0.5, 0.2};
+    each_allocation_fails({33, -13}, fine.get(), [&] {
+        int16_t nf = 0, ni = 0;
+        double *feet = nullptr, *ints = nullptr;
+        int32_t rc = 0;
+        BSnormals(&rc, fine.get(), p, &nf, &feet, &ni, &ints);
+        if (rc == 0 && nf > 0) BSdbgfree(feet);
+        if (rc == 0 && ni > 0) BSdbgfree(ints);
+        return rc;
+    });
+    OwnedCurve coarse = wavy_cubic(120, true);
+    coarse->poles[3 * 60 + 2] += 0.01;
+    each_allocation_fails({33, -13}, fine.get(), [&] {
+        double largest, rms, ua, ub, pa[3], pb[3];
+        int32_t rc = 0;
+        BSnrm_2_cvs(fine.get(), coarse.get(), &largest, &rms, &ua, pa, &ub, pb, &rc);
+        return rc;
+    });
+    BSsurface* sf = nullptr;
+    int32_t rc = 0;
+    BSallocsf(2, 2, 2, 2, TRUE, 0, &sf, &rc);
+    sf->u_num_poles = sf->v_num_poles = 2;
+    const double sp[12] = {0, 0, 0, 1, 0, 0, 0, 1, 0, 1, 1, 0};
+    for (int i = 0; i < 12; ++i)
+        sf->poles[i] = sp[i];
+    for (int i = 0; i < 4; ++i)
+        sf->weights[i] = 1.0;
+    each_allocation_fails({33}, fine.get(), [&] {
+        int32_t code = 0, r = 0;
+        double ud[3], vd[3], ul, vl;
+        BSsfmajdir(sf, &code, ud, vd, &ul, &vl, &r);
+        if (r == 0) {
+            EXPECT_EQ(code, 2);
+        }
+        return r;
+    });
+    BSfreesf(&rc, sf);
+}
+
 TEST(AnalysisTolerances, RestoredWhenTheCallFails) {
     const std::vector<double> tolerances = tolerance_table();
     // Order 17: the span's power form refuses it after knot_tol was changed.
