@@ -204,11 +204,16 @@ void trace_to_files(int kind, void* object, unsigned long count, const char* cla
     state.last_kind = kind;
 }
 
-// The return address two frames above the function that called trRefCount.
+// The return address two frames above the function that called trRefCount,
+// 0 when the stack does not tell. The walk is found by this function's own
+// return address, since a sanitizer's backtrace adds frames of its own.
 __attribute__((noinline)) uintptr_t caller_address() {
-    void* frames[5];
-    // This function, trRefCount, its caller, and two frames above that.
-    return backtrace(frames, 5) == 5 ? uintptr_t(frames[4]) : 0;
+    void* frames[16];
+    const int n = backtrace(frames, 16);
+    const void* in_trace = __builtin_return_address(0);
+    for (int i = 0; i + 3 < n; ++i)
+        if (frames[i] == in_trace) return uintptr_t(frames[i + 3]); // trRefCount, its caller, two above
+    return 0;
 }
 
 } // namespace

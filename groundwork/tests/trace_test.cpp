@@ -427,3 +427,186 @@ TEST(TraceTimeStamp, OnlyAWellFormedPeHeaderGivesAStamp) {
         EXPECT_EQ(groundwork::detail::pe_time_stamp(bytes.data(), bytes.size()), 0u) << c.name;
     }
 }
+
+namespace {
+
+struct MonitorLine {
+    long n;
+    int slot, index, kind;
+    unsigned object, count;
+    int line;
+    unsigned caller;
+    std::string class_name, member;
+};
+
+std::vector<MonitorLine> monitor_records(const std::string& text) {
+    std::vector<MonitorLine> out;
+    const std::regex re(
+        R"(record (\d+) slot (\d+) index (-?\d+) kind (\d+) object ([0-9A-F]+) count (\d+) line (-?\d+) caller ([0-9A-F]+) class (\S*) member (\S*))");
+    std::istringstream in(text);
+    for (std::string l; std::getline(in, l);) {
+        std::smatch m;
+        if (!std::regex_match(l, m, re)) continue;
+        out.push_back(MonitorLine{std::stol(m[1]), std::stoi(m[2]), std::stoi(m[3]), std::stoi(m[4]),
+                                  unsigned(std::stoul(m[5], nullptr, 16)), unsigned(std::stoul(m[6])), std::stoi(m[7]),
+                                  unsigned(std::stoul(m[8], nullptr, 16)), m[9], m[10]});
+    }
+    return out;
+}
+
+std::vector<unsigned> callers_of(const std::string& out) {
+    std::vector<unsigned> c;
+    std::istringstream in(out);
+    for (std::string l; std::getline(in, l);)
+        if (l.starts_with("caller ")) c.push_back(unsigned(std::stoul(l.substr(7), nullptr, 16)));
+    return c;
+}
+
+bool has(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+} // namespace
+
+TEST_F(Trace, TheMonitorReadsBatchesOfThirtyEventsAndNamesCutToFit) {
+    keep_files();
+    set_switch("TALLYSCOPE_DOACTIVATE", 1);
+    use_monitor("read", 20000);
+    std::vector<std::string> events;
+    for (int k = 1; k <= 30; ++k)
+        events.push_back("+" + std::to_string(k % 14) + ":" + std::to_string(k));
+    events.push_back("+15:7"); // after the monitor released the batch
+    const Outcome r = run(events);
+    ASSERT_TRUE(r.exited_ok());
+    ASSERT_TRUE(wait_until([&] { return has(read_file(monitor_log), "\nend\n"); }, 30)) << read_file(monitor_log);
+    const std::string text = read_file(monitor_log);
+    const std::regex argv_line("argv Tallyscoped\\.exe " + std::to_string(r.pid) + " [0-9A-F]{8,16}\n");
+    EXPECT_TRUE(std::regex_search(text, argv_line)) << text;
+    EXPECT_TRUE(has(text, "\nexit_app\n")) << text;
+    const auto records = monitor_records(text);
+    const auto callers = callers_of(r.out);
+    ASSERT_EQ(records.size(), 31u) << text;
+    ASSERT_EQ(callers.size(), 31u);
+    for (size_t n = 0; n < records.size(); ++n) {
+        SCOPED_TRACE(n + 1);
+        const MonitorLine& m = records[n];
+        const int i = n == 30 ? 15 : int((n + 1) % 14);
+        EXPECT_EQ(m.slot, int(n % 30));
+        if (n == 30) {
+            EXPECT_EQ(m.index, 0); // the 31st lands in slot 0
+        } else {
+            EXPECT_TRUE(m.index >= m.slot && m.index < 30) << m.index;
+        }
+        EXPECT_EQ(m.kind, 1);
+        EXPECT_EQ(m.object, unsigned(std::stoul(r.objects.at(i), nullptr, 16)));
+        EXPECT_EQ(m.count, n == 30 ? 7u : unsigned(n + 1));
+        EXPECT_EQ(m.line, 100 + i);
+        EXPECT_EQ(m.caller, callers[n]);
+        EXPECT_EQ(m.class_name, n == 30 ? std::string(259, 'c') : "Obj" + std::to_string(i));
+        EXPECT_EQ(m.member, n == 30 ? std::string(259, 'm') : "AddRef");
+    }
+    EXPECT_FALSE(has(read_file(log), "gone away"));
+    EXPECT_TRUE(segments_of(r.pid).empty());
+    remove_segments_of(r.pid);
+}
+
+TEST_F(Trace, AMonitorThatStopsDiesOrStallsEndsTheLinkAndTheFilesGoOn) {
+    struct Case {
+        const char* mode;
+        DWORD timeout_ms;
+        int events;
+        int wait_after; // the driver waits there until the monitor has stopped
+        int records;    // the monitor's, -1: not told
+        bool exit_app;
+    };
+    for (const Case c : {Case{"stop:3", 20000, 6, 3, 3, true}, Case{"die:30", 20000, 35, -1, 30, false},
+                         Case{"stall:30", 300, 35, -1, -1, true}}) {
+        SCOPED_TRACE(c.mode);
+        TearDown();
+        SetUp();
+        keep_files();
+        set_switch("TALLYSCOPE_DOACTIVATE", 1);
+        use_monitor(c.mode, c.timeout_ms);
+        std::vector<std::string> args;
+        if (c.wait_after > 0) args = {"--wait-after", std::to_string(c.wait_after)};
+        for (int k = 1; k <= c.events; ++k)
+            args.push_back("+1:" + std::to_string(k));
+        const Outcome r = run(args, GROUNDWORK_TRACE_DRIVER, [&](Outcome&, int in) {
+            if (c.wait_after < 0) return;
+            EXPECT_TRUE(wait_until([&] { return has(read_file(monitor_log), "\nstop\n"); }, 30));
+            EXPECT_EQ(write(in, "\n", 1), 1);
+        });
+        ASSERT_TRUE(r.exited_ok());
+        EXPECT_TRUE(has(read_file(log), "After wait -  Tallyscope process gone away\n")) << read_file(log);
+        if (c.exit_app) {
+            EXPECT_TRUE(wait_until([&] { return has(read_file(monitor_log), "\nexit_app\nend\n"); }, 30))
+                << read_file(monitor_log);
+        }
+        if (c.records >= 0) {
+            EXPECT_EQ(monitor_records(read_file(monitor_log)).size(), size_t(c.records));
+        }
+        TraceFile t;
+        ASSERT_TRUE(t.read(work + "/app.rct"));
+        EXPECT_EQ(t.header.last_ordinal, uint32_t(c.events));
+        EXPECT_EQ(t.header.record_count, uint32_t(c.events + 1));
+        EXPECT_EQ(t.records.size(), size_t(c.events + 1));
+        EXPECT_TRUE(segments_of(r.pid).empty());
+        remove_segments_of(r.pid);
+    }
+}
+
+TEST_F(Trace, TheMonitorProgramFollowsTheDebugSwitchAndItsAbsenceLeavesNothingBehind) {
+    keep_files();
+    set_switch("TALLYSCOPE_DOACTIVATE", 1);
+    set_switch("TALLYSCOPE_USEDEBUGVERSION", 0);
+    std::filesystem::copy_file(std::string(GROUNDWORK_MONITOR_DIR) + "/Tallyscoped.exe", empty_bin + "/Tallyscope.exe");
+    // The program waits until the monitor has read its event.
+    Outcome r = run({"--wait-after", "1", "+1:1"}, GROUNDWORK_TRACE_DRIVER, [&](Outcome&, int in) {
+        EXPECT_TRUE(wait_until([&] { return has(read_file(monitor_log), "\nrecord 1 "); }, 30));
+        EXPECT_EQ(write(in, "\n", 1), 1);
+    });
+    ASSERT_TRUE(r.exited_ok());
+    ASSERT_TRUE(wait_until([&] { return has(read_file(monitor_log), "\nend\n"); }, 30)) << read_file(monitor_log);
+    EXPECT_TRUE(has(read_file(monitor_log), "argv Tallyscope.exe " + std::to_string(r.pid) + " "));
+    EXPECT_EQ(monitor_records(read_file(monitor_log)).size(), 1u);
+
+    // The debug build is not on the path: the start fails and every named
+    // object goes at once.
+    set_switch("TALLYSCOPE_USEDEBUGVERSION", 1);
+    r = run({"--shm", "+1:1", "-1:0", "+2:1"});
+    ASSERT_TRUE(r.exited_ok());
+    EXPECT_TRUE(has(r.out, "\nshm 0\n")) << r.out;
+    EXPECT_TRUE(segments_of(r.pid).empty());
+    TraceFile t;
+    ASSERT_TRUE(t.read(work + "/app.rct"));
+    EXPECT_EQ(t.header.last_ordinal, 3u);
+    remove_segments_of(r.pid);
+}
+
+TEST_F(Trace, ABlockOfTheSameIdHeldElsewhereIsAnotherInstanceAndLeftAlone) {
+    keep_files();
+    set_switch("TALLYSCOPE_DOACTIVATE", 1);
+    use_monitor("read", 20000);
+    HANDLE held = nullptr;
+    const Outcome r = run({"--wait-before", "--shm", "+1:1"}, GROUNDWORK_TRACE_DRIVER, [&](Outcome& o, int in) {
+        const std::string out = dir + "/stdout.txt";
+        ASSERT_TRUE(wait_until([&] { return has(read_file(out), "object 15"); }, 30));
+        const std::string name = "SHARED_MEM" + std::to_string(o.pid);
+        held = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, TRACE_MONITOR_BLOCK_SIZE,
+                                  name.c_str());
+        ASSERT_NE(held, nullptr);
+        EXPECT_EQ(write(in, "\n", 1), 1);
+    });
+    ASSERT_TRUE(r.exited_ok());
+    EXPECT_TRUE(has(read_file(log), "Some other Sorrelin App instance is running! Presently,unable to handle "
+                                    "multiple instances"));
+    EXPECT_TRUE(has(r.out, "\nshm 0\n")) << r.out; // what it opened, it closed
+    EXPECT_FALSE(std::filesystem::exists(monitor_log));
+    TraceFile t;
+    ASSERT_TRUE(t.read(work + "/app.rct"));
+    EXPECT_EQ(t.header.record_count, 2u);
+    EXPECT_EQ(segments_of(r.pid).size(), 1u); // ours
+    if (held) CloseHandle(held);
+    EXPECT_TRUE(segments_of(r.pid).empty());
+    remove_segments_of(r.pid);
+}
