@@ -91,10 +91,7 @@ class Trace : public ::testing::Test, protected sorrelin_test::ScratchDir {
         env["PATH"] = empty_bin;
         env["TALLYSCOPE_TEST_LOG"] = monitor_log;
     }
-    void TearDown() override {
-        remove();
-        SorrelinReopenRegistry();
-    }
+    void TearDown() override { remove(); }
 
     void set_switch(const char* name, DWORD value) {
         HKEY key;
