@@ -88,7 +88,8 @@ void write_slot(int slot, int kind, const void* object, unsigned long count, con
     std::memcpy(link.view + size_t(slot) * sizeof(MonitorRecord), &r, sizeof r);
     last_slot() = slot;
     ++link.batch;
-    if (!ReleaseSemaphore(link.read_semaphore, 1, nullptr)) HRlogerror("Could not release the Read Semaphore!\n");
+    if (!ReleaseSemaphore(link.read_semaphore, 1, nullptr))
+        HRlogerror("Could not release the Read Semaphore!\n");
 }
 
 void shut_down(const char* message) {
@@ -111,11 +112,14 @@ bool link_start() {
     link.tried = true;
     char name[64];
     name_of(name, "SHARED_MEM");
-    link.mapping = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, TRACE_MONITOR_BLOCK_SIZE, name);
+    link.mapping =
+        CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, TRACE_MONITOR_BLOCK_SIZE, name);
     if (link.mapping && GetLastError() == ERROR_ALREADY_EXISTS)
-        return give_up("Some other Sorrelin App instance is running! Presently,unable to handle multiple instances");
+        return give_up(
+            "Some other Sorrelin App instance is running! Presently,unable to handle multiple instances");
     if (!link.mapping) return give_up("ERROR!==>Failed on CreateFileMapping...");
-    link.view = static_cast<unsigned char*>(MapViewOfFileEx(link.mapping, FILE_MAP_ALL_ACCESS, 0, 0, 0, nullptr));
+    link.view =
+        static_cast<unsigned char*>(MapViewOfFileEx(link.mapping, FILE_MAP_ALL_ACCESS, 0, 0, 0, nullptr));
     if (!link.view) return give_up("Failed to get a mapping of the memory!\n");
     // Record 0: its five numbers and the first byte of both names.
     std::memset(link.view, 0, 20);
@@ -153,8 +157,8 @@ bool link_start() {
     return true;
 }
 
-void link_send(int kind, const void* object, unsigned long count, const char* className, const char* memberName,
-               int line, uintptr_t caller) {
+void link_send(int kind, const void* object, unsigned long count, const char* className,
+               const char* memberName, int line, uintptr_t caller) {
     if (!link.active) return;
     const char* gone = "After wait -  Tallyscope process gone away\n";
     if (link.batch == batch_size) {

@@ -112,7 +112,8 @@ void open_files() {
     if (!state.buffer) return give_up("TRACE REFCNT: Out of memory; tracing terminated\n");
     char path[4096];
     const DWORD n = GetModuleFileNameA(nullptr, path, sizeof path);
-    if (n == 0 || n >= sizeof path) return give_up("TRACE REFCNT: Unable to determine name of Exe being traced\n");
+    if (n == 0 || n >= sizeof path)
+        return give_up("TRACE REFCNT: Unable to determine name of Exe being traced\n");
     char title[4096];
     if (GetFileTitleA(path, title, WORD(sizeof title)) != 0)
         return give_up("TRACE REFCNT: Unable to generate trace file name; tracing terminated\n");
@@ -125,16 +126,20 @@ void open_files() {
     state.trace_name = file_name(dir, title, ".rct");
     state.string_name = file_name(dir, title, ".rcs");
     std::free(dir);
-    if (!state.trace_name || !state.string_name) return give_up("TRACE REFCNT: Out of memory; tracing terminated\n");
+    if (!state.trace_name || !state.string_name)
+        return give_up("TRACE REFCNT: Out of memory; tracing terminated\n");
 
-    state.trace_file =
-        CreateFileA(state.trace_name, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (state.trace_file == INVALID_HANDLE_VALUE) return give_up("TRACE REFCNT: Unable to Open Trace File; Trace Disabled!\n");
-    if (SetFilePointer(state.trace_file, sizeof(TraceHeader), nullptr, FILE_BEGIN) == INVALID_SET_FILE_POINTER)
+    state.trace_file = CreateFileA(state.trace_name, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                   FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (state.trace_file == INVALID_HANDLE_VALUE)
+        return give_up("TRACE REFCNT: Unable to Open Trace File; Trace Disabled!\n");
+    if (SetFilePointer(state.trace_file, sizeof(TraceHeader), nullptr, FILE_BEGIN) ==
+        INVALID_SET_FILE_POINTER)
         return give_up("TRACE REFCNT: Unable to Set File Pointer; Trace Disabled!\n");
-    state.string_file =
-        CreateFileA(state.string_name, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (state.string_file == INVALID_HANDLE_VALUE) return give_up("TRACE REFCNT: Unable to Open DB File; Trace Disabled!");
+    state.string_file = CreateFileA(state.string_name, GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                    CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (state.string_file == INVALID_HANDLE_VALUE)
+        return give_up("TRACE REFCNT: Unable to Open DB File; Trace Disabled!");
     const DWORD path_size = DWORD(std::strlen(path) + 1);
     if (!write_all(state.string_file, path, path_size))
         return give_up("TRACE REFCNT: Cannot Write Trace Info; Trace Disabled!\n");
@@ -171,8 +176,8 @@ void trace_to_files(int kind, void* object, unsigned long count, const char* cla
     }
     if (*siteText == 0) {
         char text[256];
-        std::snprintf(text, sizeof text, "%s::%s(%d)", className ? className : "", memberName ? memberName : "",
-                      line);
+        std::snprintf(text, sizeof text, "%s::%s(%d)", className ? className : "",
+                      memberName ? memberName : "", line);
         const DWORD size = DWORD(std::strlen(text) + 1);
         // Offsets keep bit 31 free for the AddRef mark.
         if (state.string_offset > addref_mark - size || !write_all(state.string_file, text, size))
@@ -271,7 +276,8 @@ void trRefCount(int kind, void* object, unsigned long count, const char* classNa
     if (!state.started) start_up();
     if (!state.refcount && !state.activate) return;
     long own_cell = 0; // a site without a cell of its own writes its text each time
-    if (state.refcount) trace_to_files(kind, object, count, className, siteText ? siteText : &own_cell, memberName, line);
+    if (state.refcount)
+        trace_to_files(kind, object, count, className, siteText ? siteText : &own_cell, memberName, line);
     if (state.activate && groundwork::detail::link_active())
         groundwork::detail::link_send(kind, object, count, className, memberName, line, caller_address());
 }

@@ -181,8 +181,8 @@ class Replay {
                 for (uint32_t i = e->first; i <= e->last && i < n; ++i) {
                     const TraceRecord& r = records[i];
                     if (r.object != e->object) continue;
-                    HRlogerror("\t\t[%d] %s %8X (%d) %s", int(r.ordinal), r.site & addref_mark ? "ADD" : "REL",
-                               r.object, int(r.count), site(r));
+                    HRlogerror("\t\t[%d] %s %8X (%d) %s", int(r.ordinal),
+                               r.site & addref_mark ? "ADD" : "REL", r.object, int(r.count), site(r));
                     HRlogerror("\n");
                 }
             }
@@ -216,7 +216,8 @@ extern "C" void trDumpTrace(HANDLE traceFile, HANDLE stringFile) {
     if (strings) {
         TraceHeader header{};
         if (trace_size >= sizeof header) std::memcpy(&header, trace, sizeof header);
-        const uint64_t held = trace_size >= sizeof header ? (trace_size - sizeof header) / sizeof(TraceRecord) : 0;
+        const uint64_t held =
+            trace_size >= sizeof header ? (trace_size - sizeof header) / sizeof(TraceRecord) : 0;
         const Replay replay{reinterpret_cast<const TraceRecord*>(trace + sizeof header),
                             uint32_t(header.record_count < held ? header.record_count : held), strings,
                             strings_size};

@@ -25,12 +25,12 @@
 
 /* Trace file (.rct), little-endian: this header, then record_count records. */
 typedef struct TraceHeader {
-    char magic[4];          /* "FERP" */
-    uint32_t time_stamp;    /* link time stamp of a PE program file; 0 here */
-    uint32_t record_count;  /* records after the header */
-    uint32_t last_ordinal;  /* ordinal of the last event */
-    uint32_t program_path;  /* string-file offset of the program's path: 0 */
-    uint32_t reserved;      /* 0 */
+    char magic[4];         /* "FERP" */
+    uint32_t time_stamp;   /* link time stamp of a PE program file; 0 here */
+    uint32_t record_count; /* records after the header */
+    uint32_t last_ordinal; /* ordinal of the last event */
+    uint32_t program_path; /* string-file offset of the program's path: 0 */
+    uint32_t reserved;     /* 0 */
 } TraceHeader;
 
 typedef struct TraceRecord {
@@ -46,9 +46,9 @@ typedef struct TraceRecord {
 /* The monitor's shared block "SHARED_MEM<pid>": 30 records, then at 16200
    the slot written last (-1 before the first). */
 typedef struct MonitorRecord {
-    int32_t kind;         /* 1 AddRef, 2 Release */
-    uint32_t object;      /* low 32 bits of the object's address */
-    uint32_t count;       /* reference count after the event */
+    int32_t kind;    /* 1 AddRef, 2 Release */
+    uint32_t object; /* low 32 bits of the object's address */
+    uint32_t count;  /* reference count after the event */
     int32_t line;
     uint32_t caller;      /* low 32 bits of a return address above the caller; 0 when unknown */
     char class_name[260]; /* zero-terminated, cut at 259 characters */
@@ -69,8 +69,8 @@ GROUNDWORK_BEGIN_DECLS
    text. At the stop ordinal (TRACE_STOPORDINAL or trSetStop) it breaks into
    the debugger (SIGTRAP: without one the process ends). Failures are
    logged and switch the file trace off. */
-GROUNDWORK_API void trRefCount(int kind, void* object, unsigned long count, const char* className, long* siteText,
-                               const char* memberName, int line);
+GROUNDWORK_API void trRefCount(int kind, void* object, unsigned long count, const char* className,
+                               long* siteText, const char* memberName, int line);
 
 /* Sets the event ordinal at which trRefCount breaks (0: never); before the
    first event it is also the default of TRACE_STOPORDINAL. ordinal in.

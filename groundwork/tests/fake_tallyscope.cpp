@@ -49,8 +49,8 @@ int main(int argc, char** argv) {
     HANDLE write = OpenSemaphoreA(SEMAPHORE_MODIFY_STATE, FALSE, ("WRITE_SEMAPHORE" + pid).c_str());
     HANDLE exit_app = OpenEventA(SYNCHRONIZE, FALSE, ("EXIT_APP" + pid).c_str());
     HANDLE stop = OpenEventA(EVENT_MODIFY_STATE, FALSE, ("STOP_WRITING_EVENT" + pid).c_str());
-    const auto* view = mapping ? static_cast<const unsigned char*>(MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, 0))
-                               : nullptr;
+    const auto* view =
+        mapping ? static_cast<const unsigned char*>(MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, 0)) : nullptr;
     if (!view || !read || !write || !exit_app || !stop) {
         say("open failed");
         return 3;
@@ -81,9 +81,11 @@ int main(int argc, char** argv) {
         int32_t index;
         std::memcpy(&index, view + TRACE_MONITOR_INDEX_OFFSET, sizeof index);
         ++n;
-        std::fprintf(out, "record %ld slot %d index %d kind %d object %X count %u line %d caller %X class %s member %s\n",
-                     n, slot, int(index), int(rec.kind), rec.object, rec.count, int(rec.line), rec.caller,
-                     field(rec.class_name).c_str(), field(rec.member_name).c_str());
+        std::fprintf(
+            out,
+            "record %ld slot %d index %d kind %d object %X count %u line %d caller %X class %s member %s\n",
+            n, slot, int(index), int(rec.kind), rec.object, rec.count, int(rec.line), rec.caller,
+            field(rec.class_name).c_str(), field(rec.member_name).c_str());
         std::fflush(out);
         if (n == limit && kind == "die") {
             say("die");

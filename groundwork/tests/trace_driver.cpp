@@ -33,7 +33,8 @@ const char* class_of(int i) {
 // F: the function of the object code that calls trRefCount.
 __attribute__((noinline)) void report_event(int kind, int i, unsigned long count) {
     const char* member = i == 15 ? long_member.c_str() : kind == 1 ? "AddRef" : "Release";
-    trRefCount(kind, &objects[i], count, class_of(i), &cells[i][kind - 1], member, (kind == 1 ? 100 : 200) + i);
+    trRefCount(kind, &objects[i], count, class_of(i), &cells[i][kind - 1], member,
+               (kind == 1 ? 100 : 200) + i);
 }
 
 // A: the caller of F; the monitor sees the return address into A's caller.
@@ -99,7 +100,8 @@ int main(int argc, char** argv) {
         int i = 0;
         unsigned long count = 0;
         const char sign = argv[e][0];
-        if ((sign != '+' && sign != '-') || std::sscanf(argv[e] + 1, "%d:%lu", &i, &count) != 2 || i < 0 || i > 15)
+        if ((sign != '+' && sign != '-') || std::sscanf(argv[e] + 1, "%d:%lu", &i, &count) != 2 || i < 0 ||
+            i > 15)
             return 2;
         std::printf("event %d\n", e - first + 1);
         std::fflush(stdout);

@@ -72,16 +72,27 @@ TEST_F(Dump, CountsAndOffsetsTheFilesDoNotBackAreNotRead) {
     std::vector<TraceRecord> outside = records;
     outside[2].site = 0x80000000u | 5000;
     const Case cases[] = {
-        {"as written", trace_bytes(3, records), strings,
+        {"as written",
+         trace_bytes(3, records),
+         strings,
          {"\t    1000 (1) A::AddRef(1)\n", "\t    2000 (1) B::AddRef(2)\n"}},
-        {"count past the records", trace_bytes(1000000, records), strings,
+        {"count past the records",
+         trace_bytes(1000000, records),
+         strings,
          {"\t    1000 (1) A::AddRef(1)\n", "\t    2000 (1) B::AddRef(2)\n"}},
-        {"record cut short", trace_bytes(3, records).substr(0, 24 + 16 * 2 + 8), strings,
+        {"record cut short",
+         trace_bytes(3, records).substr(0, 24 + 16 * 2 + 8),
+         strings,
          {"\t    1000 (1) A::AddRef(1)\n"}},
         {"offset outside the string file", trace_bytes(3, outside), strings, {"\t    2000 (1) \n"}},
-        {"string unterminated at the end", trace_bytes(3, records), strings.substr(0, 30),
+        {"string unterminated at the end",
+         trace_bytes(3, records),
+         strings.substr(0, 30),
          {"\t    1000 (1) A::AddRef(1)\n", "\t    2000 (1) \n"}},
-        {"header cut short", std::string("FERP\0\0\0\0\5", 9), strings, {"NO REFERENCE COUNT Leaks Detected!!\n"}},
+        {"header cut short",
+         std::string("FERP\0\0\0\0\5", 9),
+         strings,
+         {"NO REFERENCE COUNT Leaks Detected!!\n"}},
     };
     for (const auto& c : cases) {
         const std::string report = dump(c.trace, c.strings);
@@ -98,7 +109,8 @@ TEST_F(Dump, CountsAndOffsetsTheFilesDoNotBackAreNotRead) {
 TEST_F(Dump, MutatedFilesNeverCrashTheReport) {
     std::vector<TraceRecord> records = {{0, 0, 0, 0}};
     for (uint32_t i = 1; i < 60; ++i)
-        records.push_back(TraceRecord{0x1000u + (i % 7) * 16, i, i % 4, (i % 2 ? 0x80000000u : 0) | (i % 3 ? 9 : 22)});
+        records.push_back(
+            TraceRecord{0x1000u + (i % 7) * 16, i, i % 4, (i % 2 ? 0x80000000u : 0) | (i % 3 ? 9 : 22)});
     const std::string trace = trace_bytes(uint32_t(records.size()), records);
     std::mt19937 random(20261226);
     for (int round = 0; round < 1500; ++round) {

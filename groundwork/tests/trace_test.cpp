@@ -95,10 +95,11 @@ class Trace : public ::testing::Test, protected sorrelin_test::ScratchDir {
 
     void set_switch(const char* name, DWORD value) {
         HKEY key;
-        ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Orvendel\\DEBUG", 0, nullptr, 0, KEY_ALL_ACCESS,
-                                  nullptr, &key, nullptr),
+        ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Orvendel\\DEBUG", 0, nullptr, 0,
+                                  KEY_ALL_ACCESS, nullptr, &key, nullptr),
                   ERROR_SUCCESS);
-        ASSERT_EQ(RegSetValueExA(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), 4), ERROR_SUCCESS);
+        ASSERT_EQ(RegSetValueExA(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), 4),
+                  ERROR_SUCCESS);
         RegCloseKey(key);
     }
     // The files stay for reading; the monitor is off unless a test wants it.
@@ -115,7 +116,7 @@ class Trace : public ::testing::Test, protected sorrelin_test::ScratchDir {
     // Runs program (default: the driver) in the work directory; stdin_lines
     // are fed as wanted to a driver that waits for them.
     Outcome run(std::vector<std::string> args, const std::string& program = GROUNDWORK_TRACE_DRIVER,
-            const std::function<void(Outcome&, int)>& feed = nullptr) {
+                const std::function<void(Outcome&, int)>& feed = nullptr) {
         Outcome r;
         std::vector<std::string> all = {program, "--log", log};
         all.insert(all.end(), args.begin(), args.end());
@@ -171,7 +172,8 @@ class Trace : public ::testing::Test, protected sorrelin_test::ScratchDir {
     }
 
     std::string sqlite(const std::string& sql) {
-        const std::string cmd = std::string(GROUNDWORK_SQLITE3) + " -readonly '" + dir + "/registry.db' \"" + sql + "\"";
+        const std::string cmd =
+            std::string(GROUNDWORK_SQLITE3) + " -readonly '" + dir + "/registry.db' \"" + sql + "\"";
         std::string text;
         FILE* p = popen(cmd.c_str(), "r");
         char buf[256];
@@ -231,7 +233,8 @@ TEST_F(Trace, FilesKeepTheFilteredEventsAndTheReportNamesTheLeaks) {
                              {4, 6, 3, "Obj4::AddRef(104)", true}};
     for (int i = 0; i < 4; ++i) {
         const TraceRecord& rec = t.records[size_t(i) + 1];
-        EXPECT_EQ(std::to_string(rec.object), std::to_string(std::stoul(r.objects.at(expect[i].object), nullptr, 16)));
+        EXPECT_EQ(std::to_string(rec.object),
+                  std::to_string(std::stoul(r.objects.at(expect[i].object), nullptr, 16)));
         EXPECT_EQ(rec.ordinal, expect[i].ordinal);
         EXPECT_EQ(rec.count, expect[i].count);
         EXPECT_EQ(string_at(strings, rec.site), expect[i].site);
@@ -239,9 +242,11 @@ TEST_F(Trace, FilesKeepTheFilteredEventsAndTheReportNamesTheLeaks) {
     }
     const std::string report = read_file(log);
     EXPECT_NE(report.find("\nREFERENCE COUNT Leaks Detected:\n"), std::string::npos) << report;
-    EXPECT_NE(report.find("\n  Detected Leaks:\n\t" + r.objects.at(3) + " (1) Obj3::AddRef(103)\n"), std::string::npos)
+    EXPECT_NE(report.find("\n  Detected Leaks:\n\t" + r.objects.at(3) + " (1) Obj3::AddRef(103)\n"),
+              std::string::npos)
         << report;
-    EXPECT_NE(report.find("\n  Possible Aggregation Problems:\n\t[6] " + r.objects.at(4) + " (3) Obj4::AddRef(104)\n"),
+    EXPECT_NE(report.find("\n  Possible Aggregation Problems:\n\t[6] " + r.objects.at(4) +
+                          " (3) Obj4::AddRef(104)\n"),
               std::string::npos)
         << report;
     for (int released : {1, 2})
@@ -257,7 +262,12 @@ TEST_F(Trace, SwitchesChooseTheFilterAndTheDetailOfTheReport) {
         std::vector<std::string> present, absent; // "%N" stands for object N's address
     };
     const Case cases[] = {
-        {"unfiltered", {{"TRACE_FILTERLEVEL", 0}}, scenario, 7, {"\t[2] %2 (2) Obj2::AddRef(102)\n"}, {"Extended"}},
+        {"unfiltered",
+         {{"TRACE_FILTERLEVEL", 0}},
+         scenario,
+         7,
+         {"\t[2] %2 (2) Obj2::AddRef(102)\n"},
+         {"Extended"}},
         {"duplicates dropped", {}, {"+5:1", "+5:1", "+5:1"}, 2, {"\t%5 (1) Obj5::AddRef(105)\n"}, {}},
         {"event lists",
          {{"TRACE_DUMPLEVEL", 2}},
@@ -313,12 +323,14 @@ TEST_F(Trace, FilesAreNamedAfterTheProgramInTheWorkingDirectoryAndCleanedUp) {
     };
     for (const Case c : {Case{"app", "app"}, Case{"tool.exe", "tool"}, Case{"v1.2.run", "v1.2"}}) {
         const std::string program = dir + "/" + c.program;
-        std::filesystem::copy_file(GROUNDWORK_TRACE_DRIVER, program, std::filesystem::copy_options::overwrite_existing);
+        std::filesystem::copy_file(GROUNDWORK_TRACE_DRIVER, program,
+                                   std::filesystem::copy_options::overwrite_existing);
         set_switch("TALLYSCOPE_DOACTIVATE", 0);
         set_switch("TRACE_AUTOCLEANUP", 0);
         ASSERT_TRUE(run({"+1:1"}, program).exited_ok());
         EXPECT_TRUE(std::filesystem::exists(work + "/" + c.stem + ".rct")) << c.program;
-        EXPECT_EQ(read_file(work + "/" + c.stem + ".rcs").c_str(), std::filesystem::canonical(program).string());
+        EXPECT_EQ(read_file(work + "/" + c.stem + ".rcs").c_str(),
+                  std::filesystem::canonical(program).string());
         // By default both files go once the report is made.
         set_switch("TRACE_AUTOCLEANUP", 1);
         ASSERT_TRUE(run({"+1:1"}, program).exited_ok());
@@ -385,16 +397,18 @@ TEST_F(Trace, FailuresSwitchTheFileTraceOffWithTheirMessage) {
 TEST_F(Trace, ASwitchOfAnotherTypeIsTakenAsItsDefaultAndLeftAlone) {
     keep_files();
     HKEY key;
-    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Orvendel\\DEBUG", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
-                              &key, nullptr),
+    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Orvendel\\DEBUG", 0, nullptr, 0, KEY_ALL_ACCESS,
+                              nullptr, &key, nullptr),
               ERROR_SUCCESS);
-    ASSERT_EQ(RegSetValueExA(key, "TRACE_FILTERLEVEL", 0, REG_SZ, reinterpret_cast<const BYTE*>("0"), 2), ERROR_SUCCESS);
+    ASSERT_EQ(RegSetValueExA(key, "TRACE_FILTERLEVEL", 0, REG_SZ, reinterpret_cast<const BYTE*>("0"), 2),
+              ERROR_SUCCESS);
     RegCloseKey(key);
     ASSERT_TRUE(run(scenario).exited_ok());
     TraceFile t;
     ASSERT_TRUE(t.read(work + "/app.rct"));
     EXPECT_EQ(t.header.record_count, 5u); // filtered, as by default
-    EXPECT_EQ(sqlite("SELECT type || ':' || hex(data) FROM vals WHERE name = 'TRACE_FILTERLEVEL'"), "1:3000\n");
+    EXPECT_EQ(sqlite("SELECT type || ':' || hex(data) FROM vals WHERE name = 'TRACE_FILTERLEVEL'"),
+              "1:3000\n");
 }
 
 TEST(TraceTimeStamp, OnlyAWellFormedPeHeaderGivesAStamp) {
@@ -445,8 +459,8 @@ std::vector<MonitorLine> monitor_records(const std::string& text) {
         std::smatch m;
         if (!std::regex_match(l, m, re)) continue;
         out.push_back(MonitorLine{std::stol(m[1]), std::stoi(m[2]), std::stoi(m[3]), std::stoi(m[4]),
-                                  unsigned(std::stoul(m[5], nullptr, 16)), unsigned(std::stoul(m[6])), std::stoi(m[7]),
-                                  unsigned(std::stoul(m[8], nullptr, 16)), m[9], m[10]});
+                                  unsigned(std::stoul(m[5], nullptr, 16)), unsigned(std::stoul(m[6])),
+                                  std::stoi(m[7]), unsigned(std::stoul(m[8], nullptr, 16)), m[9], m[10]});
     }
     return out;
 }
@@ -475,7 +489,8 @@ TEST_F(Trace, TheMonitorReadsBatchesOfThirtyEventsAndNamesCutToFit) {
     events.push_back("+15:7"); // after the monitor released the batch
     const Outcome r = run(events);
     ASSERT_TRUE(r.exited_ok());
-    ASSERT_TRUE(wait_until([&] { return has(read_file(monitor_log), "\nend\n"); }, 30)) << read_file(monitor_log);
+    ASSERT_TRUE(wait_until([&] { return has(read_file(monitor_log), "\nend\n"); }, 30))
+        << read_file(monitor_log);
     const std::string text = read_file(monitor_log);
     const std::regex argv_line("argv Tallyscoped\\.exe " + std::to_string(r.pid) + " [0-9A-F]{8,16}\n");
     EXPECT_TRUE(std::regex_search(text, argv_line)) << text;
@@ -556,14 +571,16 @@ TEST_F(Trace, TheMonitorProgramFollowsTheDebugSwitchAndItsAbsenceLeavesNothingBe
     keep_files();
     set_switch("TALLYSCOPE_DOACTIVATE", 1);
     set_switch("TALLYSCOPE_USEDEBUGVERSION", 0);
-    std::filesystem::copy_file(std::string(GROUNDWORK_MONITOR_DIR) + "/Tallyscoped.exe", empty_bin + "/Tallyscope.exe");
+    std::filesystem::copy_file(std::string(GROUNDWORK_MONITOR_DIR) + "/Tallyscoped.exe",
+                               empty_bin + "/Tallyscope.exe");
     // The program waits until the monitor has read its event.
     Outcome r = run({"--wait-after", "1", "+1:1"}, GROUNDWORK_TRACE_DRIVER, [&](Outcome&, int in) {
         EXPECT_TRUE(wait_until([&] { return has(read_file(monitor_log), "\nrecord 1 "); }, 30));
         EXPECT_EQ(write(in, "\n", 1), 1);
     });
     ASSERT_TRUE(r.exited_ok());
-    ASSERT_TRUE(wait_until([&] { return has(read_file(monitor_log), "\nend\n"); }, 30)) << read_file(monitor_log);
+    ASSERT_TRUE(wait_until([&] { return has(read_file(monitor_log), "\nend\n"); }, 30))
+        << read_file(monitor_log);
     EXPECT_TRUE(has(read_file(monitor_log), "argv Tallyscope.exe " + std::to_string(r.pid) + " "));
     EXPECT_EQ(monitor_records(read_file(monitor_log)).size(), 1u);
 
@@ -585,15 +602,16 @@ TEST_F(Trace, ABlockOfTheSameIdHeldElsewhereIsAnotherInstanceAndLeftAlone) {
     set_switch("TALLYSCOPE_DOACTIVATE", 1);
     use_monitor("read", 20000);
     HANDLE held = nullptr;
-    const Outcome r = run({"--wait-before", "--shm", "+1:1"}, GROUNDWORK_TRACE_DRIVER, [&](Outcome& o, int in) {
-        const std::string out = dir + "/stdout.txt";
-        ASSERT_TRUE(wait_until([&] { return has(read_file(out), "object 15"); }, 30));
-        const std::string name = "SHARED_MEM" + std::to_string(o.pid);
-        held = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, TRACE_MONITOR_BLOCK_SIZE,
-                                  name.c_str());
-        ASSERT_NE(held, nullptr);
-        EXPECT_EQ(write(in, "\n", 1), 1);
-    });
+    const Outcome r =
+        run({"--wait-before", "--shm", "+1:1"}, GROUNDWORK_TRACE_DRIVER, [&](Outcome& o, int in) {
+            const std::string out = dir + "/stdout.txt";
+            ASSERT_TRUE(wait_until([&] { return has(read_file(out), "object 15"); }, 30));
+            const std::string name = "SHARED_MEM" + std::to_string(o.pid);
+            held = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0,
+                                      TRACE_MONITOR_BLOCK_SIZE, name.c_str());
+            ASSERT_NE(held, nullptr);
+            EXPECT_EQ(write(in, "\n", 1), 1);
+        });
     ASSERT_TRUE(r.exited_ok());
     EXPECT_TRUE(has(read_file(log), "Some other Sorrelin App instance is running! Presently,unable to handle "
                                     "multiple instances"));

@@ -82,8 +82,8 @@ BOOL WriteFile(HANDLE file, LPCVOID data, DWORD size, LPDWORD written, LPOVERLAP
         if (n <= 0) {
             if (written) *written = done;
             SetLastError(n == 0 || errno == ENOSPC || errno == EDQUOT ? ERROR_DISK_FULL
-                         : errno == EBADF                            ? ERROR_ACCESS_DENIED
-                                                                     : ERROR_WRITE_FAULT);
+                         : errno == EBADF                             ? ERROR_ACCESS_DENIED
+                                                                      : ERROR_WRITE_FAULT);
             return FALSE;
         }
         done += DWORD(n);

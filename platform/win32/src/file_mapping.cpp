@@ -91,7 +91,8 @@ HANDLE shared_mapping(const char* name, bool create, uint64_t size, uint32_t pro
     auto* m = new (std::nothrow) Mapping;
     if (!m) return fail(ERROR_NOT_ENOUGH_MEMORY);
     const MappingState state{size, protect};
-    const SegmentResult r = open_segment(name, ObjectKind::mapping, create, size, init_mapping, &state, m->segment);
+    const SegmentResult r =
+        open_segment(name, ObjectKind::mapping, create, size, init_mapping, &state, m->segment);
     if (r == SegmentResult::failed) {
         const DWORD e = GetLastError();
         delete m;

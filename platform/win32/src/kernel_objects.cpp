@@ -199,7 +199,8 @@ bool init_mutex(pthread_mutex_t& m) {
     pthread_mutexattr_t a;
     if (pthread_mutexattr_init(&a) != 0) return false;
     const bool ok = pthread_mutexattr_setpshared(&a, PTHREAD_PROCESS_SHARED) == 0 &&
-                    pthread_mutexattr_setrobust(&a, PTHREAD_MUTEX_ROBUST) == 0 && pthread_mutex_init(&m, &a) == 0;
+                    pthread_mutexattr_setrobust(&a, PTHREAD_MUTEX_ROBUST) == 0 &&
+                    pthread_mutex_init(&m, &a) == 0;
     pthread_mutexattr_destroy(&a);
     return ok;
 }
@@ -348,7 +349,8 @@ SegmentResult open_segment(const char* name, ObjectKind kind, bool create, uint6
                 return fail(ERROR_FILE_NOT_FOUND);
             }
             // A new object: zero data of the size asked for.
-            if (ftruncate(fd, off_t(header_size)) != 0 || ftruncate(fd, off_t(header_size + data_size)) != 0) {
+            if (ftruncate(fd, off_t(header_size)) != 0 ||
+                ftruncate(fd, off_t(header_size + data_size)) != 0) {
                 unlock_segment(*h);
                 munmap(h, header_size);
                 close(fd);

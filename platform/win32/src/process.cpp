@@ -172,9 +172,10 @@ BOOL CreateProcessA(LPCSTR application, LPSTR commandLine, LPSECURITY_ATTRIBUTES
                         : posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv.data(), env);
     }
     posix_spawn_file_actions_destroy(&actions);
-    if (e) return fail(directory && (e == ENOENT || e == ENOTDIR) && access(directory, X_OK) != 0
-                           ? DWORD(ERROR_DIRECTORY)
-                           : spawn_error(e));
+    if (e)
+        return fail(directory && (e == ENOENT || e == ENOTDIR) && access(directory, X_OK) != 0
+                        ? DWORD(ERROR_DIRECTORY)
+                        : spawn_error(e));
 
     const int pidfd = int(syscall(SYS_pidfd_open, pid, 0));
     auto* p = new (std::nothrow) Process(pid, pidfd);

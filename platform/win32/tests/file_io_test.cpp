@@ -8,8 +8,8 @@ using namespace win32test;
 namespace {
 
 HANDLE open_rw(const std::string& path, DWORD disposition = OPEN_EXISTING) {
-    return CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, disposition, FILE_ATTRIBUTE_NORMAL,
-                       nullptr);
+    return CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, disposition,
+                       FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
 } // namespace
@@ -35,7 +35,8 @@ TEST(FileIo, FilePointerMovesFromEachOrigin) {
     };
     for (const auto& c : cases) {
         SetLastError(12345);
-        EXPECT_EQ(SetFilePointer(f, c.distance, nullptr, c.method), c.result) << c.distance << " " << c.method;
+        EXPECT_EQ(SetFilePointer(f, c.distance, nullptr, c.method), c.result)
+            << c.distance << " " << c.method;
         EXPECT_EQ(GetLastError(), c.error) << c.distance << " " << c.method;
     }
     LONG high = 1;
@@ -99,9 +100,9 @@ TEST(FileIo, FileTitleIsTheLastNameWithItsExtension) {
         const char* title;
     };
     const Case cases[] = {
-        {"/usr/bin/app", 20, 0, "app"},      {"/w/tool.exe", 20, 0, "tool.exe"},
-        {"plain", 20, 0, "plain"},           {"/w/tool.exe", 8, 9, nullptr}, // too small: the size needed
-        {"/w/dir/", 20, -1, nullptr},        {"", 20, -1, nullptr},
+        {"/usr/bin/app", 20, 0, "app"}, {"/w/tool.exe", 20, 0, "tool.exe"},
+        {"plain", 20, 0, "plain"},      {"/w/tool.exe", 8, 9, nullptr}, // too small: the size needed
+        {"/w/dir/", 20, -1, nullptr},   {"", 20, -1, nullptr},
     };
     for (const auto& c : cases) {
         char title[20] = "untouched";

@@ -43,7 +43,8 @@ bool start_peer(const std::string& args, PROCESS_INFORMATION& pi) {
     si.cb = sizeof si;
     si.dwFlags = STARTF_USESHOWWINDOW;
     si.wShowWindow = SW_SHOWNORMAL;
-    if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return false;
+    if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
+        return false;
     EXPECT_EQ(pi.hThread, nullptr);
     EXPECT_EQ(pi.dwProcessId, pi.dwThreadId);
     return true;
@@ -60,10 +61,12 @@ std::vector<std::string> lines_of(const std::string& path) {
 } // namespace
 
 TEST_F(Named, SharedMemoryIsOneBlockForEveryHandleOfItsName) {
-    HANDLE a = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 16204, name("block").c_str());
+    HANDLE a =
+        CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 16204, name("block").c_str());
     ASSERT_NE(a, nullptr);
     EXPECT_EQ(GetLastError(), DWORD(ERROR_SUCCESS));
-    HANDLE b = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 99, name("block").c_str());
+    HANDLE b =
+        CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 99, name("block").c_str());
     ASSERT_NE(b, nullptr);
     EXPECT_EQ(GetLastError(), DWORD(ERROR_ALREADY_EXISTS));
     HANDLE c = OpenFileMappingA(FILE_MAP_READ, FALSE, name("block").c_str());
@@ -200,7 +203,8 @@ TEST_F(Named, AnotherProcessSignalsThroughNamedObjects) {
     const HANDLE both[] = {done, peer};
     EXPECT_EQ(WaitForMultipleObjects(2, both, FALSE, 10000), WAIT_OBJECT_0);
     EXPECT_EQ(WaitForSingleObject(peer, 10000), WAIT_OBJECT_0);
-    EXPECT_EQ(WaitForMultipleObjects(2, both, FALSE, 0), WAIT_OBJECT_0 + 1); // an ended process stays signalled
+    EXPECT_EQ(WaitForMultipleObjects(2, both, FALSE, 0),
+              WAIT_OBJECT_0 + 1); // an ended process stays signalled
     EXPECT_TRUE(CloseHandle(peer));
     CloseHandle(go);
     CloseHandle(done);
@@ -212,7 +216,8 @@ TEST_F(Named, ObjectsOfAProcessThatDiedAreMadeAnew) {
     PROCESS_INFORMATION peer{};
     ASSERT_TRUE(start_peer("hold " + name("stale") + " " + name("ready"), peer));
     ASSERT_EQ(WaitForSingleObject(ready, 10000), WAIT_OBJECT_0);
-    HANDLE live = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 4096, name("stale").c_str());
+    HANDLE live =
+        CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 4096, name("stale").c_str());
     ASSERT_NE(live, nullptr);
     EXPECT_EQ(GetLastError(), DWORD(ERROR_ALREADY_EXISTS)); // the peer holds it
     const char* view = static_cast<const char*>(MapViewOfFile(live, FILE_MAP_READ, 0, 0, 0));
@@ -226,7 +231,8 @@ TEST_F(Named, ObjectsOfAProcessThatDiedAreMadeAnew) {
     ASSERT_EQ(WaitForSingleObject(peer.hProcess, 10000), WAIT_OBJECT_0);
     CloseHandle(peer.hProcess);
     ASSERT_EQ(segments().size(), 2u);
-    HANDLE fresh = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 4096, name("stale").c_str());
+    HANDLE fresh =
+        CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 4096, name("stale").c_str());
     ASSERT_NE(fresh, nullptr);
     EXPECT_EQ(GetLastError(), DWORD(ERROR_SUCCESS));
     view = static_cast<const char*>(MapViewOfFile(fresh, FILE_MAP_READ, 0, 0, 0));
@@ -268,7 +274,8 @@ TEST_F(Named, ProcessesStartWithoutTheCallersDescriptorsUnlessAsked) {
         std::filesystem::remove(out);
         std::string line = std::string(WIN32_PEER) + " fds " + out;
         PROCESS_INFORMATION pi{};
-        ASSERT_TRUE(CreateProcessA(nullptr, line.data(), nullptr, nullptr, inherit, 0, nullptr, nullptr, nullptr, &pi));
+        ASSERT_TRUE(CreateProcessA(nullptr, line.data(), nullptr, nullptr, inherit, 0, nullptr, nullptr,
+                                   nullptr, &pi));
         ASSERT_EQ(WaitForSingleObject(pi.hProcess, 10000), WAIT_OBJECT_0);
         CloseHandle(pi.hProcess);
         const auto fds = lines_of(out);
@@ -298,8 +305,8 @@ TEST_F(Named, AProgramThatCannotStartFailsTheCall) {
     for (const auto& c : cases) {
         std::string line = c.line;
         PROCESS_INFORMATION pi{};
-        EXPECT_FALSE(CreateProcessA(c.application, line.data(), nullptr, nullptr, FALSE, 0, nullptr, c.directory,
-                                    nullptr, &pi))
+        EXPECT_FALSE(CreateProcessA(c.application, line.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                                    c.directory, nullptr, &pi))
             << c.line;
         EXPECT_EQ(GetLastError(), c.error) << c.line;
         EXPECT_EQ(pi.hProcess, nullptr);
