@@ -527,25 +527,25 @@ TEST_F(Trace, AMonitorThatStopsDiesOrStallsEndsTheLinkAndTheFilesGoOn) {
         const char* mode;
         DWORD timeout_ms;
         int events;
-        int wait_after; // the driver waits there until the monitor has stopped
-        int records;    // the monitor's, -1: not told
+        int wait_after; // the program waits there until the monitor has written wait_for
+        const char* wait_for;
+        size_t records; // that the monitor read
         bool exit_app;
     };
-    for (const Case c : {Case{"stop:3", 20000, 6, 3, 3, true}, Case{"die:30", 20000, 35, -1, 30, false},
-                         Case{"stall:30", 300, 35, -1, -1, true}}) {
+    for (const Case c : {Case{"stop:3", 20000, 6, 3, "\nstop\n", 3, true},
+                         Case{"die:30", 20000, 35, 30, "\ndie\n", 30, false},
+                         Case{"stall:30", 300, 35, 30, "\nrecord 30 ", 30, true}}) {
         SCOPED_TRACE(c.mode);
         TearDown();
         SetUp();
         keep_files();
         set_switch("TALLYSCOPE_DOACTIVATE", 1);
         use_monitor(c.mode, c.timeout_ms);
-        std::vector<std::string> args;
-        if (c.wait_after > 0) args = {"--wait-after", std::to_string(c.wait_after)};
+        std::vector<std::string> args = {"--wait-after", std::to_string(c.wait_after)};
         for (int k = 1; k <= c.events; ++k)
             args.push_back("+1:" + std::to_string(k));
         const Outcome r = run(args, GROUNDWORK_TRACE_DRIVER, [&](Outcome&, int in) {
-            if (c.wait_after < 0) return;
-            EXPECT_TRUE(wait_until([&] { return has(read_file(monitor_log), "\nstop\n"); }, 30));
+            EXPECT_TRUE(wait_until([&] { return has(read_file(monitor_log), c.wait_for); }, 30));
             EXPECT_EQ(write(in, "\n", 1), 1);
         });
         ASSERT_TRUE(r.exited_ok());
@@ -554,9 +554,7 @@ TEST_F(Trace, AMonitorThatStopsDiesOrStallsEndsTheLinkAndTheFilesGoOn) {
             EXPECT_TRUE(wait_until([&] { return has(read_file(monitor_log), "\nexit_app\nend\n"); }, 30))
                 << read_file(monitor_log);
         }
-        if (c.records >= 0) {
-            EXPECT_EQ(monitor_records(read_file(monitor_log)).size(), size_t(c.records));
-        }
+        EXPECT_EQ(monitor_records(read_file(monitor_log)).size(), c.records);
         TraceFile t;
         ASSERT_TRUE(t.read(work + "/app.rct"));
         EXPECT_EQ(t.header.last_ordinal, uint32_t(c.events));
