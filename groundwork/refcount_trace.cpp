@@ -9,6 +9,7 @@
 #include "sorrelin/win32/file_io.h"
 #include "sorrelin/win32/file_mapping.h"
 #include "sorrelin/win32/files.h"
+#include "sorrelin/win32/process.h"
 #include "sorrelin/win32/registry.h"
 #include "sorrelin/win32/debugging.h"
 
@@ -30,6 +31,7 @@ struct TraceState {
     uint32_t autodump = 1, autocleanup = 1, activate = 1;
     bool started = false;
     bool finished = false;
+    DWORD owner = 0; // the process that started the trace: a forked child leaves its files alone
     uint32_t ordinal = 0;
     uint32_t records = 0;
     TraceRecord* buffer = nullptr; // the last event, not yet written
@@ -151,6 +153,7 @@ void open_files() {
 void start_up() {
     using groundwork::detail::read_switch;
     state.started = true;
+    state.owner = GetCurrentProcessId();
     state.stop_ordinal = read_switch("TRACE_STOPORDINAL", state.stop_ordinal);
     state.dump_level = read_switch("TRACE_DUMPLEVEL", state.dump_level);
     state.filter_level = read_switch("TRACE_FILTERLEVEL", state.filter_level);
@@ -272,7 +275,7 @@ extern "C" {
 
 void trRefCount(int kind, void* object, unsigned long count, const char* className, long* siteText,
                 const char* memberName, int line) {
-    if (state.finished) return;
+    if (state.finished || (state.started && state.owner != GetCurrentProcessId())) return;
     if (!state.started) start_up();
     if (!state.refcount && !state.activate) return;
     long own_cell = 0; // a site without a cell of its own writes its text each time
@@ -291,6 +294,10 @@ void trProcessTrace(void) {
     using groundwork::detail::read_switch;
     state.autodump = read_switch("TRACE_AUTODUMP", state.autodump);
     state.autocleanup = read_switch("TRACE_AUTOCLEANUP", state.autocleanup);
+    if (state.started && state.owner != GetCurrentProcessId()) {
+        state.finished = true;
+        return;
+    }
     bool cleanup = state.autocleanup != 0;
     bool header = state.trace_file != INVALID_HANDLE_VALUE;
     if (state.refcount && state.buffer && state.buffer->object != 0) {

@@ -1,14 +1,16 @@
 // A traced program: reports the reference-count events of its command line.
-//   app [--log FILE] [--stop N] [--wait-before] [--wait-after N] [--shm] EVENT...
+//   app [--log FILE] [--stop N] [--wait-before] [--wait-after N] [--shm] [--fork] EVENT...
 // EVENT: +I:C (AddRef of object I, 0 to 15, to count C) or -I:C (Release).
 // Object 15 has class and member names of 300 characters. Prints its id,
 // each object's address as the report does, and before each event its
-// number and the caller address a monitor should see.
+// number and the caller address a monitor should see. --fork: after the
+// first event a child process reports one more and exits.
 #include "groundwork_report.h"
 #include "groundwork_trace.h"
 
 #include <dirent.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -72,7 +74,7 @@ int main(int argc, char** argv) {
     const rlimit no_core{0, 0};
     setrlimit(RLIMIT_CORE, &no_core); // a stop ends the process without a core file
     int wait_after = -1;
-    bool wait_before = false, shm = false;
+    bool wait_before = false, shm = false, fork_child = false;
     int first = 1;
     for (; first < argc && std::strncmp(argv[first], "--", 2) == 0; ++first) {
         const std::string opt = argv[first];
@@ -87,6 +89,8 @@ int main(int argc, char** argv) {
             wait_before = true;
         } else if (opt == "--shm") {
             shm = true;
+        } else if (opt == "--fork") {
+            fork_child = true;
         } else {
             return 2;
         }
@@ -107,6 +111,16 @@ int main(int argc, char** argv) {
         std::fflush(stdout);
         call_object(sign == '+' ? 1 : 2, i, count);
         if (shm && e == first) std::printf("shm %d\n", shared_objects_in_use());
+        if (fork_child && e == first) {
+            std::fflush(stdout);
+            const pid_t child = fork();
+            if (child == 0) {
+                report_event(1, 9, 1);
+                std::exit(0);
+            }
+            int status = 0;
+            if (child < 0 || waitpid(child, &status, 0) != child || status != 0) return 4;
+        }
         if (e - first + 1 == wait_after) {
             std::fflush(stdout);
             wait_for_line();

@@ -394,6 +394,23 @@ TEST_F(Trace, FailuresSwitchTheFileTraceOffWithTheirMessage) {
     }
 }
 
+TEST_F(Trace, AForkedChildLeavesTheTraceToItsParent) {
+    keep_files();
+    // The registry store leaves its connection of before the fork to the
+    // child, which the leak checker would count.
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    env["ASAN_OPTIONS"] = std::string(asan ? asan : "") + (asan && *asan ? ":" : "") + "detect_leaks=0";
+    const Outcome r = run({"--fork", "+1:1", "+2:1"});
+    ASSERT_TRUE(r.exited_ok());
+    TraceFile t;
+    ASSERT_TRUE(t.read(work + "/app.rct"));
+    EXPECT_EQ(t.header.record_count, 3u);
+    EXPECT_EQ(t.header.last_ordinal, 2u);
+    const std::string report = read_file(log);
+    EXPECT_EQ(report.find("Leaks Detected:"), report.rfind("Leaks Detected:")) << report; // one report
+    EXPECT_EQ(report.find(r.objects.at(9)), std::string::npos) << report;
+}
+
 TEST_F(Trace, ASwitchOfAnotherTypeIsTakenAsItsDefaultAndLeftAlone) {
     keep_files();
     HKEY key;
