@@ -12,6 +12,13 @@ State& state() {
     return s;
 }
 
+void release_record(DgnxElem* rec) {
+    if ((rec->type & 0x7F) == DGNX_ATTRIBUTE && word_at(rec->body.attribute.stored, 38) == 1) {
+        std::free(rec->body.attribute.value.text);
+        rec->body.attribute.value.text = nullptr;
+    }
+}
+
 } // namespace dgnxfer::detail
 
 using namespace dgnxfer::detail;
@@ -45,16 +52,6 @@ void free_read_lists(DgnxGlobalData& d) {
         n = next;
     }
     d.groups = nullptr;
-}
-
-// Frees what a decoded record owns (the text value of an attribute element),
-// for records of the library's own that are dropped or read into again.
-void release_record(DgnxElem* rec) {
-    if ((rec->type & 0x7F) == DGNX_ATTRIBUTE &&
-        (rec->body.attribute.stored[38] | rec->body.attribute.stored[39] << 8) == 1) {
-        std::free(rec->body.attribute.value.text);
-        rec->body.attribute.value.text = nullptr;
-    }
 }
 
 int read_one(uint8_t* buf, FILE* f, int32_t* offset) {
@@ -255,6 +252,7 @@ int DGNX_initialize(const char* dir) {
     if (!dir || std::strlen(dir) + std::strlen("color_w.tbl") > 255) return DGNX_BADARG;
     State& s = state();
     DGNXclose_dgnx_file();
+    discard_write_files();
     DGNX_shutdown();
     s.stack.clear();
     s.rdata = DgnxGlobalData{};
