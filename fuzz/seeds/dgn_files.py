@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """Writes the corpora of the design-file and colour-table targets:
   dgn_files.py designs DIR    design files by GDAL's DGN driver and built here
-  dgn_files.py colors DIR     colour-table files
+  dgn_files.py seeds DIR      seeds of the write side: designs and cell libraries
+  dgn_files.py fonts DIR      font resource files
   dgn_files.py findings DIR   the inputs of faults found in the reader"""
 import os
 import shutil
@@ -131,11 +132,45 @@ def designs(out):
     write(os.path.join(out, "cut.dgn"), rich(3)[:1600])
 
 
-def colors(out):
-    table = bytes((7 * i) & 0xFF for i in range(768))
-    write(os.path.join(out, "table.tbl"), table)
-    write(os.path.join(out, "short.tbl"), table[:767])
-    write(os.path.join(out, "long.tbl"), table + table[:100])
+def seeds(out):
+    designs(out)
+    lib = Element(5, 0x80 | 2, 40).byte(40, 7)
+    cell = Element(1, 1, 35).byte(30, 9)
+    line = Element(4, 1, 31).word(18, 2)
+    for i, v in enumerate((1, 2, 3, 4, 5, 6)):
+        line.hilo(38 + 4 * i, v)
+    write(os.path.join(out, "library.cel"), design([lib, cell, line]))
+    write(os.path.join(out, "header-only.cel"), design([lib], eof=False))
+
+
+def fonts(out):
+    """A directory offset at byte 76, a skipped and a wanted directory entry,
+    the font table's offset and tagged font entries (number, name)."""
+    def le32(b, off, v):
+        b.extend(bytes(max(0, off + 4 - len(b))))
+        struct.pack_into("<I", b, off, v)
+
+    def tag(b, off):
+        b.extend(bytes(max(0, off + 4 - len(b))))
+        b[off:off + 4] = b"BLtf"
+
+    for name, fonts in (("fonts.rsc", [(0, "STANDARD"), (1, "WORKING"), (3, ""), (255, "LAST")]),
+                        ("one-font.rsc", [(7, "ENGINEERING")])):
+        b = bytearray(328)
+        le32(b, 76, 128)
+        tag(b, 128), le32(b, 132, 0), le32(b, 136, 999)
+        tag(b, 144), le32(b, 148, 1), le32(b, 152, 256)
+        le32(b, 264, 320)
+        b[324] = len(fonts)
+        off = 328
+        for number, text in fonts:
+            b.extend(bytes(off + 16 + len(text) + 1 - len(b)))
+            tag(b, off)
+            b[off + 4] = number
+            b[off + 12] = len(text) + 1 if text else 0
+            b[off + 16:off + 16 + len(text)] = text.encode()
+            off += 16 + len(text) + 1
+        write(os.path.join(out, name), bytes(b))
 
 
 def findings(out):
@@ -156,7 +191,7 @@ def findings(out):
 def main():
     kind, out = sys.argv[1], sys.argv[2]
     os.makedirs(out, exist_ok=True)
-    {"designs": designs, "colors": colors, "findings": findings}[kind](out)
+    {"designs": designs, "seeds": seeds, "fonts": fonts, "findings": findings}[kind](out)
 
 
 if __name__ == "__main__":
