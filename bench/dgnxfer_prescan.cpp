@@ -57,8 +57,8 @@ void open_file(benchmark::State& state, const std::string& path) {
         benchmark::DoNotOptimize(DGNX_getReadNumElements());
         DGNXclose_dgnx_file();
     }
-    state.counters["per_element"] =
-        benchmark::Counter(kElements, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["per_element"] = benchmark::Counter(
+        kElements, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     std::filesystem::remove(path);
 }
 

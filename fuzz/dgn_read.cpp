@@ -50,15 +50,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     while (DGNXget_ele(&e, 1) == DGNX_OK) {
     }
 
-    DgnxGlobalData* d = DGNX_getReadGlobalData(static_cast<DgnxGlobalData*>(std::malloc(sizeof(DgnxGlobalData))));
+    DgnxGlobalData* d =
+        DGNX_getReadGlobalData(static_cast<DgnxGlobalData*>(std::malloc(sizeof(DgnxGlobalData))));
     const int32_t count = d->num_elements < kRandomReads ? d->num_elements : kRandomReads;
     for (int32_t i = 0; i < count; ++i) {
         const DgnxIndexEntry entry = d->index[i];
-        for (int32_t raw = 0; raw <= 1; ++raw) {
-            if (DGNXget_ele_from_id(entry.sequence, 0, 0, raw, &e) == DGNX_OK && !raw) release(e);
-            if (DGNXget_ele_from_id(entry.id, 1, 0, raw, &e) == DGNX_OK && !raw) release(e);
-            if (DGNXat_offset_get_ele(entry.offset, raw, &e) == DGNX_OK && !raw) release(e);
-        }
+        const int32_t raw = i & 1; // decoded and raw in turn: the header decoding is the slow part
+        if (DGNXget_ele_from_id(entry.sequence, 0, 0, raw, &e) == DGNX_OK && !raw) release(e);
+        if (DGNXget_ele_from_id(entry.id, 1, 0, raw, &e) == DGNX_OK && !raw) release(e);
+        if (DGNXat_offset_get_ele(entry.offset, raw, &e) == DGNX_OK && !raw) release(e);
     }
     DGNXget_ele_from_id(d->num_elements, 0, 0, 0, &e);
     for (const DgnxSharedCellNode* n = d->shared_cells; n; n = n->next) {

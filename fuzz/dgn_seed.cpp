@@ -13,12 +13,21 @@ namespace {
 
 std::string out_dir;
 
+// The output directory goes when the process ends.
+struct RemoveAtExit {
+    ~RemoveAtExit() {
+        std::error_code ec;
+        if (!out_dir.empty()) std::filesystem::remove_all(out_dir, ec);
+    }
+} remove_at_exit;
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     DGNX_initialize("/nonexistent/");
     const std::filesystem::path shm = "/dev/shm";
-    const std::filesystem::path base = std::filesystem::is_directory(shm) ? shm : std::filesystem::temp_directory_path();
+    const std::filesystem::path base =
+        std::filesystem::is_directory(shm) ? shm : std::filesystem::temp_directory_path();
     out_dir = (base / ("sorrelin-fuzz-" + std::to_string(getpid()))).string();
     std::filesystem::create_directories(out_dir);
     return 0;

@@ -26,8 +26,7 @@ std::FILE* create(const std::string& name) {
 }
 
 // The compact form, also behind the number-mode markers the reader accepts.
-template <class Record, class Writer>
-void write_forms(const std::string& name, Record* r, Writer writer) {
+template <class Record, class Writer> void write_forms(const std::string& name, Record* r, Writer writer) {
     for (const char* prefix : {"", "HEX no\n"}) {
         std::FILE* f = create(name + (*prefix ? "-hexno" : "") + ".txt");
         std::fputs(prefix, f);
@@ -48,7 +47,8 @@ void curves() {
     for (const auto& c : cases) {
         const CurveData d = random_curve_data(rng, c.order, c.poles, c.rational, 2);
         OwnedCurve cv(d.order, d.knots, d.cartesian, d.weights);
-        write_forms("curve-" + std::to_string(c.order) + "-" + std::to_string(c.poles) + (c.rational ? "r" : ""),
+        write_forms("curve-" + std::to_string(c.order) + "-" + std::to_string(c.poles) +
+                        (c.rational ? "r" : ""),
                     cv.get(), BSwrbscvwhx);
     }
 }
