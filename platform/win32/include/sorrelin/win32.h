@@ -12,5 +12,10 @@
 #include "win32/files.h"
 #include "win32/environment.h"
 #include "win32/registry.h"
+#include "win32/debugging.h"
+#include "win32/console.h"
+#include "win32/memory.h"
+#include "win32/sysinfo.h"
+#include "win32/file_handles.h"
 
 #endif
