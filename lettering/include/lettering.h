@@ -2,7 +2,8 @@
 // pages only at its edges. Clients create the objects themselves, so the
 // layout (text, type-cast copy, length, capacity) is part of the interface.
 // Every member that needs memory throws GMemoryException when none is left;
-// the object is then as it was before the call (and always destructible).
+// the object stays sound and destructible, with the text it had (after
+// ReadFromStream: empty).
 // Code pages are the platform's numbers, 0 the ANSI page.
 #pragma once
 
