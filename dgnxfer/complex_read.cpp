@@ -330,9 +330,10 @@ bool last_read_is(const DgnxElem* h) {
     }
     if (!decode_body(e, s.rdata.dimension == 3 ? 3 : 2, last.get())) return false;
     return last->level == h->level && last->type == h->type && last->words_to_follow == h->words_to_follow &&
-           std::memcmp(last->range, h->range, sizeof h->range) == 0 && last->graphic_group == h->graphic_group &&
-           last->attr_index == h->attr_index && last->properties == h->properties &&
-           last->symbology == h->symbology && last->attr_len == h->attr_len &&
+           std::memcmp(last->range, h->range, sizeof h->range) == 0 &&
+           last->graphic_group == h->graphic_group && last->attr_index == h->attr_index &&
+           last->properties == h->properties && last->symbology == h->symbology &&
+           last->attr_len == h->attr_len &&
            std::memcmp(last->attr_data, h->attr_data, size_t(h->attr_len)) == 0 &&
            std::memcmp(&last->body, &h->body, body) == 0;
 }

@@ -57,7 +57,8 @@ bool curve_fits(const DgnxBsplineCurveBody& c, const Fits& fits) {
 }
 
 bool surface_fits(const DgnxBsplineSurfaceBody& s, const Fits& fits) {
-    if (s.u_poles < 0 || s.v_poles < 0 || s.u_knots < 0 || s.v_knots < 0 || s.num_boundaries < 0) return false;
+    if (s.u_poles < 0 || s.v_poles < 0 || s.u_knots < 0 || s.v_knots < 0 || s.num_boundaries < 0)
+        return false;
     const size_t k = size_t(s.u_knots) + size_t(s.v_knots), nu = size_t(s.u_poles);
     const bool rows = s.v_poles > 0;
     return (k == 0 || fits.values(k, s.knots)) && fits.boundaries(s.boundaries, size_t(s.num_boundaries)) &&
@@ -67,7 +68,8 @@ bool surface_fits(const DgnxBsplineSurfaceBody& s, const Fits& fits) {
 // Writes the components, each with the header's fields, the complex bit set.
 class ComponentWriter {
   public:
-    explicit ComponentWriter(const DgnxElem& header) : c_(std::make_unique<DgnxElem>()), attr_words_((header.attr_len + 1) / 2) {
+    explicit ComponentWriter(const DgnxElem& header)
+        : c_(std::make_unique<DgnxElem>()), attr_words_((header.attr_len + 1) / 2) {
         std::memcpy(c_.get(), &header, offsetof(DgnxElem, body));
         c_->level = uint8_t(header.level | 0x80);
     }

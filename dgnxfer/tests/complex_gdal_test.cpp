@@ -44,7 +44,7 @@ TEST_P(ComplexForGdal, PoleElementsAreLineStringsAndLaterElementsStayInPlace) {
     int fid = first + 2; // the curve's pole element
     want[fid++] = {DGNX_POLE, curve.rec.get(), flat(&curve.poles[0][0], 18)};
     want[++fid] = {DGNX_LINE, line.get(), flat(&ends[0][0], 6)};
-    fid += 5; // the surface's header, knots and three boundary elements
+    fid += 5;                                   // the surface's header, knots and three boundary elements
     for (size_t row = 0; row < 2; ++row, ++fid) // each row's poles, then its weights
         want[++fid] = {DGNX_POLE, sf.rec.get(), flat(&sf.poles[3 * row][0], 9)};
     want[++fid] = {DGNX_LINE, line.get(), flat(&ends[0][0], 6)};

@@ -15,7 +15,8 @@ using Pts = std::vector<std::array<int32_t, 3>>;
 inline Pts poles(size_t n, int dim, int32_t seed = 1) {
     Pts p(n);
     for (size_t i = 0; i < n; ++i)
-        p[i] = {int32_t(seed * 1000 + 17 * i), -int32_t(3 * i * i) + seed, dim == 3 ? int32_t(7 * i - 50) : 0};
+        p[i] = {int32_t(seed * 1000 + 17 * i), -int32_t(3 * i * i) + seed,
+                dim == 3 ? int32_t(7 * i - 50) : 0};
     return p;
 }
 
@@ -32,7 +33,8 @@ struct Curve {
     std::unique_ptr<DgnxElem> rec = new_record();
 
     // The record points into this curve's arrays.
-    Curve(int dim, size_t n, size_t k, bool rational) : poles(dgntest::poles(n, dim)), knots(ramp(k, 0, 1000)) {
+    Curve(int dim, size_t n, size_t k, bool rational)
+        : poles(dgntest::poles(n, dim)), knots(ramp(k, 0, 1000)) {
         if (rational) weights = ramp(n, 500, 3);
         DgnxElem& r = *rec;
         r.type = DGNX_BSPCURHDR;
@@ -69,8 +71,8 @@ struct Surface {
                 bounds.back()[i] = {int32_t(b * 100000 + i), int32_t(i * i)};
         }
         for (auto& b : bounds)
-            bound_recs.push_back(DgnxBoundary{int16_t(b.size()), b.empty() ? nullptr
-                                                                             : reinterpret_cast<int32_t(*)[2]>(b.data())});
+            bound_recs.push_back(DgnxBoundary{
+                int16_t(b.size()), b.empty() ? nullptr : reinterpret_cast<int32_t(*)[2]>(b.data())});
         for (auto& b : bound_recs)
             bound_ptrs.push_back(&b);
         DgnxElem& r = *rec;

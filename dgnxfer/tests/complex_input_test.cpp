@@ -84,29 +84,50 @@ TEST(ComplexInput, CurveComponentsThatDoNotMatchTheirHeader) {
         std::vector<Element> els;
         Bytes bytes; // in place of els
         int code, next;
-        bool knots, poles, weights; // which arrays are there
+        const char* arrays; // knots, poles, weights: k, p, w when there, '-' when null
     } cases[] = {
-        {"whole", {curve_header(4, 3, true), values(26, 3), pole_element(4, 4), values(28, 4), line()}, {}, 0, 3,
-         true, true, true},
-        {"no knots: one component", {curve_header(4, 0, false), pole_element(4, 4), line()}, {}, 0, 3, false, true,
-         false},
-        {"pole count above the poles stored", {curve_header(5, 3, false), values(26, 3), pole_element(5, 4), line()},
-         {}, 1, 3, true, false, false},
-        {"pole element's own count short", {curve_header(5, 0, false), pole_element(4, 5), line()}, {}, 1, 3,
-         false, false, false},
-        {"count above 32767", {curve_header(0x8000, 0, false), pole_element(4, 4)}, {}, 1, DGNX_POLE, false, false,
-         false},
-        {"more knots than stored", {curve_header(2, 4, false), values(26, 3), pole_element(2, 2)}, {}, 1, DGNX_POLE,
-         false, false, false},
-        {"weights missing", {curve_header(4, 0, true), pole_element(4, 4), line()}, {}, 1, 3, false, true, false},
-        {"weights of another type", {curve_header(4, 0, true), pole_element(4, 4), values(26, 4)}, {}, 1,
-         DGNX_SURFKNO, false, true, false},
-        {"pole element not a component", {curve_header(4, 0, false), plain(pole_element(4, 4))}, {}, 1, DGNX_POLE,
-         false, false, false},
-        {"knots in place of poles", {curve_header(2, 0, false), values(26, 6)}, {}, 1, DGNX_SURFKNO, false, false,
-         false},
-        {"design ends", {curve_header(2, 3, false), values(26, 3)}, {}, DGNX_ENDOFDESIGN, -1, true, false, false},
-        {"file ends inside the poles", {}, cut, DGNX_PREMATUREEOF, -1, true, false, false},
+        {"whole",
+         {curve_header(4, 3, true), values(26, 3), pole_element(4, 4), values(28, 4), line()},
+         {},
+         0,
+         3,
+         "kpw"},
+        {"no knots: one component", {curve_header(4, 0, false), pole_element(4, 4), line()}, {}, 0, 3, "-p-"},
+        {"pole count above the poles stored",
+         {curve_header(5, 3, false), values(26, 3), pole_element(5, 4), line()},
+         {},
+         1,
+         3,
+         "k--"},
+        {"pole element's own count short",
+         {curve_header(5, 0, false), pole_element(4, 5), line()},
+         {},
+         1,
+         3,
+         "---"},
+        {"count above 32767", {curve_header(0x8000, 0, false), pole_element(4, 4)}, {}, 1, DGNX_POLE, "---"},
+        {"more knots than stored",
+         {curve_header(2, 4, false), values(26, 3), pole_element(2, 2)},
+         {},
+         1,
+         DGNX_POLE,
+         "---"},
+        {"weights missing", {curve_header(4, 0, true), pole_element(4, 4), line()}, {}, 1, 3, "-p-"},
+        {"weights of another type",
+         {curve_header(4, 0, true), pole_element(4, 4), values(26, 4)},
+         {},
+         1,
+         DGNX_SURFKNO,
+         "-p-"},
+        {"pole element not a component",
+         {curve_header(4, 0, false), plain(pole_element(4, 4))},
+         {},
+         1,
+         DGNX_POLE,
+         "---"},
+        {"knots in place of poles", {curve_header(2, 0, false), values(26, 6)}, {}, 1, DGNX_SURFKNO, "---"},
+        {"design ends", {curve_header(2, 3, false), values(26, 3)}, {}, DGNX_ENDOFDESIGN, -1, "k--"},
+        {"file ends inside the poles", {}, cut, DGNX_PREMATUREEOF, -1, "k--"},
     };
     for (const auto& c : cases) {
         std::vector<Element> els{header(3)};
@@ -118,9 +139,8 @@ TEST(ComplexInput, CurveComponentsThatDoNotMatchTheirHeader) {
         EXPECT_EQ(read_complex(path, r.get(), &next), c.code) << c.what;
         EXPECT_EQ(next, c.next) << c.what << ": the element after";
         const DgnxBsplineCurveBody& b = r->body.bsp_curve;
-        EXPECT_EQ(b.knots != nullptr, c.knots) << c.what;
-        EXPECT_EQ(b.poles != nullptr, c.poles) << c.what;
-        EXPECT_EQ(b.weights != nullptr, c.weights) << c.what;
+        const std::string arrays = {b.knots ? 'k' : '-', b.poles ? 'p' : '-', b.weights ? 'w' : '-'};
+        EXPECT_EQ(arrays, c.arrays) << c.what;
         if (b.poles) {
             EXPECT_EQ(b.poles[b.num_poles - 1][2], 3 * (b.num_poles - 1)) << c.what;
         }
@@ -130,8 +150,8 @@ TEST(ComplexInput, CurveComponentsThatDoNotMatchTheirHeader) {
 }
 
 TEST(ComplexInput, TwoDimensionalPolesAreWidened) {
-    const std::string path =
-        write_design("curve2d.dgn", {header(2), curve_header(150, 0, false), pole_element(150, 150, 2), line()});
+    const std::string path = write_design(
+        "curve2d.dgn", {header(2), curve_header(150, 0, false), pole_element(150, 150, 2), line()});
     auto r = new_record();
     int next = 0;
     ASSERT_EQ(read_complex(path, r.get(), &next), 0);
@@ -150,30 +170,53 @@ TEST(ComplexInput, SurfaceComponentsThatDoNotMatchTheirHeader) {
         const char* what;
         std::vector<Element> els;
         int code;
-        bool knots, bounds, poles;
+        const char* arrays;         // knots, boundaries, poles and weights: k, b, p when there
         int points = 0, last_v = 0; // of the first boundary when there are boundaries
     } cases[] = {
         {"whole",
          {surface_header(3, 2, 2, 2, 2, true), values(26, 4), boundary(1, 5), boundary(1, 2), boundary(2, 3),
           pole_element(3, 3), values(28, 3), pole_element(3, 3), values(28, 3)},
-         0, true, true, true, 7, -1},
+         0,
+         "kbp",
+         7,
+         -1},
         {"row shorter than the poles in u",
          {surface_header(3, 2, 1, 1, 1, false), values(26, 2), boundary(1, 4), pole_element(3, 3),
           pole_element(2, 2)},
-         1, true, true, false, 4, -3},
-        {"row weights missing", {surface_header(3, 1, 0, 0, 0, true), pole_element(3, 3), line()}, 1, false, false,
-         false, 0},
-        {"fewer knots stored", {surface_header(1, 1, 3, 3, 0, false), values(26, 5), pole_element(1, 1)}, 1, false,
-         false, false, 0},
-        {"boundary missing", {surface_header(1, 1, 0, 0, 2, false), boundary(1, 4), pole_element(1, 1)}, 1, false,
-         false, false, 0},
+         1,
+         "kb-",
+         4,
+         -3},
+        {"row weights missing",
+         {surface_header(3, 1, 0, 0, 0, true), pole_element(3, 3), line()},
+         1,
+         "---",
+         0},
+        {"fewer knots stored",
+         {surface_header(1, 1, 3, 3, 0, false), values(26, 5), pole_element(1, 1)},
+         1,
+         "---",
+         0},
+        {"boundary missing",
+         {surface_header(1, 1, 0, 0, 2, false), boundary(1, 4), pole_element(1, 1)},
+         1,
+         "---",
+         0},
         {"boundary count above its pairs",
-         {surface_header(1, 1, 0, 0, 1, false), boundary(1, 3).word(19, 9), pole_element(1, 1)}, 1, false, false,
-         false, 0},
-        {"more rows than the file holds", {surface_header(100, 30000, 0, 0, 0, false), pole_element(100, 100)}, 1,
-         false, false, false, 0},
-        {"negative count", {surface_header(1, 1, 0, 0xFFFF, 0, false), values(26, 2), pole_element(1, 1)}, 1, false,
-         false, false, 0},
+         {surface_header(1, 1, 0, 0, 1, false), boundary(1, 3).word(19, 9), pole_element(1, 1)},
+         1,
+         "---",
+         0},
+        {"more rows than the file holds",
+         {surface_header(100, 30000, 0, 0, 0, false), pole_element(100, 100)},
+         1,
+         "---",
+         0},
+        {"negative count",
+         {surface_header(1, 1, 0, 0xFFFF, 0, false), values(26, 2), pole_element(1, 1)},
+         1,
+         "---",
+         0},
     };
     for (const auto& c : cases) {
         std::vector<Element> els{header(3)};
@@ -183,10 +226,9 @@ TEST(ComplexInput, SurfaceComponentsThatDoNotMatchTheirHeader) {
         int next = 0;
         EXPECT_EQ(read_complex(path, r.get(), &next), c.code) << c.what;
         const DgnxBsplineSurfaceBody& b = r->body.bsp_surface;
-        EXPECT_EQ(b.knots != nullptr, c.knots) << c.what;
-        EXPECT_EQ(b.boundaries != nullptr, c.bounds) << c.what;
-        EXPECT_EQ(b.poles != nullptr, c.poles) << c.what;
-        EXPECT_EQ(b.weights != nullptr, c.poles && (b.flags & 0x40)) << c.what;
+        const std::string arrays = {b.knots ? 'k' : '-', b.boundaries ? 'b' : '-', b.poles ? 'p' : '-'};
+        EXPECT_EQ(arrays, c.arrays) << c.what;
+        EXPECT_EQ(b.weights != nullptr, b.poles && (b.flags & 0x40)) << c.what;
         if (b.boundaries) {
             ASSERT_EQ(b.boundaries[0]->num_points, c.points) << c.what;
             EXPECT_EQ(b.boundaries[0]->points[c.points - 1][1], c.last_v) << c.what << ": its last pair";
@@ -214,14 +256,17 @@ Element part(int cls, int type = DGNX_LINESTRING) {
 
 Element solid(int type, int components, int per_boundary, int words) {
     Element e(type, 2, 21);
-    return e.word(18, uint16_t(words)).word(19, uint16_t(components)).byte(40, 7).byte(41, uint8_t(per_boundary - 1));
+    return e.word(18, uint16_t(words))
+        .word(19, uint16_t(components))
+        .byte(40, 7)
+        .byte(41, uint8_t(per_boundary - 1));
 }
 
 TEST(ComplexInput, SolidGroupsBoundariesAndRuleLinesAndReadsExactlyItsComponents) {
     // Two boundary elements per boundary; three rule lines between the first
     // two boundaries, one of another class passed over, two after the third.
     // Type 22 has no decoder: it is still a component and keeps its header.
-    const std::vector<Element> parts = {part(0), part(2), part(0), part(0), part(4), part(6),
+    const std::vector<Element> parts = {part(0), part(2), part(0), part(0),     part(4), part(6),
                                         part(1), part(4), part(0), part(0, 22), part(6), part(4)};
     std::vector<Element> els{header(3), solid(DGNX_SOLID, int(parts.size()), 2, 31 * 12)};
     els.insert(els.end(), parts.begin(), parts.end());
@@ -269,9 +314,13 @@ TEST(ComplexInput, SolidGroupsBoundariesAndRuleLinesAndReadsExactlyItsComponents
         std::vector<Element> els;
         int code, next;
     } bad[] = {
-        {"more components than its words hold", {solid(DGNX_SOLID, 65535, 1, 62), part(0), part(0), line()}, 1,
+        {"more components than its words hold",
+         {solid(DGNX_SOLID, 65535, 1, 62), part(0), part(0), line()},
+         1,
          DGNX_LINESTRING},
-        {"a component without the complex bit", {solid(DGNX_SOLID, 3, 1, 93), part(0), plain(part(0)), line()}, 1,
+        {"a component without the complex bit",
+         {solid(DGNX_SOLID, 3, 1, 93), part(0), plain(part(0)), line()},
+         1,
          DGNX_LINESTRING},
         {"more components than the file holds", {solid(DGNX_SOLID, 3, 1, 93), part(0)}, 1, DGNX_LINESTRING},
     };

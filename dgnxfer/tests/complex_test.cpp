@@ -43,7 +43,8 @@ void expect_header_fields(const DgnxElem& got, const DgnxElem& want) {
     EXPECT_EQ(got.level, want.level);
     EXPECT_EQ(got.graphic_group, want.graphic_group);
     EXPECT_EQ(got.symbology, want.symbology);
-    EXPECT_EQ(std::vector<int32_t>(got.range, got.range + 6), std::vector<int32_t>(want.range, want.range + 6));
+    EXPECT_EQ(std::vector<int32_t>(got.range, got.range + 6),
+              std::vector<int32_t>(want.range, want.range + 6));
 }
 
 struct CurveCase {
@@ -56,11 +57,12 @@ struct CurveCase {
 TEST(ComplexRoundTrip, CurvesReadBackAsWritten) {
     const CurveCase cases[] = {
         {3, 5, 3, false, 0}, {3, 124, 0, true, 0}, {2, 187, 40, true, 0},
-        {2, 6, 0, false, 0}, {3, 7, 11, true, 6}, {2, 1, 375, false, 0},
+        {2, 6, 0, false, 0}, {3, 7, 11, true, 6},  {2, 1, 375, false, 0},
     };
     for (const CurveCase& c : cases) {
-        const std::string what = std::to_string(c.dim) + "-D curve of " + std::to_string(c.poles) + " poles, " +
-                                 std::to_string(c.knots) + " knots" + (c.rational ? ", rational" : "");
+        const std::string what = std::to_string(c.dim) + "-D curve of " + std::to_string(c.poles) +
+                                 " poles, " + std::to_string(c.knots) + " knots" +
+                                 (c.rational ? ", rational" : "");
         Curve curve(c.dim, c.poles, c.knots, c.rational);
         const int16_t link = 77;
         for (int a = 0; a < c.attr_bytes; a += 16)
@@ -69,7 +71,8 @@ TEST(ComplexRoundTrip, CurvesReadBackAsWritten) {
         std::memcpy(before.get(), curve.rec.get(), sizeof(DgnxElem));
         auto got = write_and_read(c.dim, {curve.rec.get()}, "curve.dgn");
         ASSERT_EQ(got.size(), 1u) << what;
-        EXPECT_EQ(std::memcmp(before.get(), curve.rec.get(), sizeof(DgnxElem)), 0) << what << ": the record is kept";
+        EXPECT_EQ(std::memcmp(before.get(), curve.rec.get(), sizeof(DgnxElem)), 0)
+            << what << ": the record is kept";
         DgnxElem& r = *got[0];
         expect_header_fields(r, *curve.rec);
         const DgnxBsplineCurveBody& b = r.body.bsp_curve;
@@ -129,7 +132,8 @@ TEST(ComplexRoundTrip, SurfacesWithRowsAndBoundariesReadBackAsWritten) {
     };
     for (const Case& c : cases) {
         const std::string what = std::to_string(c.dim) + "-D surface of " + std::to_string(c.nu) + " x " +
-                                 std::to_string(c.nv) + " poles, " + std::to_string(c.bounds.size()) + " boundaries";
+                                 std::to_string(c.nv) + " poles, " + std::to_string(c.bounds.size()) +
+                                 " boundaries";
         Surface sf(c.dim, c.nu, c.nv, c.ku, c.kv, c.rational, c.bounds);
         auto got = write_and_read(c.dim, {sf.rec.get()}, "surface.dgn");
         ASSERT_EQ(got.size(), 1u) << what;
@@ -146,8 +150,9 @@ TEST(ComplexRoundTrip, SurfacesWithRowsAndBoundariesReadBackAsWritten) {
         for (size_t i = 0; i < c.bounds.size(); ++i) {
             ASSERT_NE(b.boundaries, nullptr) << what;
             ASSERT_EQ(b.boundaries[i]->num_points, int16_t(c.bounds[i])) << what << " boundary " << i;
-            EXPECT_EQ(flat(b.boundaries[i]->points ? &b.boundaries[i]->points[0][0] : nullptr, 2 * c.bounds[i]),
-                      flat(c.bounds[i] ? &sf.bounds[i][0][0] : nullptr, 2 * c.bounds[i]))
+            EXPECT_EQ(
+                flat(b.boundaries[i]->points ? &b.boundaries[i]->points[0][0] : nullptr, 2 * c.bounds[i]),
+                flat(c.bounds[i] ? &sf.bounds[i][0][0] : nullptr, 2 * c.bounds[i]))
                 << what << " boundary " << i;
         }
         DGNXfree_complex_data(&r);
@@ -203,7 +208,8 @@ TEST(ComplexWrite, ComponentsThatDoNotFitOneElementWriteNothing) {
     ASSERT_EQ(DGNX_putLinkage(&with_attr.rec->attr_len, 2, &link), 0);
     negative.rec->body.bsp_curve.num_knots = -2;
     missing.rec->body.bsp_curve.knots = nullptr;
-    Surface row(3, 125, 2, 0, 0, false, {}), bound(3, 2, 2, 0, 0, false, {400}), nob(3, 2, 2, 0, 0, false, {4});
+    Surface row(3, 125, 2, 0, 0, false, {}), bound(3, 2, 2, 0, 0, false, {400}),
+        nob(3, 2, 2, 0, 0, false, {4});
     nob.rec->body.bsp_surface.boundaries[0] = nullptr;
     // A boundary element of 151 pairs is 624 words: with 145 words of attributes it passes 768.
     for (int i = 0; i < 18; ++i)
