@@ -2,65 +2,13 @@
 // another type or past their counts leave their arrays null and are not
 // swallowed; surfaces and solids group their boundaries and rule lines; cells
 // are grouped holes or not.
-#include "complex_helpers.h"
+#include "complex_elements.h"
 
 #include <cstring>
 
 using namespace dgntest;
 
 namespace {
-
-constexpr uint8_t kComplex = 0x80;
-
-Element curve_header(int n, int k, bool rational, int32_t words = 0) {
-    Element e(DGNX_BSPCURHDR, 1, 23);
-    return e.hilo(36, words).byte(40, rational ? 0x40 : 0).word(21, uint16_t(n)).word(22, uint16_t(k));
-}
-
-Element values(int type, int n, int32_t from = 10) {
-    Element e(type, kComplex | 1, 18 + 2 * n);
-    for (int i = 0; i < n; ++i)
-        e.hilo(36 + 4 * i, from + i);
-    return e;
-}
-
-// A pole element whose count says n and that stores `stored` poles.
-Element pole_element(int n, int stored, int dim = 3) {
-    Element e(DGNX_POLE, kComplex | 1, 19 + (dim == 3 ? 6 : 4) * stored);
-    e.word(18, uint16_t(n));
-    for (int i = 0; i < stored; ++i)
-        e.points(38 + (dim == 3 ? 12 : 8) * i, {{i, 2 * i, 3 * i}}, dim);
-    return e;
-}
-
-Element boundary(int number, int pairs) {
-    Element e(DGNX_SURFBOU, kComplex | 1, 20 + 4 * pairs);
-    e.word(18, uint16_t(number)).word(19, uint16_t(pairs));
-    for (int i = 0; i < pairs; ++i)
-        e.hilo(40 + 8 * i, i).hilo(44 + 8 * i, -i);
-    return e;
-}
-
-Element surface_header(int nu, int nv, int ku, int kv, int b, bool rational) {
-    Element e(DGNX_BSPSURHDR, 1, 29);
-    return e.word(20, rational ? 0x40 : 0)
-        .word(21, uint16_t(nu))
-        .word(22, uint16_t(ku))
-        .word(25, uint16_t(nv))
-        .word(26, uint16_t(kv))
-        .word(28, uint16_t(b));
-}
-
-Element line() {
-    Element l(DGNX_LINE, 5, 30);
-    l.points(36, {{1, 1, 1}, {2, 2, 2}}, 3);
-    return l;
-}
-
-Element plain(Element e) {
-    e.byte(0, 1); // no complex bit
-    return e;
-}
 
 // Opens the file, reads the header after the design-file header and its
 // components; returns the code and the type of the element read next.
@@ -87,20 +35,20 @@ TEST(ComplexInput, CurveComponentsThatDoNotMatchTheirHeader) {
         const char* arrays; // knots, poles, weights: k, p, w when there, '-' when null
     } cases[] = {
         {"whole",
-         {curve_header(4, 3, true), values(26, 3), pole_element(4, 4), values(28, 4), line()},
+         {curve_header(4, 3, true), values(26, 3), pole_element(4, 4), values(28, 4), line_element()},
          {},
          0,
          3,
          "kpw"},
-        {"no knots: one component", {curve_header(4, 0, false), pole_element(4, 4), line()}, {}, 0, 3, "-p-"},
+        {"no knots: one component", {curve_header(4, 0, false), pole_element(4, 4), line_element()}, {}, 0, 3, "-p-"},
         {"pole count above the poles stored",
-         {curve_header(5, 3, false), values(26, 3), pole_element(5, 4), line()},
+         {curve_header(5, 3, false), values(26, 3), pole_element(5, 4), line_element()},
          {},
          1,
          3,
          "k--"},
         {"pole element's own count short",
-         {curve_header(5, 0, false), pole_element(4, 5), line()},
+         {curve_header(5, 0, false), pole_element(4, 5), line_element()},
          {},
          1,
          3,
@@ -112,7 +60,7 @@ TEST(ComplexInput, CurveComponentsThatDoNotMatchTheirHeader) {
          1,
          DGNX_POLE,
          "---"},
-        {"weights missing", {curve_header(4, 0, true), pole_element(4, 4), line()}, {}, 1, 3, "-p-"},
+        {"weights missing", {curve_header(4, 0, true), pole_element(4, 4), line_element()}, {}, 1, 3, "-p-"},
         {"weights of another type",
          {curve_header(4, 0, true), pole_element(4, 4), values(26, 4)},
          {},
@@ -151,7 +99,7 @@ TEST(ComplexInput, CurveComponentsThatDoNotMatchTheirHeader) {
 
 TEST(ComplexInput, TwoDimensionalPolesAreWidened) {
     const std::string path = write_design(
-        "curve2d.dgn", {header(2), curve_header(150, 0, false), pole_element(150, 150, 2), line()});
+        "curve2d.dgn", {header(2), curve_header(150, 0, false), pole_element(150, 150, 2), line_element()});
     auto r = new_record();
     int next = 0;
     ASSERT_EQ(read_complex(path, r.get(), &next), 0);
@@ -188,7 +136,7 @@ TEST(ComplexInput, SurfaceComponentsThatDoNotMatchTheirHeader) {
          4,
          -3},
         {"row weights missing",
-         {surface_header(3, 1, 0, 0, 0, true), pole_element(3, 3), line()},
+         {surface_header(3, 1, 0, 0, 0, true), pole_element(3, 3), line_element()},
          1,
          "---",
          0},
@@ -248,20 +196,6 @@ TEST(ComplexInput, SurfaceComponentsThatDoNotMatchTheirHeader) {
     DGNXclose_dgnx_file();
 }
 
-// A line string component of a surface or solid with a class.
-Element part(int cls, int type = DGNX_LINESTRING) {
-    Element e(type, kComplex | 2, 19 + 12);
-    return e.word(18, 2).properties(uint16_t(cls));
-}
-
-Element solid(int type, int components, int per_boundary, int words) {
-    Element e(type, 2, 21);
-    return e.word(18, uint16_t(words))
-        .word(19, uint16_t(components))
-        .byte(40, 7)
-        .byte(41, uint8_t(per_boundary - 1));
-}
-
 TEST(ComplexInput, SolidGroupsBoundariesAndRuleLinesAndReadsExactlyItsComponents) {
     // Two boundary elements per boundary; three rule lines between the first
     // two boundaries, one of another class passed over, two after the third.
@@ -270,7 +204,7 @@ TEST(ComplexInput, SolidGroupsBoundariesAndRuleLinesAndReadsExactlyItsComponents
                                         part(1), part(4), part(0), part(0, 22), part(6), part(4)};
     std::vector<Element> els{header(3), solid(DGNX_SOLID, int(parts.size()), 2, 31 * 12)};
     els.insert(els.end(), parts.begin(), parts.end());
-    els.push_back(line());
+    els.push_back(line_element());
     auto r = new_record();
     int next = 0;
     ASSERT_EQ(read_complex(write_design("solid.dgn", els), r.get(), &next), 0);
@@ -302,7 +236,7 @@ TEST(ComplexInput, SolidGroupsBoundariesAndRuleLinesAndReadsExactlyItsComponents
     DGNXclose_dgnx_file();
 
     // A surface of two boundaries that ends with their rule lines.
-    els = {header(3), solid(DGNX_SURF, 4, 1, 31 * 4), part(0), part(0), part(4), part(4), line()};
+    els = {header(3), solid(DGNX_SURF, 4, 1, 31 * 4), part(0), part(0), part(4), part(4), line_element()};
     ASSERT_EQ(read_complex(write_design("surf.dgn", els), r.get(), &next), 0);
     EXPECT_EQ(r->body.surface.rule_lines_first, 2);
     EXPECT_EQ(r->body.surface.num_boundaries, 2);
@@ -315,11 +249,11 @@ TEST(ComplexInput, SolidGroupsBoundariesAndRuleLinesAndReadsExactlyItsComponents
         int code, next;
     } bad[] = {
         {"more components than its words hold",
-         {solid(DGNX_SOLID, 65535, 1, 62), part(0), part(0), line()},
+         {solid(DGNX_SOLID, 65535, 1, 62), part(0), part(0), line_element()},
          1,
          DGNX_LINESTRING},
         {"a component without the complex bit",
-         {solid(DGNX_SOLID, 3, 1, 93), part(0), plain(part(0)), line()},
+         {solid(DGNX_SOLID, 3, 1, 93), part(0), plain(part(0)), line_element()},
          1,
          DGNX_LINESTRING},
         {"more components than the file holds", {solid(DGNX_SOLID, 3, 1, 93), part(0)}, 1, DGNX_LINESTRING},
@@ -334,24 +268,6 @@ TEST(ComplexInput, SolidGroupsBoundariesAndRuleLinesAndReadsExactlyItsComponents
         DGNXfree_complex_data(b.get());
         DGNXclose_dgnx_file();
     }
-}
-
-Element shape(uint16_t props) {
-    Element e(DGNX_SHAPE, kComplex | 1, 19 + 6 * 4);
-    return e.word(18, 4).properties(props);
-}
-
-// A cell whose word 18 covers `words` words of components.
-Element cell(uint16_t props, int words) {
-    Element e(DGNX_CELL, 1, 62);
-    return e.word(18, uint16_t(words + 60 - 17)).properties(props);
-}
-
-int words_of(const std::vector<Element>& els) {
-    int w = 0;
-    for (const Element& e : els)
-        w += int(e.bytes().size() / 2);
-    return w;
 }
 
 TEST(GroupedHole, SolidShapeThenHolesAndEveryWayNotToBeOne) {
@@ -370,7 +286,7 @@ TEST(GroupedHole, SolidShapeThenHolesAndEveryWayNotToBeOne) {
         {"first shape a hole", kHole, {shape(kHole), shape(kHole)}, 0, 0},
         {"second shape solid", kHole, {shape(0), shape(0)}, 0, 0},
         {"a shape with 0x2000", kHole, {shape(0), shape(kHole | 0x2000)}, 0, 0},
-        {"a line", kHole, {shape(0), line().properties(kHole)}, 0, 0},
+        {"a line", kHole, {shape(0), line_element().properties(kHole)}, 0, 0},
         {"no component in its area", kHole, {shape(0), shape(kHole)}, 0, 0, 0},
         {"area ends inside the last shape", kHole, {shape(0), shape(kHole)}, 1, 2, 80},
         {"area reaches the line after", kHole, {shape(0), shape(kHole)}, 0, 0, 400},
@@ -381,7 +297,7 @@ TEST(GroupedHole, SolidShapeThenHolesAndEveryWayNotToBeOne) {
     for (const auto& c : cases) {
         std::vector<Element> els{header(3), cell(c.cell_props, c.words >= 0 ? c.words : words_of(c.parts))};
         els.insert(els.end(), c.parts.begin(), c.parts.end());
-        els.push_back(line());
+        els.push_back(line_element());
         init_library();
         ASSERT_EQ(DGNXopen_dgnx_file(write_design("cell.dgn", els).c_str()), 0);
         // The walk does not see the client's filter, which lets lines only through.
