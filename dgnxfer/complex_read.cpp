@@ -388,16 +388,34 @@ int DGNXget_complex_data(DgnxElem* record) {
     ComponentReader r(s.rfile);
     const int dim = s.rdata.dimension == 3 ? 3 : 2;
     int rc;
+    // The outputs are set anew, so that a record left by a failed read is
+    // always safe to release.
     switch (type) {
-    case DGNX_BSPCURHDR:
-        rc = read_curve(r, dim, record->body.bsp_curve);
+    case DGNX_BSPCURHDR: {
+        DgnxBsplineCurveBody& c = record->body.bsp_curve;
+        c.poles = nullptr;
+        c.knots = c.weights = nullptr;
+        rc = read_curve(r, dim, c);
         break;
-    case DGNX_BSPSURHDR:
-        rc = read_surface(r, dim, record->body.bsp_surface);
+    }
+    case DGNX_BSPSURHDR: {
+        DgnxBsplineSurfaceBody& b = record->body.bsp_surface;
+        b.poles = nullptr;
+        b.knots = b.weights = nullptr;
+        b.boundaries = nullptr;
+        rc = read_surface(r, dim, b);
         break;
-    default:
-        rc = read_solid(r, dim, record->body.surface);
+    }
+    default: {
+        DgnxSurfaceBody& b = record->body.surface;
+        b.num_boundaries = 0;
+        b.boundaries = nullptr;
+        b.num_rule_lines = b.rule_lines_first = 0;
+        b.rule_lines = nullptr;
+        b.components = nullptr;
+        rc = read_solid(r, dim, b);
         break;
+    }
     }
     if (restore && std::fseek(s.rfile, saved, SEEK_SET) != 0 && rc == DGNX_OK) rc = DGNX_SEEKERR;
     return rc;

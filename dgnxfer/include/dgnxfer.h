@@ -511,8 +511,9 @@ DGNXFER_API int DGNXtransformWorldToWriteDatabasePts(int32_t n, const double* wo
    null: a count that is negative, beyond what its component holds (or a
    boundary above 32767 points), a missing or mismatched component or a
    failed allocation leaves it null and stops the read, later arrays not
-   read. The record's arrays must be null on entry (as DGNXget_ele leaves
-   them) or be released first.
+   read. The record's array fields (and for 18, 19 its counts of
+   boundaries and rule lines) are set anew: release what an earlier call
+   hung on it first.
    record in/out. Returns 0; 1 for a null record, no read file, a bad count,
    a mismatched component or no memory; 3, 4 or 5 when a component cannot
    be read; 9 when a seek fails. */

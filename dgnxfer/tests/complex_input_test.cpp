@@ -40,7 +40,12 @@ TEST(ComplexInput, CurveComponentsThatDoNotMatchTheirHeader) {
          0,
          3,
          "kpw"},
-        {"no knots: one component", {curve_header(4, 0, false), pole_element(4, 4), line_element()}, {}, 0, 3, "-p-"},
+        {"no knots: one component",
+         {curve_header(4, 0, false), pole_element(4, 4), line_element()},
+         {},
+         0,
+         3,
+         "-p-"},
         {"pole count above the poles stored",
          {curve_header(5, 3, false), values(26, 3), pole_element(5, 4), line_element()},
          {},
@@ -95,6 +100,23 @@ TEST(ComplexInput, CurveComponentsThatDoNotMatchTheirHeader) {
         DGNXfree_complex_data(r.get());
         DGNXclose_dgnx_file();
     }
+}
+
+TEST(ComplexInput, FailedReadLeavesARecordSafeToRelease) {
+    // A record whose array fields hold something else, as a raw read leaves them.
+    const std::string path =
+        write_design("raw.dgn", {header(3), curve_header(0x8000, 0, false), line_element()});
+    init_library();
+    ASSERT_EQ(DGNXopen_dgnx_file(path.c_str()), 0);
+    auto r = new_record();
+    ASSERT_EQ(DGNXget_ele(r.get(), 0), 0);
+    ASSERT_EQ(DGNXget_ele(r.get(), 0), 0);
+    std::memset(&r->body.bsp_curve.poles, 0x5A, 3 * sizeof(void*));
+    EXPECT_EQ(DGNXget_complex_data(r.get()), DGNX_BADARG);
+    EXPECT_EQ(r->body.bsp_curve.poles, nullptr);
+    EXPECT_EQ(r->body.bsp_curve.weights, nullptr);
+    DGNXfree_complex_data(r.get());
+    DGNXclose_dgnx_file();
 }
 
 TEST(ComplexInput, TwoDimensionalPolesAreWidened) {
