@@ -73,13 +73,11 @@ extern "C" {
 
 int DGNXcellIsGroupedHole(const DgnxElem* record, int32_t* count) {
     if (!record || (record->type & 0x7F) != DGNX_CELL || !(record->properties & 0x8000)) return 0;
-    bool restore = false;
+    bool restore = false; // the walk's reads keep the read position themselves
     const long start = components_start(record, &restore);
     int32_t n = 0;
     if (start >= 0) {
-        uint16_t w18;
-        std::memcpy(&w18, &record->body.cell.stored[0], 2); // word 18 as stored
-        w18 = word_at(reinterpret_cast<const uint8_t*>(&w18), 0);
+        const uint16_t w18 = word_at(reinterpret_cast<const uint8_t*>(record->body.cell.stored), 0);
         const int64_t end = start + 2 * (int64_t(w18) - int64_t(record->words_to_follow) + 17);
         n = count_grouped_hole(start, end);
     }
