@@ -185,12 +185,16 @@ TEST(ComplexRoundTrip, HeaderReadByIdOrOffsetFindsItsComponentsAndKeepsThePositi
     for (auto& g : got)
         DGNXfree_complex_data(g.get());
     const int32_t before = DGNXget_r_byte_offset();
-    for (int32_t seq : {1, 6}) { // the curve's and the surface's headers
+    // The curve's header by sequence number and by offset (after the
+    // design-file header's 768 words), the surface's by sequence number.
+    for (int32_t seq : {1, -1, 6}) {
         auto r = new_record();
-        ASSERT_EQ(DGNXget_ele_from_id(seq, 0, 0, 0, r.get()), 0);
+        ASSERT_EQ(seq < 0 ? DGNXat_offset_get_ele(1536, 0, r.get())
+                          : DGNXget_ele_from_id(seq, 0, 0, 0, r.get()),
+                  0);
         ASSERT_EQ(DGNXget_complex_data(r.get()), 0) << seq;
         EXPECT_EQ(DGNXget_r_byte_offset(), before) << seq;
-        if (seq == 1) {
+        if (seq != 6) {
             EXPECT_EQ(flat(r->body.bsp_curve.weights, 9), curve.weights);
         } else {
             ASSERT_NE(r->body.bsp_surface.boundaries, nullptr);
