@@ -2,6 +2,7 @@
 // are read safely: no access outside what was read or allocated (the
 // sanitizer build checks every access), no hang, every array whole under its
 // count or null, and everything freed.
+#include "complex_arrays.h"
 #include "complex_elements.h"
 
 #include <random>
@@ -93,51 +94,6 @@ void mutate(Bytes& b, std::mt19937& gen) {
     if (gen() % 6 == 0) b.resize(gen() % b.size());
 }
 
-// Every array under its count: the sanitizer catches one that is short.
-int64_t touch(const DgnxElem& r) {
-    int64_t sum = 0;
-    auto add = [&](const int32_t* p, size_t n) {
-        for (size_t i = 0; p && i < n; ++i)
-            sum += p[i];
-    };
-    switch (r.type & 0x7F) {
-    case DGNX_BSPCURHDR: {
-        const DgnxBsplineCurveBody& c = r.body.bsp_curve;
-        const size_t n = c.num_poles > 0 ? size_t(c.num_poles) : 0;
-        add(c.poles ? &c.poles[0][0] : nullptr, 3 * n);
-        add(c.knots, c.num_knots > 0 ? size_t(c.num_knots) : 0);
-        add(c.weights, n);
-        break;
-    }
-    case DGNX_BSPSURHDR: {
-        const DgnxBsplineSurfaceBody& s = r.body.bsp_surface;
-        const size_t n = s.u_poles > 0 && s.v_poles > 0 ? size_t(s.u_poles) * size_t(s.v_poles) : 0;
-        add(s.poles ? &s.poles[0][0] : nullptr, 3 * n);
-        add(s.knots, s.u_knots >= 0 && s.v_knots >= 0 ? size_t(s.u_knots) + size_t(s.v_knots) : 0);
-        add(s.weights, n);
-        for (int i = 0; s.boundaries && i < s.num_boundaries; ++i)
-            add(s.boundaries[i]->points ? &s.boundaries[i]->points[0][0] : nullptr,
-                2 * size_t(s.boundaries[i]->num_points));
-        break;
-    }
-    case DGNX_SURF:
-    case DGNX_SOLID: {
-        const DgnxSurfaceBody& s = r.body.surface;
-        for (size_t i = 0; s.components && i < uint16_t(s.num_components); ++i)
-            sum += s.components[i].type;
-        const size_t nb = size_t(s.num_boundaries) * (size_t(s.bounds_minus1) + 1);
-        for (size_t i = 0; s.boundaries && i < nb; ++i)
-            sum += s.boundaries[i]->properties;
-        for (int32_t i = 0; s.rule_lines && i < s.num_rule_lines; ++i)
-            sum += s.rule_lines[i].last_boundary + s.rule_lines[i].record->properties;
-        break;
-    }
-    default:
-        break;
-    }
-    return sum;
-}
-
 void free_text(DgnxElem& e) {
     if ((e.type & 0x7F) == DGNX_ATTRIBUTE &&
         (e.body.attribute.stored[38] | e.body.attribute.stored[39] << 8) == 1)
@@ -151,7 +107,7 @@ void exercise(const std::string& path, std::mt19937& gen) {
     for (int n = 0; n < 400 && DGNXget_ele(r.get(), 0) == 0; ++n) {
         const int rc = DGNXget_complex_data(r.get());
         EXPECT_TRUE(rc == 0 || rc == 1 || rc == 3 || rc == 4 || rc == 5) << rc;
-        sum += touch(*r);
+        sum += touch_complex_arrays(*r);
         int32_t count = -1;
         const int hole = DGNXcellIsGroupedHole(r.get(), &count);
         EXPECT_TRUE(hole == 0 || count > 0) << count;
@@ -163,7 +119,7 @@ void exercise(const std::string& path, std::mt19937& gen) {
     for (int k = 0; k < 6 && elements > 0; ++k) {
         if (DGNXget_ele_from_id(int32_t(gen() % uint32_t(elements)), 0, 0, 0, r.get()) != 0) continue;
         DGNXget_complex_data(r.get());
-        sum += touch(*r);
+        sum += touch_complex_arrays(*r);
         int32_t count;
         DGNXcellIsGroupedHole(r.get(), &count);
         DGNXfree_complex_data(r.get());
