@@ -10,7 +10,7 @@ packages=(
   libgtest-dev googletest libbenchmark-dev
   # independent oracles and peers for tests and benchmarks
   libsisl-dev libgsl-dev libeigen3-dev liblapack-dev
-  gdal-bin python3-gdal
+  gdal-bin python3-gdal python3-ezdxf
   # a comma-decimal locale for the locale-independence tests
   locales
 )
