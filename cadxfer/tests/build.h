@@ -11,6 +11,19 @@
 
 namespace cadtest {
 
+// A test with the library in use for both directions.
+class ReadWrite : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_EQ(ad_genInitRead(), 0);
+        ASSERT_EQ(ad_genInitWrite(), 0);
+    }
+    void TearDown() override {
+        ad_genQuitWrite();
+        ad_genQuitRead();
+    }
+};
+
 inline std::string scratch(const std::string& name) {
     std::filesystem::create_directories(CADXFER_SCRATCH_DIR);
     return std::string(CADXFER_SCRATCH_DIR) + "/" + name;

@@ -11,17 +11,7 @@ namespace {
 // Six decimals: a value comes back within half a unit of the last digit.
 constexpr double kSixDecimals = 5e-7;
 
-class Writing : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        ASSERT_EQ(ad_genInitRead(), 0);
-        ASSERT_EQ(ad_genInitWrite(), 0);
-    }
-    void TearDown() override {
-        ad_genQuitWrite();
-        ad_genQuitRead();
-    }
-};
+using Writing = ReadWrite;
 
 struct Chains {
     std::vector<AdEntRec*> list;
