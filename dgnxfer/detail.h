@@ -97,6 +97,9 @@ struct State {
 
 State& state();
 
+// Closes and removes every write file that was not closed properly.
+void discard_write_files();
+
 } // namespace dgnxfer::detail
 
 #endif

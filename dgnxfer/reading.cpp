@@ -218,6 +218,7 @@ int DGNX_initialize(const char* dir) {
     if (!dir || std::strlen(dir) + std::strlen("color_w.tbl") > 255) return DGNX_BADARG;
     State& s = state();
     DGNXclose_dgnx_file();
+    discard_write_files();
     DGNX_shutdown();
     s.stack.clear();
     s.rdata = DgnxGlobalData{};

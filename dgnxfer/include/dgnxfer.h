@@ -1,4 +1,5 @@
-/* libdgnxfer: MicroStation DGN design files read element by element.
+/* libdgnxfer: MicroStation DGN design files and cell libraries read and
+ * written element by element.
  * One process-wide state; call from one thread. */
 #ifndef DGNXFER_H
 #define DGNXFER_H
@@ -168,7 +169,9 @@ DGNXFER_API int DGNXgetEntityTypeLiteral(const DgnxElem* record, char* name);
 
 /* ---- Library state and reading ----------------------------------------- */
 
-/* Closes an open read file, clears all state and builds the default paths
+/* Closes an open read file, discards unfinished write files (removing what
+   they wrote; an existing file of the same name keeps its content), clears
+   all state and builds the default paths
    dir + "color.tbl", "color_w.tbl", "seed3d.dgn". dir in (must end with a
    separator). Returns 0; 1 for null or a path longer than 255 characters
    (state untouched). */
@@ -295,6 +298,192 @@ DGNXFER_API int DGNXreadColorTableFile(const char* path, DgnxColorTable* table);
 /* Copies the read file's colour table. dst out (769 bytes). Returns 0; 1
    without a colour table or for null. */
 DGNXFER_API int DGNX_getReadColorTable(DgnxColorTable* dst);
+
+/* Writes the 256 triples of table (entries 0-255) as a 768-byte colour-table
+   file. path in; table in (by value). Returns 0; 1 for a null path or when
+   the file cannot be created; 6 when writing fails, 7 when closing it fails
+   (an existing file at path is then left as it was). */
+DGNXFER_API int DGNXcreateColorTableFile(const char* path, DgnxColorTable table);
+
+/* Copies the write file's colour table. dst out (769 bytes). Returns 0; 1
+   without a colour table or for null. */
+DGNXFER_API int DGNX_getWriteColorTable(DgnxColorTable* dst);
+
+/* Colour number of an RGB value in the write colour table: the entry that
+   equals it; else, while the table has room, a new entry (written with the
+   table when the design file is closed); else the nearest entry (every
+   channel difference no greater than the best's; of equal ones the last).
+   0 without a write colour table. red, green, blue in; number out.
+   Returns 0, 1 for a null output. */
+DGNXFER_API int DGNX_getWriteColorNumberFromRGB(int32_t red, int32_t green, int32_t blue, int32_t* number);
+
+/* ---- Level symbology, view fill flags and fonts of the read file ------- */
+
+/* Copies the level symbology of levels 1-63. dst out (63 int16). Returns 0;
+   1 when the read file has none or for null. */
+DGNXFER_API int DGNX_getReadLevelSymbology(int16_t* dst);
+
+/* Symbology of an element as a view shows it: when the view has level
+   symbology on (bit 10 of its flags in the read file's header), the style,
+   colour and weight whose overrides are on come from the element's level.
+   header in (by value: the record's first fields); view in (1-8);
+   symbology out. Returns 0; 1 for a null output or another view. */
+DGNXFER_API int DGNX_getReadElementSymbologyOverrides(DgnxElemHeader header, int32_t view, int16_t* symbology);
+
+/* Fill flag (1 or 0) of a view 1-8 of the read file; 0 for another view. */
+DGNXFER_API int32_t DGNX_getReadViewFillMode(int32_t view);
+
+/* Loads the fonts of the font resource files named in list, separated by
+   ';' (each name stripped of blanks), into the font table; fonts of several
+   calls accumulate until DGNX_shutdown. list in/out: each ';' becomes a
+   terminating zero. Returns the result of the last file that could be
+   opened: 0, or 1 when its structure is not the expected one or the table
+   cannot grow (fonts found before stay); 1 when none opened or for null. */
+DGNXFER_API int DGNX_initRscFiles(char* list);
+
+/* Name of the first font with a number. number in; name out (100 bytes).
+   Returns 0; 1 when there is none or for null. */
+DGNXFER_API int DGNXget_fontName(int32_t number, char* name);
+
+/* Number of the first font whose name equals name (case-sensitive).
+   name in; number out. Returns 0; 1 when there is none or for null. */
+DGNXFER_API int DGNXget_fontNumber(const char* name, int32_t* number);
+
+/* ---- Writing ------------------------------------------------------------ */
+
+/* A new file is written under a temporary name beside it and takes its name
+   only when it is closed without a failure: an existing file of that name
+   keeps its content until then, and a file whose creation, writing or
+   closing failed is removed. One design file and one cell library are
+   written at a time; one of them is the current write file. */
+
+/* Creates a design file as a copy of a seed design file: the seed's colour
+   table (type 5 level 1) is held back and written at closing; without one
+   the write colour-table file "color_w.tbl" is read. A seed may end after
+   any element, with or without its end-of-file word. The new file becomes
+   the current write file.
+   seed in (null or unopenable: the default seed "seed3d.dgn"); path in;
+   type9 out (may be null): the seed's decoded header. Returns 0; 1 for a
+   bad or empty path (longer than 1023 characters), a path that names the
+   seed, the read file or the other write file, an open write design file,
+   or a file that cannot be created; 2 when no seed opens; 4 or 5 when the
+   seed cannot be read; 6 on a write failure; 8 when the seed's first
+   element is not type 9 or too short for the header the close patches. */
+DGNXFER_API int DGNXcreate_dgnx_file(const char* seed, const char* path, DgnxType9* type9);
+
+/* Creates a cell library as an exact copy of a seed cell library (deleted
+   elements dropped); it is not made the current write file.
+   seed in; path in. Returns 0; 1 as DGNXcreate_dgnx_file (an open write cell
+   library included); 2 when the seed cannot be opened; 4 or 5 for a seed
+   that cannot be read; 6 on a write failure; 10 when the seed's first
+   element is not type 5 (type byte masked with 0x5F). */
+DGNXFER_API int DGNXcreate_cell_lib(const char* seed, const char* path);
+
+/* Selects the current write file: nothing changes when name is the current
+   file's name; the design file when it is the design file's name; else the
+   cell library. name in (null: nothing changes). */
+DGNXFER_API void DGNXset_cur_w_file(const char* name);
+
+/* Appends the record to the current write file. Decoded mode encodes the
+   header (attribute data appended, its index and the properties' 0x0800 bit
+   set) and the body by type; for types 5 level 3, 4, 9, 10, 26, 28, 37,
+   66 and 90 the length is words_to_follow + 2 (26 and 28: minus the
+   attribute words), so words_to_follow must count the element without its
+   attribute data. Raw mode writes level, type, words_to_follow and
+   words_to_follow x 2 body bytes as they are, for any type.
+   record in (in/out: the attribute length of types 1, 10 and 5 level 10 is
+   set to 0); raw in. Returns 0; 1 for a type, level or raster sub-kind
+   without an encoder (9, 10, 18, 19 and types without a decoder), or a
+   count (points, characters, pairs, values, items, blocks, attribute bytes,
+   value length, raw words) that does not fit its slots or the 768-word
+   element, non-zero fields past the element's length, or level and type
+   bytes both 0xFF (the end-of-file word) (nothing written);
+   6 on a write failure or without a current write file. */
+DGNXFER_API int DGNXput_ele(DgnxElem* record, int32_t raw);
+
+/* DGNXput_ele at a byte offset of the current write file; the position is
+   restored. record in; offset in; raw in. Returns 9 when a seek fails (or
+   there is no current write file), else the code of DGNXput_ele. */
+DGNXFER_API int DGNXat_offset_put_ele(DgnxElem* record, int32_t offset, int32_t raw);
+
+/* As DGNXat_offset_put_ele, the body always encoded as a type 5 level 10
+   body (level and type bytes from the record). record in; offset in. */
+DGNXFER_API int DGNXat_offset_put_bundle_ele(DgnxElem* record, int32_t offset);
+
+/* Writes count bytes at a byte offset of the current write file and
+   restores the position. offset in; bytes in; count in. Returns 0; 1 for a
+   negative count or null bytes; 9 when a seek fails or without a current
+   write file; 6 when not every byte could be written. */
+DGNXFER_API int DGNXat_offset_wrt_buf(int32_t offset, const void* bytes, int32_t count);
+
+/* Appends a deleted placeholder element of words words (level 0, type byte
+   0x80, words to follow words - 2, zeros after). words in (2-768).
+   Returns 0; 1 for another count; 6 on a write failure or without a
+   current write file. */
+DGNXFER_API int DGNXwrite_dummy(int32_t words);
+
+/* Byte offset of the current write file (-1 without one). */
+DGNXFER_API int32_t DGNXget_w_byte_offset(void);
+
+/* Rewinds the current write file. */
+DGNXFER_API void DGNXfrewind_w(void);
+
+/* Seeks the current write file to an absolute offset. offset in. Returns 0,
+   or non-zero on failure or without a current write file. */
+DGNXFER_API int DGNXfseek_w(int32_t offset);
+
+/* Closes the write design file: appends the write colour table (type 5
+   level 1) when there is one, the end-of-file word and 5120 zero bytes,
+   patches the header's scale (bytes 1108-1123) and global origin (bytes
+   1240-1263; z = 0 in a 2-D file) from type9 when given, and gives the
+   file its name. type9 in (may be null). Returns 0; 4 when the header
+   cannot be read back; 6 when a write to the file ever failed, or without
+   a write design file; 7 when flushing, closing or renaming fails. After
+   a failure the file is removed. */
+DGNXFER_API int DGNXwrtEofClose(const DgnxType9* type9);
+
+/* Appends the end-of-file word to the write cell library and closes it.
+   Returns 0; 6 when a write to it ever failed, or without one; 7 when
+   flushing, closing or renaming fails (the file is then removed). */
+DGNXFER_API int DGNXclose_cell_lib(void);
+
+/* Words of a text element before its last two: 40 (dim 3) or 32, plus
+   (characters + 3 x enter-data fields + 1) / 2. record in; dim in.
+   Returns 0 for a null record. */
+DGNXFER_API int32_t DGNXgetNumWordsInTextString(const DgnxElem* record, int32_t dim);
+
+/* Copies the write file's DgnxType9 (the seed's decoded header).
+   dst out. Returns dst (null for null). */
+DGNXFER_API DgnxType9* DGNX_getWriteType9(DgnxType9* dst);
+
+/* Copies the write DgnxGlobalData. dst out. Returns dst (null for null). */
+DGNXFER_API DgnxGlobalData* DGNX_getWriteGlobalData(DgnxGlobalData* dst);
+
+/* Replaces the whole write DgnxGlobalData (colour table, flags, dimension,
+   counters); its pointer fields are never followed nor freed by the write
+   side. src in. Returns 0, 1 for null. */
+DGNXFER_API int DGNX_putWriteGlobalData(const DgnxGlobalData* src);
+
+/* 3 for a 3-D write file, 2 otherwise. */
+DGNXFER_API int32_t DGNX_getWriteFileDim(void);
+
+/* Subunits per master unit x units per subunit of the write header. */
+DGNXFER_API int32_t DGNX_getWriteScaleFactor(void);
+
+/* Increments the largest text-node number of the write file and returns it. */
+DGNXFER_API int16_t DGNX_getWriteNextTextNodeNum(void);
+
+/* Increments the largest graphic group number of the write file and returns it. */
+DGNXFER_API int32_t DGNX_getWriteNextGroupNum(void);
+
+/* Database coordinates of n world points: p x scale factor + global origin
+   of the write header. n in; world in (n double triples); form in: low byte
+   non-zero gives doubles, zero gives int32 truncated towards zero; ipts
+   out (n int32 triples) or dpts out (n double triples), the one the form
+   chooses. Returns 0; 1 for a null input or chosen output, a scale factor
+   of 0, or (int32 form) a point off the int32 range (nothing written). */
+DGNXFER_API int DGNXtransformWorldToWriteDatabasePts(int32_t n, const double* world, int32_t form,
+                                                     int32_t* ipts, double* dpts);
 
 DGNXFER_END_DECLS
 

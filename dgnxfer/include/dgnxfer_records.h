@@ -161,6 +161,12 @@ typedef struct DgnxType9Body {
     uint16_t properties; /* bits 0-3 class, 0x0800 attributes */                                             \
     uint16_t symbology;  /* bits 0-2 style, 3-7 weight, 8-15 colour */
 
+/* The header fields of an element record, laid out as the first fields of
+   DgnxElem. */
+typedef struct DgnxElemHeader {
+    DGNX_ELEM_HEADER_FIELDS
+} DgnxElemHeader;
+
 /* The design-file header as the per-file data keeps it: the first bytes of
    the DgnxElem of the type 9 element. */
 typedef struct DgnxType9 {
@@ -608,10 +614,18 @@ typedef struct DgnxGlobalData {
     int32_t max_group;     /* write side */
 } DgnxGlobalData;
 
+/* An entry of the font table. */
+typedef struct DgnxFontEntry {
+    uint8_t number;
+    char name[100]; /* zero-terminated */
+} DgnxFontEntry;
+
 DGNXFER_STATIC_ASSERT(sizeof(DgnxColorTable) == 769, "colour table is exchanged whole");
 DGNXFER_STATIC_ASSERT(sizeof(DgnxLocateCriteria) == 52, "criteria are copied whole");
 DGNXFER_STATIC_ASSERT(sizeof(DgnxAssocPattern) == 128, "multi-line association slots are 128 bytes");
 DGNXFER_STATIC_ASSERT(sizeof(DgnxType9) == 2672, "type 9 prefix is copied whole");
+DGNXFER_STATIC_ASSERT(offsetof(DgnxElemHeader, symbology) == offsetof(DgnxElem, symbology),
+                      "the header is the start of the element record");
 DGNXFER_STATIC_ASSERT(offsetof(DgnxType9, body) == offsetof(DgnxElem, body),
                       "type 9 prefix is the start of the element record");
 
