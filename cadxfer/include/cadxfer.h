@@ -100,7 +100,8 @@ CADXFER_API int ad_genFreeBlock(AdBlockRec* block);
 
 /* ---- Reading ------------------------------------------------------------- */
 
-/* Opens a DXF file for reading and reads its header variables. Extents an
+/* Opens a DXF file (ASCII or binary) for reading and reads its header
+   variables. Extents an
    empty drawing states (minimum above 1e19 and maximum below -1e19 on an
    axis) become -1e20 and 1e20 on that axis. path in; file out (handle).
    Returns 0; -1 when the kit cannot open it (not started, unreadable,

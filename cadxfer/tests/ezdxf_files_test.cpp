@@ -24,4 +24,13 @@ TEST_P(EzdxfFiles, ReadAsEzdxfReportsThem) {
     expect_reports_match(expected, cadxfer_report(base + ".dxf"), 1e-12, GetParam());
 }
 
+// The same drawings written by ezdxf as binary DXF; reals come as their
+// eight bytes, so they agree to the last bit with the ASCII digits only as
+// far as those digits go.
+TEST_P(EzdxfFiles, BinaryFileReadsAsItsAsciiTwin) {
+    std::string base = fixture(std::string("ezdxf_") + GetParam());
+    expect_reports_match(lines_of(slurp(base + ".txt")), cadxfer_report(base + "_bin.dxf"), 1e-15,
+                         std::string(GetParam()) + " binary");
+}
+
 INSTANTIATE_TEST_SUITE_P(Versions, EzdxfFiles, ::testing::Values("R12", "R2000", "R2018"));

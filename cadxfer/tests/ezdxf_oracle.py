@@ -282,6 +282,8 @@ def main():
         for version in ("R12", "R2000", "R2018"):
             path = os.path.join(out, "ezdxf_%s.dxf" % version)
             make(version, path)
+            # the same drawing as binary DXF
+            ezdxf.readfile(path).saveas(os.path.join(out, "ezdxf_%s_bin.dxf" % version), fmt="bin")
             doc = ezdxf.readfile(path)
             with open(os.path.join(out, "ezdxf_%s.txt" % version), "w", encoding="cp1252") as f:
                 f.write("\n".join(report(doc)) + "\n")

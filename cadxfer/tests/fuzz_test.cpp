@@ -59,6 +59,14 @@ std::string mutate(const std::string& src, std::mt19937& gen) {
     return out;
 }
 
+// Binary files: a few bytes changed, or the file cut short.
+std::string mutate_bytes(std::string s, std::mt19937& gen) {
+    auto pick = [&](size_t n) { return std::uniform_int_distribution<size_t>(0, n - 1)(gen); };
+    if (pick(5) == 0) return s.substr(0, 22 + pick(s.size() - 22));
+    for (int k = 1 + static_cast<int>(pick(3)); k > 0; --k) s[22 + pick(s.size() - 22)] = static_cast<char>(pick(256));
+    return s;
+}
+
 // Returns whether the file opened.
 bool exercise(const std::string& path) {
     int32_t f = 0;
@@ -107,11 +115,13 @@ TEST(Fuzz, MutatedDrawingsReadSafely) {
     std::mt19937 gen(20261226); // deterministic: the same files every run
     std::string path = scratch("fuzz.dxf");
     int opened = 0;
-    for (const char* name : {"ezdxf_R12.dxf", "ezdxf_R2000.dxf", "ezdxf_R2018.dxf"}) {
+    for (const char* name : {"ezdxf_R12.dxf", "ezdxf_R2000.dxf", "ezdxf_R2018.dxf", "ezdxf_R12_bin.dxf",
+                             "ezdxf_R2018_bin.dxf"}) {
         std::string src = slurp(std::string(CADXFER_FIXTURE_DIR) + "/" + name);
-        ASSERT_FALSE(src.empty());
+        ASSERT_GT(src.size(), 22u);
+        bool binary = std::string(name).find("_bin") != std::string::npos;
         for (int k = 0; k < 120; ++k) {
-            std::string m = mutate(src, gen);
+            std::string m = binary ? mutate_bytes(src, gen) : mutate(src, gen);
             FILE* out = std::fopen(path.c_str(), "wb");
             std::fwrite(m.data(), 1, m.size(), out);
             std::fclose(out);
@@ -122,6 +132,6 @@ TEST(Fuzz, MutatedDrawingsReadSafely) {
             }
         }
     }
-    EXPECT_GT(opened, 60); // enough mutations get past the open to test the reads
+    EXPECT_GT(opened, 100); // enough mutations get past the open to test the reads
     ad_genQuitRead();
 }

@@ -244,7 +244,8 @@ TEST_F(Reading, BadFilesFailAtOpenWithAReason) {
         {"no_eof.dxf", entities().endsec().s, "no EOF"},
         {"open_block.dxf", Dxf().section("BLOCKS").g(0, "BLOCK").g(2, "B").endsec().eof(), "ENDBLK"},
         {"dwg.dwg", std::string("AC1015\0\0\0\0\0\x01", 12), "DWG"},
-        {"binary.dxf", std::string("AutoCAD Binary DXF\r\n\x1a\0", 22), "binary"},
+        {"binary.dxf", std::string("AutoCAD Binary DXF\r\n\x1a\0\0\0SECTION", 31), "ends inside a text"},
+        {"binary_code.dxf", std::string("AutoCAD Binary DXF\r\n\x1a\0\xff\x10\x27", 25), "bad group code"},
         {"empty.dxf", "", "empty"},
     };
     for (const Case& c : cases) {

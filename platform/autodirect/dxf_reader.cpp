@@ -6,8 +6,9 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
-#include <optional>
+#include <deque>
 
 namespace adk::detail {
 
@@ -71,10 +72,93 @@ std::vector<Tag> tokenize(std::string_view data) {
     return tags;
 }
 
+// Binary DXF: after the sentinel, each group is its code (16-bit, or 8-bit
+// with 255 escaping a 16-bit one in R12 files) and a value typed by the code.
+// Values are turned into the text an ASCII file would hold, kept in store.
+constexpr std::string_view kBinarySentinel{"AutoCAD Binary DXF\r\n\x1a\0", 22};
+
+enum class Kind { text, real, i16, i32, i64, boolean, chunk };
+
+Kind kind_of(int c) {
+    if ((c >= 10 && c <= 59) || (c >= 110 && c <= 149) || (c >= 210 && c <= 239) || (c >= 460 && c <= 469) ||
+        (c >= 1010 && c <= 1059))
+        return Kind::real;
+    if ((c >= 60 && c <= 79) || (c >= 170 && c <= 179) || (c >= 270 && c <= 289) || (c >= 370 && c <= 389) ||
+        (c >= 400 && c <= 409) || (c >= 1060 && c <= 1070))
+        return Kind::i16;
+    if ((c >= 90 && c <= 99) || (c >= 420 && c <= 429) || (c >= 440 && c <= 459) || c == 1071) return Kind::i32;
+    if (c >= 160 && c <= 169) return Kind::i64;
+    if (c >= 290 && c <= 299) return Kind::boolean;
+    if ((c >= 310 && c <= 319) || c == 1004) return Kind::chunk;
+    return Kind::text;
+}
+
+std::vector<Tag> tokenize_binary(std::string_view data, std::deque<std::string>& store) {
+    std::vector<Tag> tags;
+    size_t pos = kBinarySentinel.size();
+    // R12 files give codes in one byte: their first group is 0 then "SECTION"
+    bool wide = data.size() > pos + 1 && data[pos + 1] == 0;
+    auto need = [&](size_t n) {
+        if (data.size() - pos < n) fail("binary file ends inside a group at byte " + std::to_string(pos));
+    };
+    auto le = [&](size_t n) {
+        need(n);
+        uint64_t v = 0;
+        for (size_t k = 0; k < n; ++k) v |= uint64_t(static_cast<unsigned char>(data[pos + k])) << (8 * k);
+        pos += n;
+        return v;
+    };
+    while (pos < data.size()) {
+        size_t at = pos;
+        int code;
+        if (wide) {
+            code = static_cast<int16_t>(le(2));
+        } else {
+            code = static_cast<int>(le(1));
+            if (code == 255) code = static_cast<int16_t>(le(2));
+        }
+        if (code < -5 || code > 1071) fail("bad group code at byte " + std::to_string(at));
+        std::string v;
+        char b[40];
+        switch (kind_of(code)) {
+        case Kind::text: {
+            size_t end = data.find('\0', pos);
+            if (end == std::string_view::npos) fail("binary file ends inside a text at byte " + std::to_string(pos));
+            v.assign(data.substr(pos, end - pos));
+            pos = end + 1;
+            break;
+        }
+        case Kind::real: {
+            uint64_t bits = le(8);
+            double d;
+            std::memcpy(&d, &bits, sizeof d);
+            v.assign(b, std::to_chars(b, b + sizeof b, d).ptr);
+            break;
+        }
+        case Kind::i16: v = std::to_string(static_cast<int16_t>(le(2))); break;
+        case Kind::i32: v = std::to_string(static_cast<int32_t>(le(4))); break;
+        case Kind::i64: v = std::to_string(static_cast<int64_t>(le(8))); break;
+        case Kind::boolean: v = std::to_string(le(1)); break;
+        case Kind::chunk: {
+            size_t n = static_cast<size_t>(le(1));
+            need(n);
+            for (size_t k = 0; k < n; ++k)
+                std::snprintf(b, sizeof b, "%02X", static_cast<unsigned char>(data[pos + k])), v += b;
+            pos += n;
+            break;
+        }
+        }
+        store.push_back(std::move(v));
+        tags.push_back({code, store.back(), at});
+        if (code == 0 && store.back() == "EOF") break;
+    }
+    return tags;
+}
+
 // Reads the groups of one drawing into the model.
 class Parser {
   public:
-    Parser(const std::vector<Tag>& tags, Drawing& d) : t_(tags), d_(d) {}
+    Parser(const std::vector<Tag>& tags, Drawing& d, bool binary) : t_(tags), d_(d), unit_(binary ? "byte" : "line") {}
 
     void run() {
         default_header(d_.hdr);
@@ -122,9 +206,10 @@ class Parser {
     size_t i_ = 0;
     bool utf8_ = false;
     std::string codepage_ = "ANSI_1252";
+    const char* unit_; // where a group is: a line, or a byte of a binary file
 
-    static std::string at(const std::string& what, const Tag& g) {
-        return what + " at line " + std::to_string(g.line);
+    std::string at(const std::string& what, const Tag& g) const {
+        return what + " at " + unit_ + " " + std::to_string(g.line);
     }
 
     double real(const Tag& g) const {
@@ -189,7 +274,7 @@ class Parser {
         dst[s.size()] = 0;
     }
 
-    static void handle(uint8_t* out, const Tag& g) {
+    void handle(uint8_t* out, const Tag& g) const {
         std::string_view s = trim(g.value);
         uint64_t h = 0;
         auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), h, 16);
@@ -1012,10 +1097,11 @@ bool looks_like_dwg(std::string_view data) {
 
 bool read_dxf(std::string_view data, Drawing& out, std::string& reason) {
     try {
-        if (data.size() >= 18 && data.substr(0, 18) == "AutoCAD Binary DXF") fail("binary DXF is not read");
-        std::vector<Tag> tags = tokenize(data);
+        std::deque<std::string> store;
+        bool binary = data.substr(0, kBinarySentinel.size()) == kBinarySentinel;
+        std::vector<Tag> tags = binary ? tokenize_binary(data, store) : tokenize(data);
         if (tags.empty()) fail("empty file");
-        Parser(tags, out).run();
+        Parser(tags, out, binary).run();
         return true;
     } catch (const Fail& f) {
         reason = f.why;

@@ -51,7 +51,7 @@ ADK_API AdkEntBody* adk_cur_body(void);
 
 /* ---- Reading -------------------------------------------------------------- */
 
-/* Opens a DXF file (ASCII, AC1009 to AC1032) and parses it whole into the
+/* Opens a DXF file (ASCII or binary, AC1009 to AC1032) and parses it whole into the
    kit's drawing; fills hdr (out, may be null). A DWG file (its first bytes
    "AC10" or "AC1.") is refused. Returns a file handle above 0, or 0 (reason in
    adk_last_error) when the kit does not run, the file cannot be read or is
