@@ -588,10 +588,10 @@ class Parser {
             h.layout = layout_name(h.name) ? 1 : 0;
             entity_list(blk.entities, "ENDBLK");
             if (i_ >= t_.size() || trim(t_[i_].value) != "ENDBLK") fail("block without ENDBLK");
-            Entity end;
+            Work end;
             auto [eb, ee] = record();
             common(end, ADK_ENDBLK, eb, ee);
-            blk.entities.push_back(std::move(end));
+            blk.entities.push_back(pack(std::move(end)));
             if (h.layout) {
                 // their entities come with the entity section
                 for (size_t k = 0; k + 1 < blk.entities.size(); ++k) {
@@ -639,7 +639,7 @@ class Parser {
 
     // The groups every entity shares; the extended data; returns the end of
     // the entity's own groups (where its extended data begins).
-    size_t common(Entity& en, int type, size_t b, size_t e) {
+    size_t common(Work& en, int type, size_t b, size_t e) {
         AdkEntHeader& h = en.hdr;
         h.enttype = static_cast<int16_t>(type);
         h.color = 256;
@@ -678,7 +678,7 @@ class Parser {
         return own;
     }
 
-    void xdata(Entity& en, size_t b, size_t e) {
+    void xdata(Work& en, size_t b, size_t e) {
         for (size_t k = b; k < e; ++k) {
             const Tag& g = t_[k];
             if (g.code < 1000) fail(at("bad extended data", g));
@@ -716,17 +716,17 @@ class Parser {
     }
 
     // Splits a text longer than one MTEXT record into continuation records.
-    void mtext_records(std::vector<Entity>& out, Entity& en, const std::string& all) {
+    void mtext_records(std::vector<Entity>& out, Work& en, const std::string& all) {
         size_t pos = 0;
         do {
-            Entity part = en;
+            Work part = en;
             size_t n = std::min<size_t>(ADK_MTEXT_CHUNK, all.size() - pos);
             std::memcpy(part.body.mtext.text, all.data() + pos, n);
             part.body.mtext.text[n] = 0;
             pos += n;
             part.body.mtext.more = pos < all.size();
             if (pos > n) part.xdata.clear(), part.hdr.xdata_flag = 0;
-            out.push_back(std::move(part));
+            out.push_back(pack(std::move(part)));
         } while (pos < all.size());
     }
 
@@ -736,7 +736,7 @@ class Parser {
             ++d_.skipped;
             return;
         }
-        Entity en;
+        Work en;
         size_t own = common(en, type, b, e);
         AdkEntBody& y = en.body;
         // Numbered groups as most kinds use them: points 10-18, reals 40-48,
@@ -916,10 +916,10 @@ class Parser {
         default:
             break;
         }
-        out.push_back(std::move(en));
+        out.push_back(pack(std::move(en)));
     }
 
-    void lwpolyline(std::vector<Entity>& out, Entity& en, size_t b, size_t e) {
+    void lwpolyline(std::vector<Entity>& out, Work& en, size_t b, size_t e) {
         AdkPolyline& p = en.body.polyline;
         std::vector<AdkVertex> vs;
         double constwidth = 0;
@@ -940,10 +940,9 @@ class Parser {
             else if (c == 42) vs.back().bulge = real(g);
         }
         p.startwidth = p.endwidth = constwidth;
-        Entity head = en;
-        out.push_back(std::move(head));
+        out.push_back(pack(Work(en)));
         for (AdkVertex& v : vs) {
-            Entity ve;
+            Work ve;
             ve.hdr = en.hdr;
             ve.hdr.enttype = ADK_VERTEX;
             ve.hdr.xdata_flag = 0;
@@ -951,17 +950,17 @@ class Parser {
             v.pt[2] = p.elevation[2];
             if (constwidth != 0 && v.startwidth == 0 && v.endwidth == 0) v.startwidth = v.endwidth = constwidth;
             ve.body.vertex = v;
-            out.push_back(std::move(ve));
+            out.push_back(pack(std::move(ve)));
         }
-        Entity end;
+        Work end;
         end.hdr = en.hdr;
         end.hdr.enttype = ADK_SEQEND;
         end.hdr.xdata_flag = 0;
         std::memset(end.hdr.handle, 0, 8);
-        out.push_back(std::move(end));
+        out.push_back(pack(std::move(end)));
     }
 
-    void spline(Entity& en, size_t b, size_t e) {
+    void spline(Work& en, size_t b, size_t e) {
         AdkSpline& s = en.body.spline;
         s.normal[2] = 1;
         for (size_t k = b; k < e; ++k) {
@@ -993,7 +992,7 @@ class Parser {
         s.nfit = static_cast<int32_t>(en.fit.size());
     }
 
-    void leader(Entity& en, size_t b, size_t e) {
+    void leader(Work& en, size_t b, size_t e) {
         AdkLeader& l = en.body.leader;
         int n = 0;
         for (size_t k = b; k < e; ++k) {
@@ -1013,7 +1012,7 @@ class Parser {
         l.npoints = static_cast<int16_t>(n);
     }
 
-    void mline(Entity& en, size_t b, size_t e) {
+    void mline(Work& en, size_t b, size_t e) {
         AdkMline& m = en.body.mline;
         m.normal[2] = 1;
         m.scale = 1;

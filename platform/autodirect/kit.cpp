@@ -93,7 +93,7 @@ void deliver(ReadFile& f, const Entity& en) {
     f.cur = &en;
     f.xdata_pos = f.mlvertex_pos = f.mlparams_left = f.solid_pos = 0;
     kit().hdr = en.hdr;
-    kit().body = en.body;
+    en.unpack(kit().body);
 }
 
 std::string iconv_name(std::string_view cp) {
@@ -437,15 +437,15 @@ int adk_rd_entity_by_id(int32_t file, int64_t id) {
 int adk_rd_xdata_next(int32_t file, AdkXdataItem* item) {
     ReadFile* f = rfile(file);
     if (!f || !f->cur || !item) return -1;
-    if (f->xdata_pos >= f->cur->xdata.size()) return 1;
-    *item = f->cur->xdata[f->xdata_pos++];
+    if (f->xdata_pos >= f->cur->more().xdata.size()) return 1;
+    *item = f->cur->more().xdata[f->xdata_pos++];
     return 0;
 }
 
 static int spline_value(int32_t file, int32_t i, double* out, int which) {
     ReadFile* f = rfile(file);
     if (!f || !f->cur || !out || i < 0) return -1;
-    const Entity& en = *f->cur;
+    const Extras& en = f->cur->more();
     size_t k = static_cast<size_t>(i);
     switch (which) {
     case 0:
@@ -475,9 +475,9 @@ int adk_rd_spline_fit(int32_t file, int32_t i, double* p) { return spline_value(
 int adk_rd_mline_vertex(int32_t file, AdkMlineVertex* vertex) {
     ReadFile* f = rfile(file);
     if (!f || !f->cur || !vertex || f->mlparams_left) return -1;
-    if (f->mlvertex_pos >= f->cur->mlvertices.size()) return 1;
-    *vertex = f->cur->mlvertices[f->mlvertex_pos];
-    f->mlparams_left = f->cur->mlparams[f->mlvertex_pos].size();
+    if (f->mlvertex_pos >= f->cur->more().mlvertices.size()) return 1;
+    *vertex = f->cur->more().mlvertices[f->mlvertex_pos];
+    f->mlparams_left = f->cur->more().mlparams[f->mlvertex_pos].size();
     ++f->mlvertex_pos;
     return 0;
 }
@@ -486,7 +486,7 @@ int adk_rd_mline_params(int32_t file, AdkMlineParams* params) {
     ReadFile* f = rfile(file);
     if (!f || !f->cur || !params || f->mlvertex_pos == 0) return -1;
     if (!f->mlparams_left) return 1;
-    const auto& lines = f->cur->mlparams[f->mlvertex_pos - 1];
+    const auto& lines = f->cur->more().mlparams[f->mlvertex_pos - 1];
     *params = lines[lines.size() - f->mlparams_left--];
     return 0;
 }
@@ -501,8 +501,8 @@ int adk_rd_solid_rewind(int32_t file) {
 int adk_rd_solid_line(int32_t file, char* line, size_t size) {
     ReadFile* f = rfile(file);
     if (!f || !f->cur || !line || size == 0) return -1;
-    if (f->solid_pos >= f->cur->solidlines.size()) return 1;
-    const std::string& s = f->cur->solidlines[f->solid_pos];
+    if (f->solid_pos >= f->cur->more().solidlines.size()) return 1;
+    const std::string& s = f->cur->more().solidlines[f->solid_pos];
     if (s.size() >= size) return -1;
     std::memcpy(line, s.c_str(), s.size() + 1);
     ++f->solid_pos;

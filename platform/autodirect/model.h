@@ -6,15 +6,16 @@
 #include "autodirect_codec.h"
 
 #include <array>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace adk::detail {
 
-struct Entity {
-    AdkEntHeader hdr{};
-    AdkEntBody body{};
+// What some kinds carry beyond their body.
+struct Extras {
     std::vector<AdkXdataItem> xdata;
     std::vector<double> knots, weights;
     std::vector<std::array<double, 3>> ctrl, fit;
@@ -22,6 +23,44 @@ struct Entity {
     std::vector<std::vector<AdkMlineParams>> mlparams; // per vertex, per line of the style
     std::vector<std::string> solidlines;
 };
+
+// An entity as a reader builds it.
+struct Work : Extras {
+    AdkEntHeader hdr{};
+    AdkEntBody body{};
+};
+
+// An entity as the drawing keeps it: the body in the bytes it uses, what
+// else it carries only when it carries something, so that a file of many
+// small entities takes memory in proportion to its own size.
+struct Entity {
+    AdkEntHeader hdr{};
+    std::string body; // the body's bytes up to its last non-zero one
+    std::unique_ptr<Extras> extra;
+
+    void unpack(AdkEntBody& out) const {
+        out = AdkEntBody{};
+        std::memcpy(&out, body.data(), body.size());
+    }
+    const Extras& more() const {
+        static const Extras none;
+        return extra ? *extra : none;
+    }
+};
+
+inline Entity pack(Work&& w) {
+    Entity e;
+    e.hdr = w.hdr;
+    const auto* b = reinterpret_cast<const char*>(&w.body);
+    size_t n = sizeof w.body;
+    while (n > 0 && b[n - 1] == 0) --n;
+    e.body.assign(b, n);
+    Extras& x = w;
+    if (!x.xdata.empty() || !x.knots.empty() || !x.weights.empty() || !x.ctrl.empty() || !x.fit.empty() ||
+        !x.mlvertices.empty() || !x.solidlines.empty())
+        e.extra = std::make_unique<Extras>(std::move(x));
+    return e;
+}
 
 struct Block {
     AdkBlockHeader hdr{};
