@@ -11,6 +11,10 @@ import sys
 
 from osgeo import gdal, ogr
 
+sys.dont_write_bytecode = True  # nothing written beside the sources
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "testsupport"))
+from gdal_points import coords, fmt_points  # noqa: E402
+
 gdal.UseExceptions()
 gdal.SetConfigOption("DXF_INLINE_BLOCKS", "FALSE")
 gdal.SetConfigOption("DXF_MERGE_BLOCK_GEOMETRIES", "FALSE")
@@ -23,20 +27,6 @@ WRITTEN = [
 ]
 
 
-def coords(geom):
-    pts = []
-    for i in range(geom.GetPointCount()):
-        p = geom.GetPoint(i)
-        pts.append((p[0], p[1], p[2] if len(p) > 2 else 0.0))
-    for j in range(geom.GetGeometryCount()):
-        pts.extend(coords(geom.GetGeometryRef(j)))
-    return pts
-
-
-def fmt(pts):
-    return " ".join("%.17g %.17g %.17g" % p for p in pts)
-
-
 def report(path):
     ds = ogr.Open(path)
     for li in range(ds.GetLayerCount()):
@@ -45,7 +35,7 @@ def report(path):
             g = f.GetGeometryRef()
             if g is None:
                 continue
-            print("G|%s|%s|%s" % (f.GetField("EntityHandle"), g.GetGeometryName(), fmt(coords(g))))
+            print("G|%s|%s|%s" % (f.GetField("EntityHandle"), g.GetGeometryName(), fmt_points(coords(g))))
 
 
 def make(out):
@@ -59,7 +49,7 @@ def make(out):
             g = ogr.CreateGeometryFromWkt(wkt)
             f.SetGeometry(g)
             layer.CreateFeature(f)
-            rep.write("W|%s|%s\n" % (g.GetGeometryName(), fmt(coords(g))))
+            rep.write("W|%s|%s\n" % (g.GetGeometryName(), fmt_points(coords(g))))
     ds = None
 
 
