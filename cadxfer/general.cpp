@@ -41,20 +41,28 @@ int ad_genInitRead(void) {
     return 0;
 }
 
-int ad_genInitWrite(void) { return init(14, 4096, 1, 4096); }
+int ad_genInitWrite(void) {
+    return init(14, 4096, 1, 4096);
+}
 
-int ad_genQuitRead(void) { return quit(); }
-int ad_genQuitWrite(void) { return quit(); }
+int ad_genQuitRead(void) {
+    return quit();
+}
+int ad_genQuitWrite(void) {
+    return quit();
+}
 
-int ad_genFileOk(void) { return -1; }
+int ad_genFileOk(void) {
+    return -1;
+}
 
 int ad_genGetEntName(AdEntRec rec, char** name) {
     static const char* const names[] = {
-        nullptr,     "ADLine",     "ADPoint",    "ADCircle",  "ADShape",    "ADEllipse",   "ADSpline",
-        "ADText",    "ADArc",      "ADTrace",    "ADRegion",  "ADSolid",    "ADBlock",     "ADEndblk",
-        "ADInsert",  "ADAttdef",   "ADAttrib",   "ADSeqend",  nullptr,      "ADPolyline",  "ADVertex",
-        "ADLine3d",  "ADFace3d",   "ADDimension", "ADViewport", "ADSolid3d", "ADRay",      "ADXline",
-        "ADMtext",   "ADLeader",   "ADTolerance", "ADMline"};
+        nullptr,    "ADLine",   "ADPoint",     "ADCircle",   "ADShape",   "ADEllipse",  "ADSpline",
+        "ADText",   "ADArc",    "ADTrace",     "ADRegion",   "ADSolid",   "ADBlock",    "ADEndblk",
+        "ADInsert", "ADAttdef", "ADAttrib",    "ADSeqend",   nullptr,     "ADPolyline", "ADVertex",
+        "ADLine3d", "ADFace3d", "ADDimension", "ADViewport", "ADSolid3d", "ADRay",      "ADXline",
+        "ADMtext",  "ADLeader", "ADTolerance", "ADMline"};
     if (!name) return -3;
     int t = rec.hdr.enttype;
     if (t < 0 || t >= static_cast<int>(sizeof names / sizeof names[0]) || !names[t]) return 1;

@@ -14,9 +14,13 @@ int64_t g_id; // id handed out by the last read: the chain's first entity, not w
 enum { END = -1, BROKEN = -2, NOMEM = -3 };
 
 // Kit answer of an entity read as the layer's code: end or a damaged file.
-int read_code(int kit_rc) { return kit_rc == 1 ? END : BROKEN; }
+int read_code(int kit_rc) {
+    return kit_rc == 1 ? END : BROKEN;
+}
 
-AdEntRec* new_record() { return static_cast<AdEntRec*>(std::calloc(1, sizeof(AdEntRec))); }
+AdEntRec* new_record() {
+    return static_cast<AdEntRec*>(std::calloc(1, sizeof(AdEntRec)));
+}
 
 // The kit's current entity into rec: header, body and extended data; every
 // pointer that does not belong to the entity is cleared.
@@ -126,10 +130,12 @@ int spline_arrays(int32_t file, AdEntRec* rec) {
     // the kit's counts are of the values it holds, so these sizes are real data
     if (s.nctrl > 0) {
         size_t c = static_cast<size_t>(s.nctrl);
-        if (s.nknots > 0 && !(rec->knots = static_cast<double*>(std::calloc(static_cast<size_t>(s.nknots), sizeof(double)))))
+        if (s.nknots > 0 &&
+            !(rec->knots = static_cast<double*>(std::calloc(static_cast<size_t>(s.nknots), sizeof(double)))))
             return NOMEM;
         if (!(rec->points = static_cast<double*>(std::calloc(c, 3 * sizeof(double))))) return NOMEM;
-        if ((s.flags & 4) && !(rec->weights = static_cast<double*>(std::calloc(c, sizeof(double))))) return NOMEM;
+        if ((s.flags & 4) && !(rec->weights = static_cast<double*>(std::calloc(c, sizeof(double)))))
+            return NOMEM;
         for (int32_t i = 0; i < s.nknots; ++i)
             if (adk_rd_spline_knot(file, i, &rec->knots[i]) != 0) return BROKEN;
         for (int32_t i = 0; i < s.nctrl; ++i)
@@ -138,7 +144,8 @@ int spline_arrays(int32_t file, AdEntRec* rec) {
             for (int32_t i = 0; i < s.nctrl; ++i)
                 if (adk_rd_spline_weight(file, i, &rec->weights[i]) != 0) return BROKEN;
     } else if (s.nfit > 0) {
-        if (!(rec->points = static_cast<double*>(std::calloc(static_cast<size_t>(s.nfit), 3 * sizeof(double)))))
+        if (!(rec->points =
+                  static_cast<double*>(std::calloc(static_cast<size_t>(s.nfit), 3 * sizeof(double)))))
             return NOMEM;
         for (int32_t i = 0; i < s.nfit; ++i)
             if (adk_rd_spline_fit(file, i, &rec->points[3 * i]) != 0) return BROKEN;
@@ -164,7 +171,8 @@ int solid_text(int32_t file, AdEntRec* rec) {
     size_t lines = 0, bytes = 0;
     int rc;
     if (adk_rd_solid_rewind(file) != 0) return BROKEN;
-    while ((rc = solid_line(file, line)) == 0) ++lines, bytes += line.size();
+    while ((rc = solid_line(file, line)) == 0)
+        ++lines, bytes += line.size();
     if (rc < 0) return BROKEN;
     if (lines == 0) return 0;
     char* text = static_cast<char*>(std::malloc(bytes + lines));
@@ -194,12 +202,18 @@ int gather(int32_t file, const int64_t** id, AdEntRec* rec) {
     g_id = rec->hdr.id;
     if (id) *id = &g_id;
     switch (rec->hdr.enttype) {
-    case ADK_POLYLINE: return polyline_chain(file, rec);
-    case ADK_SPLINE: return spline_arrays(file, rec);
-    case ADK_MLINE: return mline_chain(file, rec);
-    case ADK_MTEXT: return mtext_chain(file, rec);
-    case ADK_SOLID3D: return solid_text(file, rec);
-    default: return 0;
+    case ADK_POLYLINE:
+        return polyline_chain(file, rec);
+    case ADK_SPLINE:
+        return spline_arrays(file, rec);
+    case ADK_MLINE:
+        return mline_chain(file, rec);
+    case ADK_MTEXT:
+        return mtext_chain(file, rec);
+    case ADK_SOLID3D:
+        return solid_text(file, rec);
+    default:
+        return 0;
     }
 }
 
@@ -219,7 +233,9 @@ int ad_rdOpenFile(const char* path, int32_t* file) {
     return 0;
 }
 
-int ad_rdCloseFile(int32_t file) { return adk_rd_close(file) == 0 ? 0 : -1; }
+int ad_rdCloseFile(int32_t file) {
+    return adk_rd_close(file) == 0 ? 0 : -1;
+}
 
 int ad_rdGetHdrVar(int32_t, AdHdrVars** hdr) {
     if (!hdr) return -3;
@@ -238,7 +254,8 @@ int ad_rdGetTbl(int32_t file, int32_t type, int32_t* count, AdTblRec*** entries)
     auto** array = static_cast<AdTblRec**>(std::calloc(static_cast<size_t>(n), sizeof(AdTblRec*)));
     if (!array) return -3;
     auto drop = [&](int32_t made, int code) {
-        for (int32_t k = 0; k < made; ++k) std::free(array[k]);
+        for (int32_t k = 0; k < made; ++k)
+            std::free(array[k]);
         std::free(array);
         return code;
     };
@@ -259,7 +276,9 @@ int ad_rdGetTbl(int32_t file, int32_t type, int32_t* count, AdTblRec*** entries)
     return 0;
 }
 
-int ad_rdInitGetNextBlock(int32_t file) { return adk_rd_blocks_begin(file) == 0 ? 0 : -1; }
+int ad_rdInitGetNextBlock(int32_t file) {
+    return adk_rd_blocks_begin(file) == 0 ? 0 : -1;
+}
 
 int ad_rdGetNextBlock(int32_t file, AdBlockRec** block) {
     if (!block) return -3;
@@ -306,7 +325,9 @@ int ad_rdGetNextBlock(int32_t file, AdBlockRec** block) {
     return 0;
 }
 
-int ad_rdInitGetNext(int32_t file) { return adk_rd_entities_begin(file) == 0 ? 0 : -1; }
+int ad_rdInitGetNext(int32_t file) {
+    return adk_rd_entities_begin(file) == 0 ? 0 : -1;
+}
 
 int ad_rdGetNext(int32_t file, const int64_t** id, AdEntRec* rec) {
     if (!rec) return -3;

@@ -10,8 +10,12 @@ namespace {
 
 AdHdrVars g_write_hdr;
 
-bool dwg_kind(int32_t kind) { return kind >= 10 && kind <= 12; }
-bool dxf_kind(int32_t kind) { return kind >= 100 && kind <= 102; }
+bool dwg_kind(int32_t kind) {
+    return kind >= 10 && kind <= 12;
+}
+bool dxf_kind(int32_t kind) {
+    return kind >= 100 && kind <= 102;
+}
 
 // The header fields a write takes from a record; the rest keep the values of
 // the entity written before.
@@ -77,7 +81,9 @@ int ad_wrtOpenFile(const char* path, int32_t* file, int32_t kind) {
     return 0;
 }
 
-int ad_wrtCloseFile(int32_t file) { return adk_wrt_close(file) == 0 ? 0 : -1; }
+int ad_wrtCloseFile(int32_t file) {
+    return adk_wrt_close(file) == 0 ? 0 : -1;
+}
 
 int ad_wrtGetDefHdrVar(AdHdrVars* dest) {
     if (!dest) return -3;
@@ -99,7 +105,9 @@ int ad_wrtPutHdrVar(int32_t file, const AdHdrVars* src, int32_t kind) {
     return adk_wrt_header(file, &g_write_hdr, flag) == 0 ? 0 : -1;
 }
 
-int ad_wrtDxfInitTableSection(int32_t file) { return adk_wrt_section(file, "TABLES") == 0 ? 0 : -1; }
+int ad_wrtDxfInitTableSection(int32_t file) {
+    return adk_wrt_section(file, "TABLES") == 0 ? 0 : -1;
+}
 
 int ad_wrtPutTbl(int32_t file, int32_t kind, int32_t type, int32_t count, AdTblRec** entries) {
     if (type < 0 || type > 7 || count < 0 || (!dwg_kind(kind) && !dxf_kind(kind))) return -1;
@@ -116,7 +124,9 @@ int ad_wrtPutTbl(int32_t file, int32_t kind, int32_t type, int32_t count, AdTblR
     return 0;
 }
 
-int ad_wrtDxfEndSection(int32_t file) { return adk_wrt_end_section(file) == 0 ? 0 : -1; }
+int ad_wrtDxfEndSection(int32_t file) {
+    return adk_wrt_end_section(file) == 0 ? 0 : -1;
+}
 
 int ad_wrtPutBlockSection(int32_t file, int32_t kind, int32_t count, AdBlockRec** blocks) {
     if (count < 0 || (!dwg_kind(kind) && !dxf_kind(kind))) return -1;
@@ -177,6 +187,8 @@ int ad_wrtPutThis(int32_t file, AdEntRec* first) {
     return 0;
 }
 
-int ad_wrtPutAll(void) { return 0; }
+int ad_wrtPutAll(void) {
+    return 0;
+}
 
 } // extern "C"

@@ -29,27 +29,31 @@ extern "C" {
    the header's extents from the entities written. DWG kinds have no writer
    yet in the kit and fail at open. */
 enum {
-    AD_KIND_DWG = 10, AD_KIND_DWG_B = 11, AD_KIND_DWG_EXTENTS = 12,
-    AD_KIND_DXF = 100, AD_KIND_DXF_B = 101, AD_KIND_DXF_EXTENTS = 102
+    AD_KIND_DWG = 10,
+    AD_KIND_DWG_B = 11,
+    AD_KIND_DWG_EXTENTS = 12,
+    AD_KIND_DXF = 100,
+    AD_KIND_DXF_B = 101,
+    AD_KIND_DXF_EXTENTS = 102
 };
 
-typedef AdkHeaderVars AdHdrVars; /* header variables (2024 bytes) */
-typedef AdkTableEntry AdTblRec;  /* one symbol-table entry (1336 bytes) */
+typedef AdkHeaderVars AdHdrVars;  /* header variables (2024 bytes) */
+typedef AdkTableEntry AdTblRec;   /* one symbol-table entry (1336 bytes) */
 typedef AdkXdataItem AdXdataItem; /* one extended-data item (264 bytes) */
 
 /* Entity record: the kit's header and body and what the reader gathers for
    it. A chain is a first record and the records after it through next
    (polyline vertices, multi-line vertices, continued MTEXT). */
 typedef struct AdEntRec {
-    AdkEntHeader hdr;       /* type code first */
-    AdkEntBody body;        /* layout named for the type */
+    AdkEntHeader hdr; /* type code first */
+    AdkEntBody body;  /* layout named for the type */
     int32_t xdata_count;
-    AdXdataItem* xdata;     /* xdata_count items */
-    double* knots;          /* SPLINE: body.spline.nknots */
-    double* weights;        /* rational SPLINE: one per control point */
-    double* points;         /* SPLINE: nctrl control points, or without them nfit fit points (x, y, z) */
-    char* solid_text;       /* 3DSOLID: its lines joined by line feeds; null without lines */
-    struct AdEntRec* next;  /* next record of the chain */
+    AdXdataItem* xdata;    /* xdata_count items */
+    double* knots;         /* SPLINE: body.spline.nknots */
+    double* weights;       /* rational SPLINE: one per control point */
+    double* points;        /* SPLINE: nctrl control points, or without them nfit fit points (x, y, z) */
+    char* solid_text;      /* 3DSOLID: its lines joined by line feeds; null without lines */
+    struct AdEntRec* next; /* next record of the chain */
     uint8_t reserved[4];
 } AdEntRec;
 

@@ -31,7 +31,8 @@ inline std::string scratch(const std::string& name) {
 
 inline void set_point(double* d, std::initializer_list<double> p) {
     int k = 0;
-    for (double v : p) d[k++] = v;
+    for (double v : p)
+        d[k++] = v;
 }
 
 inline AdEntRec* rec(int16_t type, const char* layer = "0", int16_t color = 256) {
@@ -45,12 +46,14 @@ inline AdEntRec* rec(int16_t type, const char* layer = "0", int16_t color = 256)
 
 // Appends r to the chain that starts at first; returns r.
 inline AdEntRec* chain(AdEntRec* first, AdEntRec* r) {
-    while (first->next) first = first->next;
+    while (first->next)
+        first = first->next;
     first->next = r;
     return r;
 }
 
-inline AdEntRec* line(std::initializer_list<double> a, std::initializer_list<double> b, const char* layer = "0") {
+inline AdEntRec* line(std::initializer_list<double> a, std::initializer_list<double> b,
+                      const char* layer = "0") {
     AdEntRec* r = rec(ADK_LINE, layer);
     set_point(r->body.line.start, a);
     set_point(r->body.line.end, b);
@@ -64,7 +67,8 @@ inline AdEntRec* vertex(std::initializer_list<double> p, double bulge = 0) {
     return r;
 }
 
-inline AdEntRec* text_rec(int16_t type, std::initializer_list<double> p, const char* value, const char* tag = "") {
+inline AdEntRec* text_rec(int16_t type, std::initializer_list<double> p, const char* value,
+                          const char* tag = "") {
     AdEntRec* r = rec(type);
     set_point(r->body.text.pt, p);
     r->body.text.height = 0.25;

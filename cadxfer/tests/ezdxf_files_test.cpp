@@ -12,7 +12,9 @@ class EzdxfFiles : public ::testing::TestWithParam<const char*> {
     void TearDown() override { ad_genQuitRead(); }
 };
 
-std::string fixture(const std::string& name) { return std::string(CADXFER_FIXTURE_DIR) + "/" + name; }
+std::string fixture(const std::string& name) {
+    return std::string(CADXFER_FIXTURE_DIR) + "/" + name;
+}
 
 } // namespace
 

@@ -28,16 +28,19 @@ std::vector<std::string> split_lines(const std::string& s) {
 std::string mutate(const std::string& src, std::mt19937& gen) {
     auto lines = split_lines(src);
     auto pick = [&](size_t n) { return std::uniform_int_distribution<size_t>(0, n - 1)(gen); };
-    static const char* const values[] = {"0", "-1", "1", "3", "4", "100", "32767", "-32768", "2147483647",
-                                         "1e300", "-0.0", "", "SEQEND", "VERTEX", "ENDBLK", "POLYLINE",
-                                         "MTEXT", "SPLINE", "MLINE", "3DSOLID", "ATTRIB", "\x80\xff"};
-    static const char* const codes[] = {"0", "8", "10", "40", "66", "70", "71", "72", "73", "74", "1001",
-                                        "1070", "1010", "1004", "102", "999"};
+    static const char* const values[] = {"0",      "-1",      "1",          "3",        "4",     "100",
+                                         "32767",  "-32768",  "2147483647", "1e300",    "-0.0",  "",
+                                         "SEQEND", "VERTEX",  "ENDBLK",     "POLYLINE", "MTEXT", "SPLINE",
+                                         "MLINE",  "3DSOLID", "ATTRIB",     "\x80\xff"};
+    static const char* const codes[] = {"0",  "8",  "10",   "40",   "66",   "70",   "71",  "72",
+                                        "73", "74", "1001", "1070", "1010", "1004", "102", "999"};
     int edits = 1 + static_cast<int>(pick(3));
     for (int k = 0; k < edits && lines.size() > 4; ++k) {
         size_t g = 2 * pick(lines.size() / 2); // a code line
         switch (pick(8)) {
-        case 0: lines.erase(lines.begin() + static_cast<long>(g), lines.begin() + static_cast<long>(g + 2)); break;
+        case 0:
+            lines.erase(lines.begin() + static_cast<long>(g), lines.begin() + static_cast<long>(g + 2));
+            break;
         case 1: {
             size_t from = 2 * pick(lines.size() / 2);
             lines.insert(lines.begin() + static_cast<long>(g), lines.begin() + static_cast<long>(from),
@@ -45,17 +48,26 @@ std::string mutate(const std::string& src, std::mt19937& gen) {
             break;
         }
         case 2:
-        case 3: lines[g + 1] = values[pick(std::size(values))]; break;
-        case 4: lines[g] = codes[pick(std::size(codes))]; break;
-        case 5: std::swap(lines[g + 1], lines[2 * pick(lines.size() / 2) + 1]); break;
+        case 3:
+            lines[g + 1] = values[pick(std::size(values))];
+            break;
+        case 4:
+            lines[g] = codes[pick(std::size(codes))];
+            break;
+        case 5:
+            std::swap(lines[g + 1], lines[2 * pick(lines.size() / 2) + 1]);
+            break;
         case 6:
             if (!lines[g + 1].empty()) lines[g + 1][pick(lines[g + 1].size())] = static_cast<char>(pick(256));
             break;
-        default: lines.resize(g + 1 + pick(2)); break; // truncated
+        default:
+            lines.resize(g + 1 + pick(2));
+            break; // truncated
         }
     }
     std::string out;
-    for (const auto& l : lines) out += l + "\n";
+    for (const auto& l : lines)
+        out += l + "\n";
     return out;
 }
 
@@ -63,7 +75,8 @@ std::string mutate(const std::string& src, std::mt19937& gen) {
 std::string mutate_bytes(std::string s, std::mt19937& gen) {
     auto pick = [&](size_t n) { return std::uniform_int_distribution<size_t>(0, n - 1)(gen); };
     if (pick(5) == 0) return s.substr(0, 22 + pick(s.size() - 22));
-    for (int k = 1 + static_cast<int>(pick(3)); k > 0; --k) s[22 + pick(s.size() - 22)] = static_cast<char>(pick(256));
+    for (int k = 1 + static_cast<int>(pick(3)); k > 0; --k)
+        s[22 + pick(s.size() - 22)] = static_cast<char>(pick(256));
     return s;
 }
 
@@ -80,13 +93,15 @@ bool exercise(const std::string& path) {
         int32_t n = 0;
         AdTblRec** e = nullptr;
         if (ad_rdGetTbl(f, type, &n, &e) == 0)
-            for (int32_t k = 0; k < n; ++k) std::free(e[k]);
+            for (int32_t k = 0; k < n; ++k)
+                std::free(e[k]);
         std::free(e);
     }
     ad_rdInitGetNextBlock(f);
     AdBlockRec* b = nullptr;
     int rc;
-    for (int k = 0; k < 100000 && (rc = ad_rdGetNextBlock(f, &b)) == 0; ++k) ad_genFreeBlock(b);
+    for (int k = 0; k < 100000 && (rc = ad_rdGetNextBlock(f, &b)) == 0; ++k)
+        ad_genFreeBlock(b);
     EXPECT_LT(rc, 0);
     ad_rdInitGetNext(f);
     int64_t last = 0;

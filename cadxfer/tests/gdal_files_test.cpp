@@ -13,7 +13,8 @@ struct GdalFiles : ::testing::Test {
 
 std::string hex_handle(const AdEntRec* r) {
     uint64_t h = 0;
-    for (uint8_t b : r->hdr.handle) h = h << 8 | b;
+    for (uint8_t b : r->hdr.handle)
+        h = h << 8 | b;
     char s[24];
     std::snprintf(s, sizeof s, "%llX", static_cast<unsigned long long>(h));
     return s;
@@ -23,10 +24,18 @@ std::string hex_handle(const AdEntRec* r) {
 // points, texts and inserts (their insertion point), straight polylines.
 bool own_points(const AdEntRec* r, std::vector<double>& v) {
     switch (r->hdr.enttype) {
-    case ADK_LINE: add(v, r->body.line.start), add(v, r->body.line.end); return true;
-    case ADK_POINT: add(v, r->body.point.pt); return true;
-    case ADK_TEXT: add(v, r->body.text.pt); return true;
-    case ADK_INSERT: add(v, r->body.insert.pt); return true;
+    case ADK_LINE:
+        add(v, r->body.line.start), add(v, r->body.line.end);
+        return true;
+    case ADK_POINT:
+        add(v, r->body.point.pt);
+        return true;
+    case ADK_TEXT:
+        add(v, r->body.text.pt);
+        return true;
+    case ADK_INSERT:
+        add(v, r->body.insert.pt);
+        return true;
     case ADK_POLYLINE:
         if (r->body.polyline.flags & (1 | 16 | 64)) return false; // closed rings and meshes come as faces
         for (const AdEntRec* p = r->next; p; p = p->next) {
@@ -34,13 +43,15 @@ bool own_points(const AdEntRec* r, std::vector<double>& v) {
             add(v, p->body.vertex.pt);
         }
         return true;
-    default: return false;
+    default:
+        return false;
     }
 }
 
 std::string joined(const std::vector<double>& v) {
     std::string s;
-    for (double x : v) s += (s.empty() ? "" : " ") + fmt(x);
+    for (double x : v)
+        s += (s.empty() ? "" : " ") + fmt(x);
     return s;
 }
 
@@ -61,12 +72,13 @@ TEST_F(GdalFiles, GdalAgreesOnTheGeometryOfEzdxfFiles) {
         }
         ad_rdCloseFile(f);
         size_t matched = 0;
-        for (const auto& l :
-             lines_of(run("/usr/bin/python3 " CADXFER_TEST_DIR "/gdal_oracle.py report '" + path + "' 2>/dev/null"))) {
+        for (const auto& l : lines_of(run("/usr/bin/python3 " CADXFER_TEST_DIR "/gdal_oracle.py report '" +
+                                          path + "' 2>/dev/null"))) {
             auto g = split(l, '|', 4);
             if (g.size() != 4 || !ours.count(g[1])) continue;
             // both parse the same digits
-            EXPECT_TRUE(numbers_close(ours[g[1]], g[3], 1e-12)) << version << " " << l << "\n ours: " << ours[g[1]];
+            EXPECT_TRUE(numbers_close(ours[g[1]], g[3], 1e-12))
+                << version << " " << l << "\n ours: " << ours[g[1]];
             ++matched;
         }
         EXPECT_GE(matched, 10u) << version;
@@ -89,8 +101,10 @@ TEST_F(GdalFiles, GdalWrittenFileReadsAsGdalWroteIt) {
         }
         std::vector<double> v;
         if (r->hdr.enttype == ADK_POLYLINE)
-            for (const AdEntRec* p = r->next; p; p = p->next) add(v, p->body.vertex.pt);
-        else ASSERT_TRUE(own_points(r.get(), v)) << r->hdr.enttype;
+            for (const AdEntRec* p = r->next; p; p = p->next)
+                add(v, p->body.vertex.pt);
+        else
+            ASSERT_TRUE(own_points(r.get(), v)) << r->hdr.enttype;
         read.push_back(std::string(r->hdr.enttype == ADK_POINT ? "POINT" : "LINESTRING") + "|" + joined(v));
     }
     ad_rdCloseFile(f);

@@ -26,17 +26,21 @@ class Reading : public ::testing::Test {
     int32_t file_ = 0;
 };
 
-Dxf entities() { return Dxf().section("ENTITIES"); }
+Dxf entities() {
+    return Dxf().section("ENTITIES");
+}
 
 Dxf& polyline(Dxf& d, int vertices) {
     d.ent("POLYLINE").g(66, 1).pt(10, 0, 0).g(70, 0);
-    for (int k = 0; k < vertices; ++k) d.ent("VERTEX").pt(10, k, 2 * k);
+    for (int k = 0; k < vertices; ++k)
+        d.ent("VERTEX").pt(10, k, 2 * k);
     return d;
 }
 
 int chain_length(const AdEntRec* r) {
     int n = 0;
-    for (; r; r = r->next) ++n;
+    for (; r; r = r->next)
+        ++n;
     return n;
 }
 
@@ -177,7 +181,8 @@ TEST_F(Reading, BlockWhoseEntitiesFailIsFreedAndItsCodePassedOn) {
 TEST_F(Reading, ExtendedDataBeyondTenItemsIsGatheredWhole) {
     Dxf d = entities();
     d.ent("LINE").pt(10, 0, 0).pt(11, 1, 1).g(1001, "SORRELIN");
-    for (int k = 0; k < 24; ++k) d.g(1070, k);
+    for (int k = 0; k < 24; ++k)
+        d.g(1070, k);
     d.g(1010, 1.5).g(1020, 2.5).g(1030, 3.5).g(1004, "00FF7F");
     int32_t f = open(d.endsec(), "xdata.dxf");
     RecPtr r = new_rec();
@@ -203,7 +208,8 @@ TEST_F(Reading, TableCountIsTheEntriesPresentAndTypesOutsideGiveNothing) {
     ASSERT_EQ(n, 2);
     EXPECT_STREQ(e[1]->name, "B");
     EXPECT_EQ(e[1]->u.layer.color, -5);
-    for (int k = 0; k < n; ++k) std::free(e[k]);
+    for (int k = 0; k < n; ++k)
+        std::free(e[k]);
     std::free(e);
     for (int32_t type : {9, -1, 1000}) {
         n = -1;
@@ -291,9 +297,9 @@ TEST(EntityNames, NamesOfTheTypeCodes) {
     struct Case {
         int16_t code;
         const char* name; // null: none
-    } cases[] = {{1, "ADLine"},     {6, "ADSpline"}, {13, "ADEndblk"}, {17, "ADSeqend"},  {18, nullptr},
-                 {19, "ADPolyline"}, {25, "ADSolid3d"}, {31, "ADMline"}, {32, nullptr}, {0, nullptr},
-                 {-1, nullptr}};
+    } cases[] = {{1, "ADLine"}, {6, "ADSpline"},    {13, "ADEndblk"},  {17, "ADSeqend"},
+                 {18, nullptr}, {19, "ADPolyline"}, {25, "ADSolid3d"}, {31, "ADMline"},
+                 {32, nullptr}, {0, nullptr},       {-1, nullptr}};
     for (const Case& c : cases) {
         AdEntRec r{};
         r.hdr.enttype = c.code;

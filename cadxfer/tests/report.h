@@ -62,28 +62,41 @@ inline std::string run(const std::string& cmd) {
     if (!p) return out;
     char buf[4096];
     size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0)
+        out.append(buf, n);
     pclose(p);
     return out;
 }
 
 inline std::string ezdxf_report(const std::string& path) {
-    return run(std::string("/usr/bin/python3 ") + CADXFER_TEST_DIR "/ezdxf_oracle.py report '" + path + "' 2>&1");
+    return run(std::string("/usr/bin/python3 ") + CADXFER_TEST_DIR "/ezdxf_oracle.py report '" + path +
+               "' 2>&1");
 }
 
-inline void add(std::vector<double>& v, const double* p, int n = 3) { v.insert(v.end(), p, p + n); }
+inline void add(std::vector<double>& v, const double* p, int n = 3) {
+    v.insert(v.end(), p, p + n);
+}
 
 // The numbers and text of a chain as number_list() and text_of() give them.
 inline void describe(const AdEntRec* r, std::vector<double>& v, std::string& text) {
     const AdkEntBody& b = r->body;
     switch (r->hdr.enttype) {
-    case ADK_LINE: case ADK_LINE3D: add(v, b.line.start), add(v, b.line.end); break;
-    case ADK_POINT: add(v, b.point.pt); break;
-    case ADK_CIRCLE: add(v, b.circle.center), v.push_back(b.circle.radius); break;
+    case ADK_LINE:
+    case ADK_LINE3D:
+        add(v, b.line.start), add(v, b.line.end);
+        break;
+    case ADK_POINT:
+        add(v, b.point.pt);
+        break;
+    case ADK_CIRCLE:
+        add(v, b.circle.center), v.push_back(b.circle.radius);
+        break;
     case ADK_ARC:
         add(v, b.arc.center), v.insert(v.end(), {b.arc.radius, b.arc.startangle, b.arc.endangle});
         break;
-    case ADK_SHAPE: add(v, b.shape.pt), v.push_back(b.shape.size), text = b.shape.name; break;
+    case ADK_SHAPE:
+        add(v, b.shape.pt), v.push_back(b.shape.size), text = b.shape.name;
+        break;
     case ADK_ELLIPSE:
         add(v, b.ellipse.center), add(v, b.ellipse.majoraxis);
         v.insert(v.end(), {b.ellipse.ratio, b.ellipse.startparam, b.ellipse.endparam});
@@ -101,19 +114,28 @@ inline void describe(const AdEntRec* r, std::vector<double>& v, std::string& tex
         if (nfit) add(v, r->points, 3 * nfit);
         break;
     }
-    case ADK_TEXT: case ADK_ATTDEF: case ADK_ATTRIB:
+    case ADK_TEXT:
+    case ADK_ATTDEF:
+    case ADK_ATTRIB:
         add(v, b.text.pt), v.push_back(b.text.height), v.push_back(b.text.rotation);
         text = r->hdr.enttype == ADK_TEXT ? std::string(b.text.text)
                                           : std::string(b.text.tag) + "=" + b.text.text;
         break;
-    case ADK_TRACE: case ADK_SOLID: case ADK_FACE3D:
-        for (int q = 0; q < 4; ++q) add(v, b.face.corner[q]);
+    case ADK_TRACE:
+    case ADK_SOLID:
+    case ADK_FACE3D:
+        for (int q = 0; q < 4; ++q)
+            add(v, b.face.corner[q]);
         break;
     case ADK_INSERT:
         add(v, b.insert.pt), add(v, b.insert.scale), v.push_back(b.insert.rotation), text = b.insert.name;
         break;
-    case ADK_POLYLINE: v.push_back(b.polyline.flags & 0xFF); break;
-    case ADK_VERTEX: add(v, b.vertex.pt), v.push_back(b.vertex.bulge); break;
+    case ADK_POLYLINE:
+        v.push_back(b.polyline.flags & 0xFF);
+        break;
+    case ADK_VERTEX:
+        add(v, b.vertex.pt), v.push_back(b.vertex.bulge);
+        break;
     case ADK_DIMENSION:
         add(v, b.dimension.defpt), add(v, b.dimension.textmid), v.push_back(b.dimension.dimtype & 7);
         text = b.dimension.block;
@@ -121,30 +143,42 @@ inline void describe(const AdEntRec* r, std::vector<double>& v, std::string& tex
     case ADK_VIEWPORT:
         add(v, b.viewport.center), v.push_back(b.viewport.width), v.push_back(b.viewport.height);
         break;
-    case ADK_RAY: case ADK_XLINE: add(v, b.ray.pt), add(v, b.ray.dir); break;
+    case ADK_RAY:
+    case ADK_XLINE:
+        add(v, b.ray.pt), add(v, b.ray.dir);
+        break;
     case ADK_MTEXT:
         add(v, b.mtext.pt), v.push_back(b.mtext.height);
-        for (const AdEntRec* p = r; p; p = p->next) text += p->body.mtext.text;
+        for (const AdEntRec* p = r; p; p = p->next)
+            text += p->body.mtext.text;
         break;
     case ADK_LEADER:
         v.push_back(b.leader.npoints);
-        for (int q = 0; q < b.leader.npoints; ++q) add(v, b.leader.pt[q]);
+        for (int q = 0; q < b.leader.npoints; ++q)
+            add(v, b.leader.pt[q]);
         break;
-    case ADK_TOLERANCE: add(v, b.tolerance.pt), text = b.tolerance.text; break;
+    case ADK_TOLERANCE:
+        add(v, b.tolerance.pt), text = b.tolerance.text;
+        break;
     case ADK_MLINE: {
         std::vector<double> pts;
-        for (const AdEntRec* p = r->next; p; p = p->next) add(pts, p->body.mlinevertex.pt);
+        for (const AdEntRec* p = r->next; p; p = p->next)
+            add(pts, p->body.mlinevertex.pt);
         v.push_back(static_cast<double>(pts.size() / 3));
         v.insert(v.end(), pts.begin(), pts.end());
         break;
     }
-    case ADK_SOLID3D: text = r->solid_text ? r->solid_text : ""; break;
-    default: break;
+    case ADK_SOLID3D:
+        text = r->solid_text ? r->solid_text : "";
+        break;
+    default:
+        break;
     }
 }
 
 inline std::string escape_lf(std::string s) {
-    for (size_t at = 0; (at = s.find('\n', at)) != std::string::npos; at += 2) s.replace(at, 1, "\\n");
+    for (size_t at = 0; (at = s.find('\n', at)) != std::string::npos; at += 2)
+        s.replace(at, 1, "\\n");
     return s;
 }
 
@@ -154,7 +188,8 @@ inline void entity_lines(const AdEntRec* r, const char* space, std::vector<std::
     std::string text;
     describe(r, v, text);
     std::string nums;
-    for (double x : v) nums += (nums.empty() ? "" : " ") + fmt(x);
+    for (double x : v)
+        nums += (nums.empty() ? "" : " ") + fmt(x);
     const char* sp = space ? space : (r->hdr.paperspace ? "p" : "m");
     out.push_back(std::string("E|") + sp + "|" + std::to_string(r->hdr.enttype) + "|" + r->hdr.layer + "|" +
                   std::to_string(r->hdr.color) + "|" + nums + "|" + escape_lf(text));
@@ -163,24 +198,32 @@ inline void entity_lines(const AdEntRec* r, const char* space, std::vector<std::
         std::string val;
         if (x.code >= 1010 && x.code <= 1013)
             val = fmt(x.value.point[0]) + " " + fmt(x.value.point[1]) + " " + fmt(x.value.point[2]);
-        else if (x.code >= 1040 && x.code <= 1042) val = fmt(x.value.real);
-        else if (x.code == 1070) val = std::to_string(x.value.i16);
-        else if (x.code == 1071) val = std::to_string(x.value.i32);
+        else if (x.code >= 1040 && x.code <= 1042)
+            val = fmt(x.value.real);
+        else if (x.code == 1070)
+            val = std::to_string(x.value.i16);
+        else if (x.code == 1071)
+            val = std::to_string(x.value.i32);
         else if (x.code == 1004) {
             char h[3];
-            for (int32_t q = 0; q < x.length; ++q) std::snprintf(h, sizeof h, "%02X", x.value.bytes[q]), val += h;
-        } else val = x.value.text;
+            for (int32_t q = 0; q < x.length; ++q)
+                std::snprintf(h, sizeof h, "%02X", x.value.bytes[q]), val += h;
+        } else
+            val = x.value.text;
         out.push_back("X|" + std::to_string(x.code) + "|" + val);
     }
     if (r->hdr.enttype == ADK_POLYLINE)
-        for (const AdEntRec* p = r->next; p; p = p->next) entity_lines(p, space, out);
+        for (const AdEntRec* p = r->next; p; p = p->next)
+            entity_lines(p, space, out);
 }
 
 struct Freer {
     void operator()(AdEntRec* r) const { ad_genFreeEntLst(r); }
 };
 using RecPtr = std::unique_ptr<AdEntRec, Freer>;
-inline RecPtr new_rec() { return RecPtr(static_cast<AdEntRec*>(std::calloc(1, sizeof(AdEntRec)))); }
+inline RecPtr new_rec() {
+    return RecPtr(static_cast<AdEntRec*>(std::calloc(1, sizeof(AdEntRec))));
+}
 
 // The report of an open read file, as cadxfer delivers it. Fails the test on
 // a read that ends with anything but the end code.
@@ -202,7 +245,8 @@ inline std::vector<std::string> cadxfer_report(int32_t file) {
     while ((rc = ad_rdGetNextBlock(file, &b)) == 0) {
         if (!b) continue;
         std::vector<std::string> ents;
-        for (AdBlockNode* n = b->entities; n; n = n->next) entity_lines(n->first, "b", ents);
+        for (AdBlockNode* n = b->entities; n; n = n->next)
+            entity_lines(n->first, "b", ents);
         out.push_back(std::string("B|") + b->hdr.name + "|" + std::to_string(ents.size()));
         out.insert(out.end(), ents.begin(), ents.end());
         ad_genFreeBlock(b);
@@ -233,7 +277,8 @@ inline std::vector<std::string> cadxfer_report(const std::string& path) {
 }
 
 inline std::string upper(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    for (char& c : s)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return s;
 }
 
@@ -260,16 +305,21 @@ inline bool numbers_close(const std::string& a, const std::string& b, double tol
 
 // Compares two reports: table names as sets per type (without case), every
 // other line in order, numbers within tol (relative above 1).
-inline void expect_reports_match(const std::vector<std::string>& expected, const std::vector<std::string>& actual,
-                                 double tol, const std::string& what) {
+inline void expect_reports_match(const std::vector<std::string>& expected,
+                                 const std::vector<std::string>& actual, double tol,
+                                 const std::string& what) {
     std::map<std::string, std::set<std::string>> te, ta;
     std::vector<std::string> le, la;
     for (const auto& l : expected)
-        if (l.rfind("T|", 0) == 0) te[split(l, '|')[1]].insert(upper(split(l, '|', 3)[2]));
-        else if (l.rfind("E|", 0) == 0 || l.rfind("X|", 0) == 0 || l.rfind("B|", 0) == 0) le.push_back(l);
+        if (l.rfind("T|", 0) == 0)
+            te[split(l, '|')[1]].insert(upper(split(l, '|', 3)[2]));
+        else if (l.rfind("E|", 0) == 0 || l.rfind("X|", 0) == 0 || l.rfind("B|", 0) == 0)
+            le.push_back(l);
     for (const auto& l : actual)
-        if (l.rfind("T|", 0) == 0) ta[split(l, '|')[1]].insert(upper(split(l, '|', 3)[2]));
-        else if (l.rfind("E|", 0) == 0 || l.rfind("X|", 0) == 0 || l.rfind("B|", 0) == 0) la.push_back(l);
+        if (l.rfind("T|", 0) == 0)
+            ta[split(l, '|')[1]].insert(upper(split(l, '|', 3)[2]));
+        else if (l.rfind("E|", 0) == 0 || l.rfind("X|", 0) == 0 || l.rfind("B|", 0) == 0)
+            la.push_back(l);
     EXPECT_EQ(te, ta) << what << ": table entries";
     ASSERT_EQ(le.size(), la.size()) << what << ": number of lines";
     for (size_t k = 0; k < le.size(); ++k) {

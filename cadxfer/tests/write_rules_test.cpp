@@ -24,7 +24,8 @@ class WriteRules : public ReadWrite {
 
 uint64_t handle_of(const uint8_t* h) {
     uint64_t v = 0;
-    for (int k = 0; k < 8; ++k) v = v << 8 | h[k];
+    for (int k = 0; k < 8; ++k)
+        v = v << 8 | h[k];
     return v;
 }
 
@@ -43,7 +44,8 @@ std::vector<AdEntRec> read_back(const std::string& path, AdHdrVars* hdr = nullpt
     for (;;) {
         RecPtr r = new_rec();
         if (ad_rdGetNext(f, nullptr, r.get()) != 0) break;
-        for (AdEntRec* p = r.get(); p; p = p->next) out.push_back(*p), out.back().next = nullptr;
+        for (AdEntRec* p = r.get(); p; p = p->next)
+            out.push_back(*p), out.back().next = nullptr;
     }
     ad_rdCloseFile(f);
     return out;
@@ -154,7 +156,8 @@ TEST_F(WriteRules, InsertSeqendTakesAFreshHandleAndFollowsOnlyAttribs) {
         std::strcpy(ins->body.insert.name, "B");
         set_point(ins->body.insert.scale, {1, 1, 1});
         ins->body.insert.attribsfollow = c.flag;
-        for (int k = 0; k < c.attribs; ++k) chain(ins.get(), text_rec(ADK_ATTRIB, {0, 0, 0}, "v", "T"));
+        for (int k = 0; k < c.attribs; ++k)
+            chain(ins.get(), text_rec(ADK_ATTRIB, {0, 0, 0}, "v", "T"));
         if (c.seqend_in_chain) chain(ins.get(), rec(ADK_SEQEND));
         EXPECT_EQ(ad_wrtPutThis(f, ins.get()), 0);
     }
@@ -185,38 +188,61 @@ std::string hex(const uint8_t* h) {
     std::snprintf(b, sizeof b, "%llX", static_cast<unsigned long long>(handle_of(h)));
     return b;
 }
-void* create(const char*, char*) { return &calls; }
+void* create(const char*, char*) {
+    return &calls;
+}
 int header(void*, const AdkHeaderVars* h, int32_t flag, char*) {
     return calls.push_back("header " + std::to_string(flag) + " seed " + hex(h->handseed)), 0;
 }
-int section(void*, const char* n, char*) { return calls.push_back(std::string("section ") + n), 0; }
-int end_section(void*, char*) { return calls.push_back("endsec"), 0; }
+int section(void*, const char* n, char*) {
+    return calls.push_back(std::string("section ") + n), 0;
+}
+int end_section(void*, char*) {
+    return calls.push_back("endsec"), 0;
+}
 int table_begin(void*, int32_t t, int32_t n, char*) {
     return calls.push_back("table " + std::to_string(t) + " " + std::to_string(n)), 0;
 }
 int table_entry(void*, const AdkTableEntry* e, const uint8_t*, char*) {
     return calls.push_back(std::string("entry ") + e->name), 0;
 }
-int table_end(void*, char*) { return calls.push_back("endtab"), 0; }
-int blocks_begin(void*, char*) { return calls.push_back("blocks"), 0; }
+int table_end(void*, char*) {
+    return calls.push_back("endtab"), 0;
+}
+int blocks_begin(void*, char*) {
+    return calls.push_back("blocks"), 0;
+}
 int block_header(void*, const AdkBlockHeader* b, const uint8_t*, char*) {
     return calls.push_back(std::string("block header ") + b->name), 0;
 }
-int block_headers_end(void*, char*) { return calls.push_back("block headers end"), 0; }
-int block_begin(void*, int32_t i, char*) { return calls.push_back("block " + std::to_string(i)), 0; }
-int entities_begin(void*, char*) { return calls.push_back("entities"), 0; }
-int check_entity(void*, const AdkEntHeader*, const AdkEntBody*, char*) { return 0; }
+int block_headers_end(void*, char*) {
+    return calls.push_back("block headers end"), 0;
+}
+int block_begin(void*, int32_t i, char*) {
+    return calls.push_back("block " + std::to_string(i)), 0;
+}
+int entities_begin(void*, char*) {
+    return calls.push_back("entities"), 0;
+}
+int check_entity(void*, const AdkEntHeader*, const AdkEntBody*, char*) {
+    return 0;
+}
 int entity(void*, const AdkEntHeader* h, const AdkEntBody*, const AdkXdataItem* x, int32_t n, char*) {
     std::string s = "entity " + std::to_string(h->enttype) + " " + hex(h->handle) + " " + h->layer;
     if (n) s += " xdata " + std::to_string(n) + " " + x[0].value.text;
     return calls.push_back(s), 0;
 }
-int finish(void*, const uint8_t* next, char*) { return calls.push_back("finish " + hex(next)), 0; }
-void abandon(void*) { calls.push_back("abandon"); }
+int finish(void*, const uint8_t* next, char*) {
+    return calls.push_back("finish " + hex(next)), 0;
+}
+void abandon(void*) {
+    calls.push_back("abandon");
+}
 
-const AdkWriterOps ops = {create,         header,       section,  end_section, table_begin, table_entry,
-                          table_end,      blocks_begin, block_header, block_headers_end, block_begin,
-                          entities_begin, check_entity, entity,   finish,      abandon};
+const AdkWriterOps ops = {create,      header,         section,      end_section,  table_begin,
+                          table_entry, table_end,      blocks_begin, block_header, block_headers_end,
+                          block_begin, entities_begin, check_entity, entity,       finish,
+                          abandon};
 
 } // namespace recording
 
@@ -229,7 +255,8 @@ TEST_F(WriteRules, DwgKindsGoThroughTheKitsDwgWriterInTheirOrder) {
         ASSERT_EQ(ad_wrtPutHdrVar(f, nullptr, kind), 0);
         AdTblRec* layers[] = {entry(ADK_TBL_LAYER, "0"), entry(ADK_TBL_LAYER, "WALLS")};
         ASSERT_EQ(ad_wrtPutTbl(f, kind, ADK_TBL_LAYER, 2, layers), 0);
-        for (AdTblRec* e : layers) std::free(e);
+        for (AdTblRec* e : layers)
+            std::free(e);
         auto* b1 = static_cast<AdBlockRec*>(std::calloc(1, sizeof(AdBlockRec)));
         auto* b2 = static_cast<AdBlockRec*>(std::calloc(1, sizeof(AdBlockRec)));
         std::strcpy(b1->hdr.name, "ONE"), std::strcpy(b2->hdr.name, "TWO");
@@ -252,12 +279,22 @@ TEST_F(WriteRules, DwgKindsGoThroughTheKitsDwgWriterInTheirOrder) {
         // block headers, 27 at the entity section's start
         const std::vector<std::string> expected = {
             std::string("header ") + (kind == AD_KIND_DWG_EXTENTS ? "1" : "0") + " seed 20",
-            "table 3 2", "entry 0", "entry WALLS",  // no ENDTAB for DWG
-            "blocks", "block header ONE", "block header TWO", "block headers end",
-            "block 0", "entity 1 25 WALLS", "entity 13 26 WALLS",
-            "block 1", "entity 13 27 WALLS",
+            "table 3 2",
+            "entry 0",
+            "entry WALLS", // no ENDTAB for DWG
+            "blocks",
+            "block header ONE",
+            "block header TWO",
+            "block headers end",
+            "block 0",
+            "entity 1 25 WALLS",
+            "entity 13 26 WALLS",
+            "block 1",
+            "entity 13 27 WALLS",
             "entities",
-            "entity 1 29 WALLS xdata 1 APP", "entity 14 2A DOORS", "entity 16 2B 0",
+            "entity 1 29 WALLS xdata 1 APP",
+            "entity 14 2A DOORS",
+            "entity 16 2B 0",
             "entity 17 2C 0", // the SEQEND: a fresh handle, the last entity's header
             "finish 2D"};
         EXPECT_EQ(recording::calls, expected);

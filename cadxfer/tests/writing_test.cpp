@@ -16,7 +16,8 @@ using Writing = ReadWrite;
 struct Chains {
     std::vector<AdEntRec*> list;
     ~Chains() {
-        for (AdEntRec* r : list) ad_genFreeEntLst(r);
+        for (AdEntRec* r : list)
+            ad_genFreeEntLst(r);
     }
     AdEntRec* add(AdEntRec* r) {
         list.push_back(r);
@@ -46,7 +47,9 @@ std::vector<AdEntRec*> every_r12_kind(Chains& keep) {
     t->body.text.rotation = 15;
     for (int16_t k : {ADK_TRACE, ADK_SOLID, ADK_FACE3D}) {
         AdEntRec* f = add(rec(k));
-        for (int q = 0; q < 4; ++q) set_point(f->body.face.corner[q], {double(q & 1), double(q >> 1), double(k == ADK_FACE3D ? q : 0)});
+        for (int q = 0; q < 4; ++q)
+            set_point(f->body.face.corner[q],
+                      {double(q & 1), double(q >> 1), double(k == ADK_FACE3D ? q : 0)});
     }
     // attributes chained without a SEQEND and without the follow flag
     AdEntRec* ins = add(rec(ADK_INSERT));
@@ -77,9 +80,12 @@ std::vector<AdEntRec*> every_r12_kind(Chains& keep) {
 std::string caret_form(const std::string& s) {
     std::string out;
     for (char c : s)
-        if (c == '^') out += "^ ";
-        else if (static_cast<unsigned char>(c) < 0x20) out += '^', out += static_cast<char>(c + 0x40);
-        else out += c;
+        if (c == '^')
+            out += "^ ";
+        else if (static_cast<unsigned char>(c) < 0x20)
+            out += '^', out += static_cast<char>(c + 0x40);
+        else
+            out += c;
     return out;
 }
 
@@ -87,9 +93,12 @@ std::string caret_decoded(const std::string& s) {
     std::string out;
     for (size_t k = 0; k < s.size(); ++k) {
         unsigned char n = k + 1 < s.size() ? static_cast<unsigned char>(s[k + 1]) : 0;
-        if (s[k] == '^' && n == ' ') out += '^', ++k;
-        else if (s[k] == '^' && n >= 0x40 && n <= 0x5F) out += static_cast<char>(n - 0x40), ++k;
-        else out += s[k];
+        if (s[k] == '^' && n == ' ')
+            out += '^', ++k;
+        else if (s[k] == '^' && n >= 0x40 && n <= 0x5F)
+            out += static_cast<char>(n - 0x40), ++k;
+        else
+            out += s[k];
     }
     return out;
 }
@@ -128,7 +137,8 @@ std::vector<std::vector<AdTblRec*>> tables() {
 
 void free_tables(std::vector<std::vector<AdTblRec*>>& t) {
     for (auto& v : t)
-        for (AdTblRec* e : v) std::free(e);
+        for (AdTblRec* e : v)
+            std::free(e);
 }
 
 AdBlockRec* block(const char* name, int16_t flags, std::initializer_list<AdEntRec*> chains) {
@@ -154,7 +164,8 @@ Written write_every_kind(const std::string& path, int32_t kind) {
     auto t = tables();
     for (int type = 0; type < 8; ++type) {
         EXPECT_EQ(ad_wrtPutTbl(f, kind, type, int32_t(t[type].size()), t[type].data()), 0) << type;
-        for (AdTblRec* e : t[type]) w.expected.push_back("T|" + std::to_string(type) + "|" + e->name);
+        for (AdTblRec* e : t[type])
+            w.expected.push_back("T|" + std::to_string(type) + "|" + e->name);
     }
     free_tables(t);
     EXPECT_EQ(ad_wrtDxfEndSection(f), 0);
@@ -166,7 +177,8 @@ Written write_every_kind(const std::string& path, int32_t kind) {
     EXPECT_EQ(ad_wrtPutBlockSection(f, kind, 2, blocks), 0);
     for (AdBlockRec* b : blocks) {
         std::vector<std::string> ents;
-        for (AdBlockNode* n = b->entities; n; n = n->next) entity_lines(n->first, "b", ents);
+        for (AdBlockNode* n = b->entities; n; n = n->next)
+            entity_lines(n->first, "b", ents);
         w.expected.push_back(std::string("B|") + b->hdr.name + "|" + std::to_string(ents.size()));
         w.expected.insert(w.expected.end(), ents.begin(), ents.end());
         ad_genFreeBlock(b);
@@ -178,7 +190,8 @@ Written write_every_kind(const std::string& path, int32_t kind) {
         EXPECT_EQ(ad_wrtPutThis(f, r), 0) << r->hdr.enttype;
         entity_lines(r, nullptr, r->hdr.paperspace ? paper : model);
         if (r->hdr.enttype == ADK_INSERT)
-            for (AdEntRec* a = r->next; a; a = a->next) entity_lines(a, nullptr, model);
+            for (AdEntRec* a = r->next; a; a = a->next)
+                entity_lines(a, nullptr, model);
         bool attribs = r->next && r->next->hdr.enttype == ADK_ATTRIB;
         w.seqends += r->hdr.enttype == ADK_POLYLINE || (r->hdr.enttype == ADK_INSERT && attribs);
     }
@@ -186,7 +199,8 @@ Written write_every_kind(const std::string& path, int32_t kind) {
     w.expected.insert(w.expected.end(), paper.begin(), paper.end());
     EXPECT_EQ(ad_wrtCloseFile(f), 0);
     // ezdxf shows an R12 file's texts in the caret form written
-    for (std::string& l : w.expected) l = caret_form(l);
+    for (std::string& l : w.expected)
+        l = caret_form(l);
     return w;
 }
 
@@ -199,10 +213,14 @@ struct EzdxfView {
 EzdxfView ezdxf_view(const std::string& path) {
     EzdxfView v;
     for (const auto& l : lines_of(ezdxf_report(path))) {
-        if (l.rfind("A|", 0) == 0) v.audit = l;
-        else if (l.rfind("H|", 0) == 0) v.counts = l;
-        else if (l.rfind("#|", 0) == 0) v.notes.push_back(l);
-        else v.report.push_back(l);
+        if (l.rfind("A|", 0) == 0)
+            v.audit = l;
+        else if (l.rfind("H|", 0) == 0)
+            v.counts = l;
+        else if (l.rfind("#|", 0) == 0)
+            v.notes.push_back(l);
+        else
+            v.report.push_back(l);
     }
     return v;
 }
@@ -228,7 +246,8 @@ TEST_F(Writing, EzdxfReadsEveryR12KindAsWrittenWithAClearAudit) {
         Written w = write_every_kind(path, kind);
         EzdxfView v = ezdxf_view(path);
         std::string notes;
-        for (const auto& n : v.notes) notes += n + "\n";
+        for (const auto& n : v.notes)
+            notes += n + "\n";
         EXPECT_EQ(v.audit, "A|0|0") << notes;
         // unique handles, all below $HANDSEED, one ENDTAB a table, a SEQEND a chain that needs one
         EXPECT_EQ(v.counts, "H|1|1|8|8|" + std::to_string(w.seqends));
@@ -271,22 +290,29 @@ TEST_F(Writing, GdalReadsTheGeometryWritten) {
         RecPtr r = new_rec();
         if (ad_rdGetNext(f, nullptr, r.get()) != 0) break;
         uint64_t h = 0;
-        for (uint8_t b : r->hdr.handle) h = h << 8 | b;
+        for (uint8_t b : r->hdr.handle)
+            h = h << 8 | b;
         char hex[24];
         std::snprintf(hex, sizeof hex, "%llX", static_cast<unsigned long long>(h));
         std::vector<double> v;
-        if (r->hdr.enttype == ADK_LINE) add(v, r->body.line.start), add(v, r->body.line.end);
-        else if (r->hdr.enttype == ADK_POINT) add(v, r->body.point.pt);
-        else if (r->hdr.enttype == ADK_INSERT) add(v, r->body.insert.pt);
-        else continue;
+        if (r->hdr.enttype == ADK_LINE)
+            add(v, r->body.line.start), add(v, r->body.line.end);
+        else if (r->hdr.enttype == ADK_POINT)
+            add(v, r->body.point.pt);
+        else if (r->hdr.enttype == ADK_INSERT)
+            add(v, r->body.insert.pt);
+        else
+            continue;
         std::string s;
-        for (double x : v) s += (s.empty() ? "" : " ") + fmt(x);
+        for (double x : v)
+            s += (s.empty() ? "" : " ") + fmt(x);
         ours[hex] = s;
     }
     ad_rdCloseFile(f);
     ASSERT_EQ(ours.size(), 5u);
     size_t matched = 0;
-    for (const auto& l : lines_of(run("/usr/bin/python3 " CADXFER_TEST_DIR "/gdal_oracle.py report '" + path + "' 2>/dev/null"))) {
+    for (const auto& l : lines_of(
+             run("/usr/bin/python3 " CADXFER_TEST_DIR "/gdal_oracle.py report '" + path + "' 2>/dev/null"))) {
         auto g = split(l, '|', 4);
         if (g.size() != 4 || !ours.count(g[1]) || (g[2] != "LINESTRING" && g[2] != "POINT")) continue;
         EXPECT_TRUE(numbers_close(ours[g[1]], g[3], 1e-12)) << l << "\n ours: " << ours[g[1]];
@@ -312,7 +338,8 @@ TEST_F(Writing, EzdxfR12FileReadAndWrittenAgainReportsAlike) {
         AdTblRec** e = nullptr;
         ASSERT_EQ(ad_rdGetTbl(in, type, &n, &e), 0);
         EXPECT_EQ(ad_wrtPutTbl(out, AD_KIND_DXF, type, n, e), 0) << type;
-        for (int32_t k = 0; k < n; ++k) std::free(e[k]);
+        for (int32_t k = 0; k < n; ++k)
+            std::free(e[k]);
         std::free(e);
     }
     ASSERT_EQ(ad_wrtDxfEndSection(out), 0);
@@ -322,7 +349,8 @@ TEST_F(Writing, EzdxfR12FileReadAndWrittenAgainReportsAlike) {
     while (ad_rdGetNextBlock(in, &b) == 0)
         if (b) blocks.push_back(b);
     EXPECT_EQ(ad_wrtPutBlockSection(out, AD_KIND_DXF, int32_t(blocks.size()), blocks.data()), 0);
-    for (AdBlockRec* k : blocks) ad_genFreeBlock(k);
+    for (AdBlockRec* k : blocks)
+        ad_genFreeBlock(k);
     ASSERT_EQ(ad_wrtInitEntitySection(out), 0);
     ASSERT_EQ(ad_rdInitGetNext(in), 0);
     AdEntRec* head = nullptr;
@@ -365,6 +393,7 @@ TEST_F(Writing, EzdxfR12FileReadAndWrittenAgainReportsAlike) {
     EXPECT_EQ(v.counts.substr(0, 6), "H|1|1|");
     auto report = v.report, expected = lines_of(slurp(std::string(CADXFER_FIXTURE_DIR) + "/ezdxf_R12.txt"));
     for (auto* r : {&report, &expected})
-        for (std::string& l : *r) l = caret_decoded(l);
+        for (std::string& l : *r)
+            l = caret_decoded(l);
     expect_reports_match(expected, report, kSixDecimals, dst);
 }

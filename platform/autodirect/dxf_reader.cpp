@@ -24,11 +24,15 @@ struct Fail {
     std::string why;
 };
 
-[[noreturn]] void fail(const std::string& why) { throw Fail{why}; }
+[[noreturn]] void fail(const std::string& why) {
+    throw Fail{why};
+}
 
 std::string_view trim(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
+        s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
+        s.remove_suffix(1);
     return s;
 }
 
@@ -86,7 +90,8 @@ Kind kind_of(int c) {
     if ((c >= 60 && c <= 79) || (c >= 170 && c <= 179) || (c >= 270 && c <= 289) || (c >= 370 && c <= 389) ||
         (c >= 400 && c <= 409) || (c >= 1060 && c <= 1070))
         return Kind::i16;
-    if ((c >= 90 && c <= 99) || (c >= 420 && c <= 429) || (c >= 440 && c <= 459) || c == 1071) return Kind::i32;
+    if ((c >= 90 && c <= 99) || (c >= 420 && c <= 429) || (c >= 440 && c <= 459) || c == 1071)
+        return Kind::i32;
     if (c >= 160 && c <= 169) return Kind::i64;
     if (c >= 290 && c <= 299) return Kind::boolean;
     if ((c >= 310 && c <= 319) || c == 1004) return Kind::chunk;
@@ -104,7 +109,8 @@ std::vector<Tag> tokenize_binary(std::string_view data, std::deque<std::string>&
     auto le = [&](size_t n) {
         need(n);
         uint64_t v = 0;
-        for (size_t k = 0; k < n; ++k) v |= uint64_t(static_cast<unsigned char>(data[pos + k])) << (8 * k);
+        for (size_t k = 0; k < n; ++k)
+            v |= uint64_t(static_cast<unsigned char>(data[pos + k])) << (8 * k);
         pos += n;
         return v;
     };
@@ -123,7 +129,8 @@ std::vector<Tag> tokenize_binary(std::string_view data, std::deque<std::string>&
         switch (kind_of(code)) {
         case Kind::text: {
             size_t end = data.find('\0', pos);
-            if (end == std::string_view::npos) fail("binary file ends inside a text at byte " + std::to_string(pos));
+            if (end == std::string_view::npos)
+                fail("binary file ends inside a text at byte " + std::to_string(pos));
             v.assign(data.substr(pos, end - pos));
             pos = end + 1;
             break;
@@ -135,10 +142,18 @@ std::vector<Tag> tokenize_binary(std::string_view data, std::deque<std::string>&
             v.assign(b, std::to_chars(b, b + sizeof b, d).ptr);
             break;
         }
-        case Kind::i16: v = std::to_string(static_cast<int16_t>(le(2))); break;
-        case Kind::i32: v = std::to_string(static_cast<int32_t>(le(4))); break;
-        case Kind::i64: v = std::to_string(static_cast<int64_t>(le(8))); break;
-        case Kind::boolean: v = std::to_string(le(1)); break;
+        case Kind::i16:
+            v = std::to_string(static_cast<int16_t>(le(2)));
+            break;
+        case Kind::i32:
+            v = std::to_string(static_cast<int32_t>(le(4)));
+            break;
+        case Kind::i64:
+            v = std::to_string(static_cast<int64_t>(le(8)));
+            break;
+        case Kind::boolean:
+            v = std::to_string(le(1));
+            break;
         case Kind::chunk: {
             size_t n = static_cast<size_t>(le(1));
             need(n);
@@ -158,7 +173,8 @@ std::vector<Tag> tokenize_binary(std::string_view data, std::deque<std::string>&
 // Reads the groups of one drawing into the model.
 class Parser {
   public:
-    Parser(const std::vector<Tag>& tags, Drawing& d, bool binary) : t_(tags), d_(d), unit_(binary ? "byte" : "line") {}
+    Parser(const std::vector<Tag>& tags, Drawing& d, bool binary)
+        : t_(tags), d_(d), unit_(binary ? "byte" : "line") {}
 
     void run() {
         default_header(d_.hdr);
@@ -192,7 +208,8 @@ class Parser {
                 objects();
             else
                 skip_to_endsec();
-            if (i_ >= t_.size() || trim(t_[i_].value) != "ENDSEC") fail("section " + std::string(name) + " without ENDSEC");
+            if (i_ >= t_.size() || trim(t_[i_].value) != "ENDSEC")
+                fail("section " + std::string(name) + " without ENDSEC");
             ++i_;
         }
         if (!seen_eof) fail("no EOF");
@@ -279,19 +296,22 @@ class Parser {
         uint64_t h = 0;
         auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), h, 16);
         if (ec != std::errc() || p != s.data() + s.size() || s.empty()) fail(at("bad handle", g));
-        for (int k = 7; k >= 0; --k, h >>= 8) out[k] = static_cast<uint8_t>(h & 0xFF);
+        for (int k = 7; k >= 0; --k, h >>= 8)
+            out[k] = static_cast<uint8_t>(h & 0xFF);
     }
 
     // Groups up to the next 0 group.
     std::pair<size_t, size_t> record() {
         size_t b = ++i_;
-        while (i_ < t_.size() && t_[i_].code != 0) ++i_;
+        while (i_ < t_.size() && t_[i_].code != 0)
+            ++i_;
         if (i_ >= t_.size()) fail("file ends inside a record");
         return {b, i_};
     }
 
     void skip_to_endsec() {
-        while (i_ < t_.size() && !(t_[i_].code == 0 && trim(t_[i_].value) == "ENDSEC")) ++i_;
+        while (i_ < t_.size() && !(t_[i_].code == 0 && trim(t_[i_].value) == "ENDSEC"))
+            ++i_;
     }
 
     // ---- header ----------------------------------------------------------
@@ -305,7 +325,8 @@ class Parser {
             }
             std::string_view name = trim(t_[i_++].value);
             size_t b = i_;
-            while (i_ < t_.size() && t_[i_].code != 9 && t_[i_].code != 0) ++i_;
+            while (i_ < t_.size() && t_[i_].code != 9 && t_[i_].code != 0)
+                ++i_;
             auto point = [&](double* p, int n) {
                 for (size_t k = b; k < i_; ++k) {
                     int c = t_[k].code;
@@ -325,35 +346,64 @@ class Parser {
                     std::memcpy(h.codepage, s.c_str(), s.size() + 1);
                     codepage_ = s;
                 }
-            } else if (name == "$INSBASE") point(h.insbase, 3);
-            else if (name == "$EXTMIN") point(h.extmin, 3);
-            else if (name == "$EXTMAX") point(h.extmax, 3);
-            else if (name == "$LIMMIN") point(h.limmin, 2);
-            else if (name == "$LIMMAX") point(h.limmax, 2);
-            else if (!v) continue;
-            else if (name == "$LTSCALE") h.ltscale = real(*v);
-            else if (name == "$TEXTSIZE") h.textsize = real(*v);
-            else if (name == "$PDSIZE") h.pdsize = real(*v);
-            else if (name == "$TRACEWID") h.tracewid = real(*v);
-            else if (name == "$ANGBASE") h.angbase = real(*v);
-            else if (name == "$HANDSEED") handle(h.handseed, *v);
-            else if (name == "$HANDLING") h.handling = i16(*v);
-            else if (name == "$CECOLOR") h.cecolor = i16(*v);
-            else if (name == "$ORTHOMODE") h.orthomode = i16(*v);
-            else if (name == "$FILLMODE") h.fillmode = i16(*v);
-            else if (name == "$PDMODE") h.pdmode = i16(*v);
-            else if (name == "$LUNITS") h.lunits = i16(*v);
-            else if (name == "$LUPREC") h.luprec = i16(*v);
-            else if (name == "$AUNITS") h.aunits = i16(*v);
-            else if (name == "$AUPREC") h.auprec = i16(*v);
-            else if (name == "$TILEMODE") h.tilemode = i16(*v);
-            else if (name == "$MEASUREMENT") h.measurement = i16(*v);
-            else if (name == "$ANGDIR") h.angdir = i16(*v);
-            else if (name == "$ATTMODE") h.attmode = i16(*v);
-            else if (name == "$CLAYER") put(h.clayer, ADK_NAME_SIZE, *v);
-            else if (name == "$CELTYPE") put(h.celtype, ADK_NAME_SIZE, *v);
-            else if (name == "$TEXTSTYLE") put(h.textstyle, ADK_NAME_SIZE, *v);
-            else if (name == "$DIMSTYLE") put(h.dimstyle, ADK_NAME_SIZE, *v);
+            } else if (name == "$INSBASE")
+                point(h.insbase, 3);
+            else if (name == "$EXTMIN")
+                point(h.extmin, 3);
+            else if (name == "$EXTMAX")
+                point(h.extmax, 3);
+            else if (name == "$LIMMIN")
+                point(h.limmin, 2);
+            else if (name == "$LIMMAX")
+                point(h.limmax, 2);
+            else if (!v)
+                continue;
+            else if (name == "$LTSCALE")
+                h.ltscale = real(*v);
+            else if (name == "$TEXTSIZE")
+                h.textsize = real(*v);
+            else if (name == "$PDSIZE")
+                h.pdsize = real(*v);
+            else if (name == "$TRACEWID")
+                h.tracewid = real(*v);
+            else if (name == "$ANGBASE")
+                h.angbase = real(*v);
+            else if (name == "$HANDSEED")
+                handle(h.handseed, *v);
+            else if (name == "$HANDLING")
+                h.handling = i16(*v);
+            else if (name == "$CECOLOR")
+                h.cecolor = i16(*v);
+            else if (name == "$ORTHOMODE")
+                h.orthomode = i16(*v);
+            else if (name == "$FILLMODE")
+                h.fillmode = i16(*v);
+            else if (name == "$PDMODE")
+                h.pdmode = i16(*v);
+            else if (name == "$LUNITS")
+                h.lunits = i16(*v);
+            else if (name == "$LUPREC")
+                h.luprec = i16(*v);
+            else if (name == "$AUNITS")
+                h.aunits = i16(*v);
+            else if (name == "$AUPREC")
+                h.auprec = i16(*v);
+            else if (name == "$TILEMODE")
+                h.tilemode = i16(*v);
+            else if (name == "$MEASUREMENT")
+                h.measurement = i16(*v);
+            else if (name == "$ANGDIR")
+                h.angdir = i16(*v);
+            else if (name == "$ATTMODE")
+                h.attmode = i16(*v);
+            else if (name == "$CLAYER")
+                put(h.clayer, ADK_NAME_SIZE, *v);
+            else if (name == "$CELTYPE")
+                put(h.celtype, ADK_NAME_SIZE, *v);
+            else if (name == "$TEXTSTYLE")
+                put(h.textstyle, ADK_NAME_SIZE, *v);
+            else if (name == "$DIMSTYLE")
+                put(h.dimstyle, ADK_NAME_SIZE, *v);
         }
         if (h.handling == 0 && std::any_of(h.handseed, h.handseed + 8, [](uint8_t b) { return b; }))
             h.handling = 1;
@@ -410,10 +460,14 @@ class Parser {
             switch (type) {
             case ADK_TBL_LTYPE: {
                 AdkLtypeEntry& l = r.u.ltype;
-                if (g.code == 3) put(l.description, sizeof l.description, g);
-                else if (g.code == 72) l.alignment = i16(g);
-                else if (g.code == 73) l.ndashes = 0; // counted from the dashes present
-                else if (g.code == 40) l.patternlen = real(g);
+                if (g.code == 3)
+                    put(l.description, sizeof l.description, g);
+                else if (g.code == 72)
+                    l.alignment = i16(g);
+                else if (g.code == 73)
+                    l.ndashes = 0; // counted from the dashes present
+                else if (g.code == 40)
+                    l.patternlen = real(g);
                 else if (g.code == 49) {
                     if (dash >= 12) fail(at("line type with more than 12 dashes", g));
                     l.dash[dash++] = real(g);
@@ -422,18 +476,27 @@ class Parser {
                 break;
             }
             case ADK_TBL_LAYER:
-                if (g.code == 62) r.u.layer.color = i16(g);
-                else if (g.code == 6) put(r.u.layer.ltype, ADK_NAME_SIZE, g);
+                if (g.code == 62)
+                    r.u.layer.color = i16(g);
+                else if (g.code == 6)
+                    put(r.u.layer.ltype, ADK_NAME_SIZE, g);
                 break;
             case ADK_TBL_STYLE: {
                 AdkStyleEntry& s = r.u.style;
-                if (g.code == 40) s.height = real(g);
-                else if (g.code == 41) s.width = real(g);
-                else if (g.code == 50) s.oblique = real(g);
-                else if (g.code == 42) s.lastheight = real(g);
-                else if (g.code == 71) s.genflags = i16(g);
-                else if (g.code == 3) put(s.font, sizeof s.font, g);
-                else if (g.code == 4) put(s.bigfont, sizeof s.bigfont, g);
+                if (g.code == 40)
+                    s.height = real(g);
+                else if (g.code == 41)
+                    s.width = real(g);
+                else if (g.code == 50)
+                    s.oblique = real(g);
+                else if (g.code == 42)
+                    s.lastheight = real(g);
+                else if (g.code == 71)
+                    s.genflags = i16(g);
+                else if (g.code == 3)
+                    put(s.font, sizeof s.font, g);
+                else if (g.code == 4)
+                    put(s.bigfont, sizeof s.bigfont, g);
                 break;
             }
             case ADK_TBL_UCS: {
@@ -443,33 +506,56 @@ class Parser {
             }
             case ADK_TBL_VIEW: {
                 AdkViewEntry& v = r.u.view;
-                if (g.code == 40) v.height = real(g);
-                else if (g.code == 41) v.width = real(g);
-                else if (g.code == 42) v.lens = real(g);
-                else if (g.code == 43) v.front = real(g);
-                else if (g.code == 44) v.back = real(g);
-                else if (g.code == 50) v.twist = real(g);
-                else if (g.code == 71) v.mode = i16(g);
-                else point2(g, 10, v.center) || point3(g, 11, v.dir) || point3(g, 12, v.target);
+                if (g.code == 40)
+                    v.height = real(g);
+                else if (g.code == 41)
+                    v.width = real(g);
+                else if (g.code == 42)
+                    v.lens = real(g);
+                else if (g.code == 43)
+                    v.front = real(g);
+                else if (g.code == 44)
+                    v.back = real(g);
+                else if (g.code == 50)
+                    v.twist = real(g);
+                else if (g.code == 71)
+                    v.mode = i16(g);
+                else
+                    point2(g, 10, v.center) || point3(g, 11, v.dir) || point3(g, 12, v.target);
                 break;
             }
             case ADK_TBL_VPORT: {
                 AdkVportEntry& v = r.u.vport;
-                if (g.code == 40) v.height = real(g);
-                else if (g.code == 41) v.aspect = real(g);
-                else if (g.code == 42) v.lens = real(g);
-                else if (g.code == 43) v.front = real(g);
-                else if (g.code == 44) v.back = real(g);
-                else if (g.code == 50) v.snaprotation = real(g);
-                else if (g.code == 51) v.twist = real(g);
-                else if (g.code == 71) v.mode = i16(g);
-                else if (g.code == 72) v.circlezoom = i16(g);
-                else if (g.code == 73) v.fastzoom = i16(g);
-                else if (g.code == 74) v.ucsicon = i16(g);
-                else if (g.code == 75) v.snapon = i16(g);
-                else if (g.code == 76) v.gridon = i16(g);
-                else if (g.code == 77) v.snapstyle = i16(g);
-                else if (g.code == 78) v.snapisopair = i16(g);
+                if (g.code == 40)
+                    v.height = real(g);
+                else if (g.code == 41)
+                    v.aspect = real(g);
+                else if (g.code == 42)
+                    v.lens = real(g);
+                else if (g.code == 43)
+                    v.front = real(g);
+                else if (g.code == 44)
+                    v.back = real(g);
+                else if (g.code == 50)
+                    v.snaprotation = real(g);
+                else if (g.code == 51)
+                    v.twist = real(g);
+                else if (g.code == 71)
+                    v.mode = i16(g);
+                else if (g.code == 72)
+                    v.circlezoom = i16(g);
+                else if (g.code == 73)
+                    v.fastzoom = i16(g);
+                else if (g.code == 74)
+                    v.ucsicon = i16(g);
+                else if (g.code == 75)
+                    v.snapon = i16(g);
+                else if (g.code == 76)
+                    v.gridon = i16(g);
+                else if (g.code == 77)
+                    v.snapstyle = i16(g);
+                else if (g.code == 78)
+                    v.snapisopair = i16(g);
                 else
                     point2(g, 10, v.lowerleft) || point2(g, 11, v.upperright) || point2(g, 12, v.center) ||
                         point2(g, 13, v.snapbase) || point2(g, 14, v.snapspacing) ||
@@ -478,21 +564,36 @@ class Parser {
             }
             case ADK_TBL_DIMSTYLE: {
                 AdkDimstyleEntry& s = r.u.dimstyle;
-                if (g.code == 40) s.dimscale = real(g);
-                else if (g.code == 41) s.dimasz = real(g);
-                else if (g.code == 42) s.dimexo = real(g);
-                else if (g.code == 43) s.dimdli = real(g);
-                else if (g.code == 44) s.dimexe = real(g);
-                else if (g.code == 140) s.dimtxt = real(g);
-                else if (g.code == 141) s.dimcen = real(g);
-                else if (g.code == 142) s.dimtsz = real(g);
-                else if (g.code == 77) s.dimtad = i16(g);
-                else if (g.code == 73) s.dimtih = i16(g);
-                else if (g.code == 74) s.dimtoh = i16(g);
-                else if (g.code == 176) s.dimclrd = i16(g);
-                else if (g.code == 177) s.dimclre = i16(g);
-                else if (g.code == 178) s.dimclrt = i16(g);
-                else if (g.code == 3) put(s.dimpost, ADK_NAME_SIZE, g);
+                if (g.code == 40)
+                    s.dimscale = real(g);
+                else if (g.code == 41)
+                    s.dimasz = real(g);
+                else if (g.code == 42)
+                    s.dimexo = real(g);
+                else if (g.code == 43)
+                    s.dimdli = real(g);
+                else if (g.code == 44)
+                    s.dimexe = real(g);
+                else if (g.code == 140)
+                    s.dimtxt = real(g);
+                else if (g.code == 141)
+                    s.dimcen = real(g);
+                else if (g.code == 142)
+                    s.dimtsz = real(g);
+                else if (g.code == 77)
+                    s.dimtad = i16(g);
+                else if (g.code == 73)
+                    s.dimtih = i16(g);
+                else if (g.code == 74)
+                    s.dimtoh = i16(g);
+                else if (g.code == 176)
+                    s.dimclrd = i16(g);
+                else if (g.code == 177)
+                    s.dimclre = i16(g);
+                else if (g.code == 178)
+                    s.dimclrt = i16(g);
+                else if (g.code == 3)
+                    put(s.dimpost, ADK_NAME_SIZE, g);
                 else if (g.code == 5 && std::string_view(d_.hdr.acadver) == "AC1009")
                     put(s.dimblk, ADK_NAME_SIZE, g); // later versions keep a handle here
                 break;
@@ -506,16 +607,23 @@ class Parser {
 
     // A point group of three coordinates (codes base, base+10, base+20).
     bool point3(const Tag& g, int base, double* p) const {
-        if (g.code == base) p[0] = real(g);
-        else if (g.code == base + 10) p[1] = real(g);
-        else if (g.code == base + 20) p[2] = real(g);
-        else return false;
+        if (g.code == base)
+            p[0] = real(g);
+        else if (g.code == base + 10)
+            p[1] = real(g);
+        else if (g.code == base + 20)
+            p[2] = real(g);
+        else
+            return false;
         return true;
     }
     bool point2(const Tag& g, int base, double* p) const {
-        if (g.code == base) p[0] = real(g);
-        else if (g.code == base + 10) p[1] = real(g);
-        else return false;
+        if (g.code == base)
+            p[0] = real(g);
+        else if (g.code == base + 10)
+            p[1] = real(g);
+        else
+            return false;
         return true;
     }
 
@@ -545,18 +653,28 @@ class Parser {
                     if (g.code == 2) {
                         put(r.name, ADK_NAME_SIZE, g);
                         named = true;
-                    } else if (g.code == 70) r.flags = i16(g);
-                    else if (g.code == 3) put(m.description, sizeof m.description, g);
-                    else if (g.code == 62) m.fillcolor = i16(g);
-                    else if (g.code == 51) m.startangle = real(g);
-                    else if (g.code == 52) m.endangle = real(g);
-                    else if (g.code == 71) in_elements = true;
+                    } else if (g.code == 70)
+                        r.flags = i16(g);
+                    else if (g.code == 3)
+                        put(m.description, sizeof m.description, g);
+                    else if (g.code == 62)
+                        m.fillcolor = i16(g);
+                    else if (g.code == 51)
+                        m.startangle = real(g);
+                    else if (g.code == 52)
+                        m.endangle = real(g);
+                    else if (g.code == 71)
+                        in_elements = true;
                     continue;
                 }
-                if (g.code == 49) te.elements.push_back(AdkMlstyleElement{real(g), 256, {}});
-                else if (te.elements.empty()) continue;
-                else if (g.code == 62) te.elements.back().color = i16(g);
-                else if (g.code == 6) put(te.elements.back().ltype, ADK_NAME_SIZE, g);
+                if (g.code == 49)
+                    te.elements.push_back(AdkMlstyleElement{real(g), 256, {}});
+                else if (te.elements.empty())
+                    continue;
+                else if (g.code == 62)
+                    te.elements.back().color = i16(g);
+                else if (g.code == 6)
+                    put(te.elements.back().ltype, ADK_NAME_SIZE, g);
             }
             m.nelements = static_cast<int16_t>(std::min<size_t>(te.elements.size(), INT16_MAX));
             if (te.elements.size() > INT16_MAX) fail("multi-line style with too many elements");
@@ -579,11 +697,16 @@ class Parser {
             for (size_t k = b; k < e; ++k) {
                 const Tag& g = t_[k];
                 if (g.code == 1001) break;
-                if (g.code == 2) put(h.name, ADK_NAME_SIZE, g);
-                else if (g.code == 70) h.flags = i16(g);
-                else if (g.code == 8) put(h.layer, ADK_NAME_SIZE, g);
-                else if (g.code == 1) put(h.xrefpath, sizeof h.xrefpath, g);
-                else point3(g, 10, h.base);
+                if (g.code == 2)
+                    put(h.name, ADK_NAME_SIZE, g);
+                else if (g.code == 70)
+                    h.flags = i16(g);
+                else if (g.code == 8)
+                    put(h.layer, ADK_NAME_SIZE, g);
+                else if (g.code == 1)
+                    put(h.xrefpath, sizeof h.xrefpath, g);
+                else
+                    point3(g, 10, h.base);
             }
             h.layout = layout_name(h.name) ? 1 : 0;
             entity_list(blk.entities, "ENDBLK");
@@ -595,7 +718,8 @@ class Parser {
             if (h.layout) {
                 // their entities come with the entity section
                 for (size_t k = 0; k + 1 < blk.entities.size(); ++k) {
-                    blk.entities[k].hdr.paperspace = istarts(h.name, "*Paper_Space") || ieq(h.name, "$PAPER_SPACE");
+                    blk.entities[k].hdr.paperspace =
+                        istarts(h.name, "*Paper_Space") || ieq(h.name, "$PAPER_SPACE");
                     d_.entities.push_back(std::move(blk.entities[k]));
                 }
                 blk.entities.erase(blk.entities.begin(), blk.entities.end() - 1);
@@ -615,7 +739,8 @@ class Parser {
             auto [b, e] = record();
             entity(out, kind, b, e);
         }
-        if (i_ >= t_.size()) fail("file ends inside " + std::string(stop == "ENDBLK" ? "a block" : "a section"));
+        if (i_ >= t_.size())
+            fail("file ends inside " + std::string(stop == "ENDBLK" ? "a block" : "a section"));
         fail(at("expected an entity", t_[i_]));
     }
 
@@ -624,14 +749,13 @@ class Parser {
             const char* name;
             int code;
         };
-        static const K kinds[] = {{"LINE", 1},       {"POINT", 2},      {"CIRCLE", 3},     {"SHAPE", 4},
-                                  {"ELLIPSE", 5},    {"SPLINE", 6},     {"TEXT", 7},       {"ARC", 8},
-                                  {"TRACE", 9},      {"REGION", 10},    {"SOLID", 11},     {"INSERT", 14},
-                                  {"ATTDEF", 15},    {"ATTRIB", 16},    {"SEQEND", 17},    {"POLYLINE", 19},
-                                  {"VERTEX", 20},    {"3DLINE", 21},    {"3DFACE", 22},    {"DIMENSION", 23},
-                                  {"VIEWPORT", 24},  {"3DSOLID", 25},   {"RAY", 26},       {"XLINE", 27},
-                                  {"MTEXT", 28},     {"LEADER", 29},    {"TOLERANCE", 30}, {"MLINE", 31},
-                                  {"LWPOLYLINE", 19}};
+        static const K kinds[] = {
+            {"LINE", 1},      {"POINT", 2},      {"CIRCLE", 3},  {"SHAPE", 4},      {"ELLIPSE", 5},
+            {"SPLINE", 6},    {"TEXT", 7},       {"ARC", 8},     {"TRACE", 9},      {"REGION", 10},
+            {"SOLID", 11},    {"INSERT", 14},    {"ATTDEF", 15}, {"ATTRIB", 16},    {"SEQEND", 17},
+            {"POLYLINE", 19}, {"VERTEX", 20},    {"3DLINE", 21}, {"3DFACE", 22},    {"DIMENSION", 23},
+            {"VIEWPORT", 24}, {"3DSOLID", 25},   {"RAY", 26},    {"XLINE", 27},     {"MTEXT", 28},
+            {"LEADER", 29},   {"TOLERANCE", 30}, {"MLINE", 31},  {"LWPOLYLINE", 19}};
         for (const K& x : kinds)
             if (k == x.name) return x.code;
         return 0;
@@ -660,13 +784,17 @@ class Parser {
                 continue;
             }
             if (depth > 0) continue;
-            if (g.code == 5) handle(h.handle, g);
-            else if (g.code == 8) put(h.layer, ADK_NAME_SIZE, g);
+            if (g.code == 5)
+                handle(h.handle, g);
+            else if (g.code == 8)
+                put(h.layer, ADK_NAME_SIZE, g);
             else if (g.code == 6) {
                 put(h.ltype, ADK_NAME_SIZE, g);
                 if (ieq(h.ltype, "BYLAYER")) h.ltype[0] = 0;
-            } else if (g.code == 62) h.color = i16(g);
-            else if (g.code == 67) h.paperspace = i16(g);
+            } else if (g.code == 62)
+                h.color = i16(g);
+            else if (g.code == 67)
+                h.paperspace = i16(g);
             else if (g.code >= 210 && g.code <= 230 && g.code % 10 == 0) {
                 h.extrusion[(g.code - 210) / 10] = real(g);
                 h.extrusion_set = 1;
@@ -689,7 +817,8 @@ class Parser {
                 put(it.value.text, sizeof it.value.text, g);
             } else if (c == 1004) {
                 std::string_view s = trim(g.value);
-                if (s.size() % 2 || s.size() / 2 > sizeof it.value.bytes) fail(at("bad binary extended data", g));
+                if (s.size() % 2 || s.size() / 2 > sizeof it.value.bytes)
+                    fail(at("bad binary extended data", g));
                 for (size_t q = 0; q < s.size(); q += 2) {
                     unsigned v = 0;
                     auto [p, ec] = std::from_chars(s.data() + q, s.data() + q + 2, v, 16);
@@ -758,16 +887,26 @@ class Parser {
             for (size_t k = b; k < own; ++k) {
                 const Tag& g = t_[k];
                 int c = g.code;
-                if (c >= 10 && c <= 38 && c % 10 <= 8) P[c % 10][c / 10 - 1] = real(g);
-                else if (c >= 40 && c <= 48) R[c - 40] = real(g), seenR[c - 40] = true;
-                else if (c == 39) thickness = real(g);
-                else if (c == 66) follow = i16(g);
-                else if (c >= 50 && c <= 58) A[c - 50] = real(g);
-                else if (c >= 70 && c <= 79) I[c - 70] = i16(g), seenI[c - 70] = true;
-                else if (c == 1) s1 = &g;
-                else if (c == 2) s2 = &g;
-                else if (c == 3) s3 = &g;
-                else if (c == 7) s7 = &g;
+                if (c >= 10 && c <= 38 && c % 10 <= 8)
+                    P[c % 10][c / 10 - 1] = real(g);
+                else if (c >= 40 && c <= 48)
+                    R[c - 40] = real(g), seenR[c - 40] = true;
+                else if (c == 39)
+                    thickness = real(g);
+                else if (c == 66)
+                    follow = i16(g);
+                else if (c >= 50 && c <= 58)
+                    A[c - 50] = real(g);
+                else if (c >= 70 && c <= 79)
+                    I[c - 70] = i16(g), seenI[c - 70] = true;
+                else if (c == 1)
+                    s1 = &g;
+                else if (c == 2)
+                    s2 = &g;
+                else if (c == 3)
+                    s3 = &g;
+                else if (c == 7)
+                    s7 = &g;
             }
         }
         auto cp3 = [](double* d, const double* s) { std::memcpy(d, s, 3 * sizeof(double)); };
@@ -815,7 +954,8 @@ class Parser {
         case ADK_TRACE:
         case ADK_SOLID:
         case ADK_FACE3D:
-            for (int q = 0; q < 4; ++q) cp3(y.face.corner[q], P[q]);
+            for (int q = 0; q < 4; ++q)
+                cp3(y.face.corner[q], P[q]);
             y.face.thickness = thickness, y.face.invisible = s16(I[0]);
             break;
         case ADK_INSERT: {
@@ -823,7 +963,8 @@ class Parser {
             x.attribsfollow = follow != 0;
             if (s2) put(x.name, ADK_NAME_SIZE, *s2);
             cp3(x.pt, P[0]);
-            for (int q = 0; q < 3; ++q) x.scale[q] = seenR[1 + q] ? R[1 + q] : 1;
+            for (int q = 0; q < 3; ++q)
+                x.scale[q] = seenR[1 + q] ? R[1 + q] : 1;
             x.rotation = A[0], x.colspacing = R[4], x.rowspacing = R[5];
             x.cols = seenI[0] ? s16(I[0]) : 1, x.rows = seenI[1] ? s16(I[1]) : 1;
             break;
@@ -843,7 +984,8 @@ class Parser {
         case ADK_VERTEX:
             cp3(y.vertex.pt, P[0]), y.vertex.startwidth = R[0], y.vertex.endwidth = R[1];
             y.vertex.bulge = R[2], y.vertex.tangent = A[0], y.vertex.flags = s16(I[0]);
-            for (int q = 0; q < 4; ++q) y.vertex.index[q] = s16(I[1 + q]);
+            for (int q = 0; q < 4; ++q)
+                y.vertex.index[q] = s16(I[1 + q]);
             break;
         case ADK_DIMENSION: {
             AdkDimension& x = y.dimension;
@@ -882,9 +1024,12 @@ class Parser {
         case ADK_SOLID3D:
             for (size_t k = b; k < own; ++k) {
                 const Tag& g = t_[k];
-                if (g.code == 70) y.solid3d.version = i16(g);
-                else if (g.code == 1) en.solidlines.push_back(text(g.value));
-                else if (g.code == 3 && !en.solidlines.empty()) en.solidlines.back() += text(g.value);
+                if (g.code == 70)
+                    y.solid3d.version = i16(g);
+                else if (g.code == 1)
+                    en.solidlines.push_back(text(g.value));
+                else if (g.code == 3 && !en.solidlines.empty())
+                    en.solidlines.back() += text(g.value);
             }
             if (en.solidlines.size() > INT32_MAX) fail("too many modeller lines");
             y.solid3d.nlines = static_cast<int32_t>(en.solidlines.size());
@@ -897,17 +1042,28 @@ class Parser {
             for (size_t k = b; k < own; ++k) {
                 const Tag& g = t_[k];
                 int c = g.code;
-                if (c == 3) all += text(g.value);
-                else if (c == 1) last = text(g.value), have_last = true;
-                else if (c == 40) x.height = real(g);
-                else if (c == 41) x.width = real(g);
-                else if (c == 44) x.linespacing = real(g);
-                else if (c == 50) x.rotation = real(g);
-                else if (c == 71) x.attach = i16(g);
-                else if (c == 72) x.direction = i16(g);
-                else if (c == 7) put(x.style, ADK_NAME_SIZE, g);
-                else if (c == 101) break; // embedded object: not kept
-                else point3(g, 10, x.pt) || point3(g, 11, x.xdir);
+                if (c == 3)
+                    all += text(g.value);
+                else if (c == 1)
+                    last = text(g.value), have_last = true;
+                else if (c == 40)
+                    x.height = real(g);
+                else if (c == 41)
+                    x.width = real(g);
+                else if (c == 44)
+                    x.linespacing = real(g);
+                else if (c == 50)
+                    x.rotation = real(g);
+                else if (c == 71)
+                    x.attach = i16(g);
+                else if (c == 72)
+                    x.direction = i16(g);
+                else if (c == 7)
+                    put(x.style, ADK_NAME_SIZE, g);
+                else if (c == 101)
+                    break; // embedded object: not kept
+                else
+                    point3(g, 10, x.pt) || point3(g, 11, x.xdir);
             }
             if (have_last) all += last;
             mtext_records(out, en, all);
@@ -929,15 +1085,24 @@ class Parser {
             if (c == 10) {
                 vs.push_back(AdkVertex{});
                 vs.back().pt[0] = real(g);
-            } else if (c == 38) p.elevation[2] = real(g);
-            else if (c == 39) p.thickness = real(g);
-            else if (c == 43) constwidth = real(g);
-            else if (c == 70) p.flags = static_cast<int16_t>(i16(g) & 0x81);
-            else if (vs.empty()) continue;
-            else if (c == 20) vs.back().pt[1] = real(g);
-            else if (c == 40) vs.back().startwidth = real(g);
-            else if (c == 41) vs.back().endwidth = real(g);
-            else if (c == 42) vs.back().bulge = real(g);
+            } else if (c == 38)
+                p.elevation[2] = real(g);
+            else if (c == 39)
+                p.thickness = real(g);
+            else if (c == 43)
+                constwidth = real(g);
+            else if (c == 70)
+                p.flags = static_cast<int16_t>(i16(g) & 0x81);
+            else if (vs.empty())
+                continue;
+            else if (c == 20)
+                vs.back().pt[1] = real(g);
+            else if (c == 40)
+                vs.back().startwidth = real(g);
+            else if (c == 41)
+                vs.back().endwidth = real(g);
+            else if (c == 42)
+                vs.back().bulge = real(g);
         }
         p.startwidth = p.endwidth = constwidth;
         out.push_back(pack(Work(en)));
@@ -948,7 +1113,8 @@ class Parser {
             ve.hdr.xdata_flag = 0;
             std::memset(ve.hdr.handle, 0, 8);
             v.pt[2] = p.elevation[2];
-            if (constwidth != 0 && v.startwidth == 0 && v.endwidth == 0) v.startwidth = v.endwidth = constwidth;
+            if (constwidth != 0 && v.startwidth == 0 && v.endwidth == 0)
+                v.startwidth = v.endwidth = constwidth;
             ve.body.vertex = v;
             out.push_back(pack(std::move(ve)));
         }
@@ -966,20 +1132,34 @@ class Parser {
         for (size_t k = b; k < e; ++k) {
             const Tag& g = t_[k];
             int c = g.code;
-            if (c == 10) en.ctrl.push_back({real(g), 0, 0});
-            else if (c == 20 && !en.ctrl.empty()) en.ctrl.back()[1] = real(g);
-            else if (c == 30 && !en.ctrl.empty()) en.ctrl.back()[2] = real(g);
-            else if (c == 11) en.fit.push_back({real(g), 0, 0});
-            else if (c == 21 && !en.fit.empty()) en.fit.back()[1] = real(g);
-            else if (c == 31 && !en.fit.empty()) en.fit.back()[2] = real(g);
-            else if (c == 40) en.knots.push_back(real(g));
-            else if (c == 41) en.weights.push_back(real(g));
-            else if (c == 42) s.knottol = real(g);
-            else if (c == 43) s.ctrltol = real(g);
-            else if (c == 44) s.fittol = real(g);
-            else if (c == 70) s.flags = i16(g);
-            else if (c == 71) s.degree = i16(g);
-            else point3(g, 210, s.normal) || point3(g, 12, s.starttan) || point3(g, 13, s.endtan);
+            if (c == 10)
+                en.ctrl.push_back({real(g), 0, 0});
+            else if (c == 20 && !en.ctrl.empty())
+                en.ctrl.back()[1] = real(g);
+            else if (c == 30 && !en.ctrl.empty())
+                en.ctrl.back()[2] = real(g);
+            else if (c == 11)
+                en.fit.push_back({real(g), 0, 0});
+            else if (c == 21 && !en.fit.empty())
+                en.fit.back()[1] = real(g);
+            else if (c == 31 && !en.fit.empty())
+                en.fit.back()[2] = real(g);
+            else if (c == 40)
+                en.knots.push_back(real(g));
+            else if (c == 41)
+                en.weights.push_back(real(g));
+            else if (c == 42)
+                s.knottol = real(g);
+            else if (c == 43)
+                s.ctrltol = real(g);
+            else if (c == 44)
+                s.fittol = real(g);
+            else if (c == 70)
+                s.flags = i16(g);
+            else if (c == 71)
+                s.degree = i16(g);
+            else
+                point3(g, 210, s.normal) || point3(g, 12, s.starttan) || point3(g, 13, s.endtan);
         }
         if (en.ctrl.size() > INT32_MAX || en.knots.size() > INT32_MAX || en.fit.size() > INT32_MAX)
             fail("spline too large");
@@ -1001,13 +1181,20 @@ class Parser {
             if (c == 10) {
                 if (n >= ADK_LEADER_MAX_POINTS) fail(at("leader with too many vertices", g));
                 l.pt[n++][0] = real(g);
-            } else if ((c == 20 || c == 30) && n > 0) l.pt[n - 1][c / 10 - 1] = real(g);
-            else if (c == 3) put(l.style, ADK_NAME_SIZE, g);
-            else if (c == 71) l.arrowhead = i16(g);
-            else if (c == 72) l.pathtype = i16(g);
-            else if (c == 73) l.creation = i16(g);
-            else if (c == 40) l.textheight = real(g);
-            else if (c == 41) l.textwidth = real(g);
+            } else if ((c == 20 || c == 30) && n > 0)
+                l.pt[n - 1][c / 10 - 1] = real(g);
+            else if (c == 3)
+                put(l.style, ADK_NAME_SIZE, g);
+            else if (c == 71)
+                l.arrowhead = i16(g);
+            else if (c == 72)
+                l.pathtype = i16(g);
+            else if (c == 73)
+                l.creation = i16(g);
+            else if (c == 40)
+                l.textheight = real(g);
+            else if (c == 41)
+                l.textwidth = real(g);
         }
         l.npoints = static_cast<int16_t>(n);
     }
@@ -1028,18 +1215,26 @@ class Parser {
                 continue;
             }
             if (!in_vertices) {
-                if (c == 2) put(m.style, ADK_NAME_SIZE, g);
-                else if (c == 40) m.scale = real(g);
-                else if (c == 70) m.justification = i16(g);
-                else if (c == 71) m.flags = i16(g);
-                else if (c == 73) m.nlines = i16(g);
-                else point3(g, 10, m.start) || point3(g, 210, m.normal);
+                if (c == 2)
+                    put(m.style, ADK_NAME_SIZE, g);
+                else if (c == 40)
+                    m.scale = real(g);
+                else if (c == 70)
+                    m.justification = i16(g);
+                else if (c == 71)
+                    m.flags = i16(g);
+                else if (c == 73)
+                    m.nlines = i16(g);
+                else
+                    point3(g, 10, m.start) || point3(g, 210, m.normal);
                 continue;
             }
             AdkMlineVertex& v = en.mlvertices.back();
             auto& lines = en.mlparams.back();
-            if (c == 21 || c == 31) v.pt[c / 10 - 1] = real(g);
-            else if (point3(g, 12, v.dir) || point3(g, 13, v.miter)) continue;
+            if (c == 21 || c == 31)
+                v.pt[c / 10 - 1] = real(g);
+            else if (point3(g, 12, v.dir) || point3(g, 13, v.miter))
+                continue;
             else if (c == 74) {
                 lines.push_back(AdkMlineParams{});
                 if (i16(g) > ADK_MLINE_MAX_PARAMS) fail(at("multi-line with too many parameters", g));
@@ -1059,9 +1254,11 @@ class Parser {
         m.nvertices = static_cast<int16_t>(en.mlvertices.size());
         // every vertex delivers the same number of lines
         size_t lines = 0;
-        for (auto& p : en.mlparams) lines = std::max(lines, p.size());
+        for (auto& p : en.mlparams)
+            lines = std::max(lines, p.size());
         if (lines > INT16_MAX) fail("multi-line with too many lines");
-        for (auto& p : en.mlparams) p.resize(lines);
+        for (auto& p : en.mlparams)
+            p.resize(lines);
         m.nlines = static_cast<int16_t>(lines);
     }
 
@@ -1081,8 +1278,10 @@ class Parser {
             en.hdr.ltypeindex = en.hdr.ltype[0] ? index_of(ADK_TBL_LTYPE, en.hdr.ltype) : -1;
         };
         for (Block& b : d_.blocks)
-            for (Entity& en : b.entities) number(en);
-        for (Entity& en : d_.entities) number(en);
+            for (Entity& en : b.entities)
+                number(en);
+        for (Entity& en : d_.entities)
+            number(en);
     }
 };
 

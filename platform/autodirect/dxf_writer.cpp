@@ -32,7 +32,9 @@ struct Writer {
     double lo[3] = {HUGE_VAL, HUGE_VAL, HUGE_VAL}, hi[3] = {-HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
 };
 
-void say(char* reason, const char* what) { std::snprintf(reason, ADK_REASON_SIZE, "%s", what); }
+void say(char* reason, const char* what) {
+    std::snprintf(reason, ADK_REASON_SIZE, "%s", what);
+}
 
 // ---- group output ----------------------------------------------------------
 
@@ -77,7 +79,8 @@ void real(Writer& w, int c, double v) {
 }
 
 void point(Writer& w, int c, const double* p, int n = 3) {
-    for (int a = 0; a < n; ++a) real(w, c + 10 * a, p[a]);
+    for (int a = 0; a < n; ++a)
+        real(w, c + 10 * a, p[a]);
 }
 
 void grow(Writer& w, const double* p, double r = 0) {
@@ -89,7 +92,8 @@ void grow(Writer& w, const double* p, double r = 0) {
 
 void handle(Writer& w, const uint8_t* h, int group = 5) {
     uint64_t v = 0;
-    for (int k = 0; k < 8; ++k) v = v << 8 | h[k];
+    for (int k = 0; k < 8; ++k)
+        v = v << 8 | h[k];
     char b[24];
     std::snprintf(b, sizeof b, "%llX", static_cast<unsigned long long>(v));
     code(w, group);
@@ -99,7 +103,9 @@ void handle(Writer& w, const uint8_t* h, int group = 5) {
 
 // ---- checks ------------------------------------------------------------------
 
-bool terminated(const char* s, size_t n) { return std::memchr(s, 0, n) != nullptr; }
+bool terminated(const char* s, size_t n) {
+    return std::memchr(s, 0, n) != nullptr;
+}
 
 bool finite(const double* v, size_t n) {
     for (size_t k = 0; k < n; ++k)
@@ -109,10 +115,25 @@ bool finite(const double* v, size_t n) {
 
 bool r12_kind(int t) {
     switch (t) {
-    case ADK_LINE: case ADK_POINT: case ADK_CIRCLE: case ADK_SHAPE: case ADK_TEXT: case ADK_ARC:
-    case ADK_TRACE: case ADK_SOLID: case ADK_ENDBLK: case ADK_INSERT: case ADK_ATTDEF: case ADK_ATTRIB:
-    case ADK_SEQEND: case ADK_POLYLINE: case ADK_VERTEX: case ADK_LINE3D: case ADK_FACE3D:
-    case ADK_DIMENSION: case ADK_VIEWPORT:
+    case ADK_LINE:
+    case ADK_POINT:
+    case ADK_CIRCLE:
+    case ADK_SHAPE:
+    case ADK_TEXT:
+    case ADK_ARC:
+    case ADK_TRACE:
+    case ADK_SOLID:
+    case ADK_ENDBLK:
+    case ADK_INSERT:
+    case ADK_ATTDEF:
+    case ADK_ATTRIB:
+    case ADK_SEQEND:
+    case ADK_POLYLINE:
+    case ADK_VERTEX:
+    case ADK_LINE3D:
+    case ADK_FACE3D:
+    case ADK_DIMENSION:
+    case ADK_VIEWPORT:
         return true;
     default:
         return false;
@@ -128,28 +149,47 @@ int check(const AdkEntHeader* h, const AdkEntBody* b, char* reason) {
     if (h->extrusion_set && !finite(h->extrusion, 3)) return say(reason, "non-finite real"), -1;
     bool ok = true, texts = true;
     switch (h->enttype) {
-    case ADK_LINE: case ADK_LINE3D: ok = finite(DOUBLES(b->line)); break;
-    case ADK_POINT: ok = finite(DOUBLES(b->point)); break;
-    case ADK_CIRCLE: ok = finite(DOUBLES(b->circle)); break;
-    case ADK_ARC: ok = finite(DOUBLES(b->arc)); break;
+    case ADK_LINE:
+    case ADK_LINE3D:
+        ok = finite(DOUBLES(b->line));
+        break;
+    case ADK_POINT:
+        ok = finite(DOUBLES(b->point));
+        break;
+    case ADK_CIRCLE:
+        ok = finite(DOUBLES(b->circle));
+        break;
+    case ADK_ARC:
+        ok = finite(DOUBLES(b->arc));
+        break;
     case ADK_SHAPE:
         ok = finite(b->shape.pt, 8);
         texts = terminated(b->shape.name, sizeof b->shape.name);
         break;
-    case ADK_TEXT: case ADK_ATTDEF: case ADK_ATTRIB: {
+    case ADK_TEXT:
+    case ADK_ATTDEF:
+    case ADK_ATTRIB: {
         const AdkText& t = b->text;
         ok = finite(t.pt, 11);
         texts = terminated(t.style, sizeof t.style) && terminated(t.text, sizeof t.text) &&
                 terminated(t.tag, sizeof t.tag) && terminated(t.prompt, sizeof t.prompt);
         break;
     }
-    case ADK_TRACE: case ADK_SOLID: case ADK_FACE3D: ok = finite(&b->face.corner[0][0], 13); break;
+    case ADK_TRACE:
+    case ADK_SOLID:
+    case ADK_FACE3D:
+        ok = finite(&b->face.corner[0][0], 13);
+        break;
     case ADK_INSERT:
         ok = finite(b->insert.pt, 9);
         texts = terminated(b->insert.name, sizeof b->insert.name);
         break;
-    case ADK_POLYLINE: ok = finite(b->polyline.elevation, 6); break;
-    case ADK_VERTEX: ok = finite(b->vertex.pt, 7); break;
+    case ADK_POLYLINE:
+        ok = finite(b->polyline.elevation, 6);
+        break;
+    case ADK_VERTEX:
+        ok = finite(b->vertex.pt, 7);
+        break;
     case ADK_DIMENSION: {
         const AdkDimension& d = b->dimension;
         ok = finite(d.defpt, 25);
@@ -157,8 +197,11 @@ int check(const AdkEntHeader* h, const AdkEntBody* b, char* reason) {
                 terminated(d.text, sizeof d.text);
         break;
     }
-    case ADK_VIEWPORT: ok = finite(b->viewport.center, 5); break;
-    default: break;
+    case ADK_VIEWPORT:
+        ok = finite(b->viewport.center, 5);
+        break;
+    default:
+        break;
     }
     if (!ok) return say(reason, "non-finite real"), -1;
     if (!texts) return say(reason, "text without its end"), -1;
@@ -170,19 +213,24 @@ bool table_entry_ok(const AdkTableEntry* e) {
     const auto& u = e->u;
     switch (e->tabletype) {
     case ADK_TBL_LTYPE:
-        return terminated(u.ltype.description, sizeof u.ltype.description) && finite(&u.ltype.patternlen, 13) &&
-               u.ltype.ndashes >= 0 && u.ltype.ndashes <= 12;
-    case ADK_TBL_LAYER: return terminated(u.layer.ltype, sizeof u.layer.ltype);
+        return terminated(u.ltype.description, sizeof u.ltype.description) &&
+               finite(&u.ltype.patternlen, 13) && u.ltype.ndashes >= 0 && u.ltype.ndashes <= 12;
+    case ADK_TBL_LAYER:
+        return terminated(u.layer.ltype, sizeof u.layer.ltype);
     case ADK_TBL_STYLE:
         return finite(&u.style.height, 4) && terminated(u.style.font, sizeof u.style.font) &&
                terminated(u.style.bigfont, sizeof u.style.bigfont);
-    case ADK_TBL_UCS: return finite(u.ucs.origin, 9);
-    case ADK_TBL_VIEW: return finite(u.view.center, 14);
-    case ADK_TBL_VPORT: return finite(u.vport.lowerleft, 23);
+    case ADK_TBL_UCS:
+        return finite(u.ucs.origin, 9);
+    case ADK_TBL_VIEW:
+        return finite(u.view.center, 14);
+    case ADK_TBL_VPORT:
+        return finite(u.vport.lowerleft, 23);
     case ADK_TBL_DIMSTYLE:
         return finite(&u.dimstyle.dimscale, 8) && terminated(u.dimstyle.dimpost, sizeof u.dimstyle.dimpost) &&
                terminated(u.dimstyle.dimblk, sizeof u.dimstyle.dimblk);
-    default: return e->tabletype == ADK_TBL_APPID;
+    default:
+        return e->tabletype == ADK_TBL_APPID;
     }
 }
 
@@ -205,13 +253,16 @@ void* create(const char* path, char* reason) {
     return w;
 }
 
-Writer& W(void* p) { return *static_cast<Writer*>(p); }
+Writer& W(void* p) {
+    return *static_cast<Writer*>(p);
+}
 
 int header(void* p, const AdkHeaderVars* hdr, int32_t flag, char* reason) {
     Writer& w = W(p);
     if (w.have_header || !w.body.empty()) return say(reason, "header written twice or late"), -1;
     if (!finite(hdr->insbase, 20) || !terminated(hdr->clayer, sizeof hdr->clayer) ||
-        !terminated(hdr->celtype, sizeof hdr->celtype) || !terminated(hdr->textstyle, sizeof hdr->textstyle) ||
+        !terminated(hdr->celtype, sizeof hdr->celtype) ||
+        !terminated(hdr->textstyle, sizeof hdr->textstyle) ||
         !terminated(hdr->dimstyle, sizeof hdr->dimstyle) || !terminated(hdr->codepage, sizeof hdr->codepage))
         return say(reason, "bad header variables"), -1;
     w.hdr = *hdr;
@@ -266,7 +317,8 @@ int table_entry(void* p, const AdkTableEntry* e, const uint8_t* h, char* reason)
         integer(w, 72, u.ltype.alignment ? u.ltype.alignment : 65);
         integer(w, 73, u.ltype.ndashes);
         real(w, 40, u.ltype.patternlen);
-        for (int k = 0; k < u.ltype.ndashes; ++k) real(w, 49, u.ltype.dash[k]);
+        for (int k = 0; k < u.ltype.ndashes; ++k)
+            real(w, 49, u.ltype.dash[k]);
         break;
     case ADK_TBL_LAYER:
         integer(w, 62, u.layer.color);
@@ -328,7 +380,9 @@ int table_end(void* p, char* reason) {
     return 0;
 }
 
-int blocks_begin(void* p, char* reason) { return section(p, "BLOCKS", reason); }
+int blocks_begin(void* p, char* reason) {
+    return section(p, "BLOCKS", reason);
+}
 
 int block_begin(void* p, int32_t, char* reason) {
     Writer& w = W(p);
@@ -357,11 +411,17 @@ int block_header(void* p, const AdkBlockHeader* b, const uint8_t* h, char* reaso
 }
 
 // A DXF file has its block headers in the blocks themselves.
-int block_headers_end(void*, char*) { return 0; }
+int block_headers_end(void*, char*) {
+    return 0;
+}
 
-int entities_begin(void* p, char* reason) { return section(p, "ENTITIES", reason); }
+int entities_begin(void* p, char* reason) {
+    return section(p, "ENTITIES", reason);
+}
 
-int check_entity(void*, const AdkEntHeader* h, const AdkEntBody* b, char* reason) { return check(h, b, reason); }
+int check_entity(void*, const AdkEntHeader* h, const AdkEntBody* b, char* reason) {
+    return check(h, b, reason);
+}
 
 void xdata(Writer& w, const AdkXdataItem* x, int32_t n) {
     for (int32_t k = 0; k < n; ++k) {
@@ -373,11 +433,16 @@ void xdata(Writer& w, const AdkXdataItem* x, int32_t n) {
             for (int32_t q = 0; q < it.length && q < 127; ++q)
                 std::snprintf(b, sizeof b, "%02X", it.value.bytes[q]), w.body += b;
             w.body += '\n';
-        } else if (c >= 1010 && c <= 1013) point(w, c, it.value.point);
-        else if (c >= 1040 && c <= 1042) real(w, c, it.value.real);
-        else if (c == 1070) integer(w, c, it.value.i16);
-        else if (c == 1071) integer(w, c, it.value.i32);
-        else text(w, c, it.value.text);
+        } else if (c >= 1010 && c <= 1013)
+            point(w, c, it.value.point);
+        else if (c >= 1040 && c <= 1042)
+            real(w, c, it.value.real);
+        else if (c == 1070)
+            integer(w, c, it.value.i16);
+        else if (c == 1071)
+            integer(w, c, it.value.i32);
+        else
+            text(w, c, it.value.text);
     }
 }
 
@@ -418,18 +483,19 @@ void text_fields(Writer& w, int type, const AdkText& t) {
     if (t.valign) integer(w, type == ADK_TEXT ? 73 : 74, t.valign);
 }
 
-int entity(void* p, const AdkEntHeader* h, const AdkEntBody* b, const AdkXdataItem* x, int32_t nx, char* reason) {
+int entity(void* p, const AdkEntHeader* h, const AdkEntBody* b, const AdkXdataItem* x, int32_t nx,
+           char* reason) {
     Writer& w = W(p);
     int t = h->enttype;
     bool in_block = w.section == "BLOCKS" && w.block_open;
-    if (!in_block && w.section != "ENTITIES") return say(reason, "entity outside the entities and blocks"), -1;
+    if (!in_block && w.section != "ENTITIES")
+        return say(reason, "entity outside the entities and blocks"), -1;
     if (t == ADK_ENDBLK && !in_block) return say(reason, "ENDBLK outside a block"), -1;
     if (!xdata_ok(x, nx)) return say(reason, "bad extended data"), -1;
-    static const char* const names[] = {nullptr,   "LINE",   "POINT",   "CIRCLE",   "SHAPE",  nullptr,
-                                        nullptr,   "TEXT",   "ARC",     "TRACE",    nullptr,  "SOLID",
-                                        nullptr,   "ENDBLK", "INSERT",  "ATTDEF",   "ATTRIB", "SEQEND",
-                                        nullptr,   "POLYLINE", "VERTEX", "LINE",    "3DFACE", "DIMENSION",
-                                        "VIEWPORT"};
+    static const char* const names[] = {
+        nullptr, "LINE",     "POINT",  "CIRCLE", "SHAPE",  nullptr,     nullptr,   "TEXT",   "ARC",
+        "TRACE", nullptr,    "SOLID",  nullptr,  "ENDBLK", "INSERT",    "ATTDEF",  "ATTRIB", "SEQEND",
+        nullptr, "POLYLINE", "VERTEX", "LINE",   "3DFACE", "DIMENSION", "VIEWPORT"};
     bool extents = w.section == "ENTITIES";
     text(w, 0, names[t]);
     handle(w, h->handle);
@@ -567,10 +633,12 @@ std::string header_section(Writer& w, const uint8_t* next) {
     AdkHeaderVars& h = w.hdr;
     if (!w.have_header) default_header(h);
     if (w.extents_flag && w.lo[0] <= w.hi[0])
-        for (int a = 0; a < 3; ++a) h.extmin[a] = w.lo[a], h.extmax[a] = w.hi[a];
+        for (int a = 0; a < 3; ++a)
+            h.extmin[a] = w.lo[a], h.extmax[a] = w.hi[a];
     // $HANDSEED ends above every handle given out, whatever the caller set
     uint64_t seed = 0, nx = 0;
-    for (int k = 0; k < 8; ++k) seed = seed << 8 | h.handseed[k], nx = nx << 8 | next[k];
+    for (int k = 0; k < 8; ++k)
+        seed = seed << 8 | h.handseed[k], nx = nx << 8 | next[k];
     if (seed < nx) std::memcpy(h.handseed, next, 8);
     auto var = [&](const char* name) { text(hw, 9, name); };
     text(hw, 0, "SECTION");
@@ -604,7 +672,8 @@ std::string header_section(Writer& w, const uint8_t* next) {
     var("$TILEMODE"), integer(hw, 70, h.tilemode);
     var("$HANDLING"), integer(hw, 70, 1);
     uint64_t hs = 0;
-    for (int k = 0; k < 8; ++k) hs = hs << 8 | h.handseed[k];
+    for (int k = 0; k < 8; ++k)
+        hs = hs << 8 | h.handseed[k];
     char b[24];
     std::snprintf(b, sizeof b, "%llX", static_cast<unsigned long long>(hs));
     var("$HANDSEED"), text(hw, 5, b);
@@ -620,7 +689,8 @@ void drop(Writer* w) {
 
 int finish(void* p, const uint8_t* next, char* reason) {
     Writer* w = static_cast<Writer*>(p);
-    if (w->table_open || w->block_open || w->block_started || (!w->section.empty() && w->section != "ENTITIES")) {
+    if (w->table_open || w->block_open || w->block_started ||
+        (!w->section.empty() && w->section != "ENTITIES")) {
         say(reason, "file closed inside a table, block or section");
         drop(w);
         return -1;
@@ -643,11 +713,14 @@ int finish(void* p, const uint8_t* next, char* reason) {
     return 0;
 }
 
-void abandon(void* p) { drop(static_cast<Writer*>(p)); }
+void abandon(void* p) {
+    drop(static_cast<Writer*>(p));
+}
 
-const AdkWriterOps ops = {create,       header,        section,        end_section,  table_begin, table_entry,
-                          table_end,    blocks_begin,  block_header,   block_headers_end,
-                          block_begin,  entities_begin, check_entity,  entity,       finish,      abandon};
+const AdkWriterOps ops = {create,      header,         section,      end_section,  table_begin,
+                          table_entry, table_end,      blocks_begin, block_header, block_headers_end,
+                          block_begin, entities_begin, check_entity, entity,       finish,
+                          abandon};
 
 } // namespace
 

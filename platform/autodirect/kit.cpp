@@ -22,8 +22,8 @@ struct ReadFile {
     const TableEntry* entry = nullptr;
     size_t element_pos = 0;
     size_t block_pos = 0;
-    long block = -1;  // block read last
-    long list = -2;   // entity list positioned at: a block's index, -1 the entity section, -2 none
+    long block = -1; // block read last
+    long list = -2;  // entity list positioned at: a block's index, -1 the entity section, -2 none
     size_t pos = 0;
     const Entity* cur = nullptr;
     size_t xdata_pos = 0, mlvertex_pos = 0, mlparams_left = 0, solid_pos = 0;
@@ -82,12 +82,17 @@ int32_t new_handle() {
 }
 
 void put_be(uint8_t* out, uint64_t v) {
-    for (int k = 7; k >= 0; --k, v >>= 8) out[k] = static_cast<uint8_t>(v & 0xFF);
+    for (int k = 7; k >= 0; --k, v >>= 8)
+        out[k] = static_cast<uint8_t>(v & 0xFF);
 }
 
-bool countdown(int32_t& n) { return n > 0 && --n == 0; }
+bool countdown(int32_t& n) {
+    return n > 0 && --n == 0;
+}
 
-void set_error(const std::string& why) { kit().error = why; }
+void set_error(const std::string& why) {
+    kit().error = why;
+}
 
 void deliver(ReadFile& f, const Entity& en) {
     f.cur = &en;
@@ -148,8 +153,10 @@ std::string utf8_to_codepage(std::string_view s, std::string_view codepage) {
         uint32_t cp = n == 3 ? c & 7 : n == 2 ? c & 15 : c & 31;
         bool ok = n > 0;
         for (int k = 1; ok && k <= n; ++k) {
-            if (i + k >= s.size() || (static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) ok = false;
-            else cp = cp << 6 | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+            if (i + k >= s.size() || (static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80)
+                ok = false;
+            else
+                cp = cp << 6 | (static_cast<unsigned char>(s[i + k]) & 0x3F);
         }
         if (!ok) {
             cp = 0xFFFD;
@@ -182,7 +189,8 @@ void default_header(AdkHeaderVars& h) {
     h = AdkHeaderVars{};
     std::memcpy(h.acadver, "AC1009", 7);
     std::memcpy(h.codepage, "ANSI_1252", 10);
-    for (int a = 0; a < 3; ++a) h.extmin[a] = 1e20, h.extmax[a] = -1e20;
+    for (int a = 0; a < 3; ++a)
+        h.extmin[a] = 1e20, h.extmax[a] = -1e20;
     h.limmax[0] = 12, h.limmax[1] = 9;
     h.ltscale = 1, h.textsize = 0.2, h.tracewid = 0.05;
     h.handling = 1;
@@ -208,17 +216,24 @@ int adk_start(int32_t nbuffers, int32_t textroom, int32_t handles, int32_t fileb
 
 void adk_stop(void) {
     Kit& k = kit();
-    for (auto& [h, f] : k.writes) f->ops->abandon(f->w);
+    for (auto& [h, f] : k.writes)
+        f->ops->abandon(f->w);
     k.writes.clear();
     k.reads.clear();
     k.running = false;
     k.dxf_reader = k.dwg_reader = k.dxf_writer = k.dwg_writer = false;
 }
 
-int adk_running(void) { return kit().running ? 1 : 0; }
+int adk_running(void) {
+    return kit().running ? 1 : 0;
+}
 
-void adk_install_dwg_reader(void) { kit().dwg_reader = true; }
-void adk_install_dxf_reader(void) { kit().dxf_reader = true; }
+void adk_install_dwg_reader(void) {
+    kit().dwg_reader = true;
+}
+void adk_install_dxf_reader(void) {
+    kit().dxf_reader = true;
+}
 
 int adk_install_dxf_writer(int32_t binary, int32_t digits, int32_t handles) {
     Kit& k = kit();
@@ -240,15 +255,27 @@ int adk_install_dwg_writer(void) {
     return k.dwg_writer ? 0 : -1;
 }
 
-void adk_register_dwg_writer(const AdkWriterOps* ops) { kit().dwg_ops = ops; }
+void adk_register_dwg_writer(const AdkWriterOps* ops) {
+    kit().dwg_ops = ops;
+}
 
-const char* adk_last_error(void) { return kit().error.c_str(); }
+const char* adk_last_error(void) {
+    return kit().error.c_str();
+}
 
-AdkEntHeader* adk_cur_header(void) { return &kit().hdr; }
-AdkEntBody* adk_cur_body(void) { return &kit().body; }
+AdkEntHeader* adk_cur_header(void) {
+    return &kit().hdr;
+}
+AdkEntBody* adk_cur_body(void) {
+    return &kit().body;
+}
 
-void adk_testing_fail_write(int32_t n) { kit().fail_write = n; }
-void adk_testing_fail_read(int32_t n) { kit().fail_read = n; }
+void adk_testing_fail_write(int32_t n) {
+    kit().fail_write = n;
+}
+void adk_testing_fail_read(int32_t n) {
+    kit().fail_read = n;
+}
 
 // ---- reading -------------------------------------------------------------
 
@@ -299,7 +326,9 @@ int32_t adk_rd_open(const char* path, AdkHeaderVars* hdr) {
     return h;
 }
 
-int adk_rd_close(int32_t file) { return kit().reads.erase(file) ? 0 : -1; }
+int adk_rd_close(int32_t file) {
+    return kit().reads.erase(file) ? 0 : -1;
+}
 
 int32_t adk_rd_skipped(int32_t file) {
     ReadFile* f = rfile(file);
@@ -467,10 +496,18 @@ static int spline_value(int32_t file, int32_t i, double* out, int which) {
     }
 }
 
-int adk_rd_spline_knot(int32_t file, int32_t i, double* v) { return spline_value(file, i, v, 0); }
-int adk_rd_spline_weight(int32_t file, int32_t i, double* v) { return spline_value(file, i, v, 1); }
-int adk_rd_spline_ctrl(int32_t file, int32_t i, double* p) { return spline_value(file, i, p, 2); }
-int adk_rd_spline_fit(int32_t file, int32_t i, double* p) { return spline_value(file, i, p, 3); }
+int adk_rd_spline_knot(int32_t file, int32_t i, double* v) {
+    return spline_value(file, i, v, 0);
+}
+int adk_rd_spline_weight(int32_t file, int32_t i, double* v) {
+    return spline_value(file, i, v, 1);
+}
+int adk_rd_spline_ctrl(int32_t file, int32_t i, double* p) {
+    return spline_value(file, i, p, 2);
+}
+int adk_rd_spline_fit(int32_t file, int32_t i, double* p) {
+    return spline_value(file, i, p, 3);
+}
 
 int adk_rd_mline_vertex(int32_t file, AdkMlineVertex* vertex) {
     ReadFile* f = rfile(file);
@@ -658,7 +695,8 @@ int adk_wrt_entity(int32_t file) {
         return -1; // refused: the file stays sound
     }
     int rc = write_call(file, [&](WriteFile& wf, char* r) {
-        return wf.ops->entity(wf.w, &k.hdr, &k.body, wf.xdata.data(), static_cast<int32_t>(wf.xdata.size()), r);
+        return wf.ops->entity(wf.w, &k.hdr, &k.body, wf.xdata.data(), static_cast<int32_t>(wf.xdata.size()),
+                              r);
     });
     if (f) f->xdata.clear();
     return rc;

@@ -53,7 +53,8 @@ inline Entity pack(Work&& w) {
     e.hdr = w.hdr;
     const auto* b = reinterpret_cast<const char*>(&w.body);
     size_t n = sizeof w.body;
-    while (n > 0 && b[n - 1] == 0) --n;
+    while (n > 0 && b[n - 1] == 0)
+        --n;
     e.body.assign(b, n);
     Extras& x = w;
     if (!x.xdata.empty() || !x.knots.empty() || !x.weights.empty() || !x.ctrl.empty() || !x.fit.empty() ||

@@ -30,45 +30,85 @@ enum { ADK_NAME_SIZE = 33, ADK_TEXT_SIZE = 256, ADK_MTEXT_CHUNK = 250 };
 
 /* Entity type codes. */
 enum {
-    ADK_LINE = 1, ADK_POINT = 2, ADK_CIRCLE = 3, ADK_SHAPE = 4, ADK_ELLIPSE = 5, ADK_SPLINE = 6,
-    ADK_TEXT = 7, ADK_ARC = 8, ADK_TRACE = 9, ADK_REGION = 10, ADK_SOLID = 11, ADK_BLOCK = 12,
-    ADK_ENDBLK = 13, ADK_INSERT = 14, ADK_ATTDEF = 15, ADK_ATTRIB = 16, ADK_SEQEND = 17,
-    ADK_POLYLINE = 19, ADK_VERTEX = 20, ADK_LINE3D = 21, ADK_FACE3D = 22, ADK_DIMENSION = 23,
-    ADK_VIEWPORT = 24, ADK_SOLID3D = 25, ADK_RAY = 26, ADK_XLINE = 27, ADK_MTEXT = 28,
-    ADK_LEADER = 29, ADK_TOLERANCE = 30, ADK_MLINE = 31
+    ADK_LINE = 1,
+    ADK_POINT = 2,
+    ADK_CIRCLE = 3,
+    ADK_SHAPE = 4,
+    ADK_ELLIPSE = 5,
+    ADK_SPLINE = 6,
+    ADK_TEXT = 7,
+    ADK_ARC = 8,
+    ADK_TRACE = 9,
+    ADK_REGION = 10,
+    ADK_SOLID = 11,
+    ADK_BLOCK = 12,
+    ADK_ENDBLK = 13,
+    ADK_INSERT = 14,
+    ADK_ATTDEF = 15,
+    ADK_ATTRIB = 16,
+    ADK_SEQEND = 17,
+    ADK_POLYLINE = 19,
+    ADK_VERTEX = 20,
+    ADK_LINE3D = 21,
+    ADK_FACE3D = 22,
+    ADK_DIMENSION = 23,
+    ADK_VIEWPORT = 24,
+    ADK_SOLID3D = 25,
+    ADK_RAY = 26,
+    ADK_XLINE = 27,
+    ADK_MTEXT = 28,
+    ADK_LEADER = 29,
+    ADK_TOLERANCE = 30,
+    ADK_MLINE = 31
 };
 
 /* Table types. */
 enum {
-    ADK_TBL_APPID = 0, ADK_TBL_DIMSTYLE = 1, ADK_TBL_LTYPE = 2, ADK_TBL_LAYER = 3, ADK_TBL_STYLE = 4,
-    ADK_TBL_UCS = 5, ADK_TBL_VIEW = 6, ADK_TBL_VPORT = 7, ADK_TBL_MLINESTYLE = 8, ADK_TBL_COUNT = 9
+    ADK_TBL_APPID = 0,
+    ADK_TBL_DIMSTYLE = 1,
+    ADK_TBL_LTYPE = 2,
+    ADK_TBL_LAYER = 3,
+    ADK_TBL_STYLE = 4,
+    ADK_TBL_UCS = 5,
+    ADK_TBL_VIEW = 6,
+    ADK_TBL_VPORT = 7,
+    ADK_TBL_MLINESTYLE = 8,
+    ADK_TBL_COUNT = 9
 };
 
 /* Entity header, common to every kind. */
 typedef struct AdkEntHeader {
-    int16_t enttype;      /* type code */
-    int16_t color;        /* colour number: 0 by block, 256 by layer */
-    int32_t layerindex;   /* position of the layer in the LAYER table read, -1 unknown */
-    int32_t ltypeindex;   /* position of the line type in the LTYPE table read, -1 unknown */
-    int16_t paperspace;   /* 1: in paper space */
+    int16_t enttype;    /* type code */
+    int16_t color;      /* colour number: 0 by block, 256 by layer */
+    int32_t layerindex; /* position of the layer in the LAYER table read, -1 unknown */
+    int32_t ltypeindex; /* position of the line type in the LTYPE table read, -1 unknown */
+    int16_t paperspace; /* 1: in paper space */
     int16_t spare0;
-    double extrusion[3];  /* taken when extrusion_set is non-zero, else (0, 0, 1) */
+    double extrusion[3]; /* taken when extrusion_set is non-zero, else (0, 0, 1) */
     int16_t extrusion_set;
-    uint8_t xdata_flag;   /* non-zero: extended data follows the entity */
+    uint8_t xdata_flag; /* non-zero: extended data follows the entity */
     uint8_t spare1[2];
     char layer[ADK_NAME_SIZE];
     char ltype[ADK_NAME_SIZE]; /* empty: by layer */
     uint8_t spare2;
-    uint8_t handle[8];    /* big-endian; all zero when the file gave none */
-    int64_t id;           /* the kit's own number of the entity in the open file, from 1 */
+    uint8_t handle[8]; /* big-endian; all zero when the file gave none */
+    int64_t id;        /* the kit's own number of the entity in the open file, from 1 */
     uint8_t reserved[40];
 } AdkEntHeader;
 ADK_STATIC_ASSERT(sizeof(AdkEntHeader) == 168, "entity header is 168 bytes");
 
-typedef struct AdkLine { double start[3], end[3], thickness; } AdkLine; /* also LINE3D */
-typedef struct AdkPoint { double pt[3], thickness, xangle; } AdkPoint;
-typedef struct AdkCircle { double center[3], radius, thickness; } AdkCircle;
-typedef struct AdkArc { double center[3], radius, startangle, endangle, thickness; } AdkArc;
+typedef struct AdkLine {
+    double start[3], end[3], thickness;
+} AdkLine; /* also LINE3D */
+typedef struct AdkPoint {
+    double pt[3], thickness, xangle;
+} AdkPoint;
+typedef struct AdkCircle {
+    double center[3], radius, thickness;
+} AdkCircle;
+typedef struct AdkArc {
+    double center[3], radius, startangle, endangle, thickness;
+} AdkArc;
 typedef struct AdkShape {
     double pt[3], size, rotation, xscale, oblique, thickness;
     char name[ADK_NAME_SIZE];
@@ -88,7 +128,7 @@ typedef struct AdkSpline {
 typedef struct AdkText {
     double pt[3], alignpt[3], height, rotation, xscale, oblique, thickness;
     int16_t genflags, halign, valign;
-    int16_t attflags;   /* ATTDEF, ATTRIB: 1 invisible, 2 constant, 4 verify, 8 preset */
+    int16_t attflags; /* ATTDEF, ATTRIB: 1 invisible, 2 constant, 4 verify, 8 preset */
     int16_t fieldlen;
     char style[ADK_NAME_SIZE];
     char text[ADK_TEXT_SIZE]; /* value, or the default of an ATTDEF */
@@ -96,10 +136,20 @@ typedef struct AdkText {
     char prompt[ADK_TEXT_SIZE];
 } AdkText;
 /* TRACE, SOLID and 3DFACE. */
-typedef struct AdkFace { double corner[4][3], thickness; int16_t invisible; } AdkFace;
+typedef struct AdkFace {
+    double corner[4][3], thickness;
+    int16_t invisible;
+} AdkFace;
 /* REGION and 3DSOLID: the modeller data comes as lines (adk_rd_solid_line). */
-typedef struct AdkSolid3d { int32_t nlines; int16_t version; } AdkSolid3d;
-typedef struct AdkBlockEnt { double base[3]; int16_t flags; char name[ADK_NAME_SIZE]; } AdkBlockEnt;
+typedef struct AdkSolid3d {
+    int32_t nlines;
+    int16_t version;
+} AdkSolid3d;
+typedef struct AdkBlockEnt {
+    double base[3];
+    int16_t flags;
+    char name[ADK_NAME_SIZE];
+} AdkBlockEnt;
 typedef struct AdkInsert {
     uint8_t attribsfollow; /* first byte: ATTRIBs and a SEQEND follow */
     char name[ADK_NAME_SIZE];
@@ -109,7 +159,7 @@ typedef struct AdkInsert {
 typedef struct AdkPolyline {
     double elevation[3]; /* z is the polyline's elevation */
     double startwidth, endwidth, thickness;
-    int16_t flags;       /* 1 closed, 8 3-D, 16 mesh, 64 face mesh, 128 line-type pattern */
+    int16_t flags; /* 1 closed, 8 3-D, 16 mesh, 64 face mesh, 128 line-type pattern */
     int16_t mcount, ncount, msmooth, nsmooth, curvetype;
 } AdkPolyline;
 typedef struct AdkVertex {
@@ -125,8 +175,13 @@ typedef struct AdkDimension {
     char style[ADK_NAME_SIZE];
     char text[ADK_TEXT_SIZE];
 } AdkDimension;
-typedef struct AdkViewport { double center[3], width, height; int16_t status, vpid; } AdkViewport;
-typedef struct AdkRay { double pt[3], dir[3]; } AdkRay; /* also XLINE */
+typedef struct AdkViewport {
+    double center[3], width, height;
+    int16_t status, vpid;
+} AdkViewport;
+typedef struct AdkRay {
+    double pt[3], dir[3];
+} AdkRay; /* also XLINE */
 /* Text past ADK_MTEXT_CHUNK bytes comes as continuation records: each MTEXT
    record but the last of a text has more set. */
 typedef struct AdkMtext {
@@ -154,7 +209,9 @@ typedef struct AdkMline {
     int16_t justification, flags, nvertices, nlines;
     char style[ADK_NAME_SIZE];
 } AdkMline;
-typedef struct AdkMlineVertex { double pt[3], dir[3], miter[3]; } AdkMlineVertex;
+typedef struct AdkMlineVertex {
+    double pt[3], dir[3], miter[3];
+} AdkMlineVertex;
 enum { ADK_MLINE_MAX_PARAMS = 16 };
 typedef struct AdkMlineParams {
     int16_t nseg, nfill;
@@ -213,14 +270,19 @@ typedef struct AdkLtypeEntry {
     double patternlen, dash[12];
     int16_t alignment, ndashes;
 } AdkLtypeEntry;
-typedef struct AdkLayerEntry { int16_t color; char ltype[ADK_NAME_SIZE]; } AdkLayerEntry; /* colour < 0: off */
+typedef struct AdkLayerEntry {
+    int16_t color;
+    char ltype[ADK_NAME_SIZE];
+} AdkLayerEntry; /* colour < 0: off */
 typedef struct AdkStyleEntry {
     double height, width, oblique, lastheight;
     int16_t genflags;
     char font[ADK_TEXT_SIZE];
     char bigfont[ADK_TEXT_SIZE];
 } AdkStyleEntry;
-typedef struct AdkUcsEntry { double origin[3], xdir[3], ydir[3]; } AdkUcsEntry;
+typedef struct AdkUcsEntry {
+    double origin[3], xdir[3], ydir[3];
+} AdkUcsEntry;
 typedef struct AdkViewEntry {
     double center[2], height, width, dir[3], target[3], lens, front, back, twist;
     int16_t mode;
@@ -241,7 +303,11 @@ typedef struct AdkMlinestyleEntry {
     int16_t fillcolor, nelements; /* the elements come from adk_rd_mlstyle_element */
     char description[ADK_TEXT_SIZE];
 } AdkMlinestyleEntry;
-typedef struct AdkMlstyleElement { double offset; int16_t color; char ltype[ADK_NAME_SIZE]; } AdkMlstyleElement;
+typedef struct AdkMlstyleElement {
+    double offset;
+    int16_t color;
+    char ltype[ADK_NAME_SIZE];
+} AdkMlstyleElement;
 
 /* One symbol-table entry. */
 typedef struct AdkTableEntry {
@@ -269,7 +335,7 @@ typedef struct AdkBlockHeader {
     uint8_t spare0;
     uint8_t layout; /* byte 34: model or paper space layout, its entities come with the entity section */
     uint8_t spare1;
-    int16_t flags;  /* 1 anonymous, 2 attributes, 4 external, 8 overlay */
+    int16_t flags; /* 1 anonymous, 2 attributes, 4 external, 8 overlay */
     uint8_t spare2[2];
     double base[3];
     char xrefpath[80];
@@ -280,12 +346,12 @@ ADK_STATIC_ASSERT(sizeof(AdkBlockHeader) == 184, "block header is 184 bytes");
 
 /* Header variables. */
 typedef struct AdkHeaderVars {
-    char acadver[8];        /* $ACADVER, e.g. "AC1009" */
-    char codepage[16];      /* $DWGCODEPAGE, e.g. "ANSI_1252" */
+    char acadver[8];   /* $ACADVER, e.g. "AC1009" */
+    char codepage[16]; /* $DWGCODEPAGE, e.g. "ANSI_1252" */
     double insbase[3], extmin[3], extmax[3], limmin[2], limmax[2];
     double ltscale, textsize, pdsize, tracewid, angbase;
-    uint8_t handseed[8];    /* $HANDSEED, big-endian */
-    int16_t handling;       /* $HANDLING */
+    uint8_t handseed[8]; /* $HANDSEED, big-endian */
+    int16_t handling;    /* $HANDLING */
     int16_t cecolor, orthomode, fillmode, pdmode, lunits, luprec, aunits, auprec, tilemode, measurement;
     int16_t angdir, attmode;
     char clayer[ADK_NAME_SIZE];

@@ -3,5 +3,6 @@
 #include "exported_symbols.h"
 
 TEST(ExportedInterface, DynamicSymbolsEqualDeclaredNames) {
-    sorrelin_test::expect_exports_equal_declarations(AUTODIRECT_LIBRARY_FILE, AUTODIRECT_INCLUDE_DIR, "ADK_API");
+    sorrelin_test::expect_exports_equal_declarations(AUTODIRECT_LIBRARY_FILE, AUTODIRECT_INCLUDE_DIR,
+                                                     "ADK_API");
 }
