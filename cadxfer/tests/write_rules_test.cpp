@@ -8,6 +8,7 @@
 #include "autodirect_testing.h"
 
 #include <filesystem>
+#include <sys/stat.h>
 
 using namespace cadtest;
 
@@ -95,6 +96,11 @@ TEST_F(WriteRules, ChainsTheWriterCannotHoldAreRefusedWholeAndTheFileStaysSound)
     auto back = read_back(path);
     ASSERT_EQ(back.size(), 1u);
     EXPECT_EQ(back[0].hdr.enttype, ADK_LINE);
+    // made through a temporary file, yet with the mode a plain creation gives
+    mode_t mask = umask(0);
+    umask(mask);
+    auto perms = std::filesystem::status(path).permissions();
+    EXPECT_EQ(static_cast<unsigned>(perms) & 0777u, 0666u & ~mask);
 }
 
 TEST_F(WriteRules, TableTypesOutsideZeroToSevenAreRefused) {

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace adk::detail {
@@ -249,6 +250,10 @@ void* create(const char* path, char* reason) {
         delete w;
         return nullptr;
     }
+    // the finished file gets the mode a plain creation gives, not mkstemp's 0600
+    mode_t mask = umask(0);
+    umask(mask);
+    fchmod(fd, 0666 & ~mask);
     w->temp = tmpl;
     return w;
 }
