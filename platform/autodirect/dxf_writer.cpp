@@ -39,10 +39,14 @@ void say(char* reason, const char* what) {
 
 // ---- group output ----------------------------------------------------------
 
+// Right-aligned in three columns, as AutoCAD writes them.
 void code(Writer& w, int c) {
     char b[16];
-    std::snprintf(b, sizeof b, "%3d\n", c);
-    w.body += b;
+    char* end = std::to_chars(b, b + sizeof b, c).ptr;
+    size_t n = static_cast<size_t>(end - b);
+    if (n < 3) w.body.append(3 - n, ' ');
+    w.body.append(b, n);
+    w.body += '\n';
 }
 
 // Texts in caret form: a control character or a caret can never end a value

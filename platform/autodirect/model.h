@@ -53,6 +53,9 @@ inline Entity pack(Work&& w) {
     e.hdr = w.hdr;
     const auto* b = reinterpret_cast<const char*>(&w.body);
     size_t n = sizeof w.body;
+    uint64_t word = 0;
+    while (n >= 8 && (std::memcpy(&word, b + n - 8, 8), word == 0)) // most of a body is zeros
+        n -= 8;
     while (n > 0 && b[n - 1] == 0)
         --n;
     e.body.assign(b, n);
