@@ -4,6 +4,7 @@
   ezdxf_oracle.py make OUTDIR   writes R12, R2000 and R2018 drawings with every
                                 entity kind and table type cadxfer reads, and
                                 beside each NAME.dxf the report NAME.txt
+  ezdxf_oracle.py seeds OUTDIR  writes only the drawings (ASCII and binary)
   ezdxf_oracle.py report FILE   reads FILE, audits it and prints its report
 
 A report has one line a record, fields split by "|":
@@ -276,7 +277,7 @@ def make(version, path):
 
 
 def main():
-    if sys.argv[1] == "make":
+    if sys.argv[1] in ("make", "seeds"):
         out = sys.argv[2]
         os.makedirs(out, exist_ok=True)
         for version in ("R12", "R2000", "R2018"):
@@ -284,6 +285,8 @@ def main():
             make(version, path)
             # the same drawing as binary DXF
             ezdxf.readfile(path).saveas(os.path.join(out, "ezdxf_%s_bin.dxf" % version), fmt="bin")
+            if sys.argv[1] == "seeds":
+                continue
             doc = ezdxf.readfile(path)
             with open(os.path.join(out, "ezdxf_%s.txt" % version), "w", encoding="cp1252") as f:
                 f.write("\n".join(report(doc)) + "\n")

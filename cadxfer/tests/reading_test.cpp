@@ -323,3 +323,19 @@ TEST(Skipped, KindsTheKitDoesNotDeliverAreCounted) {
     ad_rdCloseFile(f);
     ad_genQuitRead();
 }
+
+// From R2007 on texts are UTF-8 in the file; the records hold them in the
+// drawing's code page, with what the page lacks as \U+XXXX.
+TEST_F(Reading, Utf8TextsComeInTheDrawingsCodePage) {
+    Dxf d = Dxf().section("HEADER");
+    d.g(9, "$ACADVER").g(1, "AC1032").g(9, "$DWGCODEPAGE").g(3, "ANSI_1251").endsec();
+    d.section("ENTITIES")
+        .ent("TEXT")
+        .pt(10, 0, 0)
+        .g(40, 1.0)
+        .g(1, "\xD0\x96\xD1\x83\xD0\xBA \xCE\xA9 \xF0\x9F\x99\x82");
+    open(d.endsec(), "codepage.dxf");
+    RecPtr r = new_rec();
+    ASSERT_EQ(ad_rdGetNext(file_, nullptr, r.get()), 0);
+    EXPECT_STREQ(r->body.text.text, "\xC6\xF3\xEA \\U+03A9 \\U+1F642");
+}
