@@ -273,6 +273,8 @@ def make(version, path):
         msp.add_region()
     psp = doc.layout("Layout1")
     psp.add_line((0, 0), (1, 1), dxfattribs={"color": 6})
+    if not r12:  # ezdxf reads its own R12 viewports back into the wrong space
+        psp.add_viewport(center=(5, 5), size=(8, 6), view_center_point=(0, 0), view_height=20)
     doc.saveas(path)
 
 

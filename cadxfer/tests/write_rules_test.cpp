@@ -348,3 +348,38 @@ TEST_F(WriteRules, AFailedKitWriteFailsTheCallAndTheCloseAndLeavesNothing) {
         ASSERT_LT(n, 100);
     }
 }
+
+// Kinds the ezdxf check leaves out read back through cadxfer: a 3-D line is
+// written as the LINE R12 holds it.
+TEST_F(WriteRules, ShapeViewportAndLine3dReadBackAsWritten) {
+    std::string path = scratch("more_kinds.dxf");
+    int32_t f = begin_dxf(path);
+    RecPtr shape(rec(ADK_SHAPE));
+    set_point(shape->body.shape.pt, {1, 2, 3});
+    shape->body.shape.size = 2.5, shape->body.shape.xscale = 1, shape->body.shape.rotation = 30;
+    std::strcpy(shape->body.shape.name, "CIRCLE");
+    RecPtr vp(rec(ADK_VIEWPORT));
+    vp->hdr.paperspace = 1;
+    set_point(vp->body.viewport.center, {5, 5, 0});
+    vp->body.viewport.width = 8, vp->body.viewport.height = 6, vp->body.viewport.status = 1,
+    vp->body.viewport.vpid = 2;
+    RecPtr l3(rec(ADK_LINE3D));
+    set_point(l3->body.line.start, {0, 0, 0}), set_point(l3->body.line.end, {1, 2, 3});
+    l3->hdr.extrusion_set = 1, set_point(l3->hdr.extrusion, {0, 0, -1});
+    for (AdEntRec* r : {shape.get(), vp.get(), l3.get()})
+        EXPECT_EQ(ad_wrtPutThis(f, r), 0);
+    ASSERT_EQ(ad_wrtCloseFile(f), 0);
+    auto back = read_back(path);
+    ASSERT_EQ(back.size(), 3u);
+    EXPECT_EQ(back[0].hdr.enttype, ADK_SHAPE);
+    EXPECT_STREQ(back[0].body.shape.name, "CIRCLE");
+    EXPECT_EQ(back[0].body.shape.rotation, 30);
+    EXPECT_EQ(back[1].hdr.enttype, ADK_VIEWPORT);
+    EXPECT_EQ(back[1].hdr.paperspace, 1);
+    EXPECT_EQ(back[1].body.viewport.height, 6);
+    EXPECT_EQ(back[1].body.viewport.vpid, 2);
+    EXPECT_EQ(back[2].hdr.enttype, ADK_LINE);
+    EXPECT_EQ(back[2].body.line.end[2], 3);
+    EXPECT_EQ(back[2].hdr.extrusion_set, 1);
+    EXPECT_EQ(back[2].hdr.extrusion[2], -1);
+}

@@ -878,7 +878,7 @@ class Parser {
         const Tag* s3 = nullptr; // 3
         const Tag* s7 = nullptr; // 7
         double thickness = 0;
-        long long follow = 0; // 66
+        long long S[10] = {}; // shorts 60-69: 66 attributes follow, 68 and 69 of a viewport
         // Kinds with repeated groups are read in order below.
         bool sequential = type == ADK_SPLINE || type == ADK_LEADER || type == ADK_MLINE ||
                           type == ADK_MTEXT || type == ADK_SOLID3D || type == ADK_REGION ||
@@ -893,8 +893,8 @@ class Parser {
                     R[c - 40] = real(g), seenR[c - 40] = true;
                 else if (c == 39)
                     thickness = real(g);
-                else if (c == 66)
-                    follow = i16(g);
+                else if (c >= 60 && c <= 69)
+                    S[c - 60] = i16(g);
                 else if (c >= 50 && c <= 58)
                     A[c - 50] = real(g);
                 else if (c >= 70 && c <= 79)
@@ -960,7 +960,7 @@ class Parser {
             break;
         case ADK_INSERT: {
             AdkInsert& x = y.insert;
-            x.attribsfollow = follow != 0;
+            x.attribsfollow = S[6] != 0;
             if (s2) put(x.name, ADK_NAME_SIZE, *s2);
             cp3(x.pt, P[0]);
             for (int q = 0; q < 3; ++q)
@@ -1000,7 +1000,7 @@ class Parser {
         }
         case ADK_VIEWPORT:
             cp3(y.viewport.center, P[0]), y.viewport.width = R[0], y.viewport.height = R[1];
-            y.viewport.status = s16(I[8]), y.viewport.vpid = s16(I[9]);
+            y.viewport.status = s16(S[8]), y.viewport.vpid = s16(S[9]);
             break;
         case ADK_RAY:
         case ADK_XLINE:
