@@ -1,7 +1,7 @@
 // Shared inside libcadxfer.
 #pragma once
 
-#include "autodirect.h"
+#include "sorrelin/autodirect.h"
 #include "cadxfer.h"
 
 namespace cadxfer::detail {

@@ -13,6 +13,8 @@ packages=(
   gdal-bin python3-gdal python3-ezdxf
   # a comma-decimal locale for the locale-independence tests
   locales
+  # the registry store of the Win32 layer, and the sqlite3 program its tests read it with
+  libsqlite3-dev sqlite3
 )
 
 missing=()
@@ -33,12 +35,15 @@ case "${1:-}" in
     ./build/release/examples/splinemath_example
     ;;
   test)
-    # The locale tests skip themselves when this locale cannot be made.
-    if command -v locale-gen >/dev/null && ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then
-      sed -i 's/^# *de_DE.UTF-8 UTF-8/de_DE.UTF-8 UTF-8/' /etc/locale.gen 2>/dev/null || true
-      { grep -q '^de_DE.UTF-8 UTF-8' /etc/locale.gen || echo 'de_DE.UTF-8 UTF-8' >>/etc/locale.gen; } 2>/dev/null || true
-      locale-gen >/dev/null 2>&1 || true
-    fi
+    # The locale tests skip themselves when these locales cannot be made
+    # (de_DE: a comma decimal; en_US: the platform layer's user locale).
+    for loc in de_DE en_US; do
+      if command -v locale-gen >/dev/null && ! locale -a 2>/dev/null | grep -qi "^$loc\.utf-\?8$"; then
+        sed -i "s/^# *$loc.UTF-8 UTF-8/$loc.UTF-8 UTF-8/" /etc/locale.gen 2>/dev/null || true
+        { grep -q "^$loc.UTF-8 UTF-8" /etc/locale.gen || echo "$loc.UTF-8 UTF-8" >>/etc/locale.gen; } 2>/dev/null || true
+        locale-gen >/dev/null 2>&1 || true
+      fi
+    done
     cmake --preset dev
     cmake --build --preset dev -j "$jobs"
     ctest --preset dev -j "$jobs"

@@ -48,14 +48,17 @@ inline std::set<std::string> exported_names(const std::string& library) {
     return names;
 }
 
-inline void expect_exports_equal_declarations(const std::string& library, const std::string& include_dir,
-                                              const std::string& macro) {
-    const std::set<std::string> declared = declared_names(include_dir, macro);
-    const std::set<std::string> exported = exported_names(library);
+inline void expect_name_sets_equal(const std::set<std::string>& declared, const std::set<std::string>& exported,
+                                   const std::string& library) {
     ASSERT_FALSE(declared.empty());
     ASSERT_FALSE(exported.empty()) << "nm gave nothing for " << library;
     for (const auto& n : declared) EXPECT_TRUE(exported.count(n)) << "declared but not exported: " << n;
     for (const auto& n : exported) EXPECT_TRUE(declared.count(n)) << "exported but not declared: " << n;
+}
+
+inline void expect_exports_equal_declarations(const std::string& library, const std::string& include_dir,
+                                              const std::string& macro) {
+    expect_name_sets_equal(declared_names(include_dir, macro), exported_names(library), library);
 }
 
 } // namespace sorrelin_test

@@ -13,7 +13,7 @@
 
 #include <stdint.h>
 
-#include "autodirect_records.h"
+#include "sorrelin/autodirect/records.h"
 
 #if defined(__GNUC__)
 #define CADXFER_API __attribute__((visibility("default")))

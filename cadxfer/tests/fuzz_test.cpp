@@ -3,7 +3,7 @@
 // every read ends with the end code or a failure code.
 #include "build.h"
 
-#include "autodirect.h"
+#include "sorrelin/autodirect.h"
 
 #include <random>
 

@@ -2,8 +2,8 @@
 // codes, the records' pointers, the use count and bad input.
 #include "build.h"
 
-#include "autodirect.h"
-#include "autodirect_testing.h"
+#include "sorrelin/autodirect.h"
+#include "sorrelin/autodirect/testing.h"
 
 using namespace cadtest;
 

@@ -3,9 +3,9 @@
 // the kit's writes.
 #include "build.h"
 
-#include "autodirect.h"
-#include "autodirect_codec.h"
-#include "autodirect_testing.h"
+#include "sorrelin/autodirect.h"
+#include "sorrelin/autodirect/codec.h"
+#include "sorrelin/autodirect/testing.h"
 
 #include <filesystem>
 #include <sys/stat.h>

@@ -1,6 +1,6 @@
 // The installed shared objects export exactly what their installed headers
-// declare with the library's export macro.
-#include "exported_symbols.h"
+// declare with the library's export macro, classes included.
+#include "exported_classes.h"
 
 namespace {
 
@@ -15,7 +15,7 @@ const InstalledLibrary kInstalled[] = {
 TEST(InstalledInterface, DynamicSymbolsEqualDeclaredNames) {
     for (const InstalledLibrary& lib : kInstalled) {
         SCOPED_TRACE(lib.package);
-        sorrelin_test::expect_exports_equal_declarations(lib.file, lib.include_dir, lib.macro);
+        sorrelin_test::expect_exports_equal_interface(lib.file, lib.include_dir, lib.macro);
     }
 }
 

@@ -1,14 +1,14 @@
 /* Writers of the DWG/DXF kit. The kit keeps the file handles, the handle
    counter and the failure state; a writer only encodes. The DXF writer is
    built in; a DWG writer registers here. */
-#ifndef AUTODIRECT_CODEC_H
-#define AUTODIRECT_CODEC_H
+#ifndef SORRELIN_AUTODIRECT_CODEC_H
+#define SORRELIN_AUTODIRECT_CODEC_H
 
 #include <stddef.h>
 
-#include "autodirect_records.h"
+#include "sorrelin/autodirect/records.h"
 
-ADK_BEGIN_DECLS
+SORRELIN_AUTODIRECT_BEGIN
 
 /* Each operation returns 0, or -1 on failure with a reason in the text it
    was given (NUL-terminated, at most ADK_REASON_SIZE bytes). */
@@ -41,8 +41,8 @@ typedef struct AdkWriterOps {
 
 /* Registers the writer that adk_install_dwg_writer installs (null: none).
    ops in (by address, kept: must outlive its use). */
-ADK_API void adk_register_dwg_writer(const AdkWriterOps* ops);
+SORRELIN_AUTODIRECT_API void adk_register_dwg_writer(const AdkWriterOps* ops);
 
-ADK_END_DECLS
+SORRELIN_AUTODIRECT_END
 
 #endif

@@ -1,7 +1,7 @@
 // The kit's state: open files, the current entity buffers, the installed
 // codecs, the handle counters and the test hooks.
-#include "autodirect.h"
-#include "autodirect_testing.h"
+#include "sorrelin/autodirect.h"
+#include "sorrelin/autodirect/testing.h"
 #include "model.h"
 
 #include <cstring>

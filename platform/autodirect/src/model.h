@@ -3,7 +3,7 @@
 // implements AdkWriterOps (autodirect_codec.h).
 #pragma once
 
-#include "autodirect_codec.h"
+#include "sorrelin/autodirect/codec.h"
 
 #include <array>
 #include <cstring>

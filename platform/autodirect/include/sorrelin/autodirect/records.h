@@ -3,28 +3,28 @@
  * the drawing's code page; a name holds at most 32 characters. Points are
  * three doubles (x, y, z); angles are in degrees unless a field says
  * otherwise. */
-#ifndef AUTODIRECT_RECORDS_H
-#define AUTODIRECT_RECORDS_H
+#ifndef SORRELIN_AUTODIRECT_RECORDS_H
+#define SORRELIN_AUTODIRECT_RECORDS_H
 
 #include <stdint.h>
 
 #if defined(__GNUC__)
-#define ADK_API __attribute__((visibility("default")))
+#define SORRELIN_AUTODIRECT_API __attribute__((visibility("default")))
 #else
-#define ADK_API
+#define SORRELIN_AUTODIRECT_API
 #endif
 
 #ifdef __cplusplus
-#define ADK_BEGIN_DECLS extern "C" {
-#define ADK_END_DECLS }
-#define ADK_STATIC_ASSERT(c, m) static_assert(c, m)
+#define SORRELIN_AUTODIRECT_BEGIN extern "C" {
+#define SORRELIN_AUTODIRECT_END }
+#define SORRELIN_AUTODIRECT_STATIC_ASSERT(c, m) static_assert(c, m)
 #else
-#define ADK_BEGIN_DECLS
-#define ADK_END_DECLS
-#define ADK_STATIC_ASSERT(c, m) _Static_assert(c, m)
+#define SORRELIN_AUTODIRECT_BEGIN
+#define SORRELIN_AUTODIRECT_END
+#define SORRELIN_AUTODIRECT_STATIC_ASSERT(c, m) _Static_assert(c, m)
 #endif
 
-ADK_BEGIN_DECLS
+SORRELIN_AUTODIRECT_BEGIN
 
 enum { ADK_NAME_SIZE = 33, ADK_TEXT_SIZE = 256, ADK_MTEXT_CHUNK = 250 };
 
@@ -95,7 +95,7 @@ typedef struct AdkEntHeader {
     int64_t id;        /* the kit's own number of the entity in the open file, from 1 */
     uint8_t reserved[40];
 } AdkEntHeader;
-ADK_STATIC_ASSERT(sizeof(AdkEntHeader) == 168, "entity header is 168 bytes");
+SORRELIN_AUTODIRECT_STATIC_ASSERT(sizeof(AdkEntHeader) == 168, "entity header is 168 bytes");
 
 typedef struct AdkLine {
     double start[3], end[3], thickness;
@@ -244,7 +244,7 @@ typedef union AdkEntBody {
     AdkMlineVertex mlinevertex; /* records chained after an MLINE */
     uint8_t bytes[1152];
 } AdkEntBody;
-ADK_STATIC_ASSERT(sizeof(AdkEntBody) == 1152, "entity body is 1152 bytes");
+SORRELIN_AUTODIRECT_STATIC_ASSERT(sizeof(AdkEntBody) == 1152, "entity body is 1152 bytes");
 
 /* One extended-data group. code 1001 starts an application (text is its
    name); strings (1000, 1003, 1005 handle as hex) in text; 1004 binary in
@@ -263,7 +263,7 @@ typedef struct AdkXdataItem {
         int32_t i32;
     } value;
 } AdkXdataItem;
-ADK_STATIC_ASSERT(sizeof(AdkXdataItem) == 264, "extended-data item is 264 bytes");
+SORRELIN_AUTODIRECT_STATIC_ASSERT(sizeof(AdkXdataItem) == 264, "extended-data item is 264 bytes");
 
 typedef struct AdkLtypeEntry {
     char description[ADK_TEXT_SIZE];
@@ -327,7 +327,7 @@ typedef struct AdkTableEntry {
         uint8_t bytes[1296];
     } u;
 } AdkTableEntry;
-ADK_STATIC_ASSERT(sizeof(AdkTableEntry) == 1336, "table entry is 1336 bytes");
+SORRELIN_AUTODIRECT_STATIC_ASSERT(sizeof(AdkTableEntry) == 1336, "table entry is 1336 bytes");
 
 /* Block header. */
 typedef struct AdkBlockHeader {
@@ -342,7 +342,7 @@ typedef struct AdkBlockHeader {
     char layer[ADK_NAME_SIZE];
     uint8_t reserved[7];
 } AdkBlockHeader;
-ADK_STATIC_ASSERT(sizeof(AdkBlockHeader) == 184, "block header is 184 bytes");
+SORRELIN_AUTODIRECT_STATIC_ASSERT(sizeof(AdkBlockHeader) == 184, "block header is 184 bytes");
 
 /* Header variables. */
 typedef struct AdkHeaderVars {
@@ -360,8 +360,8 @@ typedef struct AdkHeaderVars {
     char dimstyle[ADK_NAME_SIZE];
     uint8_t reserved[1685];
 } AdkHeaderVars;
-ADK_STATIC_ASSERT(sizeof(AdkHeaderVars) == 2024, "header record is 2024 bytes");
+SORRELIN_AUTODIRECT_STATIC_ASSERT(sizeof(AdkHeaderVars) == 2024, "header record is 2024 bytes");
 
-ADK_END_DECLS
+SORRELIN_AUTODIRECT_END
 
 #endif

@@ -1,0 +1,51 @@
+/* Resource libraries: data files of string tables and other resources,
+ * which rescomp builds. Only LOAD_LIBRARY_AS_DATAFILE loading is here. */
+#ifndef SORRELIN_WIN32_RESOURCES_H
+#define SORRELIN_WIN32_RESOURCES_H
+
+#include "api.h"
+#include "types.h"
+
+#define LOAD_LIBRARY_AS_DATAFILE 0x00000002
+#define LOAD_LIBRARY_AS_IMAGE_RESOURCE 0x00000020
+#define LOAD_LIBRARY_AS_DATAFILE_EXCLUSIVE 0x00000040
+
+#define RT_BITMAP MAKEINTRESOURCE(2)
+#define RT_DIALOG MAKEINTRESOURCE(5)
+#define RT_STRING MAKEINTRESOURCE(6)
+
+SORRELIN_WIN32_BEGIN
+
+/* Opens the resource file name (in, a path) as a data module.
+ *   file (in): must be null. flags (in): LOAD_LIBRARY_AS_DATAFILE (or its
+ *   _EXCLUSIVE or AS_IMAGE_RESOURCE forms); code modules are not supported.
+ * Result: the module, or null with ERROR_MOD_NOT_FOUND (no such file),
+ * ERROR_BAD_FORMAT (not a resource file, or its offsets or lengths do not
+ * hold), ERROR_NOT_SUPPORTED (no data-file flag) or
+ * ERROR_INVALID_PARAMETER. */
+SORRELIN_WIN32_API HMODULE LoadLibraryExA(LPCSTR name, HANDLE file, DWORD flags);
+
+/* Closes module (in). FALSE with ERROR_INVALID_HANDLE for no open module. */
+SORRELIN_WIN32_API BOOL FreeLibrary(HMODULE module);
+
+/* Copies string id (in) of module (in; null is the program, which has no
+ * resources) into buffer (out), at most bufferChars (in) bytes with the
+ * terminator, converted to the ANSI code page without splitting a
+ * character. Result: bytes copied without the terminator; 0 for a missing
+ * or empty string (buffer emptied) with ERROR_RESOURCE_NAME_NOT_FOUND or
+ * ERROR_RESOURCE_TYPE_NOT_FOUND, or for a bad argument with
+ * ERROR_INVALID_PARAMETER or ERROR_INVALID_HANDLE. */
+SORRELIN_WIN32_API int LoadStringA(HINSTANCE module, UINT id, LPSTR buffer, int bufferChars);
+
+/* The resource name of type (in; integer resources, MAKEINTRESOURCE or
+ * "#number") of module (in). Null with ERROR_RESOURCE_TYPE_NOT_FOUND,
+ * ERROR_RESOURCE_NAME_NOT_FOUND or ERROR_INVALID_HANDLE. */
+SORRELIN_WIN32_API HRSRC FindResourceA(HMODULE module, LPCSTR name, LPCSTR type);
+
+/* Bytes of resource (in) of module (in); 0 with ERROR_INVALID_HANDLE when
+ * it is not one of module's. */
+SORRELIN_WIN32_API DWORD SizeofResource(HMODULE module, HRSRC resource);
+
+SORRELIN_WIN32_END
+
+#endif

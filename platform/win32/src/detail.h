@@ -1,0 +1,34 @@
+// Helpers shared by the parts of the layer; not exported.
+#pragma once
+
+#include "sorrelin/win32/types.h"
+
+#include <string>
+#include <vector>
+
+namespace sorrelin_win32::detail {
+
+// Byte length of the character at s in codePage (1 at a terminator or for
+// an unknown page).
+int char_bytes(UINT codePage, const char* s);
+
+// Text of the ANSI code page as UTF-8, and back ("?" for what the page
+// lacks).
+std::string acp_to_utf8(const char* s, size_t n);
+std::string utf8_to_acp(const char* s, size_t n);
+
+} // namespace sorrelin_win32::detail
+
+namespace sorrelin_win32::detail {
+
+// The path on disk that path names: each component as it stands, else the
+// first entry of its directory equal without case. ERROR_SUCCESS, or
+// ERROR_FILE_NOT_FOUND / ERROR_PATH_NOT_FOUND (also setting the last error).
+DWORD resolve_path(const char* path, std::string& actual);
+
+bool equal_nocase(const std::string& a, const std::string& b);
+
+// Names in directory dir ("" the working one), sorted without case.
+std::vector<std::string> sorted_names(const std::string& dir);
+
+} // namespace sorrelin_win32::detail

@@ -1,0 +1,78 @@
+// Shift-JIS as the ANSI code page: every double-byte character agrees with
+// Python's cp932 codec.
+#include "test_util.h"
+
+using namespace win32test;
+
+TEST(CodePage932, IsTheAnsiPage) {
+    ASSERT_EQ(GetACP(), 932u);
+    EXPECT_TRUE(IsDBCSLeadByte(0x82));
+    EXPECT_TRUE(IsDBCSLeadByte(0xFC));
+    EXPECT_FALSE(IsDBCSLeadByte(0xA1)); // half-width katakana are single bytes
+    const char* s = "\x82\xA0x";
+    EXPECT_EQ(CharNextA(s), s + 2);
+    const char* cut = "\x82";
+    EXPECT_EQ(CharNextA(cut), cut + 1);
+}
+
+TEST(CodePage932, DecodesEveryDefinedSequenceAsPythonDoes) {
+    const auto lines = table("decode_932.txt");
+    ASSERT_GT(lines.size(), 15000u);
+    size_t checked = 0;
+    for (const auto& l : lines) {
+        const size_t sp = l.find(' ');
+        const std::string expect = l.substr(sp + 1);
+        if (expect == "-") continue; // Python's undefined sequences: the platform's own extensions differ
+        const auto bytes = hex_bytes(l.substr(0, sp));
+        WCHAR out[4];
+        const int n =
+            MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, reinterpret_cast<const char*>(bytes.data()),
+                                static_cast<int>(bytes.size()), out, 4);
+        ASSERT_EQ(n, 1) << l;
+        char hex[8];
+        std::snprintf(hex, sizeof hex, "%04X", out[0]);
+        EXPECT_EQ(std::string(hex), expect) << l;
+        ++checked;
+    }
+    EXPECT_GT(checked, 7000u);
+}
+
+TEST(CodePage932, EncodesEveryUnitAsPythonDoes) {
+    for (const auto& l : table("encode_932.txt")) {
+        const WCHAR u = static_cast<WCHAR>(std::stoi(l.substr(0, 4), nullptr, 16));
+        const std::string expect = l.substr(5);
+        char out[4];
+        BOOL used = FALSE;
+        const int n = WideCharToMultiByte(CP_ACP, 0, &u, 1, out, 4, nullptr, &used);
+        if (expect == "-") {
+            EXPECT_TRUE(n == 1 && used && out[0] == '?') << l;
+            continue;
+        }
+        const auto bytes = hex_bytes(expect);
+        WCHAR back = 0;
+        MultiByteToWideChar(CP_ACP, 0, reinterpret_cast<const char*>(bytes.data()),
+                            static_cast<int>(bytes.size()), &back, 1);
+        if (back != u) continue; // one of Python's one-way (best-fit) mappings, which the layer does not make
+        EXPECT_EQ(n, static_cast<int>(bytes.size())) << l;
+        if (n != static_cast<int>(bytes.size())) continue;
+        EXPECT_FALSE(used) << l;
+        EXPECT_EQ(std::vector<uint8_t>(out, out + n), bytes) << l;
+    }
+}
+
+TEST(CodePage932, BadSequencesAndCutCharacters) {
+    WCHAR out[8];
+    // A lead byte at the end stands alone; a lead byte with a bad trail gives
+    // one replacement and the trail is read again when it is no trail byte.
+    EXPECT_EQ(MultiByteToWideChar(CP_ACP, 0, "\x82", 1, out, 8), 1);
+    EXPECT_EQ(out[0], 0xFFFD);
+    EXPECT_EQ(MultiByteToWideChar(CP_ACP, 0, "\x82\x20", 2, out, 8), 2);
+    EXPECT_EQ(out[1], 0x20);
+    EXPECT_EQ(MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, "\x82", 1, out, 8), 0);
+    // The output size of a double-byte text.
+    const WCHAR a_ja[] = {'a', 0x3042, 'b', 0};
+    EXPECT_EQ(WideCharToMultiByte(CP_ACP, 0, a_ja, -1, nullptr, 0, nullptr, nullptr), 5);
+    char c[4];
+    EXPECT_EQ(WideCharToMultiByte(CP_ACP, 0, a_ja, -1, c, 4, nullptr, nullptr), 0);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
+}

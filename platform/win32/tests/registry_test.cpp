@@ -1,0 +1,295 @@
+// The registry store: names without case, the store readable by sqlite3,
+// dispositions, sizes, rights, and what several processes do to it.
+#include "test_util.h"
+
+#include <csignal>
+#include <cstdio>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace win32test;
+
+namespace {
+
+using Registry = RegistryFile;
+
+HKEY create(HKEY root, const char* path, DWORD* disposition = nullptr, REGSAM access = KEY_ALL_ACCESS) {
+    HKEY k = nullptr;
+    EXPECT_EQ(
+        RegCreateKeyExA(root, path, 0, nullptr, REG_OPTION_NON_VOLATILE, access, nullptr, &k, disposition),
+        ERROR_SUCCESS)
+        << path;
+    return k;
+}
+
+LONG set_text(HKEY k, const char* name, const std::string& value) {
+    return RegSetValueExA(k, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                          static_cast<DWORD>(value.size() + 1));
+}
+
+std::string sql(const std::string& db, const std::string& query) {
+    const std::string cmd = std::string(WIN32_SQLITE3) + " '" + db + "' \"" + query + "\"";
+    FILE* p = popen(cmd.c_str(), "r");
+    std::string out;
+    char buf[256];
+    while (p && std::fgets(buf, sizeof buf, p))
+        out += buf;
+    if (p) pclose(p);
+    return out;
+}
+
+} // namespace
+
+TEST_F(Registry, NamesAreCaseInsensitiveAndKeepTheirCase) {
+    DWORD disp = 0;
+    HKEY k = create(HKEY_CURRENT_USER, "Software\\Demo", &disp);
+    EXPECT_EQ(disp, static_cast<DWORD>(REG_CREATED_NEW_KEY));
+    ASSERT_EQ(set_text(k, "Level", "3"), ERROR_SUCCESS);
+    ASSERT_EQ(set_text(k, "LEVEL", "4"), ERROR_SUCCESS); // the same value
+    RegCloseKey(k);
+    HKEY again = create(HKEY_CURRENT_USER, "SOFTWARE\\demo", &disp);
+    EXPECT_EQ(disp, static_cast<DWORD>(REG_OPENED_EXISTING_KEY));
+    char data[16];
+    DWORD size = sizeof data, type = 0;
+    ASSERT_EQ(RegQueryValueExA(again, "level", nullptr, &type, reinterpret_cast<BYTE*>(data), &size),
+              ERROR_SUCCESS);
+    EXPECT_EQ(type, static_cast<DWORD>(REG_SZ));
+    EXPECT_EQ(size, 2u);
+    EXPECT_STREQ(data, "4");
+    RegCloseKey(again);
+    // The store holds the names as first written, readable by the sqlite3 program.
+    EXPECT_EQ(sql(path, "SELECT k.name, v.name, v.type, hex(v.data) FROM keys k JOIN vals v ON v.key = k.id"),
+              "Demo|Level|1|3400\n");
+    EXPECT_EQ(sql(path, "SELECT name FROM keys WHERE parent = 2"), "Software\n");
+    EXPECT_EQ(sql(path, "PRAGMA user_version"), "1\n");
+}
+
+TEST_F(Registry, AnsiTextIsStoredAsUtf8AndReadBack) {
+    HKEY k = create(HKEY_CURRENT_USER, "Caf\xE9"); // é in 1252
+    ASSERT_EQ(set_text(k, "", "na\xEFve"), ERROR_SUCCESS);
+    EXPECT_EQ(sql(path, "SELECT name, fold FROM keys WHERE parent = 2"), "Caf\xC3\xA9|CAF\xC3\x89\n");
+    char data[16];
+    LONG size = sizeof data;
+    ASSERT_EQ(RegQueryValueA(HKEY_CURRENT_USER, "CAF\xC9", data, &size), ERROR_SUCCESS);
+    EXPECT_STREQ(data, "na\xEFve");
+    EXPECT_EQ(size, 6);
+    RegCloseKey(k);
+}
+
+TEST_F(Registry, SizesAndMissingValues) {
+    HKEY k = create(HKEY_LOCAL_MACHINE, "Sizes");
+    const DWORD v = 0x01020304;
+    ASSERT_EQ(RegSetValueExA(k, "n", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&v), 4), ERROR_SUCCESS);
+    ASSERT_EQ(set_text(k, "s", "hello"), ERROR_SUCCESS);
+    DWORD size = 0;
+    EXPECT_EQ(RegQueryValueExA(k, "s", nullptr, nullptr, nullptr, &size), ERROR_SUCCESS);
+    EXPECT_EQ(size, 6u);
+    char small[3];
+    size = sizeof small;
+    EXPECT_EQ(RegQueryValueExA(k, "s", nullptr, nullptr, reinterpret_cast<BYTE*>(small), &size),
+              ERROR_MORE_DATA);
+    EXPECT_EQ(size, 6u);
+    DWORD got = 0, type = 0;
+    size = sizeof got;
+    EXPECT_EQ(RegQueryValueExA(k, "N", nullptr, &type, reinterpret_cast<BYTE*>(&got), &size), ERROR_SUCCESS);
+    EXPECT_EQ(got, v);
+    EXPECT_EQ(type, static_cast<DWORD>(REG_DWORD));
+    EXPECT_EQ(RegQueryValueExA(k, "absent", nullptr, nullptr, nullptr, &size), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(RegQueryValueExA(k, "s", nullptr, nullptr, reinterpret_cast<BYTE*>(small), nullptr),
+              ERROR_INVALID_PARAMETER);
+    // A key without a default value reads as an empty text.
+    char text[8] = "x";
+    LONG tsize = sizeof text;
+    EXPECT_EQ(RegQueryValueA(k, nullptr, text, &tsize), ERROR_SUCCESS);
+    EXPECT_STREQ(text, "");
+    EXPECT_EQ(tsize, 1);
+    RegCloseKey(k);
+    HKEY none;
+    EXPECT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Sizes\\Absent", 0, KEY_READ, &none), ERROR_FILE_NOT_FOUND);
+}
+
+TEST_F(Registry, ReadHandlesRefuseWritesAndKeysWithSubkeysStay) {
+    RegCloseKey(create(HKEY_CURRENT_USER, "A\\B\\C"));
+    HKEY ro;
+    ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "A", 0, KEY_READ, &ro), ERROR_SUCCESS);
+    EXPECT_EQ(set_text(ro, "v", "x"), ERROR_ACCESS_DENIED);
+    HKEY sub;
+    EXPECT_EQ(RegCreateKeyExA(ro, "New", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &sub, nullptr),
+              ERROR_ACCESS_DENIED);
+    EXPECT_EQ(RegDeleteKeyA(ro, "B\\C"), ERROR_ACCESS_DENIED);
+    RegCloseKey(ro);
+    EXPECT_EQ(RegDeleteKeyA(HKEY_CURRENT_USER, "A\\B"), ERROR_ACCESS_DENIED); // B has C
+    EXPECT_EQ(RegDeleteKeyA(HKEY_CURRENT_USER, "A\\B\\C"), ERROR_SUCCESS);
+    EXPECT_EQ(RegDeleteKeyA(HKEY_CURRENT_USER, "A\\B\\C"), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(RegDeleteKeyA(HKEY_CURRENT_USER, "a\\b"), ERROR_SUCCESS);
+    EXPECT_EQ(sql(path, "SELECT count(*) FROM keys"), "5\n"); // four roots and A
+}
+
+TEST_F(Registry, HandlesToDeletedKeysAndBadPathsAndHandles) {
+    HKEY k = create(HKEY_CURRENT_USER, "Gone");
+    ASSERT_EQ(RegDeleteKeyA(HKEY_CURRENT_USER, "Gone"), ERROR_SUCCESS);
+    EXPECT_EQ(set_text(k, "v", "x"), ERROR_KEY_DELETED);
+    DWORD size = 0;
+    EXPECT_EQ(RegQueryValueExA(k, "v", nullptr, nullptr, nullptr, &size), ERROR_KEY_DELETED);
+    // Ids are never reused: a key made again is another key.
+    HKEY again = create(HKEY_CURRENT_USER, "Gone");
+    EXPECT_EQ(set_text(k, "v", "x"), ERROR_KEY_DELETED);
+    RegCloseKey(again);
+    EXPECT_EQ(RegCloseKey(k), ERROR_SUCCESS);
+    EXPECT_EQ(RegCloseKey(k), ERROR_INVALID_HANDLE);
+    HKEY bad;
+    EXPECT_EQ(
+        RegCreateKeyExA(HKEY_CURRENT_USER, "\\Lead", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &bad, nullptr),
+        ERROR_BAD_PATHNAME);
+    EXPECT_EQ(
+        RegCreateKeyExA(HKEY_CURRENT_USER, "a\\\\b", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &bad, nullptr),
+        ERROR_BAD_PATHNAME);
+    HKEY same;
+    EXPECT_EQ(RegOpenKeyA(HKEY_USERS, "", &same), ERROR_SUCCESS);
+    EXPECT_EQ(same, HKEY_USERS);
+}
+
+TEST_F(Registry, SqlInNamesAndDataIsOnlyText) {
+    const char* evil = "x'); DROP TABLE keys; --";
+    HKEY k = create(HKEY_CURRENT_USER, evil);
+    ASSERT_EQ(set_text(k, evil, evil), ERROR_SUCCESS);
+    RegCloseKey(k);
+    EXPECT_EQ(sql(path, "SELECT count(*) FROM keys"), "5\n"); // the roots and the one key
+    char data[64];
+    LONG size = sizeof data;
+    ASSERT_EQ(RegQueryValueA(HKEY_CURRENT_USER, evil, data, &size), ERROR_SUCCESS);
+    EXPECT_STREQ(data, "");
+}
+
+TEST_F(Registry, AFileThatIsNoStoreIsRefusedAndLeftAlone) {
+    const std::string foreign = scratch("foreign.db");
+    for (const std::string& bytes : {std::string("not a database at all, just some text\n"), std::string()}) {
+        std::filesystem::remove(foreign);
+        if (bytes.empty()) {
+            sql(foreign, "CREATE TABLE other(x); INSERT INTO other VALUES (1);");
+        } else {
+            write_file(foreign, bytes);
+        }
+        const std::string before = read_file(foreign);
+        setenv("SORRELIN_REGISTRY", foreign.c_str(), 1);
+        EXPECT_EQ(SorrelinReopenRegistry(), ERROR_REGISTRY_CORRUPT);
+        HKEY k;
+        EXPECT_EQ(
+            RegCreateKeyExA(HKEY_CURRENT_USER, "X", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k, nullptr),
+            ERROR_REGISTRY_CORRUPT);
+        EXPECT_EQ(read_file(foreign), before);
+        EXPECT_FALSE(std::filesystem::exists(foreign + "-wal"));
+    }
+}
+
+TEST_F(Registry, TwoProcessesCreatingKeysAtOnceMakeEachOnce) {
+    const int kKeys = 60;
+    int pipes[2][2];
+    pid_t kids[2];
+    for (int c = 0; c < 2; ++c) {
+        ASSERT_EQ(pipe(pipes[c]), 0);
+        kids[c] = fork();
+        if (kids[c] == 0) {
+            close(pipes[c][0]);
+            std::string created;
+            for (int i = 0; i < kKeys; ++i) {
+                DWORD disp = 0;
+                HKEY k;
+                const std::string shared = "Shared\\K" + std::to_string(i);
+                const std::string own = "Own" + std::to_string(c) + "\\K" + std::to_string(i);
+                if (RegCreateKeyExA(HKEY_CURRENT_USER, shared.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                                    &k, &disp) != ERROR_SUCCESS)
+                    _exit(2);
+                created += disp == REG_CREATED_NEW_KEY ? '1' : '0';
+                RegCloseKey(k);
+                if (RegCreateKeyExA(HKEY_CURRENT_USER, own.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                                    &k, &disp) != ERROR_SUCCESS ||
+                    disp != REG_CREATED_NEW_KEY)
+                    _exit(3);
+                RegCloseKey(k);
+            }
+            if (write(pipes[c][1], created.data(), created.size()) != static_cast<ssize_t>(created.size()))
+                _exit(4);
+            _exit(0);
+        }
+        close(pipes[c][1]);
+    }
+    std::string made[2];
+    for (int c = 0; c < 2; ++c) {
+        char buf[256];
+        ssize_t n;
+        while ((n = read(pipes[c][0], buf, sizeof buf)) > 0)
+            made[c].append(buf, static_cast<size_t>(n));
+        close(pipes[c][0]);
+        int status = 0;
+        waitpid(kids[c], &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child " << c << " status " << status;
+    }
+    ASSERT_EQ(made[0].size(), static_cast<size_t>(kKeys));
+    ASSERT_EQ(made[1].size(), static_cast<size_t>(kKeys));
+    for (int i = 0; i < kKeys; ++i)
+        EXPECT_EQ((made[0][i] - '0') + (made[1][i] - '0'), 1) << "key " << i;
+    // Four roots, Shared, Own0, Own1 and three times kKeys children.
+    EXPECT_EQ(sql(path, "SELECT count(*) FROM keys"), std::to_string(7 + 3 * kKeys) + "\n");
+}
+
+TEST_F(Registry, AKilledWriterLosesNoCommittedKey) {
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    const pid_t kid = fork();
+    if (kid == 0) {
+        close(fds[0]);
+        for (int i = 0;; ++i) {
+            HKEY k;
+            const std::string name = "Kill\\K" + std::to_string(i);
+            if (RegCreateKeyExA(HKEY_CURRENT_USER, name.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k,
+                                nullptr))
+                _exit(2);
+            set_text(k, "v", name);
+            RegCloseKey(k);
+            const char done = 'k';
+            if (write(fds[1], &done, 1) != 1) _exit(3);
+        }
+    }
+    close(fds[1]);
+    char c;
+    int committed = 0;
+    while (committed < 40 && read(fds[0], &c, 1) == 1)
+        ++committed;
+    kill(kid, SIGKILL);
+    waitpid(kid, nullptr, 0);
+    close(fds[0]);
+    EXPECT_EQ(sql(path, "PRAGMA integrity_check"), "ok\n");
+    ASSERT_EQ(SorrelinReopenRegistry(), ERROR_SUCCESS);
+    for (int i = 0; i < committed; ++i) {
+        char data[32];
+        DWORD size = sizeof data;
+        HKEY k;
+        ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, ("Kill\\K" + std::to_string(i)).c_str(), 0, KEY_READ, &k),
+                  ERROR_SUCCESS)
+            << i;
+        EXPECT_EQ(RegQueryValueExA(k, "v", nullptr, nullptr, reinterpret_cast<BYTE*>(data), &size),
+                  ERROR_SUCCESS);
+        RegCloseKey(k);
+    }
+}
+
+TEST_F(Registry, AValueWrittenInAStaticDestructorIsReadByTheNextProcess) {
+    ASSERT_EQ(std::system(WIN32_STATIC_WRITER), 0);
+    char data[32];
+    DWORD size = sizeof data;
+    HKEY k;
+    ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "static", 0, KEY_READ, &k), ERROR_SUCCESS);
+    EXPECT_EQ(RegQueryValueExA(k, "value", nullptr, nullptr, reinterpret_cast<BYTE*>(data), &size),
+              ERROR_SUCCESS);
+    EXPECT_STREQ(data, "written late");
+    RegCloseKey(k);
+}
+
+TEST_F(Registry, NewStoreFileIsPrivate) {
+    HKEY k = create(HKEY_CURRENT_USER, "P");
+    RegCloseKey(k);
+    struct stat st;
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+}

@@ -1,0 +1,46 @@
+// Replaces the runtime's operator new and delete in a test program so that
+// a chosen allocation fails: include it in one source file of a program of
+// its own, and set fail_new_countdown to n for the nth allocation from now
+// (0: none). The whole family is replaced so that every pair stays malloc
+// and free.
+#pragma once
+
+#include <cstdlib>
+#include <new>
+
+namespace sorrelin_test {
+
+inline int fail_new_countdown = 0;
+
+inline void* allocate_or_fail(std::size_t n) {
+    if (fail_new_countdown > 0 && --fail_new_countdown == 0) return nullptr;
+    return std::malloc(n ? n : 1);
+}
+
+} // namespace sorrelin_test
+
+void* operator new(std::size_t n) {
+    if (void* p = sorrelin_test::allocate_or_fail(n)) return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t n) {
+    return operator new(n);
+}
+void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
+    return sorrelin_test::allocate_or_fail(n);
+}
+void* operator new[](std::size_t n, const std::nothrow_t&) noexcept {
+    return sorrelin_test::allocate_or_fail(n);
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+    std::free(p);
+}
