@@ -193,11 +193,25 @@ def raw_counts(path):
     return "H|%d|%d|%d|%d|%d" % (unique, below, counts["ENDTAB"], counts["TABLE"], counts["SEQEND"])
 
 
+def table_values(ttype, e):
+    """What the report compares of an entry beyond its name."""
+    d = e.dxf
+    if ttype == 3:  # LAYER
+        return "|%d|%s" % (d.color, d.get("linetype", "Continuous"))
+    if ttype == 2:  # LTYPE
+        pattern = e.pattern_tags.tags if hasattr(e, "pattern_tags") else []
+        dashes = [t.value for t in pattern if t.code == 49]
+        return "|%d|%s" % (len(dashes), " ".join(fmt(x) for x in dashes))
+    if ttype == 4:  # STYLE
+        return "|%s|%s" % (fmt(d.get("width", 1.0)), d.get("font", ""))
+    return ""
+
+
 def report(doc):
     lines = []
     for attr, ttype in TABLE_TYPES.items():
         for entry in getattr(doc, attr):
-            lines.append("T|%d|%s" % (ttype, entry.dxf.name))
+            lines.append("T|%d|%s%s" % (ttype, entry.dxf.name, table_values(ttype, entry)))
     if doc.dxfversion > "AC1009":
         for name, style in doc.mline_styles:
             lines.append("T|8|%s" % style.dxf.name)

@@ -217,6 +217,21 @@ inline void entity_lines(const AdEntRec* r, const char* space, std::vector<std::
             entity_lines(p, space, out);
 }
 
+// What table_values() of ezdxf_oracle.py gives for an entry.
+inline std::string table_values(const AdTblRec& e) {
+    switch (e.tabletype) {
+    case ADK_TBL_LAYER:
+        return "|" + std::to_string(e.u.layer.color) + "|" + (e.u.layer.ltype[0] ? e.u.layer.ltype : "Continuous");
+    case ADK_TBL_LTYPE: {
+        std::string s = "|" + std::to_string(e.u.ltype.ndashes) + "|";
+        for (int k = 0; k < e.u.ltype.ndashes; ++k) s += (k ? " " : "") + fmt(e.u.ltype.dash[k]);
+        return s;
+    }
+    case ADK_TBL_STYLE: return "|" + fmt(e.u.style.width) + "|" + e.u.style.font;
+    default: return "";
+    }
+}
+
 struct Freer {
     void operator()(AdEntRec* r) const { ad_genFreeEntLst(r); }
 };
@@ -234,7 +249,7 @@ inline std::vector<std::string> cadxfer_report(int32_t file) {
         AdTblRec** e = nullptr;
         EXPECT_EQ(ad_rdGetTbl(file, type, &n, &e), 0);
         for (int32_t k = 0; k < n; ++k) {
-            out.push_back("T|" + std::to_string(type) + "|" + e[k]->name);
+            out.push_back("T|" + std::to_string(type) + "|" + e[k]->name + table_values(*e[k]));
             std::free(e[k]);
         }
         std::free(e);

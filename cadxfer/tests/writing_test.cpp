@@ -165,7 +165,7 @@ Written write_every_kind(const std::string& path, int32_t kind) {
     for (int type = 0; type < 8; ++type) {
         EXPECT_EQ(ad_wrtPutTbl(f, kind, type, int32_t(t[type].size()), t[type].data()), 0) << type;
         for (AdTblRec* e : t[type])
-            w.expected.push_back("T|" + std::to_string(type) + "|" + e->name);
+            w.expected.push_back("T|" + std::to_string(type) + "|" + e->name + table_values(*e));
     }
     free_tables(t);
     EXPECT_EQ(ad_wrtDxfEndSection(f), 0);
@@ -229,12 +229,16 @@ EzdxfView ezdxf_view(const std::string& path) {
 // do not count.
 std::vector<std::string> tables_named_in(const std::vector<std::string>& expected,
                                          const std::vector<std::string>& actual) {
+    auto key = [](const std::string& l) {
+        auto f = split(l, '|', 4);
+        return upper(f[1] + "|" + (f.size() > 2 ? f[2] : ""));
+    };
     std::set<std::string> names;
     for (const auto& l : expected)
-        if (l.rfind("T|", 0) == 0) names.insert(upper(l));
+        if (l.rfind("T|", 0) == 0) names.insert(key(l));
     std::vector<std::string> out;
     for (const auto& l : actual)
-        if (l.rfind("T|", 0) != 0 || names.count(upper(l))) out.push_back(l);
+        if (l.rfind("T|", 0) != 0 || names.count(key(l))) out.push_back(l);
     return out;
 }
 
