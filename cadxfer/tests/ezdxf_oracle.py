@@ -10,7 +10,8 @@
 A report has one line a record, fields split by "|":
   A|errors|fixes                 audit of the file (report only)
   H|handles unique|all below $HANDSEED|ENDTAB count|TABLE count|SEQEND count
-  T|table type|name              one a table entry
+  V|name|value                   a header variable
+  T|table type|name|values       one a table entry
   B|name|entity lines            a block definition, its entities follow
   E|space|code|layer|colour|numbers|text   one an entity; space m, p or b
   X|code|value                   extended data of the entity before
@@ -207,8 +208,19 @@ def table_values(ttype, e):
     return ""
 
 
+HEADER_VARS = ("$INSBASE", "$LIMMIN", "$LIMMAX", "$LTSCALE", "$TEXTSIZE", "$CLAYER", "$CECOLOR", "$PDMODE",
+               "$TEXTSTYLE")
+
+
 def report(doc):
     lines = []
+    for name in HEADER_VARS:
+        v = doc.header.get(name)
+        if isinstance(v, (tuple, list)) or hasattr(v, "x"):
+            v = " ".join(fmt(c) for c in tuple(v))
+        elif isinstance(v, float):
+            v = fmt(v)
+        lines.append("V|%s|%s" % (name, v))
     for attr, ttype in TABLE_TYPES.items():
         for entry in getattr(doc, attr):
             lines.append("T|%d|%s%s" % (ttype, entry.dxf.name, table_values(ttype, entry)))
@@ -231,6 +243,12 @@ def report(doc):
 def make(version, path):
     doc = ezdxf.new(version, setup=True)
     r12 = version == "R12"
+    doc.header["$INSBASE"] = (1.5, -2.25, 3)
+    doc.header["$LIMMAX"] = (420, 297)
+    doc.header["$LTSCALE"] = 2.5
+    doc.header["$CLAYER"] = "WALLS"
+    doc.header["$CECOLOR"] = 3
+    doc.header["$PDMODE"] = 34
     msp = doc.modelspace()
     doc.appids.new("SORRELIN")
     doc.layers.add("WALLS", color=3, linetype="DASHED")

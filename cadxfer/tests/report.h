@@ -221,14 +221,18 @@ inline void entity_lines(const AdEntRec* r, const char* space, std::vector<std::
 inline std::string table_values(const AdTblRec& e) {
     switch (e.tabletype) {
     case ADK_TBL_LAYER:
-        return "|" + std::to_string(e.u.layer.color) + "|" + (e.u.layer.ltype[0] ? e.u.layer.ltype : "Continuous");
+        return "|" + std::to_string(e.u.layer.color) + "|" +
+               (e.u.layer.ltype[0] ? e.u.layer.ltype : "Continuous");
     case ADK_TBL_LTYPE: {
         std::string s = "|" + std::to_string(e.u.ltype.ndashes) + "|";
-        for (int k = 0; k < e.u.ltype.ndashes; ++k) s += (k ? " " : "") + fmt(e.u.ltype.dash[k]);
+        for (int k = 0; k < e.u.ltype.ndashes; ++k)
+            s += (k ? " " : "") + fmt(e.u.ltype.dash[k]);
         return s;
     }
-    case ADK_TBL_STYLE: return "|" + fmt(e.u.style.width) + "|" + e.u.style.font;
-    default: return "";
+    case ADK_TBL_STYLE:
+        return "|" + fmt(e.u.style.width) + "|" + e.u.style.font;
+    default:
+        return "";
     }
 }
 
@@ -242,8 +246,25 @@ inline RecPtr new_rec() {
 
 // The report of an open read file, as cadxfer delivers it. Fails the test on
 // a read that ends with anything but the end code.
+// The header variables the report of ezdxf_oracle.py gives.
+inline std::vector<std::string> header_lines(const AdHdrVars& h) {
+    auto pts = [](const double* p, int n) {
+        std::string s;
+        for (int k = 0; k < n; ++k)
+            s += (k ? " " : "") + fmt(p[k]);
+        return s;
+    };
+    return {"V|$INSBASE|" + pts(h.insbase, 3),         "V|$LIMMIN|" + pts(h.limmin, 2),
+            "V|$LIMMAX|" + pts(h.limmax, 2),           "V|$LTSCALE|" + fmt(h.ltscale),
+            "V|$TEXTSIZE|" + fmt(h.textsize),          std::string("V|$CLAYER|") + h.clayer,
+            "V|$CECOLOR|" + std::to_string(h.cecolor), "V|$PDMODE|" + std::to_string(h.pdmode),
+            std::string("V|$TEXTSTYLE|") + h.textstyle};
+}
+
 inline std::vector<std::string> cadxfer_report(int32_t file) {
-    std::vector<std::string> out;
+    AdHdrVars* h = nullptr;
+    EXPECT_EQ(ad_rdGetHdrVar(file, &h), 0);
+    std::vector<std::string> out = header_lines(*h);
     for (int type = 0; type <= 8; ++type) {
         int32_t n = -1;
         AdTblRec** e = nullptr;
@@ -343,6 +364,9 @@ inline void expect_reports_match(const std::vector<std::string>& expected,
         if (same && e[0] == "E")
             same = e[1] == a[1] && e[2] == a[2] && upper(e[3]) == upper(a[3]) && e[4] == a[4] &&
                    numbers_close(e[5], a[5], tol) && e[6] == a[6];
+        else if (same && e[0] == "V")
+            same = e[1] == a[1] &&
+                   (is_number_list(e[2]) ? numbers_close(e[2], a[2], tol) : upper(e[2]) == upper(a[2]));
         else if (same && e[0] == "X")
             same = e[1] == a[1] && (is_number_list(e[2]) ? numbers_close(e[2], a[2], tol) : e[2] == a[2]);
         else if (same)

@@ -159,7 +159,13 @@ Written write_every_kind(const std::string& path, int32_t kind) {
     Written w;
     int32_t f = 0;
     EXPECT_EQ(ad_wrtOpenFile(path.c_str(), &f, kind), 0);
-    EXPECT_EQ(ad_wrtPutHdrVar(f, nullptr, kind), 0);
+    AdHdrVars hdr;
+    EXPECT_EQ(ad_wrtGetDefHdrVar(&hdr), 0);
+    set_point(hdr.insbase, {1.5, -2.25, 3});
+    hdr.limmax[0] = 420, hdr.limmax[1] = 297, hdr.ltscale = 2.5, hdr.cecolor = 3, hdr.pdmode = 34;
+    std::strcpy(hdr.clayer, "WALLS");
+    EXPECT_EQ(ad_wrtPutHdrVar(f, &hdr, kind), 0);
+    w.expected = header_lines(hdr);
     EXPECT_EQ(ad_wrtDxfInitTableSection(f), 0);
     auto t = tables();
     for (int type = 0; type < 8; ++type) {
