@@ -279,6 +279,11 @@ def make(version, path):
     ins.add_attrib("ROOM", "Kitchen", (20.5, 5.5), dxfattribs={"height": 0.25})
     ins.add_attrib("AREA", "12 m2", (20.5, 5.0), dxfattribs={"height": 0.25})
     msp.add_blockref("BOX", (30, 5))
+    if version == "R2018":
+        # a multi-line attribute: its embedded MTEXT has groups of its own
+        note = msp.add_blockref("BOX", (40, 5)).add_attrib("NOTE", "two lines", (40.5, 5.5),
+                                                          dxfattribs={"height": 0.25})
+        note.embed_mtext(ezdxf.entities.MText.new(dxfattribs={"insert": (99, 99), "char_height": 9}))
     msp.add_polyline2d([(0, 0), (5, 0), (5, 5)], dxfattribs={"layer": "WALLS"})
     pl = msp.add_polyline2d([(0, 10), (4, 10), (4, 14)], close=True)
     pl.vertices[0].dxf.bulge = 0.5

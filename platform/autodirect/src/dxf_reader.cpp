@@ -887,6 +887,7 @@ class Parser {
             for (size_t k = b; k < own; ++k) {
                 const Tag& g = t_[k];
                 int c = g.code;
+                if (c == 101) break; // an embedded object (an ATTRIB's MTEXT): its groups are not the entity's
                 if (c >= 10 && c <= 38 && c % 10 <= 8)
                     P[c % 10][c / 10 - 1] = real(g);
                 else if (c >= 40 && c <= 48)

@@ -1,7 +1,7 @@
 /* libsorrelin_autodirect: the DWG/DXF kit under cadxfer.
  *
  * Reading: a file is parsed whole at open into the kit's drawing (header,
- * tables, blocks, entities); the read calls then hand it out piece by piece
+ * tables, blocks, entities); the read calls then hand it out in turn
  * into the kit's current entity buffers (adk_cur_header, adk_cur_body) and
  * into records the caller passes. Writing: the installed writer of the file's
  * kind encodes what the calls hand it; a DXF file goes to a temporary file
