@@ -55,9 +55,9 @@ void text(Writer& w, int c, const char* s) {
     code(w, c);
     for (; *s; ++s) {
         unsigned char ch = static_cast<unsigned char>(*s);
-        if (ch < 0x20 || ch == 0x7F) {
+        if (ch < 0x20) {
             w.body += '^';
-            w.body += static_cast<char>(ch == 0x7F ? '?' : ch + 0x40);
+            w.body += static_cast<char>(ch + 0x40);
         } else if (ch == '^') {
             w.body += "^ ";
         } else {
