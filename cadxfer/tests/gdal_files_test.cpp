@@ -6,7 +6,7 @@ using namespace cadtest;
 
 namespace {
 
-struct GdalFiles : ::testing::Test {
+struct DxfGdalFiles : ::testing::Test {
     void SetUp() override { ASSERT_EQ(ad_genInitRead(), 0); }
     void TearDown() override { ad_genQuitRead(); }
 };
@@ -57,7 +57,7 @@ std::string joined(const std::vector<double>& v) {
 
 } // namespace
 
-TEST_F(GdalFiles, GdalAgreesOnTheGeometryOfEzdxfFiles) {
+TEST_F(DxfGdalFiles, GdalAgreesOnTheGeometryOfEzdxfFiles) {
     for (const char* version : {"R12", "R2000"}) {
         std::string path = std::string(CADXFER_FIXTURE_DIR) + "/ezdxf_" + version + ".dxf";
         int32_t f = 0;
@@ -85,7 +85,7 @@ TEST_F(GdalFiles, GdalAgreesOnTheGeometryOfEzdxfFiles) {
     }
 }
 
-TEST_F(GdalFiles, GdalWrittenFileReadsAsGdalWroteIt) {
+TEST_F(DxfGdalFiles, GdalWrittenFileReadsAsGdalWroteIt) {
     auto written = lines_of(slurp(std::string(CADXFER_FIXTURE_DIR) + "/gdal.txt"));
     ASSERT_EQ(written.size(), 4u);
     int32_t f = 0;

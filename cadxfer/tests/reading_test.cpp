@@ -9,7 +9,7 @@ using namespace cadtest;
 
 namespace {
 
-class Reading : public ::testing::Test {
+class DxfReading : public ::testing::Test {
   protected:
     void SetUp() override { ASSERT_EQ(ad_genInitRead(), 0); }
     void TearDown() override {
@@ -46,7 +46,7 @@ int chain_length(const AdEntRec* r) {
 
 } // namespace
 
-TEST_F(Reading, PolylineOfThreeVerticesIsOneChainOfFourWithoutItsSeqend) {
+TEST_F(DxfReading, PolylineOfThreeVerticesIsOneChainOfFourWithoutItsSeqend) {
     Dxf d = entities();
     polyline(d, 3).ent("SEQEND").ent("LINE").pt(10, 1, 1).pt(11, 2, 2);
     int32_t f = open(d.endsec(), "polyline.dxf");
@@ -74,7 +74,7 @@ TEST_F(Reading, PolylineOfThreeVerticesIsOneChainOfFourWithoutItsSeqend) {
 
 // Without its SEQEND a chain ends where another entity or the end comes;
 // that entity is not lost.
-TEST_F(Reading, PolylineWithoutSeqendEndsAtTheNextEntityOrTheEnd) {
+TEST_F(DxfReading, PolylineWithoutSeqendEndsAtTheNextEntityOrTheEnd) {
     Dxf d = entities();
     polyline(d, 2).ent("CIRCLE").pt(10, 5, 5).g(40, 1.5);
     polyline(d, 1);
@@ -90,7 +90,7 @@ TEST_F(Reading, PolylineWithoutSeqendEndsAtTheNextEntityOrTheEnd) {
     EXPECT_EQ(ad_rdGetNext(f, nullptr, end.get()), -1);
 }
 
-TEST_F(Reading, EndblkGivesOneAndLeavesTheRecordAsItWas) {
+TEST_F(DxfReading, EndblkGivesOneAndLeavesTheRecordAsItWas) {
     Dxf d = Dxf().section("BLOCKS");
     d.g(0, "BLOCK").g(8, "0").g(2, "B").g(70, 0).pt(10, 0, 0);
     d.ent("LINE").pt(10, 0, 0).pt(11, 1, 0);
@@ -117,7 +117,7 @@ TEST_F(Reading, EndblkGivesOneAndLeavesTheRecordAsItWas) {
 
 // Stale pointers of a reused record are cleared, not left for
 // ad_genFreeEntLst to free a second time.
-TEST_F(Reading, ReadsClearEveryPointerTheEntityDoesNotFill) {
+TEST_F(DxfReading, ReadsClearEveryPointerTheEntityDoesNotFill) {
     Dxf d = entities();
     d.ent("LINE").pt(10, 1, 2).pt(11, 3, 4);
     int32_t f = open(d.endsec(), "stale.dxf");
@@ -139,7 +139,7 @@ TEST_F(Reading, ReadsClearEveryPointerTheEntityDoesNotFill) {
     }
 }
 
-TEST_F(Reading, NullRecordIsRefusedBeforeAnythingIsRead) {
+TEST_F(DxfReading, NullRecordIsRefusedBeforeAnythingIsRead) {
     Dxf d = entities();
     d.ent("POINT").pt(10, 7, 8);
     int32_t f = open(d.endsec(), "null_record.dxf");
@@ -151,7 +151,7 @@ TEST_F(Reading, NullRecordIsRefusedBeforeAnythingIsRead) {
 }
 
 // A failure of the kit in the middle reads as damage (-2), never as the end.
-TEST_F(Reading, KitFailureMidReadIsNotTheEnd) {
+TEST_F(DxfReading, KitFailureMidReadIsNotTheEnd) {
     Dxf d = entities();
     polyline(d, 2).ent("SEQEND").ent("LINE").pt(10, 0, 0).pt(11, 1, 1);
     int32_t f = open(d.endsec(), "kit_failure.dxf");
@@ -164,7 +164,7 @@ TEST_F(Reading, KitFailureMidReadIsNotTheEnd) {
     EXPECT_EQ(ad_rdGetNext(f, nullptr, s.get()), -2);
 }
 
-TEST_F(Reading, BlockWhoseEntitiesFailIsFreedAndItsCodePassedOn) {
+TEST_F(DxfReading, BlockWhoseEntitiesFailIsFreedAndItsCodePassedOn) {
     Dxf d = Dxf().section("BLOCKS");
     d.g(0, "BLOCK").g(8, "0").g(2, "B").g(70, 0).pt(10, 0, 0);
     d.ent("LINE").pt(10, 0, 0).pt(11, 1, 0).ent("LINE").pt(10, 0, 0).pt(11, 1, 0);
@@ -178,7 +178,7 @@ TEST_F(Reading, BlockWhoseEntitiesFailIsFreedAndItsCodePassedOn) {
     EXPECT_EQ(ad_rdGetNextBlock(f, &b), -1);
 }
 
-TEST_F(Reading, ExtendedDataBeyondTenItemsIsGatheredWhole) {
+TEST_F(DxfReading, ExtendedDataBeyondTenItemsIsGatheredWhole) {
     Dxf d = entities();
     d.ent("LINE").pt(10, 0, 0).pt(11, 1, 1).g(1001, "SORRELIN");
     for (int k = 0; k < 24; ++k)
@@ -195,7 +195,7 @@ TEST_F(Reading, ExtendedDataBeyondTenItemsIsGatheredWhole) {
     EXPECT_EQ(r->xdata[26].value.bytes[1], 0xFF);
 }
 
-TEST_F(Reading, TableCountIsTheEntriesPresentAndTypesOutsideGiveNothing) {
+TEST_F(DxfReading, TableCountIsTheEntriesPresentAndTypesOutsideGiveNothing) {
     Dxf d = Dxf().section("TABLES");
     d.g(0, "TABLE").g(2, "LAYER").g(70, 99);
     d.g(0, "LAYER").g(2, "A").g(70, 0).g(62, 3).g(6, "CONTINUOUS");
@@ -221,7 +221,7 @@ TEST_F(Reading, TableCountIsTheEntriesPresentAndTypesOutsideGiveNothing) {
     EXPECT_EQ(ad_rdGetTbl(f, ADK_TBL_LAYER, nullptr, &e), -3);
 }
 
-TEST_F(Reading, EmptyDrawingExtentsBecomeTheWidestOnEveryAxis) {
+TEST_F(DxfReading, EmptyDrawingExtentsBecomeTheWidestOnEveryAxis) {
     Dxf d = Dxf().section("HEADER");
     d.g(9, "$ACADVER").g(1, "AC1015");
     d.g(9, "$EXTMIN").pt(10, 1e20, 1e20, 1e20).g(9, "$EXTMAX").pt(10, -1e20, -1e20, 5);
@@ -236,7 +236,7 @@ TEST_F(Reading, EmptyDrawingExtentsBecomeTheWidestOnEveryAxis) {
     EXPECT_EQ(h->extmax[2], 5);
 }
 
-TEST_F(Reading, BadFilesFailAtOpenWithAReason) {
+TEST_F(DxfReading, BadFilesFailAtOpenWithAReason) {
     struct Case {
         const char* name;
         std::string content;
@@ -326,7 +326,7 @@ TEST(Skipped, KindsTheKitDoesNotDeliverAreCounted) {
 
 // From R2007 on texts are UTF-8 in the file; the records hold them in the
 // drawing's code page, with what the page lacks as \U+XXXX.
-TEST_F(Reading, Utf8TextsComeInTheDrawingsCodePage) {
+TEST_F(DxfReading, Utf8TextsComeInTheDrawingsCodePage) {
     Dxf d = Dxf().section("HEADER");
     d.g(9, "$ACADVER").g(1, "AC1032").g(9, "$DWGCODEPAGE").g(3, "ANSI_1251").endsec();
     d.section("ENTITIES")

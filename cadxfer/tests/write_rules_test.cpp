@@ -105,7 +105,7 @@ TEST_F(WriteRules, ChainsTheWriterCannotHoldAreRefusedWholeAndTheFileStaysSound)
 
 TEST_F(WriteRules, TableTypesOutsideZeroToSevenAreRefused) {
     int32_t f = 0;
-    ASSERT_EQ(ad_wrtOpenFile(scratch("tables.dxf").c_str(), &f, AD_KIND_DXF), 0);
+    ASSERT_EQ(ad_wrtOpenFile(scratch("write_tables.dxf").c_str(), &f, AD_KIND_DXF), 0);
     ASSERT_EQ(ad_wrtPutHdrVar(f, nullptr, AD_KIND_DXF), 0);
     ASSERT_EQ(ad_wrtDxfInitTableSection(f), 0);
     AdTblRec* e = entry(ADK_TBL_MLINESTYLE, "STANDARD");

@@ -11,7 +11,7 @@ namespace {
 // Six decimals: a value comes back within half a unit of the last digit.
 constexpr double kSixDecimals = 5e-7;
 
-using Writing = ReadWrite;
+using DxfWriting = ReadWrite;
 
 struct Chains {
     std::vector<AdEntRec*> list;
@@ -250,7 +250,7 @@ std::vector<std::string> tables_named_in(const std::vector<std::string>& expecte
 
 } // namespace
 
-TEST_F(Writing, EzdxfReadsEveryR12KindAsWrittenWithAClearAudit) {
+TEST_F(DxfWriting, EzdxfReadsEveryR12KindAsWrittenWithAClearAudit) {
     for (int32_t kind : {AD_KIND_DXF, AD_KIND_DXF_EXTENTS}) {
         std::string path = scratch("every_kind_" + std::to_string(kind) + ".dxf");
         Written w = write_every_kind(path, kind);
@@ -265,7 +265,7 @@ TEST_F(Writing, EzdxfReadsEveryR12KindAsWrittenWithAClearAudit) {
     }
 }
 
-TEST_F(Writing, ExtentsComeFromTheEntitiesOnlyForTheExtentsKinds) {
+TEST_F(DxfWriting, ExtentsComeFromTheEntitiesOnlyForTheExtentsKinds) {
     for (int32_t kind : {AD_KIND_DXF, AD_KIND_DXF_EXTENTS}) {
         std::string path = scratch("extents_" + std::to_string(kind) + ".dxf");
         write_every_kind(path, kind);
@@ -288,7 +288,7 @@ TEST_F(Writing, ExtentsComeFromTheEntitiesOnlyForTheExtentsKinds) {
     }
 }
 
-TEST_F(Writing, GdalReadsTheGeometryWritten) {
+TEST_F(DxfWriting, GdalReadsTheGeometryWritten) {
     std::string path = scratch("for_gdal.dxf");
     write_every_kind(path, AD_KIND_DXF);
     // the handles come from reading the file back
@@ -333,7 +333,7 @@ TEST_F(Writing, GdalReadsTheGeometryWritten) {
 
 // Read whole with cadxfer, an INSERT's ATTRIBs and SEQEND chained to it as the
 // writer takes them, and written again: ezdxf reports both files alike.
-TEST_F(Writing, EzdxfR12FileReadAndWrittenAgainReportsAlike) {
+TEST_F(DxfWriting, EzdxfR12FileReadAndWrittenAgainReportsAlike) {
     std::string src = std::string(CADXFER_FIXTURE_DIR) + "/ezdxf_R12.dxf";
     std::string dst = scratch("ezdxf_R12_again.dxf");
     int32_t in = 0, out = 0;
