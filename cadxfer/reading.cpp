@@ -332,7 +332,7 @@ int ad_rdInitGetNext(int32_t file) {
 int ad_rdGetNext(int32_t file, const int64_t** id, AdEntRec* rec) {
     if (!rec) return -3;
     int rc = adk_rd_entity_next(file);
-    if (rc != 0) return read_code(rc);
+    if (rc != 0) return adk_rd_tell(file) < 0 ? -1 : read_code(rc); // an unknown handle is no damaged file
     return gather(file, id, rec);
 }
 

@@ -162,6 +162,7 @@ TEST_F(DxfReading, KitFailureMidReadIsNotTheEnd) {
     adk_testing_fail_read(1);
     RecPtr s = new_rec();
     EXPECT_EQ(ad_rdGetNext(f, nullptr, s.get()), -2);
+    EXPECT_EQ(ad_rdGetNext(f + 1000, nullptr, s.get()), -1); // a handle never opened
 }
 
 TEST_F(DxfReading, BlockWhoseEntitiesFailIsFreedAndItsCodePassedOn) {
