@@ -154,8 +154,9 @@ CADXFER_API int ad_rdInitGetNext(int32_t file);
    filled are cleared. file in; id out (may be null): the address of the
    entity's id, valid until the next read; rec out (calloc'ed by the caller,
    freed with ad_genFreeEntLst). Returns 0; 1 at an ENDBLK (rec unchanged);
-   -1 after the last entity; -2 when the kit fails in the middle (what is
-   chained stays on rec); -3 for a null rec (nothing read) or no memory. */
+   -1 after the last entity or for an unknown file; -2 when the kit fails in
+   the middle (what is chained stays on rec); -3 for a null rec (nothing
+   read) or no memory. */
 CADXFER_API int ad_rdGetNext(int32_t file, const int64_t** id, AdEntRec* rec);
 
 /* Reads the entity with the id ad_rdGetNext gave, gathered as ad_rdGetNext
