@@ -202,7 +202,13 @@ TEST_F(DxfReading, TableCountIsTheEntriesPresentAndTypesOutsideGiveNothing) {
     d.g(0, "LAYER").g(2, "A").g(70, 0).g(62, 3).g(6, "CONTINUOUS");
     d.g(0, "LAYER").g(2, "B").g(70, 0).g(62, -5).g(6, "CONTINUOUS");
     d.g(0, "ENDTAB").endsec();
+    d.section("ENTITIES").g(0, "LINE").g(8, "b").g(6, "DASHED").endsec();
     int32_t f = open(d, "tables.dxf");
+    // an entity knows its layer's place in the table, without case
+    RecPtr r = new_rec();
+    ASSERT_EQ(ad_rdGetNext(f, nullptr, r.get()), 0);
+    EXPECT_EQ(r->hdr.layerindex, 1);
+    EXPECT_EQ(r->hdr.ltypeindex, -1); // no LTYPE table
     int32_t n = -1;
     AdTblRec** e = reinterpret_cast<AdTblRec**>(&n);
     ASSERT_EQ(ad_rdGetTbl(f, ADK_TBL_LAYER, &n, &e), 0);

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <deque>
+#include <unordered_map>
 
 namespace adk::detail {
 
@@ -214,7 +215,7 @@ class Parser {
         }
         if (!seen_eof) fail("no EOF");
         if (d_.hdr.acadver[0] == 0) std::memcpy(d_.hdr.acadver, "AC1009", 7);
-        link();
+        number_entities(d_);
     }
 
   private:
@@ -1264,29 +1265,40 @@ class Parser {
     }
 
     // ---- after the parse -------------------------------------------------------
-
-    void link() {
-        auto index_of = [&](int type, const char* name) -> int32_t {
-            const auto& tb = d_.tables[type];
-            for (size_t k = 0; k < tb.size(); ++k)
-                if (ieq(tb[k].rec.name, name)) return static_cast<int32_t>(k);
-            return -1;
-        };
-        int64_t id = 0;
-        auto number = [&](Entity& en) {
-            en.hdr.id = ++id;
-            en.hdr.layerindex = index_of(ADK_TBL_LAYER, en.hdr.layer);
-            en.hdr.ltypeindex = en.hdr.ltype[0] ? index_of(ADK_TBL_LTYPE, en.hdr.ltype) : -1;
-        };
-        for (Block& b : d_.blocks)
-            for (Entity& en : b.entities)
-                number(en);
-        for (Entity& en : d_.entities)
-            number(en);
-    }
 };
 
 } // namespace
+
+void number_entities(Drawing& d) {
+    // names match without case; a map keeps this linear in the entities
+    auto index = [](const std::vector<TableEntry>& table) {
+        std::unordered_map<std::string, int32_t> m;
+        for (size_t k = 0; k < table.size(); ++k) {
+            std::string key = table[k].rec.name;
+            for (char& c : key) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            m.emplace(std::move(key), static_cast<int32_t>(k));
+        }
+        return m;
+    };
+    const auto layers = index(d.tables[ADK_TBL_LAYER]), ltypes = index(d.tables[ADK_TBL_LTYPE]);
+    auto find = [](const std::unordered_map<std::string, int32_t>& m, const char* name) -> int32_t {
+        std::string key = name;
+        for (char& c : key) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        auto it = m.find(key);
+        return it == m.end() ? -1 : it->second;
+    };
+    int64_t id = 0;
+    auto number = [&](Entity& en) {
+        en.hdr.id = ++id;
+        en.hdr.layerindex = find(layers, en.hdr.layer);
+        en.hdr.ltypeindex = en.hdr.ltype[0] ? find(ltypes, en.hdr.ltype) : -1;
+    };
+    for (Block& b : d.blocks)
+        for (Entity& en : b.entities)
+            number(en);
+    for (Entity& en : d.entities)
+        number(en);
+}
 
 bool looks_like_dwg(std::string_view data) {
     return data.size() >= 6 && data.substr(0, 2) == "AC" &&
