@@ -888,7 +888,8 @@ class Parser {
             for (size_t k = b; k < own; ++k) {
                 const Tag& g = t_[k];
                 int c = g.code;
-                if (c == 101) break; // an embedded object (an ATTRIB's MTEXT): its groups are not the entity's
+                if (c == 101)
+                    break; // an embedded object (an ATTRIB's MTEXT): its groups are not the entity's
                 if (c >= 10 && c <= 38 && c % 10 <= 8)
                     P[c % 10][c / 10 - 1] = real(g);
                 else if (c >= 40 && c <= 48)
@@ -1275,7 +1276,8 @@ void number_entities(Drawing& d) {
         std::unordered_map<std::string, int32_t> m;
         for (size_t k = 0; k < table.size(); ++k) {
             std::string key = table[k].rec.name;
-            for (char& c : key) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            for (char& c : key)
+                c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
             m.emplace(std::move(key), static_cast<int32_t>(k));
         }
         return m;
@@ -1283,7 +1285,8 @@ void number_entities(Drawing& d) {
     const auto layers = index(d.tables[ADK_TBL_LAYER]), ltypes = index(d.tables[ADK_TBL_LTYPE]);
     auto find = [](const std::unordered_map<std::string, int32_t>& m, const char* name) -> int32_t {
         std::string key = name;
-        for (char& c : key) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        for (char& c : key)
+            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
         auto it = m.find(key);
         return it == m.end() ? -1 : it->second;
     };

@@ -4,6 +4,7 @@
 #include "sorrelin/autodirect/testing.h"
 #include "model.h"
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <iconv.h>
@@ -27,6 +28,8 @@ struct ReadFile {
     size_t pos = 0;
     const Entity* cur = nullptr;
     size_t xdata_pos = 0, mlvertex_pos = 0, mlparams_left = 0, solid_pos = 0;
+    std::vector<int64_t>
+        first_ids; // of each block's entities, then of the entity section, then past the last
 
     const std::vector<Entity>* entities() const {
         if (list == -1) return &d.entities;
@@ -446,18 +449,25 @@ int adk_rd_entity_by_id(int32_t file, int64_t id) {
         set_error("read failed (test hook)");
         return -1;
     }
-    // ids run through the blocks, then the entity section
-    int64_t base = 0;
-    for (size_t b = 0; b <= f->d.blocks.size(); ++b) {
+    // ids run through the blocks, then the entity section: the first id of
+    // each list, searched by halves
+    auto& firsts = f->first_ids;
+    if (firsts.empty()) {
+        int64_t next = 1;
+        for (const Block& b : f->d.blocks)
+            firsts.push_back(next), next += static_cast<int64_t>(b.entities.size());
+        firsts.push_back(next);
+        firsts.push_back(next + static_cast<int64_t>(f->d.entities.size()));
+    }
+    if (id >= 1 && id < firsts.back()) {
+        size_t b =
+            static_cast<size_t>(std::upper_bound(firsts.begin(), firsts.end(), id) - firsts.begin()) - 1;
         const std::vector<Entity>& l = b < f->d.blocks.size() ? f->d.blocks[b].entities : f->d.entities;
-        if (id > base && id <= base + static_cast<int64_t>(l.size())) {
-            size_t pos = static_cast<size_t>(id - base - 1);
-            f->list = b < f->d.blocks.size() ? static_cast<long>(b) : -1;
-            f->pos = pos + 1;
-            deliver(*f, l[pos]);
-            return 0;
-        }
-        base += static_cast<int64_t>(l.size());
+        size_t pos = static_cast<size_t>(id - firsts[b]);
+        f->list = b < f->d.blocks.size() ? static_cast<long>(b) : -1;
+        f->pos = pos + 1;
+        deliver(*f, l[pos]);
+        return 0;
     }
     set_error("no entity with that id");
     return -1;
