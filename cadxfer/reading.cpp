@@ -32,14 +32,18 @@ int take_current(int32_t file, AdEntRec* rec) {
         int rc;
         while ((rc = adk_rd_xdata_next(file, &it)) == 0) {
             if (n == cap) {
-                if (cap > INT32_MAX - 10) break;
-                void* grown = std::realloc(items, sizeof(AdXdataItem) * static_cast<size_t>(cap + 10));
+                // room for 10 at first, then half as much again: steps of 10
+                // alone would copy a long array over and over
+                int32_t more = cap < 20 ? 10 : cap / 2;
+                void* grown = cap > INT32_MAX - more
+                                  ? nullptr
+                                  : std::realloc(items, sizeof(AdXdataItem) * static_cast<size_t>(cap + more));
                 if (!grown) {
                     std::free(items);
                     return NOMEM;
                 }
                 items = static_cast<AdXdataItem*>(grown);
-                cap += 10;
+                cap += more;
             }
             items[n++] = it;
         }
