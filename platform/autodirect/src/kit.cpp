@@ -252,10 +252,13 @@ int adk_install_dxf_writer(int32_t binary, int32_t digits, int32_t handles) {
 
 int adk_install_dwg_writer(void) {
     Kit& k = kit();
+    if (!k.dwg_ops) {
+        set_error("no DWG writer");
+        return -1;
+    }
     k.writer_dxf = false;
-    k.dwg_writer = k.dwg_ops != nullptr;
-    if (!k.dwg_writer) set_error("no DWG writer");
-    return k.dwg_writer ? 0 : -1;
+    k.dwg_writer = true;
+    return 0;
 }
 
 void adk_register_dwg_writer(const AdkWriterOps* ops) {

@@ -1,6 +1,6 @@
 // The kit's drawing in memory, as the codecs build it and the read calls hand
 // it out. A reader codec fills a Drawing from a file's bytes; a writer codec
-// implements AdkWriterOps (autodirect_codec.h).
+// implements AdkWriterOps (sorrelin/autodirect/codec.h).
 #pragma once
 
 #include "sorrelin/autodirect/codec.h"
