@@ -1,5 +1,6 @@
 // The parameter at which a curve's tangent is perpendicular to a vector.
 #include "core/detail.h"
+#include "core/tangent_dot.h"
 #include "core/vec.h"
 #include "splinemath/bs_cveval.h"
 #include "splinemath/bs_geom.h"
@@ -8,16 +9,10 @@
 
 using namespace splinemath::detail;
 
-namespace {
+namespace splinemath::detail {
 
-struct TurnData {
-    const BScurve* curve;
-    double vector[3];
-};
-
-// f = C'(u) . vector, not normalised, with u clamped into the active range.
-BSboolean turn_residual(int32_t* rc, double* x, double* f, void** user_data) {
-    const TurnData* d = static_cast<const TurnData*>(*user_data);
+BSboolean tangent_dot_residual(int32_t* rc, double* x, double* f, void** user_data) {
+    const TangentDot* d = static_cast<const TangentDot*>(*user_data);
     const BScurve* cv = d->curve;
     BSadjpar(cv->knots, cv->order, cv->num_poles, x, rc);
     if (*rc != 0) return FALSE;
@@ -28,7 +23,7 @@ BSboolean turn_residual(int32_t* rc, double* x, double* f, void** user_data) {
     return TRUE;
 }
 
-} // namespace
+} // namespace splinemath::detail
 
 extern "C" {
 
@@ -40,23 +35,13 @@ void BSfndcvturn(BScurve* curve, const double* vector, double u0, double* u, dou
     BScvkttol2(curve->order, curve->knots, curve->num_poles, curve->poles, curve->weights, &ktol, rc);
     if (*rc != 0) return;
 
-    TurnData data{curve, {vector[0], vector[1], vector[2]}};
+    TangentDot data{curve, {vector[0], vector[1], vector[2]}};
     double low = curve->knots[curve->order - 1], high = curve->knots[curve->num_poles];
     BSboolean periodic = curve->phy_closed ? TRUE : FALSE;
     double start = u0, solution = u0;
-    BSqnwt_problem p{};
-    p.low = &low;
-    p.high = &high;
-    p.fun_tol = BSparameters[BSTOLANGLE];
-    p.step_tol = ktol;
-    p.n = 1;
-    p.max_iter = 25;
-    p.full_step = 1;
-    p.periodic = &periodic;
-    p.user_data = &data;
-    p.start = &start;
-    p.solution = &solution;
-    BSqnwt(rc, &p, turn_residual);
+    BSqnwt_problem p = one_variable_problem(&low, &high, BSparameters[BSTOLANGLE], ktol, &periodic, &data, &start,
+                                            &solution);
+    BSqnwt(rc, &p, tangent_dot_residual);
     if (*rc != 0) return;
     if (p.iterations >= 25) {
         *rc = BSFAIL;
