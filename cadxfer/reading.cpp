@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 
 namespace {
@@ -35,9 +36,10 @@ int take_current(int32_t file, AdEntRec* rec) {
                 // room for 10 at first, then half as much again: steps of 10
                 // alone would copy a long array over and over
                 int32_t more = cap < 20 ? 10 : cap / 2;
-                void* grown = cap > INT32_MAX - more
-                                  ? nullptr
-                                  : std::realloc(items, sizeof(AdXdataItem) * static_cast<size_t>(cap + more));
+                void* grown =
+                    cap > INT32_MAX - more
+                        ? nullptr
+                        : std::realloc(items, sizeof(AdXdataItem) * static_cast<size_t>(cap + more));
                 if (!grown) {
                     std::free(items);
                     return NOMEM;
@@ -199,7 +201,18 @@ int solid_text(int32_t file, AdEntRec* rec) {
 
 // What follows a successful kit read of one entity: the record and what the
 // kind gathers.
+int gather_kind(int32_t file, const int64_t** id, AdEntRec* rec);
+
+// No exception leaves the library: a modeller line that finds no memory is -3.
 int gather(int32_t file, const int64_t** id, AdEntRec* rec) {
+    try {
+        return gather_kind(file, id, rec);
+    } catch (const std::bad_alloc&) {
+        return NOMEM;
+    }
+}
+
+int gather_kind(int32_t file, const int64_t** id, AdEntRec* rec) {
     if (adk_cur_header()->enttype == ADK_ENDBLK) return 1;
     int rc = take_current(file, rec);
     if (rc != 0) return rc;

@@ -4,7 +4,6 @@
 #include "detail.h"
 
 #include <cstring>
-#include <vector>
 
 namespace {
 
@@ -161,22 +160,20 @@ int ad_wrtInitEntitySection(int32_t file) {
 
 int ad_wrtPutThis(int32_t file, AdEntRec* first) {
     if (!first) return -1;
-    std::vector<const AdEntRec*> chain;
     bool attribs = false, seqend = false;
     for (const AdEntRec* r = first; r; r = r->next) {
         if (r->xdata_count > 0 && !r->xdata) return -3;
-        chain.push_back(r);
         attribs |= r->hdr.enttype == ADK_ATTRIB;
         seqend |= r->hdr.enttype == ADK_SEQEND;
     }
     int head = first->hdr.enttype;
     // a chain the writer cannot hold whole is not begun
-    for (const AdEntRec* r : chain) {
+    for (const AdEntRec* r = first; r; r = r->next) {
         AdkEntHeader h = *adk_cur_header();
         take_header(h, r->hdr);
         if (adk_wrt_check_entity(file, &h, &r->body) != 0) return -1;
     }
-    for (const AdEntRec* r : chain) {
+    for (const AdEntRec* r = first; r; r = r->next) {
         AdkEntBody body = r->body;
         if (head == ADK_INSERT && r == first) body.insert.attribsfollow = attribs ? 1 : 0;
         if (head == ADK_INSERT && r->hdr.enttype == ADK_SEQEND && !attribs) continue;

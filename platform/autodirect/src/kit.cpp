@@ -5,6 +5,7 @@
 #include "model.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iconv.h>
@@ -124,12 +125,29 @@ template <class F> int write_call(int32_t file, F&& call) {
         return -1;
     }
     char reason[ADK_REASON_SIZE] = "";
-    if (call(*f, reason) != 0) {
+    int rc;
+    try {
+        rc = call(*f, reason);
+    } catch (const std::bad_alloc&) {
+        rc = -1;
+        std::snprintf(reason, sizeof reason, "out of memory");
+    }
+    if (rc != 0) {
         f->failed = true;
         set_error(reason[0] ? reason : "write failed");
         return -1;
     }
     return 0;
+}
+
+// Runs a call of the kit's interface: no exception leaves it.
+template <class R, class F> R guarded(R on_failure, F&& call) {
+    try {
+        return call();
+    } catch (const std::bad_alloc&) {
+        set_error("out of memory");
+        return on_failure;
+    }
 }
 
 } // namespace
@@ -286,50 +304,52 @@ void adk_testing_fail_read(int32_t n) {
 // ---- reading -------------------------------------------------------------
 
 int32_t adk_rd_open(const char* path, AdkHeaderVars* hdr) {
-    Kit& k = kit();
-    if (!k.running) {
-        set_error("kit not started");
-        return 0;
-    }
-    if (!path) {
-        set_error("no path");
-        return 0;
-    }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        set_error(std::string("cannot open ") + path);
-        return 0;
-    }
-    std::string data;
-    try {
-        data.assign(std::istreambuf_iterator<char>(in), {});
-    } catch (const std::bad_alloc&) {
-        set_error("out of memory");
-        return 0;
-    }
-    if (in.bad()) {
-        set_error(std::string("cannot read ") + path);
-        return 0;
-    }
-    if (looks_like_dwg(data)) {
-        set_error(k.dwg_reader ? "DWG files are not read yet" : "no DWG reader installed");
-        return 0;
-    }
-    if (!k.dxf_reader) {
-        set_error("no DXF reader installed");
-        return 0;
-    }
-    auto f = std::make_unique<ReadFile>();
-    std::string reason;
-    if (!read_dxf(data, f->d, reason)) {
-        set_error(reason);
-        return 0;
-    }
-    if (hdr) *hdr = f->d.hdr;
-    int32_t h = new_handle();
-    k.reads.emplace(h, std::move(f));
-    set_error("");
-    return h;
+    return guarded<int32_t>(0, [&]() -> int32_t {
+        Kit& k = kit();
+        if (!k.running) {
+            set_error("kit not started");
+            return 0;
+        }
+        if (!path) {
+            set_error("no path");
+            return 0;
+        }
+        std::ifstream in(path, std::ios::binary);
+        if (!in) {
+            set_error(std::string("cannot open ") + path);
+            return 0;
+        }
+        std::string data;
+        try {
+            data.assign(std::istreambuf_iterator<char>(in), {});
+        } catch (const std::bad_alloc&) {
+            set_error("out of memory");
+            return 0;
+        }
+        if (in.bad()) {
+            set_error(std::string("cannot read ") + path);
+            return 0;
+        }
+        if (looks_like_dwg(data)) {
+            set_error(k.dwg_reader ? "DWG files are not read yet" : "no DWG reader installed");
+            return 0;
+        }
+        if (!k.dxf_reader) {
+            set_error("no DXF reader installed");
+            return 0;
+        }
+        auto f = std::make_unique<ReadFile>();
+        std::string reason;
+        if (!read_dxf(data, f->d, reason)) {
+            set_error(reason);
+            return 0;
+        }
+        if (hdr) *hdr = f->d.hdr;
+        int32_t h = new_handle();
+        k.reads.emplace(h, std::move(f));
+        set_error("");
+        return h;
+    });
 }
 
 int adk_rd_close(int32_t file) {
@@ -446,34 +466,36 @@ int adk_rd_seek(int32_t file, int64_t position) {
 }
 
 int adk_rd_entity_by_id(int32_t file, int64_t id) {
-    ReadFile* f = rfile(file);
-    if (!f) return -1;
-    if (countdown(kit().fail_read)) {
-        set_error("read failed (test hook)");
+    return guarded<int>(-1, [&]() -> int {
+        ReadFile* f = rfile(file);
+        if (!f) return -1;
+        if (countdown(kit().fail_read)) {
+            set_error("read failed (test hook)");
+            return -1;
+        }
+        // ids run through the blocks, then the entity section: the first id of
+        // each list, searched by halves
+        auto& firsts = f->first_ids;
+        if (firsts.empty()) {
+            int64_t next = 1;
+            for (const Block& b : f->d.blocks)
+                firsts.push_back(next), next += static_cast<int64_t>(b.entities.size());
+            firsts.push_back(next);
+            firsts.push_back(next + static_cast<int64_t>(f->d.entities.size()));
+        }
+        if (id >= 1 && id < firsts.back()) {
+            size_t b =
+                static_cast<size_t>(std::upper_bound(firsts.begin(), firsts.end(), id) - firsts.begin()) - 1;
+            const std::vector<Entity>& l = b < f->d.blocks.size() ? f->d.blocks[b].entities : f->d.entities;
+            size_t pos = static_cast<size_t>(id - firsts[b]);
+            f->list = b < f->d.blocks.size() ? static_cast<long>(b) : -1;
+            f->pos = pos + 1;
+            deliver(*f, l[pos]);
+            return 0;
+        }
+        set_error("no entity with that id");
         return -1;
-    }
-    // ids run through the blocks, then the entity section: the first id of
-    // each list, searched by halves
-    auto& firsts = f->first_ids;
-    if (firsts.empty()) {
-        int64_t next = 1;
-        for (const Block& b : f->d.blocks)
-            firsts.push_back(next), next += static_cast<int64_t>(b.entities.size());
-        firsts.push_back(next);
-        firsts.push_back(next + static_cast<int64_t>(f->d.entities.size()));
-    }
-    if (id >= 1 && id < firsts.back()) {
-        size_t b =
-            static_cast<size_t>(std::upper_bound(firsts.begin(), firsts.end(), id) - firsts.begin()) - 1;
-        const std::vector<Entity>& l = b < f->d.blocks.size() ? f->d.blocks[b].entities : f->d.entities;
-        size_t pos = static_cast<size_t>(id - firsts[b]);
-        f->list = b < f->d.blocks.size() ? static_cast<long>(b) : -1;
-        f->pos = pos + 1;
-        deliver(*f, l[pos]);
-        return 0;
-    }
-    set_error("no entity with that id");
-    return -1;
+    });
 }
 
 int adk_rd_xdata_next(int32_t file, AdkXdataItem* item) {
@@ -562,41 +584,44 @@ int adk_rd_solid_line(int32_t file, char* line, size_t size) {
 // ---- writing -------------------------------------------------------------
 
 int32_t adk_wrt_create(const char* path, int32_t version, int32_t dxf, AdkHeaderVars* hdr) {
-    Kit& k = kit();
-    if (!k.running) {
-        set_error("kit not started");
-        return 0;
-    }
-    if (!path || version != 4) {
-        set_error(path ? "version not written" : "no path");
-        return 0;
-    }
-    const AdkWriterOps* ops = nullptr;
-    if (dxf && k.dxf_writer && k.writer_dxf) ops = dxf_writer_ops(k.digits);
-    if (!dxf && k.dwg_writer && !k.writer_dxf) ops = k.dwg_ops;
-    if (!ops) {
-        set_error(dxf ? "no DXF writer installed" : "no DWG writer installed");
-        return 0;
-    }
-    if (countdown(k.fail_write)) {
-        set_error("write failed (test hook)");
-        return 0;
-    }
-    char reason[ADK_REASON_SIZE] = "";
-    void* w = ops->create(path, reason);
-    if (!w) {
-        set_error(reason[0] ? reason : "cannot create the file");
-        return 0;
-    }
-    auto f = std::make_unique<WriteFile>();
-    f->ops = ops;
-    f->w = w;
-    f->next_handle = 0x20;
-    if (hdr) default_header(*hdr);
-    int32_t h = new_handle();
-    k.writes.emplace(h, std::move(f));
-    set_error("");
-    return h;
+    return guarded<int32_t>(0, [&]() -> int32_t {
+        Kit& k = kit();
+        if (!k.running) {
+            set_error("kit not started");
+            return 0;
+        }
+        if (!path || version != 4) {
+            set_error(path ? "version not written" : "no path");
+            return 0;
+        }
+        const AdkWriterOps* ops = nullptr;
+        if (dxf && k.dxf_writer && k.writer_dxf) ops = dxf_writer_ops(k.digits);
+        if (!dxf && k.dwg_writer && !k.writer_dxf) ops = k.dwg_ops;
+        if (!ops) {
+            set_error(dxf ? "no DXF writer installed" : "no DWG writer installed");
+            return 0;
+        }
+        if (countdown(k.fail_write)) {
+            set_error("write failed (test hook)");
+            return 0;
+        }
+        auto f = std::make_unique<WriteFile>(); // before the file, so that no file is left when this fails
+        f->xdata.reserve(16);
+        char reason[ADK_REASON_SIZE] = "";
+        void* w = ops->create(path, reason);
+        if (!w) {
+            set_error(reason[0] ? reason : "cannot create the file");
+            return 0;
+        }
+        f->ops = ops;
+        f->w = w;
+        f->next_handle = 0x20;
+        if (hdr) default_header(*hdr);
+        int32_t h = new_handle();
+        k.writes.emplace(h, std::move(f));
+        set_error("");
+        return h;
+    });
 }
 
 void adk_wrt_default_header(AdkHeaderVars* hdr) {
@@ -735,7 +760,15 @@ int adk_wrt_close(int32_t file) {
     uint8_t next[8];
     put_be(next, f->next_handle);
     char reason[ADK_REASON_SIZE] = "";
-    if (f->ops->finish(f->w, next, reason) != 0) {
+    int rc;
+    try {
+        rc = f->ops->finish(f->w, next, reason);
+    } catch (const std::bad_alloc&) {
+        f->ops->abandon(f->w); // the writer frees its state only once it has written all
+        std::snprintf(reason, sizeof reason, "out of memory");
+        rc = -1;
+    }
+    if (rc != 0) {
         set_error(reason[0] ? reason : "close failed");
         return -1;
     }
