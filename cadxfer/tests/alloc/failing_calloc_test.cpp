@@ -1,7 +1,9 @@
-// The library's records come from the runtime's calloc; this program
-// replaces calloc so that a chosen call fails, and checks that each failure
-// gives -3 and leaves nothing half made with the caller.
+// The library's records come from the runtime's calloc, the kit's drawing
+// from operator new; this program replaces both so that a chosen call
+// fails, and checks that each failure gives its code and leaves nothing
+// half made with the caller, and no file behind.
 #include "cadxfer.h"
+#include "failing_new.h"
 
 #include <gtest/gtest.h>
 
@@ -81,5 +83,52 @@ TEST(FailedAllocations, TablesBlocksAndChainsGiveMinusThreeAndNothingHalfMade) {
     ad_genFreeEntLst(r);
     ad_rdCloseFile(f);
     std::remove(path.c_str());
+    ad_genQuitRead();
+}
+
+// Every allocation of the kit failing in turn: the open or the read fails,
+// or the file is written whole; nothing else is left at the path.
+TEST(FailedAllocations, KitAllocationsFailCleanly) {
+    ASSERT_EQ(ad_genInitRead(), 0);
+    ASSERT_EQ(ad_genInitWrite(), 0);
+    std::string in = drawing(), out = in + ".out.dxf";
+    bool read_whole = false, written_whole = false;
+    for (int n = 1; n < 5000 && !(read_whole && written_whole); ++n) {
+        sorrelin_test::fail_new_countdown = n;
+        int32_t f = 0;
+        int rc = ad_rdOpenFile(in.c_str(), &f);
+        EXPECT_TRUE(rc == 0 || rc == -1);
+        if (rc == 0) {
+            ad_rdInitGetNext(f);
+            auto* r = static_cast<AdEntRec*>(std::calloc(1, sizeof(AdEntRec)));
+            rc = ad_rdGetNext(f, nullptr, r);
+            ad_genFreeEntLst(r);
+            ad_rdCloseFile(f);
+            read_whole = read_whole || sorrelin_test::fail_new_countdown > 0;
+        }
+        sorrelin_test::fail_new_countdown = n;
+        int32_t w = 0;
+        std::remove(out.c_str());
+        bool ok = ad_wrtOpenFile(out.c_str(), &w, AD_KIND_DXF) == 0;
+        if (ok) {
+            ok = ad_wrtPutHdrVar(w, nullptr, AD_KIND_DXF) == 0;
+            ok = ad_wrtInitEntitySection(w) == 0 && ok;
+            auto* l = static_cast<AdEntRec*>(std::calloc(1, sizeof(AdEntRec)));
+            l->hdr.enttype = 1, l->hdr.color = 256, l->hdr.layer[0] = '0';
+            ok = ad_wrtPutThis(w, l) == 0 && ok;
+            ad_genFreeEntLst(l);
+            ok = ad_wrtCloseFile(w) == 0 && ok;
+        }
+        FILE* back = std::fopen(out.c_str(), "rb");
+        EXPECT_EQ(back != nullptr, ok) << n << ": a file at the path only when every call succeeded";
+        if (back) std::fclose(back);
+        written_whole = written_whole || (ok && sorrelin_test::fail_new_countdown > 0);
+    }
+    sorrelin_test::fail_new_countdown = 0;
+    EXPECT_TRUE(read_whole);
+    EXPECT_TRUE(written_whole);
+    std::remove(in.c_str());
+    std::remove(out.c_str());
+    ad_genQuitWrite();
     ad_genQuitRead();
 }

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -241,25 +242,33 @@ bool table_entry_ok(const AdkTableEntry* e) {
 
 // ---- writer operations ---------------------------------------------------------
 
-void* create(const char* path, char* reason) {
-    auto* w = new (std::nothrow) Writer;
-    if (!w) return say(reason, "out of memory"), nullptr;
+// Every allocation comes before the temporary file exists, so that a failed
+// one leaves nothing behind.
+void* create_file(const char* path, char* reason) {
+    auto w = std::make_unique<Writer>();
     w->path = path;
     w->digits = g_digits;
-    std::string tmpl = w->path + ".tmpXXXXXX";
-    int fd = mkstemp(tmpl.data());
+    w->temp = w->path + ".tmpXXXXXX";
+    int fd = mkstemp(w->temp.data());
     if (fd < 0 || !(w->out = fdopen(fd, "wb"))) {
-        if (fd >= 0) close(fd), unlink(tmpl.c_str());
+        if (fd >= 0) close(fd), unlink(w->temp.c_str());
         std::snprintf(reason, ADK_REASON_SIZE, "cannot create a file beside %s", path);
-        delete w;
         return nullptr;
     }
     // the finished file gets the mode a plain creation gives, not mkstemp's 0600
     mode_t mask = umask(0);
     umask(mask);
     fchmod(fd, 0666 & ~mask);
-    w->temp = tmpl;
-    return w;
+    return w.release();
+}
+
+void* create(const char* path, char* reason) {
+    try {
+        return create_file(path, reason);
+    } catch (const std::bad_alloc&) {
+        say(reason, "out of memory");
+        return nullptr;
+    }
 }
 
 Writer& W(void* p) {

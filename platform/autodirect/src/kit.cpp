@@ -605,21 +605,29 @@ int32_t adk_wrt_create(const char* path, int32_t version, int32_t dxf, AdkHeader
             set_error("write failed (test hook)");
             return 0;
         }
-        auto f = std::make_unique<WriteFile>(); // before the file, so that no file is left when this fails
-        f->xdata.reserve(16);
+        // every allocation before the file, so that no file is left when one fails
+        int32_t h = new_handle();
+        auto slot = k.writes.emplace(h, std::make_unique<WriteFile>()).first;
+        WriteFile& f = *slot->second;
         char reason[ADK_REASON_SIZE] = "";
-        void* w = ops->create(path, reason);
+        void* w = nullptr;
+        try {
+            f.xdata.reserve(16);
+            w = ops->create(path, reason);
+        } catch (...) {
+            k.writes.erase(slot);
+            throw;
+        }
         if (!w) {
+            k.writes.erase(slot);
             set_error(reason[0] ? reason : "cannot create the file");
             return 0;
         }
-        f->ops = ops;
-        f->w = w;
-        f->next_handle = 0x20;
+        f.ops = ops;
+        f.w = w;
+        f.next_handle = 0x20;
         if (hdr) default_header(*hdr);
-        int32_t h = new_handle();
-        k.writes.emplace(h, std::move(f));
-        set_error("");
+        k.error.clear();
         return h;
     });
 }
