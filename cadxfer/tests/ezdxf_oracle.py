@@ -136,8 +136,12 @@ def entity_lines(e, space):
     if code is None:
         return []
     d = e.dxf
+    numbers = number_list(e)
+    if t not in ("VERTEX", "SEQEND", "ATTDEF", "VIEWPORT", "LEADER", "MTEXT", "ELLIPSE", "SPLINE", "RAY", "XLINE",
+                 "TOLERANCE", "MLINE", "3DSOLID", "REGION", "3DFACE", "DIMENSION"):
+        numbers = numbers + v3(d.get("extrusion", (0, 0, 1)))  # of the kinds whose extrusion the kit keeps as is
     lines = ["E|%s|%d|%s|%d|%s|%s" % (space, code, d.layer, d.get("color", 256),
-                                      " ".join(fmt(x) for x in number_list(e)),
+                                      " ".join(fmt(x) for x in numbers),
                                       in_codepage(text_of(e)).replace("\n", "\\n"))]
     if e.xdata:
         for app, tags in e.xdata.data.items():
@@ -267,6 +271,7 @@ def make(version, path):
                                 (1010, (1, 2, 3)), (1005, "1F")])
     msp.add_point((3, 4, 5), dxfattribs={"color": 2})
     msp.add_circle((0, 0, 1), 7.25, dxfattribs={"layer": "WALLS"})
+    msp.add_circle((1, 2, 3), 0.5, dxfattribs={"extrusion": (0.6, 0, 0.8)})
     msp.add_arc((5, 5), 2.5, 30, 290.5)
     msp.add_shape("CIRCLE", (12, 12), 1.5)
     msp.add_text("Hello DXF", dxfattribs={"insert": (1, 2), "height": 0.5, "rotation": 15, "layer": "TEXTS"})

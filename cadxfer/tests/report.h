@@ -187,6 +187,30 @@ inline void entity_lines(const AdEntRec* r, const char* space, std::vector<std::
     std::vector<double> v;
     std::string text;
     describe(r, v, text);
+    switch (r->hdr.enttype) {
+    case ADK_VERTEX:
+    case ADK_SEQEND:
+    case ADK_ATTDEF:
+    case ADK_VIEWPORT:
+    case ADK_LEADER:
+    case ADK_MTEXT:
+    case ADK_ELLIPSE:
+    case ADK_SPLINE:
+    case ADK_RAY:
+    case ADK_XLINE:
+    case ADK_TOLERANCE:
+    case ADK_MLINE:
+    case ADK_SOLID3D:
+    case ADK_REGION:
+    case ADK_FACE3D:
+    case ADK_DIMENSION:
+        break;
+    default: {
+        // the kinds whose extrusion the kit keeps as the file gives it
+        const double up[3] = {0, 0, 1};
+        add(v, r->hdr.extrusion_set ? r->hdr.extrusion : up);
+    }
+    }
     std::string nums;
     for (double x : v)
         nums += (nums.empty() ? "" : " ") + fmt(x);
