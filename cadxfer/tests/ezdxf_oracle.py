@@ -64,12 +64,14 @@ def number_list(e):
         return [d.degree, len(knots)] + knots + [len(ctrl) // 3] + ctrl + [len(weights)] + weights + \
             [len(fit) // 3] + fit
     if t in ("TEXT", "ATTDEF", "ATTRIB"):
-        return v3(d.insert) + [d.height, d.get("rotation", 0.0)]
+        h, v = d.get("halign", 0), d.get("valign", 0)
+        return v3(d.insert) + [d.height, d.get("rotation", 0.0), h, v] + (v3(d.align_point) if h or v else [])
     if t in ("TRACE", "SOLID", "3DFACE"):
         return [c for k in ("vtx0", "vtx1", "vtx2", "vtx3") for c in v3(d.get(k, (0, 0, 0)))]
     if t == "INSERT":
         return v3(d.insert) + [d.get("xscale", 1.0), d.get("yscale", 1.0), d.get("zscale", 1.0),
-                               d.get("rotation", 0.0)]
+                               d.get("rotation", 0.0), d.get("column_count", 1), d.get("row_count", 1),
+                               d.get("column_spacing", 0.0), d.get("row_spacing", 0.0)]
     if t in ("POLYLINE", "LWPOLYLINE"):
         return [d.get("flags", 0) & 0xFF if t == "POLYLINE" else (d.get("flags", 0) & 1)]
     if t == "VERTEX":
@@ -283,7 +285,10 @@ def make(version, path):
     ins = msp.add_blockref("BOX", (20, 5), dxfattribs={"xscale": 2, "yscale": 2, "rotation": 45})
     ins.add_attrib("ROOM", "Kitchen", (20.5, 5.5), dxfattribs={"height": 0.25})
     ins.add_attrib("AREA", "12 m2", (20.5, 5.0), dxfattribs={"height": 0.25})
-    msp.add_blockref("BOX", (30, 5))
+    msp.add_blockref("BOX", (30, 5), dxfattribs={"column_count": 2, "row_count": 3, "column_spacing": 4,
+                                                 "row_spacing": 5})
+    msp.add_text("centred", dxfattribs={"insert": (0, 0), "halign": 1, "valign": 2, "align_point": (6, 7),
+                                        "height": 0.5})
     if version == "R2018":
         # a multi-line attribute: its embedded MTEXT has groups of its own
         note = msp.add_blockref("BOX", (40, 5)).add_attrib("NOTE", "two lines", (40.5, 5.5),

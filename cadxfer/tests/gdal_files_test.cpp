@@ -34,6 +34,7 @@ bool own_points(const AdEntRec* r, std::vector<double>& v) {
         add(v, r->body.text.pt);
         return true;
     case ADK_INSERT:
+        if (r->body.insert.cols > 1 || r->body.insert.rows > 1) return false; // a point a copy
         add(v, r->body.insert.pt);
         return true;
     case ADK_POLYLINE:

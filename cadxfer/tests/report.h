@@ -118,6 +118,8 @@ inline void describe(const AdEntRec* r, std::vector<double>& v, std::string& tex
     case ADK_ATTDEF:
     case ADK_ATTRIB:
         add(v, b.text.pt), v.push_back(b.text.height), v.push_back(b.text.rotation);
+        v.push_back(b.text.halign), v.push_back(b.text.valign);
+        if (b.text.halign || b.text.valign) add(v, b.text.alignpt);
         text = r->hdr.enttype == ADK_TEXT ? std::string(b.text.text)
                                           : std::string(b.text.tag) + "=" + b.text.text;
         break;
@@ -129,6 +131,7 @@ inline void describe(const AdEntRec* r, std::vector<double>& v, std::string& tex
         break;
     case ADK_INSERT:
         add(v, b.insert.pt), add(v, b.insert.scale), v.push_back(b.insert.rotation), text = b.insert.name;
+        v.insert(v.end(), {double(b.insert.cols), double(b.insert.rows), b.insert.colspacing, b.insert.rowspacing});
         break;
     case ADK_POLYLINE:
         v.push_back(b.polyline.flags & 0xFF);

@@ -54,12 +54,15 @@ std::vector<AdEntRec*> every_r12_kind(Chains& keep) {
     // attributes chained without a SEQEND and without the follow flag
     AdEntRec* ins = add(rec(ADK_INSERT));
     std::strcpy(ins->body.insert.name, "BOX");
+    ins->body.insert.cols = ins->body.insert.rows = 1;
     set_point(ins->body.insert.pt, {20, 5, 0}), set_point(ins->body.insert.scale, {2, 2, 1});
     ins->body.insert.rotation = 45;
     chain(ins, text_rec(ADK_ATTRIB, {20.5, 5.5, 0}, "Kitchen", "ROOM"));
     chain(ins, text_rec(ADK_ATTRIB, {20.5, 5, 0}, "12 m2", "AREA"));
     AdEntRec* plain = add(rec(ADK_INSERT));
     std::strcpy(plain->body.insert.name, "BOX");
+    plain->body.insert.cols = 2, plain->body.insert.rows = 3;
+    plain->body.insert.colspacing = 4.5, plain->body.insert.rowspacing = -1.25;
     set_point(plain->body.insert.pt, {30, 5, 0}), set_point(plain->body.insert.scale, {1, 1, 1});
     plain->body.insert.attribsfollow = 1; // no ATTRIBs: written without the flag
     // a polyline as ad_rdGetNext hands it out: no SEQEND
@@ -309,8 +312,8 @@ TEST_F(DxfWriting, GdalReadsTheGeometryWritten) {
             add(v, r->body.line.start), add(v, r->body.line.end);
         else if (r->hdr.enttype == ADK_POINT)
             add(v, r->body.point.pt);
-        else if (r->hdr.enttype == ADK_INSERT)
-            add(v, r->body.insert.pt);
+        else if (r->hdr.enttype == ADK_INSERT && r->body.insert.cols * r->body.insert.rows == 1)
+            add(v, r->body.insert.pt); // GDAL gives an array a point a copy
         else
             continue;
         std::string s;
@@ -319,7 +322,7 @@ TEST_F(DxfWriting, GdalReadsTheGeometryWritten) {
         ours[hex] = s;
     }
     ad_rdCloseFile(f);
-    ASSERT_EQ(ours.size(), 5u);
+    ASSERT_EQ(ours.size(), 4u);
     size_t matched = 0;
     for (const auto& l : lines_of(
              run("/usr/bin/python3 " CADXFER_TEST_DIR "/gdal_oracle.py report '" + path + "' 2>/dev/null"))) {
