@@ -142,6 +142,8 @@ def entity_lines(e, space):
     if t not in ("VERTEX", "SEQEND", "ATTDEF", "VIEWPORT", "LEADER", "MTEXT", "ELLIPSE", "SPLINE", "RAY", "XLINE",
                  "TOLERANCE", "MLINE", "3DSOLID", "REGION", "3DFACE", "DIMENSION"):
         numbers = numbers + v3(d.get("extrusion", (0, 0, 1)))  # of the kinds whose extrusion the kit keeps as is
+    if t in ("LINE", "POINT", "CIRCLE", "ARC", "TEXT", "TRACE", "SOLID", "SHAPE", "POLYLINE", "LWPOLYLINE"):
+        numbers = numbers + [d.get("thickness", 0.0)]
     lines = ["E|%s|%d|%s|%d|%s|%s" % (space, code, d.layer, d.get("color", 256),
                                       " ".join(fmt(x) for x in numbers),
                                       in_codepage(text_of(e)).replace("\n", "\\n"))]
@@ -271,10 +273,10 @@ def make(version, path):
     line = msp.add_line((1.5, 2.25, 0), (10.125, -3.5, 4), dxfattribs={"layer": "WALLS", "color": 1})
     line.set_xdata("SORRELIN", [(1000, "first wall"), (1040, 3.5), (1070, 7), (1071, 123456),
                                 (1010, (1, 2, 3)), (1005, "1F")])
-    msp.add_point((3, 4, 5), dxfattribs={"color": 2})
+    msp.add_point((3, 4, 5), dxfattribs={"color": 2, "thickness": -0.5})
     msp.add_circle((0, 0, 1), 7.25, dxfattribs={"layer": "WALLS"})
     msp.add_circle((1, 2, 3), 0.5, dxfattribs={"extrusion": (0.6, 0, 0.8)})
-    msp.add_arc((5, 5), 2.5, 30, 290.5)
+    msp.add_arc((5, 5), 2.5, 30, 290.5, dxfattribs={"thickness": 1.75})
     msp.add_shape("CIRCLE", (12, 12), 1.5)
     msp.add_text("Hello DXF", dxfattribs={"insert": (1, 2), "height": 0.5, "rotation": 15, "layer": "TEXTS"})
     msp.add_text("tab\there", dxfattribs={"insert": (1, 3), "height": 0.5})

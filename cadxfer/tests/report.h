@@ -131,7 +131,8 @@ inline void describe(const AdEntRec* r, std::vector<double>& v, std::string& tex
         break;
     case ADK_INSERT:
         add(v, b.insert.pt), add(v, b.insert.scale), v.push_back(b.insert.rotation), text = b.insert.name;
-        v.insert(v.end(), {double(b.insert.cols), double(b.insert.rows), b.insert.colspacing, b.insert.rowspacing});
+        v.insert(v.end(),
+                 {double(b.insert.cols), double(b.insert.rows), b.insert.colspacing, b.insert.rowspacing});
         break;
     case ADK_POLYLINE:
         v.push_back(b.polyline.flags & 0xFF);
@@ -213,6 +214,36 @@ inline void entity_lines(const AdEntRec* r, const char* space, std::vector<std::
         const double up[3] = {0, 0, 1};
         add(v, r->hdr.extrusion_set ? r->hdr.extrusion : up);
     }
+    }
+    const AdkEntBody& b = r->body;
+    switch (r->hdr.enttype) {
+    case ADK_LINE:
+        v.push_back(b.line.thickness);
+        break;
+    case ADK_POINT:
+        v.push_back(b.point.thickness);
+        break;
+    case ADK_CIRCLE:
+        v.push_back(b.circle.thickness);
+        break;
+    case ADK_ARC:
+        v.push_back(b.arc.thickness);
+        break;
+    case ADK_TEXT:
+        v.push_back(b.text.thickness);
+        break;
+    case ADK_TRACE:
+    case ADK_SOLID:
+        v.push_back(b.face.thickness);
+        break;
+    case ADK_SHAPE:
+        v.push_back(b.shape.thickness);
+        break;
+    case ADK_POLYLINE:
+        v.push_back(b.polyline.thickness);
+        break;
+    default:
+        break;
     }
     std::string nums;
     for (double x : v)
