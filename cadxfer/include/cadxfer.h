@@ -25,17 +25,11 @@
 extern "C" {
 #endif
 
-/* File kinds of ad_wrtOpenFile: all write version AC1009; 12 and 102 take
-   the header's extents from the entities written. DWG kinds have no writer
-   yet in the kit and fail at open. */
-enum {
-    AD_KIND_DWG = 10,
-    AD_KIND_DWG_B = 11,
-    AD_KIND_DWG_EXTENTS = 12,
-    AD_KIND_DXF = 100,
-    AD_KIND_DXF_B = 101,
-    AD_KIND_DXF_EXTENTS = 102
-};
+/* File kinds of ad_wrtOpenFile: 10-12 DWG, 100-102 DXF, all of version
+   AC1009; 11 and 101 write as 10 and 100 do, 12 and 102 take the header's
+   extents from the entities written. DWG kinds have no writer yet in the
+   kit and fail at open. */
+enum { AD_KIND_DWG = 10, AD_KIND_DWG_EXTENTS = 12, AD_KIND_DXF = 100, AD_KIND_DXF_EXTENTS = 102 };
 
 typedef AdkHeaderVars AdHdrVars;  /* header variables (2024 bytes) */
 typedef AdkTableEntry AdTblRec;   /* one symbol-table entry (1336 bytes) */
