@@ -269,14 +269,14 @@ TEST_F(DxfWriting, EzdxfReadsEveryR12KindAsWrittenWithAClearAudit) {
 }
 
 TEST_F(DxfWriting, ExtentsComeFromTheEntitiesOnlyForTheExtentsKinds) {
-    for (int32_t kind : {AD_KIND_DXF, AD_KIND_DXF_EXTENTS}) {
+    for (int32_t kind : {100, 101, 102}) {
         std::string path = scratch("extents_" + std::to_string(kind) + ".dxf");
         write_every_kind(path, kind);
         int32_t f = 0;
         ASSERT_EQ(ad_rdOpenFile(path.c_str(), &f), 0);
         AdHdrVars* h = nullptr;
         ASSERT_EQ(ad_rdGetHdrVar(f, &h), 0);
-        if (kind == AD_KIND_DXF) {
+        if (kind != AD_KIND_DXF_EXTENTS) {
             // the defaults state an empty drawing, read as the widest extents
             EXPECT_EQ(h->extmin[0], -1e20);
             EXPECT_EQ(h->extmax[2], 1e20);
