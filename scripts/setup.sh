@@ -12,7 +12,7 @@ packages=(
   clang libclang-rt-14-dev
   libgtest-dev googletest libbenchmark-dev
   # independent oracles and peers for tests and benchmarks
-  libsisl-dev libgsl-dev libeigen3-dev liblapack-dev
+  libsisl-dev libgsl-dev libeigen3-dev liblapack-dev libocct-foundation-dev libocct-modeling-data-dev
   gdal-bin python3-gdal python3-ezdxf
   # a comma-decimal locale for the locale-independence tests
   locales
