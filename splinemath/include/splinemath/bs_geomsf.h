@@ -1,0 +1,112 @@
+/* The geometric surface record: what a B-spline surface is as a primitive
+   (plane, sphere, cylinder, cone, torus, surface of projection or of
+   revolution), and the routines that fill its description from the poles.
+
+   Type codes: -1 plane described by its owner (no property routine), 0
+   rectangular plane (2 x 2 non-rational poles), 1 sphere, 8 partial
+   sphere, 2 cylinder, 4 partial cylinder, 3 cone, 5 partial cone, 6 torus,
+   7 partial torus, 97 surface of projection, 98 surface of revolution, 99
+   general surface (no property routine).
+
+   Field meanings by type (first row: the poles at the first v index, u
+   varying; line direction: the parameter direction of straight
+   cross-sections, v when v_num_poles is 2, else u; circle direction: the
+   other one):
+   - plane: pnt[0..3] the four poles; axis unit(xdir x ydir); xdir
+     unit(pole 1 - pole 0); ydir unit(pole 2 - pole 0); dim[0], dim[1] the
+     lengths of the u and v edges.
+   - cylinder: pnt[0], pnt[1] base and top circle centres; pnt[2] start of
+     the base arc; pnt[3] its end (type 4); axis unit(pnt[1] - pnt[0]), about
+     which the circles run counter-clockwise; xdir unit(pnt[2] - pnt[0]);
+     ydir unit(pnt[3] - pnt[0]) (type 4); dim[0] radius, dim[1] height,
+     dim[2] sweep (type 4); orientation 0 when the line parameter runs from
+     pnt[1] to pnt[0].
+   - cone: pnt[0], pnt[1] base and top centres (the apex itself at a
+     collapsed end), pnt[2], pnt[3] starts of the base and top circles,
+     pnt[4] the apex of the generators, pnt[5], pnt[6] arc ends (type 5);
+     axis unit(pnt[1] - pnt[0]); xdir, ydir start and end directions on the
+     circle that is not the apex; dim[0] base radius, dim[1] top radius,
+     dim[2] height, dim[3] half-angle, dim[4] generator length, dim[5] sweep
+     (type 5); apex_end 0 none, 1 at the pnt[1] end, 2 at the pnt[0] end.
+   - sphere: pnt[0] centre, pnt[1] = centre + radius axis; type 1: pnt[2]
+     pole 2 of the first row, pnt[3] = centre - radius axis, xdir, ydir
+     towards pnt[2], pnt[3]; type 8: pnt[2], pnt[3] ends of the first
+     meridian, pnt[4], pnt[5] surface points at the middle of the u range
+     and v_min, v_max, xdir the normal of the first meridian's plane, ydir,
+     dir3 towards pnt[2], pnt[3], dir4 the radial direction of the first
+     meridian; dim[0] radius, type 8: dim[1] meridian sweep, dim[2] rotation
+     sweep.
+   - torus: pnt[0] centre, pnt[1] profile circle centre, pnt[2] first pole,
+     pnt[3] end of the first profile arc (type 7); axis from BSaxsfrev; xdir
+     unit(pnt[1] - pnt[0]); ydir normal of the profile plane; dir3
+     unit(pnt[2] - pnt[1]); dir4 unit(pnt[3] - pnt[1]) (type 7); dim[0]
+     minor and dim[1] major radius, type 7: dim[2] profile sweep, dim[3]
+     rotation sweep; uv_swapped 1 when the circles of rotation run in u;
+     orientation 0 when xdir x ydir agrees with axis.
+   Unweighted poles (pole / weight) are used throughout. */
+#ifndef SPLINEMATH_BS_GEOMSF_H
+#define SPLINEMATH_BS_GEOMSF_H
+
+#include "bs_base.h"
+#include "bs_records.h"
+
+SPLINEMATH_BEGIN_DECLS
+
+/* Allocated by the caller. props_done is 1 only once the type's property
+   routine has filled the record; surf is borrowed; profile (types 97, 98)
+   is owned by the record and released by its owner with BSfreecv. */
+typedef struct BSgeomsf {
+    int16_t props_done;
+    int16_t type;
+    int16_t bounded;
+    double u_min, u_max, v_min, v_max;
+    int16_t orientation;
+    int16_t uv_swapped;
+    double pnt[7][3];
+    double axis[3];
+    double xdir[3];
+    double ydir[3];
+    double dir3[3];
+    double dir4[3];
+    double dim[6];
+    int16_t apex_end;
+    BSsurface* surf;
+    BScurve* profile;
+} BSgeomsf;
+
+/* Common contract of the five property routines: geom in/out, rc out. rc
+   is 0 on success; 3 when geom or geom->surf is null; -6 from a
+   normalisation of a zero vector (degenerate poles); the codes of BSlldist,
+   BSproj0, BSangqdofpt and BSaxsfrev. They set orientation 1 and
+   uv_swapped 0 first, and props_done 1 only when the properties were
+   computed: a failure leaves props_done 0 (other fields may be partly
+   written). */
+
+/* Rectangular plane of 2 x 2 poles: pnt[0..3], xdir, ydir, axis, dim[0..1]. */
+SPLINEMATH_API void BSrecplprop(BSgeomsf* geom, int32_t* rc);
+
+/* Cylinder, type 2 (full) or 4 (partial) already set. */
+SPLINEMATH_API void BScyl_prop(BSgeomsf* geom, int32_t* rc);
+
+/* Cone, type 3 (full) or 5 (partial) already set. */
+SPLINEMATH_API void BScone_prop(BSgeomsf* geom, int32_t* rc);
+
+/* Sphere, type 1 (full) or 8 (partial) already set; meridians run in u. */
+SPLINEMATH_API void BSsph_prop(BSgeomsf* geom, int32_t* rc);
+
+/* Torus, type 6 (full) or 7 (partial) already set; uv_swapped from
+   BSaxsfrev. */
+SPLINEMATH_API void BStorus_prp(BSgeomsf* geom, int32_t* rc);
+
+/* Axis of a rational surface of revolution, found from the circle centres
+   of two triples of poles per direction (first and middle row or column).
+   surface: in; point: out, a point of the axis; direction: out, the axis
+   direction, oriented with the sense of the circles; which: out, 0 when the
+   circles run in v, 1 when in u; rc: out, -2 for a non-rational surface or
+   when not exactly one direction yields an axis, codes of BSt3polcarc. */
+SPLINEMATH_API void BSaxsfrev(BSsurface* surface, double* point, double* direction, int16_t* which,
+                              int32_t* rc);
+
+SPLINEMATH_END_DECLS
+
+#endif
