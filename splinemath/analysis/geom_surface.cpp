@@ -2,6 +2,7 @@
 // B-spline surfaces, and the axis of a surface of revolution.
 #include "core/detail.h"
 #include "analysis/analysis_detail.h"
+#include "analysis/geom_detail.h"
 #include "core/vec.h"
 #include "splinemath/bs_conics.h"
 #include "splinemath/bs_geom.h"
@@ -19,27 +20,6 @@ using namespace splinemath::detail;
 namespace {
 
 constexpr double kTwoPi = 6.283185307179586476925286766559;
-
-void copy3(double* out, const double* in) {
-    std::memcpy(out, in, 3 * sizeof(double));
-}
-
-// out = a - b.
-void minus(double* out, const double* a, const double* b) {
-    for (int c = 0; c < 3; ++c)
-        out[c] = a[c] - b[c];
-}
-
-// Unweighted pole k of the surface.
-void pole(const BSsurface* sf, int32_t k, double* out) {
-    point_at(sf->poles, sf->rational ? sf->weights : nullptr, k, out);
-}
-
-// out = unit(a - b); -6 (logged as BSnorvec) for coincident points.
-bool unit_diff(int32_t* rc, const double* a, const double* b, double* out) {
-    minus(out, a, b);
-    return norvec(rc, out);
-}
 
 // Centre of the circular arc through the consecutive unweighted poles q0,
 // q1, q2: the meeting point of the radius lines at q0 and q2.
@@ -65,33 +45,6 @@ bool arc_centre_of(int32_t* rc, const BSsurface* sf, int32_t i0, int32_t i1, int
     double q0[3], q1[3], q2[3];
     pole(sf, i0, q0), pole(sf, i1, q1), pole(sf, i2, q2);
     return arc_centre(rc, q0, q1, q2, centre);
-}
-
-// Angle of point about origin from the unit x towards the unit y axis.
-bool angle_about(int32_t* rc, const double* origin, const double* x, const double* y, const double* z,
-                 const double* point, double* angle) {
-    int16_t quadrant = 0;
-    BSangqdofpt(FALSE, origin, x, y, z, point, &quadrant, angle, rc);
-    return *rc == 0;
-}
-
-// Angle of point about origin, measured from x towards unit(z x x) around z.
-bool angle_around(int32_t* rc, const double* origin, const double* x, const double* z, const double* point,
-                  double* angle) {
-    double y[3];
-    cross3(z, x, y);
-    if (!norvec(rc, y)) return false;
-    return angle_about(rc, origin, x, y, z, point, angle);
-}
-
-bool foot_on_axis(int32_t* rc, const double* point, const double* axis_point, const double* axis_dir,
-                  double* foot) {
-    double line[6];
-    copy3(line, axis_point);
-    for (int c = 0; c < 3; ++c)
-        line[3 + c] = axis_point[c] + axis_dir[c];
-    BSproj0(rc, point, line, foot);
-    return *rc == 0;
 }
 
 // Common entry of the property routines: null checks and the first fields.

@@ -107,6 +107,66 @@ SPLINEMATH_API void BStorus_prp(BSgeomsf* geom, int32_t* rc);
 SPLINEMATH_API void BSaxsfrev(BSsurface* surface, double* point, double* direction, int16_t* which,
                               int32_t* rc);
 
+/* ---- Surfaces of projection and of revolution ------------------------ */
+
+/* Fill a typed record by its type's property routine (0 BSrecplprop, 1 and
+   8 BSsph_prop, 2 and 4 BScyl_prop, 3 and 5 BScone_prop, 6 and 7
+   BStorus_prp, 97 BSsfprjprop, 98 BSsfrevprop). geom: in/out; rc: out, 3
+   for a null record or surface, 48 for a type without a property routine
+   (also -1 and 99), codes of the property routine. */
+SPLINEMATH_API void BSgmsfprop(BSgeomsf* geom, int32_t* rc);
+
+/* Whether the surface is a surface of projection: one direction of order 2
+   with 2 poles (u tested first) whose every line of poles repeats the first
+   one's difference vector within dist_sqtol. surface: in; yes: out, 1 or 0
+   (0 also for a line of zero length); which: out, 1 when the line
+   direction is u, 0 when v; length: out, by address, the projection
+   length; direction: out, its unit direction; profile: out, on success a
+   new curve (BSalloccv, the caller's to free with BSfreecv): the iso-curve
+   at the start of the line direction, else untouched; rc: out, -13 when
+   the profile cannot be allocated (yes 0, nothing allocated), codes of
+   BSconstprcv. which, length and direction are written only with yes 1. */
+SPLINEMATH_API void BSsfprjtest(BSsurface* surface, int16_t* yes, int16_t* which, double* length,
+                                double* direction, BScurve** profile, int32_t* rc);
+
+/* Properties of a surface of projection (type 97): orientation 1,
+   uv_swapped 0 when v_num_poles is 2 (line direction v), else 1; profile
+   made (BSalloccv, owned by the record) when null, reused otherwise;
+   pnt[0] the surface point at the start of both ranges; axis the unit
+   projection direction and dim[0] its length. geom: in/out; rc: out, 3 for
+   a null record or surface, -13 when the profile cannot be allocated
+   (profile stays null), -6 for a zero projection, codes of BSconstprcv and
+   BSsfeval. props_done is 1 only on success. */
+SPLINEMATH_API void BSsfprjprop(BSgeomsf* geom, int32_t* rc);
+
+/* Whether a rational surface is a surface of revolution: circles (order 3,
+   fewer than 8 poles, equal sweeps within 1e-10, parallel planes) at the
+   node values of the other direction, centres on one line along the
+   circles' normal (or, for a surface whose planar flag is set, in one
+   point), and the weight pattern of the library's arcs in the first and
+   last line of circle poles. Circles in u are tried first.
+   surface: in; yes: out, 1 or 0; which: out, 1 when the circles run in u,
+   0 in v; direction: out, the unit axis direction, oriented with the
+   circles' sense; point: out, a point of the axis; sweep: out, by address,
+   the sweep of the circles; profile: out, on success a new curve (the
+   caller's to free with BSfreecv): the iso-curve across the circles at the
+   start of the circle direction. Outputs other than yes are written only
+   with yes 1. rc: out, 33 scratch (above 500 nodes), -13 when the profile
+   cannot be allocated (yes 0), codes of BSnodevals, BSconstprcv,
+   BStstcvdegn, BStstcvfarc, BSlsqptlnpl, BSangqdofpt. */
+SPLINEMATH_API void BSsfrevtest(BSsurface* surface, int16_t* yes, int16_t* which, double* direction,
+                                double* point, double* sweep, BScurve** profile, int32_t* rc);
+
+/* Properties of a surface of revolution (type 98): axis point pnt[0] and
+   direction axis from BSaxsfrev, uv_swapped its which; pnt[1] the first
+   pole, unweighted; profile made (owned by the record) when null; dim[0]
+   the sweep of the rotation (2 pi when not above 1e-10). geom: in/out;
+   rc: out, 3 for a null record or surface, -2 from BSaxsfrev or when the
+   profile's first span starts on the axis, -13 when the profile cannot be
+   allocated, codes of BSconstprcv, BSsfeval, BSproj0, BSangqdofpt.
+   props_done is 1 only on success. */
+SPLINEMATH_API void BSsfrevprop(BSgeomsf* geom, int32_t* rc);
+
 SPLINEMATH_END_DECLS
 
 #endif
