@@ -167,6 +167,39 @@ SPLINEMATH_API void BSsfrevtest(BSsurface* surface, int16_t* yes, int16_t* which
    props_done is 1 only on success. */
 SPLINEMATH_API void BSsfrevprop(BSgeomsf* geom, int32_t* rc);
 
+/* ---- Parameters of points on primitives ------------------------------ */
+
+/* Common contract: geom in/out (its property routine runs first when
+   props_done is 0); count points of 3 doubles; uv: out, count pairs (u, v)
+   of the described surface, each first (0, 0); status: out, per point 0
+   outside the described range (or on the axis away from a pole or apex),
+   1 inside it but off the surface, 2 inside and on the surface (within
+   dist_tol); angles (16-bit, by value): 0 returns surface parameters in the
+   circular directions, any other value the angle in radians from the
+   start of the arc. Parameters are mapped into the knot ranges of the
+   directions. rc: out, -2 for a negative count or a null array, 3 for a
+   null record or surface, the codes of the property routine and of the
+   routines called (BSproj0, BSarcangpar, BSangqdofpt, BSroto, BSptonarc,
+   BSlldist, BSdistptli); entries not reached keep their first values.
+   angle_tol is changed only for the length of each BSarcangpar call. */
+
+/* Rectangle (type 0): (u, v) of the point's foot on the plane; status 2
+   when the point is within dist_sqtol (squared) of its foot. */
+SPLINEMATH_API void BSprptsrcpl(BSgeomsf* geom, int32_t count, const double* points, double* uv,
+                                int16_t* status, int32_t* rc);
+
+/* Cylinder (types 2, 4): rotation and position along the axis, exchanged
+   in every pair when v_num_poles is not 2; for a full cylinder the seam is
+   made continuous along the sequence of points. */
+SPLINEMATH_API void BSprptscyl(BSgeomsf* geom, int32_t count, const double* points, int16_t angles,
+                               double* uv, int16_t* status, int32_t* rc);
+
+/* Torus (types 6, 7): profile parameter and rotation, exchanged when
+   uv_swapped is 1; the seam of a direction whose phy_closed flag is set is
+   made continuous along the sequence. */
+SPLINEMATH_API void BSprptstor(BSgeomsf* geom, int32_t count, const double* points, int16_t angles,
+                               double* uv, int16_t* status, int32_t* rc);
+
 SPLINEMATH_END_DECLS
 
 #endif

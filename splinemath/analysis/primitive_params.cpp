@@ -1,0 +1,355 @@
+// Parameters of points on planes, cylinders, cones, spheres and tori from
+// their geometric records: angles about the axis and distances along it.
+#include "analysis/analysis_detail.h"
+#include "analysis/geom_detail.h"
+#include "splinemath/bs_conics.h"
+#include "splinemath/bs_geomsf.h"
+#include "splinemath/bs_linedist.h"
+#include "splinemath/bs_point_in.h"
+
+#include <algorithm>
+#include <cmath>
+
+using namespace splinemath::detail;
+
+namespace {
+
+constexpr double kTwoPi = 6.283185307179586476925286766559;
+constexpr double kPi = 3.1415926535897932384626433832795;
+
+// Knot range of one direction of the described surface.
+struct Range {
+    double lo, hi;
+    double at(double fraction) const { return lo + fraction * (hi - lo); }
+};
+
+Range u_range(const BSsurface* sf) {
+    return {sf->u_knots[sf->u_order - 1], sf->u_knots[sf->u_num_poles]};
+}
+Range v_range(const BSsurface* sf) {
+    return {sf->v_knots[sf->v_order - 1], sf->v_knots[sf->v_num_poles]};
+}
+
+// Fills the record's properties when they are not filled yet.
+bool ensure_props(BSgeomsf* g, void (*prop)(BSgeomsf*, int32_t*), int32_t* rc) {
+    if (!g || !g->surf) return *rc = BSNULL, false;
+    if (!g->props_done) prop(g, rc);
+    return *rc == 0;
+}
+
+// angle_tol scaled for a circle of radius r below 1, at most 100 times.
+double scaled_angle_tol(double r) {
+    const double at = tol(BSTOLANGLE);
+    return r < 1.0 && r > 0.0 ? std::min(at / r, 100.0 * at) : at;
+}
+
+void clear(int32_t count, double* uv, int16_t* status) {
+    for (int32_t i = 0; i < count; ++i)
+        uv[2 * i] = uv[2 * i + 1] = 0.0, status[i] = 0;
+}
+
+void swap_pairs(int32_t count, double* uv) {
+    for (int32_t i = 0; i < count; ++i)
+        std::swap(uv[2 * i], uv[2 * i + 1]);
+}
+
+// Seam of a closed direction (element e of every pair): a start value at the
+// seam takes the end value when the sequence moves away from the start.
+void seam_pairs(int32_t n, double* uv, int e, double lo, double hi) {
+    auto x = [&](int32_t i) -> double& { return uv[2 * i + e]; };
+    if (n == 2) {
+        const double mid = 0.5 * (lo + hi);
+        if (x(0) == lo) {
+            if (x(1) > mid) x(0) = hi;
+        } else if (x(1) == lo && x(0) > mid) {
+            x(1) = hi;
+        }
+    } else if (n >= 3) {
+        if (x(0) == lo && x(2) < x(1)) x(0) = hi;
+        if (x(n - 1) == lo && x(n - 3) < x(n - 2)) x(n - 1) = hi;
+    }
+}
+
+// Line through two points (6 doubles).
+void line_of(const double* a, const double* b, double* line) {
+    copy3(line, a);
+    copy3(line + 3, b);
+}
+
+void point_along(const double* p, double s, const double* d, double* out) {
+    for (int c = 0; c < 3; ++c)
+        out[c] = p[c] + s * d[c];
+}
+
+// Cylinder loop; see BSprptscyl.
+void cylinder_params(BSgeomsf* g, int32_t count, const double* points, int16_t angles, double* uv,
+                     int16_t* status, int32_t* rc) {
+    const BSsurface* sf = g->surf;
+    const bool v_line = sf->v_num_poles == 2;
+    const Range line = v_line ? v_range(sf) : u_range(sf);
+    const Range circ = v_line ? u_range(sf) : v_range(sf);
+    const double dtol = tol(BSTOLDIST), dsq = tol(BSTOLSQDIST);
+    const bool partial = g->type == 4 && g->bounded;
+    const double sweep = partial ? g->dim[2] : kTwoPi;
+    double axis_line[6], seam0[3], seam1[3];
+    line_of(g->pnt[0], g->pnt[1], axis_line);
+    point_along(g->pnt[2], g->dim[1], g->axis, seam0);
+    point_along(g->pnt[3], g->dim[1], g->axis, seam1);
+    for (int32_t i = 0; i < count; ++i) {
+        const double* P = points + 3 * i;
+        double F[3];
+        BSproj0(rc, P, axis_line, F);
+        if (*rc != 0) return;
+        double& u = uv[2 * i];
+        double& v = uv[2 * i + 1];
+        int16_t st = 0;
+        if (g->bounded) {
+            if (distsq3(F, g->pnt[0]) < dsq) {
+                v = g->orientation ? line.lo : line.hi, st = 1;
+            } else if (distsq3(F, g->pnt[1]) < dsq) {
+                v = g->orientation ? line.hi : line.lo, st = 1;
+            } else {
+                double a[3], b[3];
+                if (!unit_diff(rc, F, g->pnt[0], a) || !unit_diff(rc, g->pnt[1], F, b)) return;
+                if (dot3(a, g->axis) > 0.0 && dot3(b, g->axis) > 0.0) {
+                    const double t = dist3(F, g->pnt[0]) / g->dim[1];
+                    v = line.at(g->orientation ? t : 1.0 - t), st = 1;
+                }
+            }
+        } else {
+            st = 1;
+        }
+        if (st == 0) continue;
+        const double r = dist3(P, F);
+        if (r < dtol) continue; // on the axis
+        if (partial) {
+            double d = 0.0;
+            BSdistptli(rc, P, g->pnt[2], seam0, &d);
+            if (*rc != 0) return;
+            if (d < dtol) {
+                u = angles ? 0.0 : circ.lo, status[i] = 2;
+                continue;
+            }
+            BSdistptli(rc, P, g->pnt[3], seam1, &d);
+            if (*rc != 0) return;
+            if (d < dtol) {
+                u = angles ? g->dim[2] : circ.hi, status[i] = 2;
+                continue;
+            }
+        }
+        double D[3], par = 1.0, ang = 0.0;
+        if (!unit_diff(rc, P, F, D)) return;
+        int16_t on = 0;
+        {
+            TolGuard guard(rc, BSTOLANGLE, scaled_angle_tol(g->dim[0]));
+            if (*rc != 0) return;
+            BSarcangpar(g->axis, g->xdir, sweep, D, &par, &ang, &on, rc);
+        }
+        if (*rc != 0) return;
+        if (!on && g->bounded) continue;
+        u = angles ? ang : circ.at(par);
+        status[i] = std::fabs(r - g->dim[0]) < dtol ? 2 : 1;
+    }
+    if (g->type == 2) seam_pairs(count, uv, 0, angles ? 0.0 : circ.lo, angles ? kTwoPi : circ.hi);
+    if (!v_line) swap_pairs(count, uv);
+}
+
+// Torus loop; see BSprptstor.
+void torus_params(BSgeomsf* g, int32_t count, const double* points, int16_t angles, double* uv, int16_t* status,
+                  int32_t* rc) {
+    const BSsurface* sf = g->surf;
+    const double dtol = tol(BSTOLDIST);
+    const Range pr = g->uv_swapped ? v_range(sf) : u_range(sf);
+    const Range ro = g->uv_swapped ? u_range(sf) : v_range(sf);
+    const bool partial = g->type == 7;
+    const bool full_profile = !partial || std::fabs(g->dim[2] - kTwoPi) < 1e-10;
+    const bool full_rotation = !partial || std::fabs(g->dim[3] - kTwoPi) < 1e-10;
+    double A[3], B[3], y[3], last1[3], last2[3], last3[3], lastn[3];
+    copy3(A, g->pnt[0]);
+    point_along(A, 1.0, g->axis, B);
+    cross3(g->axis, g->xdir, y);
+    if (!norvec(rc, y)) return;
+    double py[3];
+    cross3(g->ydir, g->dir3, py);
+    if (!norvec(rc, py)) return;
+    if (partial) {
+        // The last profile arc: the first one turned by the rotation sweep.
+        const int16_t along = 1;
+        double tip[3], ntip[3];
+        point_along(g->pnt[1], 1.0, g->ydir, tip);
+        if (!BSroto(rc, A, B, &along, &g->dim[3], g->pnt[1], last1) ||
+            !BSroto(rc, A, B, &along, &g->dim[3], g->pnt[2], last2) ||
+            !BSroto(rc, A, B, &along, &g->dim[3], g->pnt[3], last3) ||
+            !BSroto(rc, A, B, &along, &g->dim[3], tip, ntip))
+            return;
+        minus(lastn, ntip, last1);
+    }
+    for (int32_t i = 0; i < count; ++i) {
+        const double* P = points + 3 * i;
+        double line[6], F[3], Q[3];
+        line_of(A, B, line);
+        BSproj0(rc, P, line, F);
+        if (*rc != 0) return;
+        for (int c = 0; c < 3; ++c)
+            Q[c] = A[c] + (P[c] - F[c]);
+        if (dist3(Q, A) < dtol) continue; // on the axis: not on the torus
+        int16_t quad = 0;
+        double theta = 0.0;
+        BSangqdofpt(FALSE, A, g->xdir, y, g->axis, Q, &quad, &theta, rc);
+        if (*rc != 0) return;
+        if (std::fabs(theta - kTwoPi) < 1e-10) theta = 0.0;
+        double Pp[3];
+        const int16_t back = 0;
+        if (!BSroto(rc, A, B, &back, &theta, P, Pp)) return;
+        double& first = uv[2 * i];
+        double& second = uv[2 * i + 1];
+        int16_t st = 1;
+        if (full_profile) {
+            if (dist3(Pp, g->pnt[2]) < dtol) {
+                first = angles ? 0.0 : pr.lo;
+            } else {
+                double phi = 0.0;
+                BSangqdofpt(FALSE, g->pnt[1], g->dir3, py, g->ydir, Pp, &quad, &phi, rc);
+                if (*rc != 0) return;
+                if (!partial && std::fabs(phi - kTwoPi) < 1e-10) phi = 0.0;
+                double par = 0.0;
+                BSangarctou(kTwoPi, phi, &par, rc);
+                if (*rc != 0) return;
+                first = angles ? phi : pr.at(par);
+            }
+        } else if (dist3(Pp, g->pnt[2]) < dtol) {
+            first = angles ? 0.0 : pr.lo;
+        } else if (dist3(Pp, g->pnt[3]) < dtol) {
+            first = angles ? g->dim[2] : pr.hi;
+        } else {
+            double foot[3], W[3], par = 0.0, ang = 0.0;
+            int16_t on = 0;
+            BSproj1(rc, g->pnt[1], g->ydir, Pp, foot);
+            if (!unit_diff(rc, Pp, foot, W)) return;
+            {
+                TolGuard guard(rc, BSTOLANGLE, scaled_angle_tol(g->dim[2]));
+                if (*rc != 0) return;
+                BSarcangpar(g->ydir, g->dir3, g->dim[2], W, &par, &ang, &on, rc);
+            }
+            if (*rc != 0) return;
+            if (!on) continue;
+            if (std::fabs(ang - kTwoPi) < 1e-10) ang = 0.0;
+            first = angles ? ang : pr.at(par);
+        }
+        int16_t code = 0;
+        if (!partial) {
+            BSptonarc(g->pnt[1], g->pnt[2], g->pnt[2], g->ydir, 1, g->dir3, g->dir3, P, &code, rc);
+            if (*rc != 0) return;
+            double par = 0.0;
+            if (code == 0) BSangarctou(kTwoPi, theta, &par, rc);
+            if (*rc != 0) return;
+            second = code ? (angles ? 0.0 : ro.lo) : (angles ? theta : ro.at(par));
+        } else {
+            if (!full_rotation && theta >= g->dim[3] + 1e-10) continue;
+            BSptonarc(g->pnt[1], g->pnt[2], g->pnt[3], g->ydir, 1, g->dir3, g->dir4, P, &code, rc);
+            if (*rc != 0) return;
+            if (code) {
+                second = angles ? 0.0 : ro.lo;
+            } else {
+                BSptonarc(last1, last2, last3, lastn, 0, nullptr, nullptr, P, &code, rc);
+                if (*rc != 0) return;
+                double par = 0.0;
+                if (code == 0) BSangarctou(g->dim[3], theta, &par, rc);
+                if (*rc != 0) return;
+                second = code ? (angles ? g->dim[3] : ro.hi) : (angles ? theta : ro.at(par));
+            }
+        }
+        if (std::fabs(dist3(Pp, g->pnt[1]) - g->dim[0]) < dtol) st = 2;
+        status[i] = st;
+    }
+    if (g->uv_swapped) swap_pairs(count, uv);
+    if (sf->u_phy_closed) {
+        const Range r = u_range(sf);
+        seam_pairs(count, uv, 0, angles ? 0.0 : r.lo, angles ? kTwoPi : r.hi);
+    }
+    if (sf->v_phy_closed) {
+        const Range r = v_range(sf);
+        seam_pairs(count, uv, 1, angles ? 0.0 : r.lo, angles ? kTwoPi : r.hi);
+    }
+}
+
+} // namespace
+
+extern "C" {
+
+void BSprptsrcpl(BSgeomsf* geom, int32_t count, const double* points, double* uv, int16_t* status,
+                 int32_t* rc) {
+    *rc = 0;
+    RcLog log(rc, "BSprptsrcpl");
+    if (count < 0 || (count > 0 && (!points || !uv || !status))) {
+        *rc = BSINARG;
+        return;
+    }
+    clear(count, uv, status);
+    if (!ensure_props(geom, BSrecplprop, rc)) return;
+    const BSsurface* sf = geom->surf;
+    const double du = sf->u_knots[2] - sf->u_knots[1], dv = sf->v_knots[2] - sf->v_knots[1];
+    const double dtol = tol(BSTOLDIST);
+    const double* o = geom->pnt[0];
+    for (int32_t i = 0; i < count; ++i) {
+        const double* P = points + 3 * i;
+        double F[3];
+        const double h = (P[0] - o[0]) * geom->axis[0] + (P[1] - o[1]) * geom->axis[1] +
+                         (P[2] - o[2]) * geom->axis[2];
+        point_along(P, -h, geom->axis, F);
+        // Coordinate along edge e: meet the edge with the line through F
+        // along the other edge.
+        auto along = [&](const double* edge, const double* other, double len, double lo, double d,
+                         double* out) -> int {
+            int16_t parallel = 0;
+            double dist = 0.0, m[3], n[3];
+            BSlldist(rc, F, o, other, edge, &parallel, &dist, n, m);
+            if (*rc != 0) return -1;
+            if (parallel || dist >= dtol) return 0;
+            double om[3];
+            minus(om, m, o);
+            const double s = len3(om);
+            if (s > dtol && dot3(om, edge) < 0.0) return 0;
+            if (s > len + dtol) return 0;
+            *out = std::fabs(s - len) <= dtol ? lo + d : lo + d * s / len;
+            return 1;
+        };
+        double u = 0.0, v = 0.0;
+        const int a = along(geom->xdir, geom->ydir, geom->dim[0], sf->u_knots[1], du, &u);
+        if (a < 0) return;
+        if (a == 0) continue;
+        const int b = along(geom->ydir, geom->xdir, geom->dim[1], sf->v_knots[1], dv, &v);
+        if (b < 0) return;
+        if (b == 0) continue;
+        uv[2 * i] = u, uv[2 * i + 1] = v;
+        status[i] = distsq3(P, F) < tol(BSTOLSQDIST) ? 2 : 1;
+    }
+}
+
+void BSprptscyl(BSgeomsf* geom, int32_t count, const double* points, int16_t angles, double* uv,
+                int16_t* status, int32_t* rc) {
+    *rc = 0;
+    RcLog log(rc, "BSprptscyl");
+    if (count < 0 || (count > 0 && (!points || !uv || !status))) {
+        *rc = BSINARG;
+        return;
+    }
+    clear(count, uv, status);
+    if (!ensure_props(geom, BScyl_prop, rc)) return;
+    cylinder_params(geom, count, points, angles, uv, status, rc);
+}
+
+void BSprptstor(BSgeomsf* geom, int32_t count, const double* points, int16_t angles, double* uv,
+                int16_t* status, int32_t* rc) {
+    *rc = 0;
+    RcLog log(rc, "BSprptstor");
+    if (count < 0 || (count > 0 && (!points || !uv || !status))) {
+        *rc = BSINARG;
+        return;
+    }
+    clear(count, uv, status);
+    if (!ensure_props(geom, BStorus_prp, rc)) return;
+    torus_params(geom, count, points, angles, uv, status, rc);
+}
+
+} // extern "C"

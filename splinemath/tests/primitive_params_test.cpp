@@ -1,0 +1,202 @@
+// Points on exact primitives map back to the parameters they were evaluated
+// at; points off the surface or outside the range get the right status.
+#include "support/primitives.h"
+
+#include <gtest/gtest.h>
+#include <splinemath.h>
+
+#include <cmath>
+#include <functional>
+#include <random>
+
+namespace {
+
+using namespace splinemath_test;
+
+const double kO[3] = {1, -2, 0.5};
+const double kZ[3] = {0, 0, 1};
+const double kX[3] = {1, 0, 0};
+
+using ParamsFn = std::function<void(BSgeomsf*, int32_t, double*, int16_t, double*, int16_t*, int32_t*)>;
+
+struct Primitive {
+    const char* name;
+    SurfaceData data;
+    int16_t type;
+    ParamsFn params;
+};
+
+ParamsFn plane_fn() {
+    return [](BSgeomsf* g, int32_t n, double* p, int16_t, double* uv, int16_t* st, int32_t* rc) {
+        BSprptsrcpl(g, n, p, uv, st, rc);
+    };
+}
+ParamsFn cyl_fn() {
+    return [](BSgeomsf* g, int32_t n, double* p, int16_t a, double* uv, int16_t* st, int32_t* rc) {
+        BSprptscyl(g, n, p, a, uv, st, rc);
+    };
+}
+ParamsFn tor_fn() {
+    return [](BSgeomsf* g, int32_t n, double* p, int16_t a, double* uv, int16_t* st, int32_t* rc) {
+        BSprptstor(g, n, p, a, uv, st, rc);
+    };
+}
+
+std::vector<Primitive> primitives() {
+    const double pc[3] = {kO[0] + 4, kO[1], kO[2]};
+    auto line = line_profile({kO[0] + 2, kO[1], kO[2]}, {kO[0] + 2, kO[1], kO[2] + 3});
+    std::vector<Primitive> v;
+    v.push_back({"plane", {2, 2, 2, 2, {0, 0, 1, 1}, {0, 0, 1, 1}, {1, 1, 1, 4, 1, 1, 2, 3, 1, 5, 3, 1}, {}}, 0,
+                 plane_fn()});
+    v.push_back({"cylinder", revolve(line, kO, kZ, 2 * M_PI, true), 2, cyl_fn()});
+    v.push_back({"cylinder, circles in v", revolve(line, kO, kZ, 2 * M_PI), 2, cyl_fn()});
+    v.push_back({"partial cylinder", revolve(line, kO, kZ, 200 * M_PI / 180, true), 4, cyl_fn()});
+    v.push_back({"torus", revolve(arc_profile(pc, kX, kZ, 1.0, 2 * M_PI), kO, kZ, 2 * M_PI), 6, tor_fn()});
+    v.push_back({"torus, rotation in u", revolve(arc_profile(pc, kX, kZ, 1.0, 2 * M_PI), kO, kZ, 2 * M_PI, true),
+                 6, tor_fn()});
+    v.push_back({"partial torus", revolve(arc_profile(pc, kX, kZ, 1.0, 1.5), kO, kZ, 2.5), 7, tor_fn()});
+    return v;
+}
+
+struct Call {
+    std::vector<double> uv;
+    std::vector<int16_t> status;
+    int32_t rc = -99;
+};
+
+Call run(const Primitive& pr, BSgeomsf* g, std::vector<double> pts, int16_t angles = 0) {
+    Call c;
+    const int32_t n = static_cast<int32_t>(pts.size() / 3);
+    c.uv.assign(2 * n, -7.0);
+    c.status.assign(n, -7);
+    pr.params(g, n, pts.data(), angles, c.uv.data(), c.status.data(), &c.rc);
+    return c;
+}
+
+std::vector<double> eval(BSsurface* sf, double u, double v) {
+    std::vector<double> p(3);
+    int32_t rc = 0;
+    BSsfeval(sf, u, v, 0, p.data(), &rc);
+    return p;
+}
+
+TEST(PrimitiveParameters, RandomSurfacePointsMapBack) {
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<double> t(0.02, 0.98);
+    for (const Primitive& pr : primitives()) {
+        SCOPED_TRACE(pr.name);
+        DataSurface sf(pr.data);
+        BSgeomsf g{};
+        g.type = pr.type;
+        g.bounded = 1;
+        g.surf = sf.get();
+        for (int k = 0; k < 40; ++k) {
+            const double u = t(rng), v = t(rng);
+            const Call c = run(pr, &g, eval(sf.get(), u, v));
+            ASSERT_EQ(c.rc, 0);
+            EXPECT_EQ(g.props_done, 1);
+            EXPECT_EQ(c.status[0], 2) << u << " " << v;
+            // Parameters come from angles and lengths: rounding only.
+            EXPECT_NEAR(c.uv[0], u, 1e-9);
+            EXPECT_NEAR(c.uv[1], v, 1e-9);
+        }
+    }
+}
+
+TEST(PrimitiveParameters, OffTheSurfaceAndOutsideTheRange) {
+    for (const Primitive& pr : primitives()) {
+        SCOPED_TRACE(pr.name);
+        DataSurface sf(pr.data);
+        BSgeomsf g{};
+        g.type = pr.type;
+        g.bounded = 1;
+        g.surf = sf.get();
+        // Moved off along the normal: inside the range, off the surface.
+        double d[9];
+        int32_t rc = 0;
+        BSsfeval(sf.get(), 0.3, 0.4, 1, d, &rc);
+        double n[3] = {d[4] * d[8] - d[5] * d[7], d[5] * d[6] - d[3] * d[8], d[3] * d[7] - d[4] * d[6]};
+        const double len = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+        std::vector<double> off = {d[0] + 0.01 * n[0] / len, d[1] + 0.01 * n[1] / len, d[2] + 0.01 * n[2] / len};
+        Call c = run(pr, &g, off);
+        ASSERT_EQ(c.rc, 0);
+        EXPECT_EQ(c.status[0], 1);
+        EXPECT_NEAR(c.uv[0], 0.3, 1e-6);
+        EXPECT_NEAR(c.uv[1], 0.4, 1e-6);
+    }
+    // Beyond the top of a cylinder, on its axis, and past a partial sweep.
+    auto ps = primitives();
+    for (int i : {1, 3}) {
+        DataSurface sf(ps[i].data);
+        BSgeomsf g{};
+        g.type = ps[i].type;
+        g.bounded = 1;
+        g.surf = sf.get();
+        const double a = i == 3 ? 250 * M_PI / 180 : 0.3;
+        Call c = run(ps[i], &g,
+                     {kO[0] + 2, kO[1], kO[2] + 3.5, kO[0], kO[1], kO[2] + 1,
+                      kO[0] + 2 * std::cos(a), kO[1] + 2 * std::sin(a), kO[2] + 1});
+        ASSERT_EQ(c.rc, 0);
+        EXPECT_EQ(c.status[0], 0);
+        EXPECT_EQ(c.status[1], 0);
+        EXPECT_EQ(c.status[2], i == 3 ? 0 : 2);
+    }
+}
+
+TEST(PrimitiveParameters, AnglesAndSeams) {
+    auto ps = primitives();
+    DataSurface sf(ps[1].data);
+    BSgeomsf g{};
+    g.type = 2;
+    g.bounded = 1;
+    g.surf = sf.get();
+    // On the seam, then points whose u decreases from the end of the range:
+    // the seam point takes the last knot (2 pi with angles).
+    std::vector<double> pts;
+    for (double u : {0.0, 0.9, 0.8}) {
+        auto p = eval(sf.get(), u, 0.5);
+        pts.insert(pts.end(), p.begin(), p.end());
+    }
+    Call c = run(ps[1], &g, pts);
+    ASSERT_EQ(c.rc, 0);
+    EXPECT_EQ(c.uv[0], 1.0);
+    c = run(ps[1], &g, pts, 1);
+    EXPECT_NEAR(c.uv[0], 2 * M_PI, 1e-12);
+    EXPECT_NEAR(c.uv[2], 0.9 * 2 * M_PI, 0.2); // an angle, not a parameter
+    // A full torus closed in u: the same rule on its profile direction.
+    DataSurface tor(ps[4].data);
+    tor->u_phy_closed = 1;
+    BSgeomsf t{};
+    t.type = 6;
+    t.surf = tor.get();
+    pts.clear();
+    for (double u : {0.0, 0.9, 0.8}) {
+        auto p = eval(tor.get(), u, 0.3);
+        pts.insert(pts.end(), p.begin(), p.end());
+    }
+    c = run(ps[4], &t, pts);
+    ASSERT_EQ(c.rc, 0);
+    EXPECT_EQ(c.uv[0], 1.0);
+    EXPECT_NEAR(c.uv[1], 0.3, 1e-9);
+}
+
+TEST(PrimitiveParameters, FailedPropertiesAndBadArguments) {
+    SurfaceData flat{2, 2, 2, 2, {0, 0, 1, 1}, {0, 0, 1, 1}, std::vector<double>(12, 1.0), {}};
+    DataSurface sf(flat);
+    BSgeomsf g{};
+    g.surf = sf.get();
+    double p[3] = {1, 1, 1}, uv[2] = {5, 5};
+    int16_t st = 5;
+    int32_t rc = 0;
+    BSprptsrcpl(&g, 1, p, uv, &st, &rc);
+    EXPECT_EQ(rc, -6);
+    EXPECT_EQ(st, 0);
+    EXPECT_EQ(uv[0], 0.0);
+    BSprptscyl(&g, -1, p, 0, uv, &st, &rc);
+    EXPECT_EQ(rc, -2);
+    g.surf = nullptr;
+    BSprptstor(&g, 1, p, 0, uv, &st, &rc);
+    EXPECT_EQ(rc, 3);
+}
+
+} // namespace
