@@ -273,6 +273,184 @@ void torus_params(BSgeomsf* g, int32_t count, const double* points, int16_t angl
     }
 }
 
+
+// Rotation of an apex point continued from the two points before it (or
+// after it, from the start): the rate of rotation per step along the line
+// direction is kept. first/second: the rotation and line elements.
+void extrapolate_apex(double* uv, int32_t at, int32_t n1, int32_t n2, int fe, int se, double ktol,
+                      const Range& rot, bool from_start) {
+    auto f = [&](int32_t i) -> double& { return uv[2 * i + fe]; };
+    auto s = [&](int32_t i) { return uv[2 * i + se]; };
+    const double a = std::fabs(s(n2) - s(n1)), b = std::fabs(f(n2) - f(n1)), cc = std::fabs(s(n1) - s(at));
+    double r;
+    if (a < ktol || (from_start && b < ktol)) {
+        r = f(n1);
+    } else if (b < ktol) {
+        r = f(n2);
+    } else if (!from_start) {
+        r = f(n1) <= f(n2) ? f(n1) - (b / a) * cc : f(n1) + (b / a) * cc;
+    } else {
+        r = f(n2) <= f(n1) ? f(n1) + (b / a) * cc : f(n1) - (b / a) * cc;
+    }
+    f(at) = std::clamp(r, std::min(rot.lo, rot.hi), std::max(rot.lo, rot.hi));
+}
+
+constexpr double kApexMark = 10.0;
+
+// Cone loop; see BSprptscone.
+void cone_params(BSgeomsf* g, int32_t count, double* points, int16_t angles, double* uv, int16_t* status,
+                 int32_t* rc) {
+    const BSsurface* sf = g->surf;
+    const bool v_line = sf->v_num_poles == 2;
+    const Range line = v_line ? v_range(sf) : u_range(sf);
+    const Range rot = v_line ? u_range(sf) : v_range(sf);
+    const double e = tol(BSTOLDIST), dsq = tol(BSTOLSQDIST);
+    const bool partial = g->type == 5 && g->bounded;
+    const double sweep = partial ? g->dim[5] : kTwoPi;
+    const int32_t nu = sf->u_num_poles, nv = sf->v_num_poles;
+    double g0a[3], g0b[3], g1a[3], g1b[3];
+    if (nu == 2) {
+        pole(sf, 0, g0a), pole(sf, 1, g0b), pole(sf, nu * (nv - 1), g1a), pole(sf, nu * nv - 1, g1b);
+    } else {
+        pole(sf, 0, g0a), pole(sf, nu, g0b), pole(sf, nu - 1, g1a), pole(sf, nu * nv - 1, g1b);
+    }
+    double axis_line[6];
+    line_of(g->pnt[0], g->pnt[1], axis_line);
+    bool seam = true;
+    WorkArray<uint8_t, 200> apex(static_cast<std::size_t>(count) * 2);
+    if (!apex.ok()) {
+        *rc = BSNOSTKMEMORY;
+        return;
+    }
+    for (int32_t i = 0; i < 2 * count; ++i)
+        apex[i] = 0;
+    uint8_t* is_apex = apex.data() + count;
+    for (int32_t i = 0; i < count; ++i) {
+        const double* P = points + 3 * i;
+        double F[3], R[3], Rn[3];
+        BSproj0(rc, P, axis_line, F);
+        if (*rc != 0) return;
+        minus(R, P, F);
+        const double L = len3(R);
+        copy3(Rn, R);
+        if (!normalize3(Rn)) copy3(Rn, g->xdir);
+        double gen[6], G[3], A[3];
+        point_along(g->pnt[0], g->dim[0], Rn, gen);
+        point_along(g->pnt[1], g->dim[1], Rn, gen + 3);
+        BSproj0(rc, P, gen, G);
+        if (*rc != 0) return;
+        BSproj0(rc, G, axis_line, A);
+        if (*rc != 0) return;
+        double& first = uv[2 * i];
+        double& second = uv[2 * i + 1];
+        int16_t st = 0;
+        for (int end = 0; end < 2 && st == 0; ++end) {
+            if (distsq3(A, g->pnt[end]) >= dsq) continue;
+            const double* C = end == 0 ? gen : gen + 3;
+            if (L < e) {
+                apex[i] = g->apex_end == (end == 0 ? 2 : 1) ? 1 : 0;
+                st = apex[i] ? 2 : 1;
+            } else {
+                st = distsq3(P, C) < dsq ? 2 : 1;
+            }
+            second = (end == 0) == (g->orientation != 0) ? line.lo : line.hi;
+        }
+        if (st == 0) {
+            const double* near = g->apex_end == 2 ? g->pnt[1] : g->pnt[0];
+            const double* far = !g->bounded ? g->pnt[4] : (g->apex_end == 2 ? g->pnt[0] : g->pnt[1]);
+            double a[3], b[3];
+            minus(a, A, near);
+            minus(b, A, far);
+            if (!normalize3(a) || !normalize3(b) || dot3(a, b) >= 0.0) continue;
+            st = distsq3(G, P) < dsq ? 2 : 1;
+            const double t = dist3(G, gen) / g->dim[4];
+            second = line.at(g->orientation ? t : 1.0 - t);
+        }
+        if (distsq3(P, F) < dsq) {
+            // On the axis: only the apex has a place on the surface.
+            if (apex[i]) first = kApexMark, status[i] = 2;
+            continue;
+        }
+        if (partial) {
+            double d = 0.0;
+            BSdistptli(rc, P, g0a, g0b, &d);
+            if (*rc != 0) return;
+            if (d < e) {
+                first = angles ? 0.0 : rot.lo, status[i] = st, seam = false;
+                continue;
+            }
+            BSdistptli(rc, P, g1a, g1b, &d);
+            if (*rc != 0) return;
+            if (d < e) {
+                first = angles ? g->dim[5] : rot.hi, status[i] = st, seam = false;
+                continue;
+            }
+        }
+        double par = 1.0, ang = 0.0;
+        int16_t on = 0;
+        {
+            TolGuard guard(rc, BSTOLANGLE, scaled_angle_tol(L));
+            if (*rc != 0) return;
+            BSarcangpar(g->axis, g->xdir, sweep, Rn, &par, &ang, &on, rc);
+        }
+        if (*rc != 0) return;
+        if (!on && g->bounded) continue;
+        first = angles ? ang : rot.at(par);
+        status[i] = st;
+    }
+    // Apex points take the rotation of their neighbours: the first and the
+    // last continue the trend of the sequence, any other the previous
+    // point's (every apex point, not only the ends, loses its mark).
+    const int fe = 0, se = 1;
+    const double lo_rot = angles ? 0.0 : rot.lo;
+    double ktol = 0.0;
+    if (count >= 4) {
+        BSsfkttol2(sf->u_order, sf->v_order, sf->u_knots, sf->v_knots, nu, nv, sf->poles,
+                   sf->rational ? sf->weights : nullptr, &ktol, rc);
+        if (*rc != 0) return;
+    }
+    auto at_apex = [&](int32_t i) {
+        if (status[i] == 0) return false;
+        const double s2 = uv[2 * i + se];
+        const bool lo = s2 == line.lo, hi = s2 == line.hi;
+        return (lo && ((g->orientation == 0 && g->apex_end == 1) || (g->orientation == 1 && g->apex_end == 2))) ||
+               (hi && ((g->orientation == 1 && g->apex_end == 1) || (g->orientation == 0 && g->apex_end == 2)));
+    };
+    for (int32_t i = 0; i < count; ++i)
+        is_apex[i] = at_apex(i) ? 1 : 0;
+    const Range rot_out = angles ? Range{0.0, sweep} : rot;
+    for (int32_t i = 0; i < count; ++i) {
+        if (!is_apex[i]) continue;
+        double& f = uv[2 * i + fe];
+        if (count <= 2) {
+            f = lo_rot;
+        } else if (i == count - 1) {
+            if (count == 3) f = uv[2 * (i - 1) + fe];
+            else extrapolate_apex(uv, i, i - 1, i - 2, fe, se, ktol, rot_out, false);
+        } else if (i == 0) {
+            if (count == 3) f = uv[2 + fe];
+            else extrapolate_apex(uv, 0, 1, 2, fe, se, ktol, rot_out, true);
+        } else {
+            f = uv[2 * (i - 1) + fe] != kApexMark ? uv[2 * (i - 1) + fe] : uv[2 * (i + 1) + fe];
+            if (f == kApexMark) f = lo_rot;
+        }
+        if (count >= 3) copy3(points + 3 * i, g->pnt[4]);
+    }
+    // A full cone's seam follows the sequence; a partial cone has no seam.
+    if (!partial && (seam || count > 2)) {
+        const double lo = angles ? 0.0 : rot.lo, hi = angles ? kTwoPi : rot.hi;
+        auto x = [&](int32_t i) -> double& { return uv[2 * i + fe]; };
+        if (count == 2) {
+            if (x(0) == lo) x(0) = x(1);
+            else if (x(1) == lo) x(1) = x(0);
+        } else if (count >= 3) {
+            if (x(0) == lo && x(2) < x(1)) x(0) = hi;
+            if (x(count - 1) == lo && x(count - 3) < x(count - 2)) x(count - 1) = hi;
+        }
+    }
+    if (!v_line) swap_pairs(count, uv);
+}
+
 } // namespace
 
 extern "C" {
@@ -350,6 +528,19 @@ void BSprptstor(BSgeomsf* geom, int32_t count, const double* points, int16_t ang
     clear(count, uv, status);
     if (!ensure_props(geom, BStorus_prp, rc)) return;
     torus_params(geom, count, points, angles, uv, status, rc);
+}
+
+void BSprptscone(BSgeomsf* geom, int32_t* count, double* points, int16_t angles, double* uv, int16_t* status,
+                 int32_t* rc) {
+    *rc = 0;
+    RcLog log(rc, "BSprptscone");
+    if (!count || *count < 0 || (*count > 0 && (!points || !uv || !status))) {
+        *rc = BSINARG;
+        return;
+    }
+    clear(*count, uv, status);
+    if (!ensure_props(geom, BScone_prop, rc)) return;
+    cone_params(geom, *count, points, angles, uv, status, rc);
 }
 
 } // extern "C"

@@ -42,6 +42,12 @@ ParamsFn tor_fn() {
     };
 }
 
+ParamsFn cone_fn() {
+    return [](BSgeomsf* g, int32_t n, double* p, int16_t a, double* uv, int16_t* st, int32_t* rc) {
+        BSprptscone(g, &n, p, a, uv, st, rc);
+    };
+}
+
 std::vector<Primitive> primitives() {
     const double pc[3] = {kO[0] + 4, kO[1], kO[2]};
     auto line = line_profile({kO[0] + 2, kO[1], kO[2]}, {kO[0] + 2, kO[1], kO[2] + 3});
@@ -55,12 +61,16 @@ std::vector<Primitive> primitives() {
     v.push_back({"torus, rotation in u", revolve(arc_profile(pc, kX, kZ, 1.0, 2 * M_PI), kO, kZ, 2 * M_PI, true),
                  6, tor_fn()});
     v.push_back({"partial torus", revolve(arc_profile(pc, kX, kZ, 1.0, 1.5), kO, kZ, 2.5), 7, tor_fn()});
+    auto slant = line_profile({kO[0] + 1, kO[1], kO[2]}, {kO[0] + 3, kO[1], kO[2] + 2});
+    v.push_back({"cone", revolve(slant, kO, kZ, 2 * M_PI, true), 3, cone_fn()});
+    v.push_back({"partial cone, circles in v", revolve(slant, kO, kZ, 2.0), 5, cone_fn()});
     return v;
 }
 
 struct Call {
     std::vector<double> uv;
     std::vector<int16_t> status;
+    std::vector<double> points; // as the routine left them
     int32_t rc = -99;
 };
 
@@ -70,6 +80,7 @@ Call run(const Primitive& pr, BSgeomsf* g, std::vector<double> pts, int16_t angl
     c.uv.assign(2 * n, -7.0);
     c.status.assign(n, -7);
     pr.params(g, n, pts.data(), angles, c.uv.data(), c.status.data(), &c.rc);
+    c.points = pts;
     return c;
 }
 
@@ -197,6 +208,50 @@ TEST(PrimitiveParameters, FailedPropertiesAndBadArguments) {
     g.surf = nullptr;
     BSprptstor(&g, 1, p, 0, uv, &st, &rc);
     EXPECT_EQ(rc, 3);
+}
+
+TEST(ConeParameters, EveryApexPointGetsARotation) {
+    // Apex at the top (the pnt[1] end), line parameter up: orientation 1.
+    const double apex[3] = {kO[0], kO[1], kO[2] + 2};
+    DataSurface sf(revolve(line_profile({kO[0] + 2, kO[1], kO[2]}, {apex[0], apex[1], apex[2]}), kO, kZ,
+                           2 * M_PI, true));
+    BSgeomsf g{};
+    g.type = 3;
+    g.bounded = 1;
+    g.surf = sf.get();
+    std::vector<double> pts;
+    auto add = [&](const std::vector<double>& p) { pts.insert(pts.end(), p.begin(), p.end()); };
+    // Through the apex in the middle of the sequence.
+    add(eval(sf.get(), 0.2, 0.6));
+    add({apex[0], apex[1], apex[2] + 1e-8});
+    add(eval(sf.get(), 0.7, 0.6));
+    Call c = run(primitives()[7], &g, pts);
+    ASSERT_EQ(c.rc, 0);
+    EXPECT_EQ(g.apex_end, 1);
+    EXPECT_EQ(c.status[1], 2);
+    EXPECT_NEAR(c.uv[2], 0.2, 1e-9); // not the mark 10
+    EXPECT_EQ(c.uv[3], 1.0);
+    EXPECT_NEAR(c.points[3 + 2], apex[2], 1e-12); // replaced by the apex (was 1e-8 above)
+    // Five points climbing a helix-like path whose last one is the apex:
+    // its rotation continues the trend of the two before it.
+    pts.clear();
+    for (int k = 0; k < 4; ++k)
+        add(eval(sf.get(), 0.1 + 0.05 * k, 0.2 + 0.2 * k));
+    add({apex[0], apex[1], apex[2]});
+    c = run(primitives()[7], &g, pts);
+    ASSERT_EQ(c.rc, 0);
+    EXPECT_EQ(c.status[4], 2);
+    EXPECT_NEAR(c.uv[8], 0.3, 1e-9);
+    EXPECT_EQ(c.uv[9], 1.0);
+    EXPECT_NEAR(c.points[14], apex[2], 1e-12);
+    // A single apex point: the start of the rotation.
+    c = run(primitives()[7], &g, {apex[0], apex[1], apex[2] + 1e-8});
+    EXPECT_EQ(c.status[0], 2);
+    EXPECT_EQ(c.uv[0], 0.0);
+    EXPECT_EQ(c.points[2], apex[2] + 1e-8); // a single point stays as given
+    // On the axis between the circles: no place on the surface.
+    c = run(primitives()[7], &g, {kO[0], kO[1], kO[2] + 1});
+    EXPECT_EQ(c.status[0], 0);
 }
 
 } // namespace

@@ -200,6 +200,16 @@ SPLINEMATH_API void BSprptscyl(BSgeomsf* geom, int32_t count, const double* poin
 SPLINEMATH_API void BSprptstor(BSgeomsf* geom, int32_t count, const double* points, int16_t angles,
                                double* uv, int16_t* status, int32_t* rc);
 
+/* Cone (types 3, 5): rotation and position along the axis, exchanged when
+   v_num_poles is not 2. count: in, by address (written back unchanged);
+   points: in/out: with three or more points, every point found at the
+   apex is replaced by the apex pnt[4]. Every apex point gets a rotation
+   from its neighbours (the first and last continue the sequence's trend,
+   clamped into the range; a single point or a pair gets the range start).
+   The seam of a full cone is made continuous along the sequence. */
+SPLINEMATH_API void BSprptscone(BSgeomsf* geom, int32_t* count, double* points, int16_t angles, double* uv,
+                                int16_t* status, int32_t* rc);
+
 SPLINEMATH_END_DECLS
 
 #endif
