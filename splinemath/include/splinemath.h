@@ -41,4 +41,5 @@
 #include "splinemath/bs_stroke.h"
 #include "splinemath/bs_point_in.h"
 #include "splinemath/bs_geomsf.h"
+#include "splinemath/bs_patchcounts.h"
 #endif

@@ -85,10 +85,7 @@ Call run(const Primitive& pr, BSgeomsf* g, std::vector<double> pts, int16_t angl
 }
 
 std::vector<double> eval(BSsurface* sf, double u, double v) {
-    std::vector<double> p(3);
-    int32_t rc = 0;
-    BSsfeval(sf, u, v, 0, p.data(), &rc);
-    return p;
+    return eval_point(sf, u, v);
 }
 
 TEST(PrimitiveParameters, RandomSurfacePointsMapBack) {

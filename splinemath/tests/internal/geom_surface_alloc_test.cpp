@@ -95,4 +95,21 @@ TEST(GeomSurfaceAllocation, ProfilesOfProjectionAndRevolution) {
     EXPECT_GE(runs, 3);
 }
 
+TEST(GeomSurfaceAllocation, FlatnessCountsOnLargeGrids) {
+    const double pc[3] = {4, 0, 0}, x[3] = {1, 0, 0};
+    DataSurface sf(revolve(arc_profile(pc, x, kZ, 1.0, 2 * M_PI), kO, kZ, 2 * M_PI));
+    std::vector<double> u(40), v(30);
+    for (size_t i = 0; i < u.size(); ++i)
+        u[i] = double(i) / (u.size() - 1);
+    for (size_t i = 0; i < v.size(); ++i)
+        v[i] = double(i) / (v.size() - 1);
+    std::vector<int32_t> cu(39), cv(29);
+    const long runs = each_allocation_fails({33}, sf.get(), [&] {
+        int32_t rc = 0;
+        BSpchnminpl(sf.get(), 40, 30, u.data(), v.data(), cu.data(), cv.data(), &rc);
+        return rc;
+    });
+    EXPECT_GE(runs, 2);
+}
+
 } // namespace

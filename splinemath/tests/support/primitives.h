@@ -85,4 +85,12 @@ inline SurfaceData revolve(const Profile& pr, const double* o, const double* a, 
     return d;
 }
 
+// Point of the surface at (u, v).
+inline std::vector<double> eval_point(const BSsurface* sf, double u, double v) {
+    std::vector<double> p(3);
+    int32_t rc = 0;
+    BSsfeval(sf, u, v, 0, p.data(), &rc);
+    return p;
+}
+
 } // namespace splinemath_test
