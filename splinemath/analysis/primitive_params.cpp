@@ -451,6 +451,196 @@ void cone_params(BSgeomsf* g, int32_t count, double* points, int16_t angles, dou
     if (!v_line) swap_pairs(count, uv);
 }
 
+// Clamped angle of two unit vectors.
+double clamped_angle(const double* a, const double* b) {
+    const double d = dot3(a, b);
+    if (d < -0.9999999999) return kPi;
+    if (d > 0.9999999999) return 0.0;
+    return std::acos(d);
+}
+
+// Sphere loop; see BSprptssph. First element: meridian, second: rotation.
+void sphere_params(BSgeomsf* g, int32_t count, double* points, int16_t angles, double* uv, int16_t* status,
+                   int32_t* rc) {
+    const BSsurface* sf = g->surf;
+    const Range mer = u_range(sf), rot = v_range(sf);
+    const double* c = g->pnt[0];
+    const double r = g->dim[0], e = tol(BSTOLDIST);
+    const bool partial = g->type == 8;
+    const double sweep = partial ? g->dim[2] : kTwoPi;
+    const bool full_rotation = std::fabs(sweep - kTwoPi) < 1e-10;
+    double R0[3], first_pole[3], row_end[3], axis_line[6];
+    pole(sf, 0, first_pole);
+    pole(sf, sf->u_num_poles - 1, row_end);
+    if (!unit_diff(rc, first_pole, c, R0)) return;
+    line_of(g->pnt[0], g->pnt[1], axis_line);
+    double A2[3], A3[3], Nl[3], D[3], E[3], X[3], a2d[3], a3d[3];
+    if (partial) {
+        const int16_t along = 1;
+        if (!BSroto(rc, g->pnt[0], g->pnt[1], &along, &g->dim[2], g->pnt[2], A2) ||
+            !BSroto(rc, g->pnt[0], g->pnt[1], &along, &g->dim[2], g->pnt[3], A3))
+            return;
+        double t[3];
+        if (!unit_diff(rc, A2, c, a2d) || !unit_diff(rc, A3, c, a3d) || !unit_diff(rc, g->pnt[5], c, t)) return;
+        cross3(a2d, t, Nl);
+        if (!norvec(rc, Nl)) return;
+        BSproj0(rc, g->pnt[2], axis_line, D);
+        if (*rc == 0) BSproj0(rc, g->pnt[3], axis_line, E);
+        if (*rc != 0) return;
+        double p1[3], f1[3];
+        pole(sf, 1, p1);
+        BSproj0(rc, p1, axis_line, f1);
+        if (*rc != 0 || !unit_diff(rc, p1, f1, X)) return;
+    } else {
+        copy3(X, g->xdir);
+    }
+    auto on_arc = [&](const double* centre, const double* s0, const double* s1, const double* n,
+                      const double* d0, const double* d1, const double* P) {
+        int16_t code = 0;
+        BSptonarc(centre, s0, s1, n, d0 ? 1 : 0, d0, d1, P, &code, rc);
+        return *rc == 0 && code != 0;
+    };
+    for (int32_t i = 0; i < count; ++i) {
+        const double* P = points + 3 * i;
+        double& first = uv[2 * i];
+        double& second = uv[2 * i + 1];
+        if (partial) {
+            const double* corner[4] = {g->pnt[2], g->pnt[3], A2, A3};
+            int k = 0;
+            while (k < 4 && dist3(P, corner[k]) >= e)
+                ++k;
+            if (k < 4) {
+                const bool hi_m = k % 2 == 1, hi_r = k >= 2;
+                first = angles ? (hi_m ? g->dim[1] : 0.0) : (hi_m ? mer.hi : mer.lo);
+                second = angles ? (hi_r ? g->dim[2] : 0.0) : (hi_r ? rot.hi : rot.lo);
+                status[i] = 2;
+                continue;
+            }
+        }
+        const double dc = dist3(P, c);
+        const int16_t on_sphere = std::fabs(dc - r) < e ? 2 : 1;
+        int16_t st = 0;
+        double S[3];
+        if (!partial) {
+            if (dc < e) {
+                first = angles ? 0.5 * kPi : 0.5 * (mer.lo + mer.hi), st = 1;
+            } else {
+                if (!unit_diff(rc, P, c, S)) return;
+                const double a = clamped_angle(S, R0);
+                double par = 0.0;
+                BSangarctou(kPi, a, &par, rc);
+                if (*rc != 0) return;
+                first = angles ? a : mer.at(par), st = on_sphere;
+            }
+        } else {
+            const bool first_par = dist3(g->pnt[2], D) >= e && on_arc(D, g->pnt[2], A2, g->axis, nullptr, nullptr, P);
+            if (*rc != 0) return;
+            const bool last_par =
+                !first_par && dist3(g->pnt[3], E) >= e && on_arc(E, g->pnt[3], A3, g->axis, nullptr, nullptr, P);
+            if (*rc != 0) return;
+            if (first_par || last_par) {
+                first = first_par ? (angles ? 0.0 : mer.lo) : (angles ? g->dim[1] : mer.hi), st = 2;
+            } else {
+                const double gg = dot3(g->axis, g->ydir), h = dot3(g->axis, g->dir3);
+                double Z[3];
+                const bool same = (gg > 0 && h > 0) || (gg < 0 && h < 0);
+                const double sign = same ? (gg <= h ? -1.0 : 1.0) : (gg > 0 && h < 0 ? 1.0 : -1.0);
+                for (int k = 0; k < 3; ++k)
+                    Z[k] = sign * g->axis[k];
+                if (dc < e) continue;
+                if (!unit_diff(rc, P, c, S)) return;
+                const double a = clamped_angle(S, Z), a2 = clamped_angle(g->ydir, Z), a3 = clamped_angle(g->dir3, Z);
+                if (a < a2 - 1e-10 || a > a3 + 1e-10) continue;
+                double par = 0.0;
+                BSangarctou(g->dim[1], a - a2, &par, rc);
+                if (*rc != 0) return;
+                first = angles ? a - a2 : mer.at(par), st = on_sphere;
+            }
+        }
+        if (partial) {
+            const bool m0 = on_arc(c, g->pnt[2], g->pnt[3], g->xdir, g->ydir, g->dir3, P);
+            if (*rc != 0) return;
+            const bool m1 = !m0 && on_arc(c, A2, A3, Nl, a2d, a3d, P);
+            if (*rc != 0) return;
+            if (m0 || m1) {
+                second = m0 ? (angles ? 0.0 : rot.lo) : (angles ? g->dim[2] : rot.hi);
+                status[i] = 2;
+                continue;
+            }
+        }
+        double F[3];
+        BSproj0(rc, P, axis_line, F);
+        if (*rc != 0) return;
+        if (dist3(P, F) < e) {
+            // On the axis: only the poles of the surface are on it.
+            if (dist3(P, first_pole) < e || dist3(P, row_end) < e) {
+                second = angles ? 0.0 : rot.lo;
+                status[i] = st;
+            }
+            continue;
+        }
+        double Rd[3], par = 1.0, ang = 0.0;
+        int16_t on = 0;
+        if (!unit_diff(rc, P, F, Rd)) return;
+        BSarcangpar(g->axis, X, sweep, Rd, &par, &ang, &on, rc);
+        if (*rc != 0) return;
+        if (!on) continue;
+        second = angles ? ang : rot.at(par);
+        status[i] = on_sphere == 2 && st == 2 ? 2 : 1;
+    }
+    const double lo = angles ? 0.0 : rot.lo, hi = angles ? kTwoPi : rot.hi;
+    auto sv = [&](int32_t i) -> double& { return uv[2 * i + 1]; };
+    const int32_t n = count;
+    if (full_rotation && n >= 3) {
+        if (sv(0) == lo) {
+            if (n >= 5 && sv(1) == lo) {
+                if (sv(3) < sv(2)) sv(0) = sv(1) = hi;
+            } else if (sv(2) < sv(1)) {
+                sv(0) = hi;
+            }
+        }
+        if (sv(n - 1) == lo) {
+            if (n >= 5 && sv(n - 2) == lo) {
+                if (sv(n - 4) < sv(n - 3)) sv(n - 1) = sv(n - 2) = hi;
+            } else if (sv(n - 3) < sv(n - 2)) {
+                sv(n - 1) = hi;
+            }
+        }
+    }
+    // Poles: the rotation is undefined there; take it from the sequence.
+    double N[3], Sp[3];
+    copy3(N, g->pnt[1]);
+    point_along(g->pnt[1], -2.0 * r, g->axis, Sp);
+    const double dsq = tol(BSTOLSQDIST);
+    auto pole_of = [&](int32_t i) -> const double* {
+        const double* P = points + 3 * i;
+        return distsq3(P, N) < dsq ? N : (distsq3(P, Sp) < dsq ? Sp : nullptr);
+    };
+    double ktol = 0.0;
+    if (n >= 4) {
+        BSsfkttol2(sf->u_order, sf->v_order, sf->u_knots, sf->v_knots, sf->u_num_poles, sf->v_num_poles, sf->poles,
+                   sf->rational ? sf->weights : nullptr, &ktol, rc);
+        if (*rc != 0) return;
+    }
+    const Range rot_out{lo, angles ? sweep : rot.hi};
+    const int32_t ends[2] = {n - 1, 0};
+    for (int k = 0; k < (n == 1 ? 1 : 2); ++k) {
+        const int32_t at = ends[k];
+        const double* pp = pole_of(at);
+        if (!pp) continue;
+        if (n <= 2) {
+            sv(at) = lo;
+        } else if (n == 3) {
+            sv(at) = sv(1);
+        } else if (at == n - 1) {
+            extrapolate_apex(uv, at, n - 2, n - 3, 1, 0, ktol, rot_out, false);
+        } else {
+            extrapolate_apex(uv, 0, 1, 2, 1, 0, ktol, rot_out, true);
+        }
+        if (n >= 3) copy3(points + 3 * at, pp);
+    }
+}
+
 } // namespace
 
 extern "C" {
@@ -541,6 +731,19 @@ void BSprptscone(BSgeomsf* geom, int32_t* count, double* points, int16_t angles,
     clear(*count, uv, status);
     if (!ensure_props(geom, BScone_prop, rc)) return;
     cone_params(geom, *count, points, angles, uv, status, rc);
+}
+
+void BSprptssph(BSgeomsf* geom, int32_t* count, double* points, int16_t angles, double* uv, int16_t* status,
+                int32_t* rc) {
+    *rc = 0;
+    RcLog log(rc, "BSprptssph");
+    if (!count || *count < 0 || (*count > 0 && (!points || !uv || !status))) {
+        *rc = BSINARG;
+        return;
+    }
+    clear(*count, uv, status);
+    if (!ensure_props(geom, BSsph_prop, rc)) return;
+    sphere_params(geom, *count, points, angles, uv, status, rc);
 }
 
 } // extern "C"

@@ -48,6 +48,12 @@ ParamsFn cone_fn() {
     };
 }
 
+ParamsFn sph_fn() {
+    return [](BSgeomsf* g, int32_t n, double* p, int16_t a, double* uv, int16_t* st, int32_t* rc) {
+        BSprptssph(g, &n, p, a, uv, st, rc);
+    };
+}
+
 std::vector<Primitive> primitives() {
     const double pc[3] = {kO[0] + 4, kO[1], kO[2]};
     auto line = line_profile({kO[0] + 2, kO[1], kO[2]}, {kO[0] + 2, kO[1], kO[2] + 3});
@@ -64,7 +70,19 @@ std::vector<Primitive> primitives() {
     auto slant = line_profile({kO[0] + 1, kO[1], kO[2]}, {kO[0] + 3, kO[1], kO[2] + 2});
     v.push_back({"cone", revolve(slant, kO, kZ, 2 * M_PI, true), 3, cone_fn()});
     v.push_back({"partial cone, circles in v", revolve(slant, kO, kZ, 2.0), 5, cone_fn()});
+    const double north[3] = {0, 0, 1}, lat[3] = {std::cos(1.0), 0, std::sin(1.0)},
+                 down[3] = {std::sin(1.0), 0, -std::cos(1.0)};
+    v.push_back({"sphere", revolve(arc_profile(kO, north, kX, 1.5, M_PI), kO, kZ, 2 * M_PI), 1, sph_fn()});
+    v.push_back({"partial sphere", revolve(arc_profile(kO, lat, down, 1.5, 1.8), kO, kZ, 2.2), 8, sph_fn()});
     return v;
+}
+
+BSgeomsf record(DataSurface& sf, int16_t type) {
+    BSgeomsf g{};
+    g.type = type;
+    g.bounded = 1;
+    g.surf = sf.get();
+    return g;
 }
 
 struct Call {
@@ -94,10 +112,7 @@ TEST(PrimitiveParameters, RandomSurfacePointsMapBack) {
     for (const Primitive& pr : primitives()) {
         SCOPED_TRACE(pr.name);
         DataSurface sf(pr.data);
-        BSgeomsf g{};
-        g.type = pr.type;
-        g.bounded = 1;
-        g.surf = sf.get();
+        BSgeomsf g = record(sf, pr.type);
         for (int k = 0; k < 40; ++k) {
             const double u = t(rng), v = t(rng);
             const Call c = run(pr, &g, eval(sf.get(), u, v));
@@ -115,10 +130,7 @@ TEST(PrimitiveParameters, OffTheSurfaceAndOutsideTheRange) {
     for (const Primitive& pr : primitives()) {
         SCOPED_TRACE(pr.name);
         DataSurface sf(pr.data);
-        BSgeomsf g{};
-        g.type = pr.type;
-        g.bounded = 1;
-        g.surf = sf.get();
+        BSgeomsf g = record(sf, pr.type);
         // Moved off along the normal: inside the range, off the surface.
         double d[9];
         int32_t rc = 0;
@@ -136,10 +148,7 @@ TEST(PrimitiveParameters, OffTheSurfaceAndOutsideTheRange) {
     auto ps = primitives();
     for (int i : {1, 3}) {
         DataSurface sf(ps[i].data);
-        BSgeomsf g{};
-        g.type = ps[i].type;
-        g.bounded = 1;
-        g.surf = sf.get();
+        BSgeomsf g = record(sf, ps[i].type);
         const double a = i == 3 ? 250 * M_PI / 180 : 0.3;
         Call c = run(ps[i], &g,
                      {kO[0] + 2, kO[1], kO[2] + 3.5, kO[0], kO[1], kO[2] + 1,
@@ -154,10 +163,7 @@ TEST(PrimitiveParameters, OffTheSurfaceAndOutsideTheRange) {
 TEST(PrimitiveParameters, AnglesAndSeams) {
     auto ps = primitives();
     DataSurface sf(ps[1].data);
-    BSgeomsf g{};
-    g.type = 2;
-    g.bounded = 1;
-    g.surf = sf.get();
+    BSgeomsf g = record(sf, 2);
     // On the seam, then points whose u decreases from the end of the range:
     // the seam point takes the last knot (2 pi with angles).
     std::vector<double> pts;
@@ -212,10 +218,7 @@ TEST(ConeParameters, EveryApexPointGetsARotation) {
     const double apex[3] = {kO[0], kO[1], kO[2] + 2};
     DataSurface sf(revolve(line_profile({kO[0] + 2, kO[1], kO[2]}, {apex[0], apex[1], apex[2]}), kO, kZ,
                            2 * M_PI, true));
-    BSgeomsf g{};
-    g.type = 3;
-    g.bounded = 1;
-    g.surf = sf.get();
+    BSgeomsf g = record(sf, 3);
     std::vector<double> pts;
     auto add = [&](const std::vector<double>& p) { pts.insert(pts.end(), p.begin(), p.end()); };
     // Through the apex in the middle of the sequence.
@@ -249,6 +252,37 @@ TEST(ConeParameters, EveryApexPointGetsARotation) {
     // On the axis between the circles: no place on the surface.
     c = run(primitives()[7], &g, {kO[0], kO[1], kO[2] + 1});
     EXPECT_EQ(c.status[0], 0);
+}
+
+TEST(SphereParameters, PolesTakeTheirRotationFromTheSequence) {
+    const Primitive sphere = primitives()[9];
+    DataSurface sf(sphere.data);
+    BSgeomsf g = record(sf, 1);
+    const double north[3] = {kO[0], kO[1], kO[2] + 1.5}, south[3] = {kO[0], kO[1], kO[2] - 1.5};
+    Call c = run(sphere, &g, {north[0], north[1], north[2] + 1e-8});
+    ASSERT_EQ(c.rc, 0);
+    EXPECT_EQ(c.status[0], 2);
+    EXPECT_EQ(c.uv[0], 0.0);
+    EXPECT_EQ(c.uv[1], 0.0);
+    EXPECT_EQ(c.points[2], north[2] + 1e-8); // one point stays as given
+    // Down a spiral to the south pole: the rotation keeps its rate per
+    // meridian step, 0.1 per 0.1, over the last step of 0.3.
+    std::vector<double> pts;
+    for (int k = 0; k < 3; ++k) {
+        auto p = eval(sf.get(), 0.5 + 0.1 * k, 0.1 + 0.1 * k);
+        pts.insert(pts.end(), p.begin(), p.end());
+    }
+    pts.insert(pts.end(), {south[0], south[1], south[2] + 5e-7});
+    c = run(sphere, &g, pts);
+    ASSERT_EQ(c.rc, 0);
+    EXPECT_EQ(c.status[3], 2);
+    EXPECT_NEAR(c.uv[6], 1.0, 1e-9);
+    EXPECT_NEAR(c.uv[7], 0.6, 1e-9);
+    EXPECT_NEAR(c.points[11], south[2], 1e-12);
+    // The centre of a full sphere is on no place of it.
+    c = run(sphere, &g, {kO[0], kO[1], kO[2]});
+    EXPECT_EQ(c.status[0], 0);
+    EXPECT_EQ(c.uv[0], 0.5);
 }
 
 } // namespace

@@ -210,6 +210,15 @@ SPLINEMATH_API void BSprptstor(BSgeomsf* geom, int32_t count, const double* poin
 SPLINEMATH_API void BSprptscone(BSgeomsf* geom, int32_t* count, double* points, int16_t angles, double* uv,
                                 int16_t* status, int32_t* rc);
 
+/* Sphere (types 1, 8): meridian parameter (u) and rotation (v), not
+   exchanged. count: in, by address (written back unchanged); points:
+   in/out: with three or more points, a first or last point at a pole is
+   replaced by the exact pole. A point at a pole gets its rotation from the
+   sequence (the range start for one or two points); the seam of a full
+   rotation is made continuous along the sequence. */
+SPLINEMATH_API void BSprptssph(BSgeomsf* geom, int32_t* count, double* points, int16_t angles, double* uv,
+                               int16_t* status, int32_t* rc);
+
 SPLINEMATH_END_DECLS
 
 #endif
