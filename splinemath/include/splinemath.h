@@ -42,4 +42,5 @@
 #include "splinemath/bs_point_in.h"
 #include "splinemath/bs_geomsf.h"
 #include "splinemath/bs_patchcounts.h"
+#include "splinemath/bs_surfstroke.h"
 #endif

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <splinemath.h>
 
+#include <random>
 #include <set>
 #include <vector>
 
@@ -110,6 +111,31 @@ TEST(GeomSurfaceAllocation, FlatnessCountsOnLargeGrids) {
         return rc;
     });
     EXPECT_GE(runs, 2);
+}
+
+TEST(GeomSurfaceAllocation, StrokingASurface) {
+    std::mt19937 rng(9);
+    SurfaceData d = random_surface_data(rng, 4, 3, 12, 5, true);
+    for (double& c : d.cartesian)
+        c *= 0.1;
+    DataSurface sf(d);
+    for (int16_t mode : {0, -1}) {
+        const long runs = each_allocation_fails({33, -13}, sf.get(), [&] {
+            int32_t nu = -1, nv = -1, rc = 0;
+            double *u = nullptr, *v = nullptr, *p = nullptr;
+            BSchtptsfsz(sf.get(), 9, 1, mode, 0, nullptr, nullptr, 1, 0.1, -1.0, &nu, &u, &nv, &v, &p, &rc);
+            if (rc == 0) {
+                EXPECT_GT(nu, 100);
+                BSdbgfree(u), BSdbgfree(v), BSdbgfree(p);
+            } else {
+                EXPECT_EQ(u, nullptr);
+                EXPECT_EQ(p, nullptr);
+                EXPECT_EQ(nu, 0);
+            }
+            return rc;
+        });
+        EXPECT_GE(runs, 4);
+    }
 }
 
 } // namespace
