@@ -43,4 +43,5 @@
 #include "splinemath/bs_geomsf.h"
 #include "splinemath/bs_patchcounts.h"
 #include "splinemath/bs_surfstroke.h"
+#include "splinemath/bs_sfdist.h"
 #endif

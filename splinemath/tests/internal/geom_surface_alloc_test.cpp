@@ -138,4 +138,18 @@ TEST(GeomSurfaceAllocation, StrokingASurface) {
     }
 }
 
+TEST(GeomSurfaceAllocation, PointToSurfaceDistance) {
+    std::mt19937 rng(3);
+    SurfaceData d = random_surface_data(rng, 4, 4, 7, 6, true);
+    DataSurface sf(d);
+    const double p[3] = {0.3, -0.2, 0.4};
+    const long runs = each_allocation_fails({33}, sf.get(), [&] {
+        double u = 0, v = 0, base[3], dist = 0;
+        int32_t rc = 0;
+        BSmdistptsf(&rc, sf.get(), p, &u, &v, base, &dist);
+        return rc;
+    });
+    EXPECT_GE(runs, 3);
+}
+
 } // namespace
