@@ -59,4 +59,25 @@ inline bool foot_on_axis(int32_t* rc, const double* point, const double* axis_po
     return *rc == 0;
 }
 
+// A scratch curve record whose arrays (BSstallcvfl) hold n poles and k
+// knots, released on every path.
+class ScratchCurve {
+  public:
+    ScratchCurve(int32_t n, BSboolean rational, int32_t k, int32_t* rc) {
+        ok_ = BSstallcvfl(n, rational, k, &cv_, rc) != 0;
+    }
+    ScratchCurve(const ScratchCurve&) = delete;
+    ScratchCurve& operator=(const ScratchCurve&) = delete;
+    ~ScratchCurve() {
+        int32_t rc2 = 0;
+        BSstfrecvfl(&rc2, &cv_);
+    }
+    bool ok() const { return ok_; }
+    BScurve* get() { return &cv_; }
+
+  private:
+    BScurve cv_{};
+    bool ok_ = false;
+};
+
 } // namespace splinemath::detail

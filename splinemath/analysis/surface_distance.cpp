@@ -2,6 +2,7 @@
 // iteration from a coarse stroking grid, and the boundary and cusp
 // iso-curves where no foot lies on the nearest point.
 #include "analysis/analysis_detail.h"
+#include "analysis/geom_detail.h"
 #include "core/detail.h"
 #include "core/vec.h"
 #include "splinemath/bs_curvature.h"
@@ -81,28 +82,6 @@ bool collapsed(const BSsurface* sf, int32_t first, int32_t step, int32_t n, int3
     }
     return true;
 }
-
-// The surface's scratch iso-curve record with room for either direction.
-class IsoCurve {
-  public:
-    IsoCurve(const BSsurface* sf, int32_t* rc) {
-        const int32_t n = std::max(sf->u_num_poles, sf->v_num_poles);
-        const int32_t k = std::max(sf->u_num_knots, sf->v_num_knots);
-        ok_ = BSstallcvfl(n, sf->rational, k, &cv_, rc) != 0;
-    }
-    IsoCurve(const IsoCurve&) = delete;
-    IsoCurve& operator=(const IsoCurve&) = delete;
-    ~IsoCurve() {
-        int32_t rc2 = 0;
-        BSstfrecvfl(&rc2, &cv_);
-    }
-    bool ok() const { return ok_; }
-    BScurve* get() { return &cv_; }
-
-  private:
-    BScurve cv_{};
-    bool ok_ = false;
-};
 
 } // namespace
 
@@ -211,7 +190,8 @@ void BSmdstbdcsi(BSsurface* surface, const double* point, int32_t nu, const doub
         *rc = kNoCurve;
         return;
     }
-    IsoCurve iso(surface, rc);
+    ScratchCurve iso(std::max(surface->u_num_poles, surface->v_num_poles), surface->rational,
+                     std::max(surface->u_num_knots, surface->v_num_knots), rc);
     if (!iso.ok()) return;
     WorkArray<double, 100> boxd(static_cast<size_t>(n));
     WorkArray<int32_t, 100> tags(static_cast<size_t>(n));

@@ -36,28 +36,6 @@ BScurve* new_isocurve(const BSsurface* sf, int16_t dir, double t, int16_t planar
     return cv;
 }
 
-// Scratch curve record with room for one iso-curve of the given direction.
-class ScratchIso {
-  public:
-    ScratchIso(const BSsurface* sf, bool along_u, int32_t* rc) {
-        const int32_t n = along_u ? sf->u_num_poles : sf->v_num_poles;
-        const int32_t k = along_u ? sf->u_num_knots : sf->v_num_knots;
-        ok_ = BSstallcvfl(n, sf->rational, k, &cv_, rc) != 0;
-    }
-    ScratchIso(const ScratchIso&) = delete;
-    ScratchIso& operator=(const ScratchIso&) = delete;
-    ~ScratchIso() {
-        int32_t rc2 = 0;
-        BSstfrecvfl(&rc2, &cv_);
-    }
-    bool ok() const { return ok_; }
-    BScurve* get() { return &cv_; }
-
-  private:
-    BScurve cv_{};
-    bool ok_ = false;
-};
-
 // Weights of the library's arcs along one line of circle poles: even
 // positions the first weight, odd positions the second, within 1e-12.
 bool arc_weight_pattern(const BSsurface* sf, int32_t first, int32_t step, int32_t n, double even, double odd) {
@@ -95,7 +73,8 @@ bool circles_qualify(BSsurface* sf, bool along_u, Revolution* out, int32_t* rc) 
     int32_t count = 0;
     BSnodevals(p_order, p_knots, pk, 0, &count, nodes.data(), rc);
     if (*rc != 0) return false;
-    ScratchIso iso(sf, along_u, rc);
+    ScratchCurve iso(along_u ? sf->u_num_poles : sf->v_num_poles, sf->rational,
+                     along_u ? sf->u_num_knots : sf->v_num_knots, rc);
     if (!iso.ok()) return false;
     double arc_poles[21], arc_weights[7], arc_knots[10];
     BScurve arc{};
