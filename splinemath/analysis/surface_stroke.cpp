@@ -299,7 +299,6 @@ void BSsfndpchrg(BSsurface* surface, int32_t u_density, int32_t v_density, int16
         return;
     }
     BSsurface* sf = surface;
-    if (!sf->rational) sf->weights = nullptr;
     const double kt = surface_ktol(sf, rc);
     if (*rc != 0) return;
     const long ru = node_room(sf->u_num_poles, u_density, add_ends != 0);
