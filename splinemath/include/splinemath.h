@@ -44,4 +44,5 @@
 #include "splinemath/bs_patchcounts.h"
 #include "splinemath/bs_surfstroke.h"
 #include "splinemath/bs_sfdist.h"
+#include "splinemath/bs_sfproj.h"
 #endif
