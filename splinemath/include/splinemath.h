@@ -41,4 +41,5 @@
 #include "splinemath/bs_stroke.h"
 #include "splinemath/bs_point_in.h"
 #include "splinemath/bs_rangetree.h"
+#include "splinemath/bs_intresult.h"
 #endif
