@@ -42,4 +42,5 @@
 #include "splinemath/bs_point_in.h"
 #include "splinemath/bs_rangetree.h"
 #include "splinemath/bs_intresult.h"
+#include "splinemath/bs_segments.h"
 #endif
