@@ -43,4 +43,5 @@
 #include "splinemath/bs_rangetree.h"
 #include "splinemath/bs_intresult.h"
 #include "splinemath/bs_segments.h"
+#include "splinemath/bs_linestrings.h"
 #endif

@@ -33,6 +33,12 @@ inline QueryResult query_all(HeldTree& t, const double box[6], bool grid = false
     auto* l1 = static_cast<int32_t*>(BSdbgalloc(200 * sizeof(int32_t)));
     auto* l2 = static_cast<int32_t*>(BSdbgalloc(200 * sizeof(int32_t)));
     int32_t count = 0;
+    if (!l1 || !l2) {
+        if (l1) BSdbgfree(l1);
+        if (l2) BSdbgfree(l2);
+        r.rc = -13;
+        return r;
+    }
     if (grid)
         BScmp_rng(box, t.num_levels, t.levels, 0, &count, &l1, &l2, &r.rc);
     else
