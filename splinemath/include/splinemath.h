@@ -44,4 +44,5 @@
 #include "splinemath/bs_intresult.h"
 #include "splinemath/bs_segments.h"
 #include "splinemath/bs_linestrings.h"
+#include "splinemath/bs_lineprims.h"
 #endif
