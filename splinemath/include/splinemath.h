@@ -45,4 +45,5 @@
 #include "splinemath/bs_segments.h"
 #include "splinemath/bs_linestrings.h"
 #include "splinemath/bs_lineprims.h"
+#include "splinemath/bs_planeint.h"
 #endif

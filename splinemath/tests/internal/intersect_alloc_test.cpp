@@ -140,4 +140,28 @@ TEST(IntersectAllocation, LineStringsAndSorting) {
         }
 }
 
+TEST(IntersectAllocation, PlaneCurveRestoresFineTolOnEveryPath) {
+    // 150 poles: the coefficient and result working arrays need scratch.
+    std::vector<double> knots{0, 0, 0}, pts;
+    for (int i = 0; i < 150; ++i) {
+        pts.insert(pts.end(), {double(i), std::sin(0.9 * i), 0});
+        if (i >= 1 && i < 148) knots.push_back(i);
+    }
+    knots.insert(knots.end(), {148, 148, 148});
+    OwnedCurve cv(3, knots, pts);
+    const std::vector<double> tolerances(BSparameters, BSparameters + BSNUMTOLS);
+    const double B[3] = {0, 0, 0};
+    std::vector<double> hp(3 * 600), par(600), os(600), oe(600);
+    each_allocation_fails({33}, [&] {
+        double N[3] = {0, 1, 0};
+        int32_t rc = 0, n = 0, m = 0;
+        BSpl_cv_int(&rc, cv.get(), B, N, &n, hp.data(), par.data(), &m, os.data(), oe.data());
+        EXPECT_EQ(std::vector<double>(BSparameters, BSparameters + BSNUMTOLS), tolerances);
+        if (rc == 0) {
+            EXPECT_GT(n, 30);
+        }
+        return rc;
+    });
+}
+
 } // namespace
