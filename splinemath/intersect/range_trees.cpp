@@ -59,6 +59,17 @@ void unite(BSrangenode& n, const BSrangenode& c) {
     }
 }
 
+// Links child index ci: the first linked child's box, then the union.
+void link_child(BSrangenode& node, const BSrangenode& c, int32_t ci) {
+    if (node.num_children == 0) {
+        std::copy(c.min, c.min + 3, node.min);
+        std::copy(c.max, c.max + 3, node.max);
+    } else {
+        unite(node, c);
+    }
+    node.child[node.num_children++] = ci;
+}
+
 // Inner levels over pairs, linking active children only (link_all false) or
 // every existing child. Returns the level count, or 0 with rc 44 or -13.
 int32_t build_pair_levels(int32_t* counts, BSrangenode** levels, bool link_all, int32_t* rc) {
@@ -86,13 +97,7 @@ int32_t build_pair_levels(int32_t* counts, BSrangenode** levels, bool link_all, 
             std::copy(low[2 * i].max, low[2 * i].max + 3, node.max);
             for (int32_t c = 2 * i; c <= 2 * i + 1 && c < below; ++c) {
                 if (!link_all && !low[c].active) continue;
-                if (node.num_children == 0) {
-                    std::copy(low[c].min, low[c].min + 3, node.min);
-                    std::copy(low[c].max, low[c].max + 3, node.max);
-                } else {
-                    unite(node, low[c]);
-                }
-                node.child[node.num_children++] = c;
+                link_child(node, low[c], c);
             }
             node.active = link_all || node.num_children > 0 ? 1 : 0;
         }
@@ -352,13 +357,7 @@ void BSrng_tree(int32_t nu, int32_t nv, const double* grid, const double* centre
                     if (c[0] >= cu || c[1] >= cv) continue;
                     const int32_t ci = c[1] * cu + c[0];
                     if (!low[ci].active) continue;
-                    if (node.num_children == 0) {
-                        std::copy(low[ci].min, low[ci].min + 3, node.min);
-                        std::copy(low[ci].max, low[ci].max + 3, node.max);
-                    } else {
-                        unite(node, low[ci]);
-                    }
-                    node.child[node.num_children++] = ci;
+                    link_child(node, low[ci], ci);
                 }
                 node.active = node.num_children > 0 ? 1 : 0;
             }
