@@ -59,6 +59,53 @@ TEST(Perpendicular, EndPointsAreTakenWithoutRootFinding) {
     EXPECT_EQ(code, 0);
 }
 
+TEST(Perpendicular, EquidistantSpanTakesTheFootOfTheReference) {
+    Record arc(3, 7, true);
+    const double start[3] = {1, 0, 0}, centre[3] = {0, 0, 0}, end[3] = {0, 1, 0}, normal[3] = {0, 0, 1};
+    double un[3];
+    int32_t rc = 0;
+    ASSERT_TRUE(BSprepcarc(&rc, start, centre, end, normal, arc.cv, un, nullptr));
+    // Every arc point is a foot of the centre: no foot is reported...
+    const double R[3] = {5, 5, 0};
+    int16_t found = 9;
+    double u = -1;
+    int32_t code = 9;
+    EXPECT_TRUE(BSperpa(&rc, arc.cv, centre, R, &found, &u, &code));
+    EXPECT_EQ(found, 0);
+    // ...but the span parameter is R's foot, the middle of the quarter.
+    int16_t count = 0;
+    double coefs[12];
+    BSboolean degenerate = TRUE;
+    const int32_t span = 2;
+    ASSERT_TRUE(BSspnpow01(&rc, arc.cv, &span, &degenerate, &count, coefs));
+    double t = -1;
+    EXPECT_TRUE(BSperpr1(&rc, 3, coefs, centre, R, &found, &t, &code));
+    EXPECT_EQ(found, 0);
+    EXPECT_EQ(code, 0);
+    EXPECT_NEAR(t, 0.5, 1e-12);
+}
+
+TEST(ClosestPoints, SeamCorrectionOfSurfaceParameterPairs) {
+    // u closed on [0, 1], v open on [0, 2]; tol 1e-6.
+    struct Case {
+        std::vector<double> in, out;
+    } cases[] = {
+        // u runs down into the seam: the seam value is the start.
+        {{0.3, 0.5, 0.2, 0.6, 1.0, 0.7}, {0.3, 0.5, 0.2, 0.6, 0.0, 0.7}},
+        // u runs up into the seam: the end; v snaps to its end.
+        {{0.7, 0.5, 0.8, 1.9999999, 1e-7, 1.0}, {0.7, 0.5, 0.8, 2.0, 1.0, 1.0}},
+        // A seam neighbour of the first point on the seam takes its value.
+        {{1.0, 0.5, 0.0, 0.6, 0.5, 0.7}, {1.0, 0.5, 1.0, 0.6, 0.5, 0.7}},
+    };
+    for (auto& c : cases) {
+        std::vector<double> p = c.in;
+        int32_t rc = 9;
+        BSchkuvpars(1, 0, 1, 0, 2, 1, 0, 1e-6, 3, p.data(), &rc);
+        EXPECT_EQ(rc, 0);
+        EXPECT_EQ(p, c.out);
+    }
+}
+
 TEST(AllMinima, ArcCentredOnThePointIsOneInterval) {
     // 100 and 240 degrees (one and two segments) about the origin.
     for (double deg : {100.0, 240.0}) {

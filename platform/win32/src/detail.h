@@ -32,3 +32,14 @@ bool equal_nocase(const std::string& a, const std::string& b);
 std::vector<std::string> sorted_names(const std::string& dir);
 
 } // namespace sorrelin_win32::detail
+
+namespace sorrelin_win32::detail {
+
+// This machine's path of a file name (drive paths mapped as CreateFileA
+// maps them); false for a drive with no directory.
+bool native_path(const char* name, std::string& out);
+
+// The descriptor of a handle of CreateFileA, or -1 for any other value.
+int file_descriptor(HANDLE handle);
+
+} // namespace sorrelin_win32::detail

@@ -1,6 +1,8 @@
 // Files by handle, drive paths and file times.
 #include "sorrelin/win32/errors.h"
 #include "sorrelin/win32/file_handles.h"
+#include "detail.h"
+#include "kernel_objects.h"
 
 #include <cctype>
 #include <cerrno>
@@ -30,7 +32,10 @@ template <class T> T fail(DWORD code, T value) {
     return value;
 }
 
-// This machine's path of name; false when a drive path names an unmapped drive.
+} // namespace
+
+namespace sorrelin_win32::detail {
+
 bool native_path(const char* name, std::string& out) {
     if (!(std::isalpha((unsigned char)name[0]) && name[1] == ':')) {
         out = name;
@@ -59,6 +64,12 @@ bool native_path(const char* name, std::string& out) {
         out += "/" + p;
     return true;
 }
+
+} // namespace sorrelin_win32::detail
+
+namespace {
+
+using sorrelin_win32::detail::native_path;
 
 FileHandle* file_of(HANDLE h) {
     auto* f = static_cast<FileHandle*>(h);
@@ -125,9 +136,18 @@ HANDLE CreateFileA(LPCSTR name, DWORD access, DWORD, LPSECURITY_ATTRIBUTES, DWOR
     return f;
 }
 
+namespace sorrelin_win32::detail {
+
+int file_descriptor(HANDLE handle) {
+    const FileHandle* f = file_of(handle);
+    return f ? f->fd : -1;
+}
+
+} // namespace sorrelin_win32::detail
+
 BOOL CloseHandle(HANDLE handle) {
-    FileHandle* f = file_of(handle);
-    if (!f) return fail(ERROR_INVALID_HANDLE, FALSE);
+    FileHandle* f = sorrelin_win32::detail::find_any_object(handle) ? nullptr : file_of(handle);
+    if (!f) return sorrelin_win32::detail::close_kernel_object(handle);
     close(f->fd);
     f->magic = 0;
     delete f;

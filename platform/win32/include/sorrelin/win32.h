@@ -17,5 +17,9 @@
 #include "win32/memory.h"
 #include "win32/sysinfo.h"
 #include "win32/file_handles.h"
+#include "win32/file_io.h"
+#include "win32/file_mapping.h"
+#include "win32/sync_objects.h"
+#include "win32/process.h"
 
 #endif

@@ -40,6 +40,18 @@
 #define ERROR_RESOURCE_TYPE_NOT_FOUND 1813L
 #define ERROR_RESOURCE_NAME_NOT_FOUND 1814L
 
+/* Files by handle, file mappings, semaphores, events and processes. */
+#define ERROR_TOO_MANY_OPEN_FILES 4L
+#define ERROR_WRITE_FAULT 29L
+#define ERROR_DISK_FULL 112L
+#define ERROR_NEGATIVE_SEEK 131L
+#define ERROR_ALREADY_EXISTS 183L
+#define ERROR_BAD_EXE_FORMAT 193L
+#define ERROR_DIRECTORY 267L
+#define ERROR_TOO_MANY_POSTS 298L
+#define ERROR_FILE_INVALID 1006L
+#define ERROR_MAPPED_ALIGNMENT 1132L
+
 /* HRESULT values of the storage and COM calls. */
 #define S_OK ((HRESULT)0)
 #define S_FALSE ((HRESULT)1)

@@ -32,6 +32,7 @@ typedef BYTE* LPBYTE;
 typedef const BYTE* LPCBYTE;
 typedef DWORD* LPDWORD;
 typedef LONG* PLONG;
+typedef LONG* LPLONG;
 typedef void* LPVOID;
 typedef const void* LPCVOID;
 typedef CHAR* LPSTR;
