@@ -3,6 +3,7 @@
 #include "support/owned_curves.h"
 #include "support/result_convention.h"
 #include "support/sisl_intersections.h"
+#include "support/trace.h"
 
 #include <gtest/gtest.h>
 #include <splinemath.h>
@@ -93,6 +94,33 @@ void expect_same_hits(const Results& r, const SislResult& s, double tol) {
     for (int32_t i = 0; i < r.hits(); ++i) {
         EXPECT_NEAR(r.par1[i], sh[i][0], tol) << i;
         EXPECT_NEAR(r.par2[i], sh[i][1], tol) << i;
+    }
+}
+
+TEST(LineStrings, EndsNearerThanEndptTolButNotDistTolGiveNoHit) {
+    int32_t rc = 0;
+    const double saved = BSparameters[BSTOLENDPT];
+    BSchangepar(&rc, BSTOLENDPT, 1e-4);
+    const double k[4] = {0, 0, 1, 1};
+    const double a[6] = {0, 0, 0, 1, 0, 0};
+    const double gap[6] = {1 + 1e-5, 0, 0, 2, 1, 0}, close[6] = {1 + 1e-7, 0, 0, 2, 1, 0};
+    EXPECT_EQ(check_result_convention(lnln(a, gap, k, k), "gap").hits(), 0);
+    EXPECT_EQ(check_result_convention(lnln(a, close, k, k), "close").hits(), 1);
+    BSchangepar(&rc, BSTOLENDPT, saved);
+
+    // A segment shorter than basis_tol in the pre-pass.
+    int32_t n = 0;
+    int16_t flag = 0;
+    double p[6], fa[2], fb[2];
+    const double z[3] = {0, 0, 0};
+    for (int first = 0; first < 2; ++first) {
+        BSdbginit();
+        if (first)
+            BSlnendpt(z, z, a, a + 3, &n, p, fa, fb, &flag, &rc);
+        else
+            BSlnendpt(a, a + 3, z, z, &n, p, fa, fb, &flag, &rc);
+        EXPECT_EQ(rc, -6);
+        EXPECT_EQ(splinemath_test::trace_names().back(), "BSlnendpt");
     }
 }
 
