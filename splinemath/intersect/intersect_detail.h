@@ -21,7 +21,7 @@ inline double* result_doubles(int64_t n) {
 inline bool result_room(int32_t count, int32_t capacity, int per, double* buf_pts, double* buf_p1, double* buf_p2,
                         int16_t* alloc_flag, double** pts, double** p1, double** p2, double** use_pts,
                         double** use_p1, double** use_p2) {
-    if (count <= capacity) {
+    if (count == 0 || count <= capacity) {
         *use_pts = buf_pts;
         *use_p1 = buf_p1;
         *use_p2 = buf_p2;
