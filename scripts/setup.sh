@@ -15,7 +15,7 @@ packages=(
   libsisl-dev libgsl-dev libeigen3-dev liblapack-dev
   # OpenCASCADE: closed-form line/plane, line/sphere and circle/circle oracles (tests only)
   libocct-foundation-dev libocct-modeling-data-dev libocct-modeling-algorithms-dev
-  gdal-bin python3-gdal
+  gdal-bin python3-gdal python3-ezdxf
   # a comma-decimal locale for the locale-independence tests
   locales
   # the registry store of the Win32 layer, and the sqlite3 program its tests read it with
