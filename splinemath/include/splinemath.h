@@ -45,4 +45,10 @@
 #include "splinemath/bs_surfstroke.h"
 #include "splinemath/bs_sfdist.h"
 #include "splinemath/bs_sfproj.h"
+#include "splinemath/bs_rangetree.h"
+#include "splinemath/bs_intresult.h"
+#include "splinemath/bs_segments.h"
+#include "splinemath/bs_linestrings.h"
+#include "splinemath/bs_lineprims.h"
+#include "splinemath/bs_planeint.h"
 #endif
