@@ -53,4 +53,5 @@
 #include "splinemath/bs_planeint.h"
 #include "splinemath/bs_linepatch.h"
 #include "splinemath/bs_linecyl.h"
+#include "splinemath/bs_linecone.h"
 #endif

@@ -60,20 +60,14 @@ bool snap_to(const double* a, const double* b, double* point) {
     return true;
 }
 
-bool in_height(const double* P0, const double* N, const double* P1, const double* q) {
+// Whether q lies between the planes through a and b perpendicular to u,
+// within dist_tol.
+bool between(const double* a, const double* u, const double* b, const double* q) {
     double w[3], v[3];
-    sub3(w, P0, q);
-    sub3(v, q, P1);
+    sub3(w, a, q);
+    sub3(v, q, b);
     const double tol = BSparameters[BSTOLDIST];
-    return dot3(N, w) > -tol && dot3(N, v) > -tol;
-}
-
-bool in_segment(const double* p0, const double* dir, const double* p1, const double* q) {
-    double w[3], v[3];
-    sub3(w, p0, q);
-    sub3(v, q, p1);
-    const double tol = BSparameters[BSTOLDIST];
-    return dot3(dir, w) > -tol && dot3(dir, v) > -tol;
+    return dot3(u, w) > -tol && dot3(u, v) > -tol;
 }
 
 // Angle of the unit radial direction R about N from X, in [0, 2 pi).
@@ -115,8 +109,8 @@ void BSxbdcyllnh(const double* P0, const double* N, double r, const double* X, i
     int n = 0;
     double kept[2][3];
     for (auto& q : Q) {
-        if (bounded && !in_height(P0, N, P1, q)) continue;
-        if (segment && !in_segment(p0, dir, p1, q)) continue;
+        if (bounded && !between(P0, N, P1, q)) continue;
+        if (segment && !between(p0, dir, p1, q)) continue;
         for (int i = 0; i < 3; ++i)
             kept[n][i] = q[i];
         ++n;
@@ -177,7 +171,7 @@ void BSxbdcyllnt(double tol, const double* P0, const double* N, double r, const 
         if (!norvec(rc, V)) return;
         for (int i = 0; i < 3; ++i)
             hit[i] = 0.5 * (C0[i] + r * V[i] + C1[i]);
-        bool ok = (!bounded || in_height(P0, N, P1, hit)) && (!segment || in_segment(p0, dir, p1, hit));
+        bool ok = (!bounded || between(P0, N, P1, hit)) && (!segment || between(p0, dir, p1, hit));
         if (ok && partial) {
             double F[3], R[3];
             foot_on(P0, N, hit, F);
