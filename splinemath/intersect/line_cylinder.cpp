@@ -1,6 +1,7 @@
 // Lines against circular cylinders: infinite or bounded, whole or partial.
 #include "core/detail.h"
 #include "core/vec.h"
+#include "intersect/primitive_detail.h"
 #include "splinemath/bs_geom.h"
 #include "splinemath/bs_linecyl.h"
 #include "splinemath/bs_roots.h"
@@ -11,17 +12,6 @@
 using namespace splinemath::detail;
 
 namespace {
-
-constexpr double kTwoPi = 6.283185307179586;
-
-// Foot of point on the infinite line through a along unit u.
-void foot_on(const double* a, const double* u, const double* point, double* foot) {
-    double w[3];
-    sub3(w, a, point);
-    const double t = dot3(w, u);
-    for (int i = 0; i < 3; ++i)
-        foot[i] = a[i] + t * u[i];
-}
 
 // The seam line S0-S1 and, for a partial cylinder, the far edge E0-E1.
 struct Edges {

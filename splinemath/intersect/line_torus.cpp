@@ -2,6 +2,7 @@
 // circles.
 #include "core/detail.h"
 #include "core/vec.h"
+#include "intersect/primitive_detail.h"
 #include "splinemath/bs_geom.h"
 #include "splinemath/bs_linecone.h"
 #include "splinemath/bs_lineprims.h"
@@ -12,16 +13,6 @@
 using namespace splinemath::detail;
 
 namespace {
-
-constexpr double kTwoPi = 6.283185307179586;
-
-void foot_on(const double* a, const double* u, const double* point, double* foot) {
-    double w[3];
-    sub3(w, a, point);
-    const double t = dot3(w, u);
-    for (int i = 0; i < 3; ++i)
-        foot[i] = a[i] + t * u[i];
-}
 
 // Up to 8 candidate points before the sweep filter.
 struct Candidates {

@@ -1,0 +1,171 @@
+// Lines against infinite, bounded and partial cones.
+#include <gtest/gtest.h>
+#include <splinemath.h>
+
+// OpenCASCADE's quadric header needs the gp types declared first.
+#include <gp_Ax3.hxx>
+#include <gp_Cone.hxx>
+#include <gp_Cylinder.hxx>
+#include <gp_Lin.hxx>
+#include <gp_Pln.hxx>
+#include <gp_Sphere.hxx>
+#include <IntAna_IntConicQuad.hxx>
+#include <IntAna_Quadric.hxx>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <random>
+#include <vector>
+
+namespace {
+
+using V3 = std::array<double, 3>;
+
+double dist(const V3& a, const V3& b) {
+    return std::hypot(std::hypot(a[0] - b[0], a[1] - b[1]), a[2] - b[2]);
+}
+
+// Base radius 2 at z = 0, top radius 1 at z = 2, apex at z = 4.
+struct Cone {
+    V3 P0{0, 0, 0}, P1{0, 0, 2}, P4{0, 0, 4}, X{1, 0, 0}, Y{0, 1, 0};
+    double r0 = 2, r1 = 1, alpha = std::atan(0.5), sweep = 0;
+    int16_t apex = 0, bounded = 0, partial = 0;
+};
+
+struct Result {
+    int32_t count = -1;
+    std::array<V3, 2> points{};
+    int32_t rc = -99;
+};
+
+Result xlncone(const Cone& k, const V3& p0, V3 dir) {
+    const double l = std::hypot(std::hypot(dir[0], dir[1]), dir[2]);
+    for (double& c : dir)
+        c /= l;
+    Result res;
+    BSxlncone(k.P0.data(), k.P1.data(), k.P4.data(), k.X.data(), k.Y.data(), 0, k.r0, k.r1, k.alpha, k.sweep,
+              k.apex, k.bounded, k.partial, p0.data(), dir.data(), &res.count, res.points[0].data(), &res.rc);
+    return res;
+}
+
+// On the cone's surface: radius (4 - z) / 2 (1e-9: closed-form data).
+double off_cone(const V3& p) {
+    return std::hypot(p[0], p[1]) - std::fabs(4 - p[2]) / 2;
+}
+
+TEST(LineCone, ClosedFormCases) {
+    Cone k;
+    // Along the axis: the apex; a bounded cone without its apex: -12.
+    Result res = xlncone(k, {0, 0, -1}, {0, 0, 1});
+    ASSERT_EQ(res.rc, 0);
+    ASSERT_EQ(res.count, 1);
+    EXPECT_LT(dist(res.points[0], k.P4), 1e-12);
+    k.bounded = 1;
+    res = xlncone(k, {0, 0, -1}, {0, 0, 1});
+    EXPECT_EQ(res.rc, BSNOPOINT);
+    // Parallel to the axis at 1.5: z = 1 and, on the other nappe, z = 7.
+    k.bounded = 0;
+    res = xlncone(k, {1.5, 0, -3}, {0, 0, 1});
+    ASSERT_EQ(res.rc, 0);
+    ASSERT_EQ(res.count, 2);
+    EXPECT_LT(dist(res.points[0], {1.5, 0, 1}), 1e-9);
+    EXPECT_LT(dist(res.points[1], {1.5, 0, 7}), 1e-9);
+    k.bounded = 1;
+    res = xlncone(k, {1.5, 0, -3}, {0, 0, 1});
+    ASSERT_EQ(res.count, 1);
+    EXPECT_LT(dist(res.points[0], {1.5, 0, 1}), 1e-9);
+    // Along a generator: 46 with the generator's ends on both circles.
+    res = xlncone(k, {0, 2, 0}, {0, -2, 4});
+    EXPECT_EQ(res.rc, 46);
+    ASSERT_EQ(res.count, 2);
+    EXPECT_LT(dist(res.points[0], {0, 2, 0}), 1e-9);
+    EXPECT_LT(dist(res.points[1], {0, 1, 2}), 1e-9);
+    // Through the apex, steeper than the half-angle: the apex alone.
+    k.bounded = 0;
+    res = xlncone(k, {-1, 0, 3.9}, {1, 0, 0.1});
+    ASSERT_EQ(res.rc, 0);
+    ASSERT_EQ(res.count, 1);
+    EXPECT_LT(dist(res.points[0], k.P4), 1e-9);
+    // Parallel to a generator, offset: one hit after secant steps.
+    res = xlncone(k, {0, 2.5, 0}, {0, -2, 4});
+    ASSERT_EQ(res.rc, 0);
+    ASSERT_EQ(res.count, 1);
+    EXPECT_LT(dist(res.points[0], {0, 0.25, 4.5}), 1e-6);
+    // In a tangent plane, parallel to the generator: it never meets the cone.
+    res = xlncone(k, {0.5, 2, 0}, {0, -2, 4});
+    EXPECT_EQ(res.rc, 4);
+    EXPECT_EQ(res.count, 0);
+    // A general crossing of the frustum.
+    k.bounded = 1;
+    res = xlncone(k, {-3, 0.2, 1}, {1, 0, 0});
+    ASSERT_EQ(res.rc, 0);
+    ASSERT_EQ(res.count, 2);
+    for (const V3& p : res.points)
+        EXPECT_LT(std::fabs(off_cone(p)), 1e-9);
+    // Above the top circle of the bounded cone: -12.
+    res = xlncone(k, {-3, 0.2, 3}, {1, 0, 0});
+    EXPECT_EQ(res.rc, BSNOPOINT);
+    EXPECT_EQ(res.count, 0);
+}
+
+// Equal radii have no apex and a half-angle of 0: refused, not divided by.
+TEST(LineCone, EqualRadiiAreRefused) {
+    Cone k;
+    k.r1 = 2.0 + 1e-7;
+    k.alpha = 0.0;
+    const Result res = xlncone(k, {-3, 0.2, 1}, {1, 0, 0});
+    EXPECT_EQ(res.rc, BSINARG);
+}
+
+// A quarter cone keeps only the crossing in its sweep.
+TEST(LineCone, PartialConeDropsHitsOutsideItsSweep) {
+    Cone k;
+    k.bounded = 1;
+    k.partial = 1;
+    k.sweep = M_PI / 2;
+    const Result res = xlncone(k, {-3, 0.5, 1}, {1, 0, 0});
+    ASSERT_EQ(res.rc, 0);
+    ASSERT_EQ(res.count, 1);
+    EXPECT_GT(res.points[0][0], 0.0);
+    EXPECT_LT(std::fabs(off_cone(res.points[0])), 1e-9);
+}
+
+// Random oblique lines against the double cone of OpenCASCADE's line/quadric
+// intersection. 1e-8: both closed forms; near-tangent lines skipped.
+TEST(LineCone, RandomLinesAgreeWithOpenCascade) {
+    std::mt19937 gen(9);
+    std::uniform_real_distribution<double> u(-1.0, 1.0);
+    const Cone k;
+    // Radius 2 at the origin, growing away from the apex (along -z).
+    const gp_Cone occ_cone(gp_Ax3(gp_Pnt(0, 0, 0), gp_Dir(0, 0, -1), gp_Dir(1, 0, 0)), k.alpha, k.r0);
+    int compared = 0;
+    for (int trial = 0; trial < 400; ++trial) {
+        const V3 p0{3 * u(gen), 3 * u(gen), 4 * u(gen)};
+        const V3 dir{u(gen), u(gen), u(gen)};
+        IntAna_IntConicQuad occ(gp_Lin(gp_Pnt(p0[0], p0[1], p0[2]), gp_Dir(dir[0], dir[1], dir[2])),
+                                IntAna_Quadric(occ_cone));
+        if (!occ.IsDone() || occ.IsInQuadric() || occ.IsParallel()) continue;
+        std::vector<V3> truth;
+        for (int i = 1; i <= occ.NbPoints(); ++i)
+            truth.push_back({occ.Point(i).X(), occ.Point(i).Y(), occ.Point(i).Z()});
+        if (truth.size() == 2 && dist(truth[0], truth[1]) < 1e-3) continue;
+        const Result res = xlncone(k, p0, dir);
+        if (truth.empty()) {
+            EXPECT_EQ(res.rc, BSNOPOINT) << "trial " << trial;
+            continue;
+        }
+        ASSERT_EQ(res.rc, 0) << "trial " << trial;
+        ASSERT_EQ(res.count, static_cast<int32_t>(truth.size())) << "trial " << trial;
+        for (const V3& q : truth) {
+            double best = 1e300;
+            for (int h = 0; h < res.count; ++h)
+                best = std::min(best, dist(res.points[h], q));
+            EXPECT_LT(best, 1e-8) << "trial " << trial;
+        }
+        ++compared;
+    }
+    EXPECT_GT(compared, 200);
+}
+
+} // namespace
