@@ -40,4 +40,5 @@
 #include "splinemath/bs_conics.h"
 #include "splinemath/bs_stroke.h"
 #include "splinemath/bs_point_in.h"
+#include "splinemath/bs_link.h"
 #endif
