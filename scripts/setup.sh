@@ -13,7 +13,7 @@ packages=(
   libgtest-dev googletest libbenchmark-dev
   # independent oracles and peers for tests and benchmarks
   libsisl-dev libgsl-dev libeigen3-dev liblapack-dev
-  gdal-bin python3-gdal
+  gdal-bin python3-gdal python3-ezdxf
   # a comma-decimal locale for the locale-independence tests
   locales
   # the registry store of the Win32 layer, and the sqlite3 program its tests read it with
