@@ -14,6 +14,9 @@ packages=(
   # independent oracles and peers for tests and benchmarks
   libsisl-dev libgsl-dev libeigen3-dev liblapack-dev
   gdal-bin python3-gdal python3-ezdxf
+  # Node for the independent DWG reader, which the tests install from npm
+  # into the build tree
+  nodejs npm
   # a comma-decimal locale for the locale-independence tests
   locales
   # the registry store of the Win32 layer, and the sqlite3 program its tests read it with
