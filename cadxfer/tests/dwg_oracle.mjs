@@ -40,10 +40,20 @@ for (const f of files) {
     for (const s of once(db.tables.STYLE.entries))
         console.log(`S|${s.name}|${s.fixedTextHeight},${s.widthFactor},${s.obliqueAngle},${s.lastHeight}|${s.font}|${s.bigFont}`);
     for (const t of once(db.tables.LTYPE.entries)) console.log(`T|${t.name}|${t.description}|${t.totalPatternLength}`);
-    for (const e of db.entities) {
+    const entity = (e) => {
+        if (e.type === 'POLYLINE2D' || e.type === 'POLYLINE3D') {
+            console.log(`E|19|${e.layer}|${e.flag}`);
+            for (const v of e.vertices) console.log(`E|20|${e.layer}|${v.x},${v.y},${v.bulge},${v.flag}`);
+            return;
+        }
         const k = kinds[e.type];
-        if (!k) continue;
+        if (!k) return;
         const v = k(e);
         console.log(`E|${v[0]}|${e.layer}|${v.slice(1).join(',')}`);
+    };
+    for (const b of db.tables.BLOCK_RECORD.entries.filter((b) => !b.name.startsWith('*MODEL_SPACE'))) {
+        console.log(`B|${b.name}|${b.flags}|${p3(b.basePoint).join(',')}`);
+        for (const e of b.entities ?? []) entity(e);
     }
+    for (const e of db.entities) entity(e);
 }

@@ -551,10 +551,13 @@ struct Reader {
         viewport_ = x & 0x04;
         if (x & 0x02) xdata(c, w);
     }
+    // An entity's line type: an index, or 0x7FFE by block and 0x7FFF by
+    // layer (the entities of a dimension's block are by block in colour
+    // and line type so).
     void ltype(int16_t ix, AdkEntHeader& h) {
-        if (ix == 255)
+        if (ix == 0x7ffe)
             put(h.ltype, ADK_NAME_SIZE, "BYBLOCK");
-        else if (ix != 256)
+        else if (ix != 0x7fff)
             put(h.ltype, ADK_NAME_SIZE, name_of(ltypes, ix));
     }
 
