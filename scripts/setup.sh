@@ -13,6 +13,8 @@ packages=(
   libgtest-dev googletest libbenchmark-dev
   # independent oracles and peers for tests and benchmarks
   libsisl-dev libgsl-dev libeigen3-dev liblapack-dev
+  # OpenCASCADE: closed-form line/plane, line/sphere and circle/circle oracles (tests only)
+  libocct-foundation-dev libocct-modeling-data-dev libocct-modeling-algorithms-dev
   gdal-bin python3-gdal python3-ezdxf
   # Node for the independent DWG reader, which the tests install from npm
   # into the build tree

@@ -3,6 +3,7 @@
   dgn_files.py designs DIR    design files by GDAL's DGN driver and built here
   dgn_files.py seeds DIR      seeds of the write side: designs and cell libraries
   dgn_files.py fonts DIR      font resource files
+  dgn_files.py complex DIR    complex elements with their components
   dgn_files.py findings DIR   the inputs of faults found in the reader"""
 import os
 import shutil
@@ -188,10 +189,64 @@ def findings(out):
     write(os.path.join(out, "many-groups.dgn"), design([header(3)])[:-2] + lines + b"\xff\xff")
 
 
+def complex_elements(dim):
+    """B-spline curves and surfaces with their components, a solid with
+    boundaries and rule lines and a grouped-hole cell, as GDAL writes none."""
+    n = 3 if dim == 3 else 2
+
+    def words(els):
+        return sum(len(e.bytes()) // 2 for e in els)
+
+    def poles(count):
+        e = Element(21, 0x81, 19 + 2 * n * count).word(18, count)
+        for i in range(n * count):
+            e.hilo(38 + 4 * i, 100 * i)
+        return e
+
+    def values(etype, count):
+        e = Element(etype, 0x81, 18 + 2 * count)
+        for i in range(count):
+            e.hilo(36 + 4 * i, 10 + i)
+        return e
+
+    def boundary(number, pairs):
+        e = Element(25, 0x81, 20 + 4 * pairs).word(18, number).word(19, pairs)
+        for i in range(2 * pairs):
+            e.hilo(40 + 4 * i, i)
+        return e
+
+    def closed(etype, props, count=4):
+        return Element(etype, 0x81, 19 + 2 * n * count).word(18, count).word(16, props)
+
+    curve = [values(26, 4), poles(5), values(28, 5)]
+    els = [header(dim), Element(27, 1, 23).hilo(36, words(curve) + 3).byte(40, 0x40).word(21, 5).word(22, 4)]
+    els += curve
+    surface = [values(26, 4), boundary(1, 187), boundary(1, 3), boundary(2, 4), poles(3), values(28, 3),
+               poles(3), values(28, 3)]
+    els.append(Element(24, 1, 29).hilo(36, words(surface) + 9).word(20, 0x40).word(21, 3).word(22, 2)
+               .word(25, 2).word(26, 2).word(28, 2))
+    els += surface
+    parts = [closed(4, cls, 2) for cls in (0, 0, 4, 4, 0, 0, 6)]
+    els.append(Element(19, 1, 21).word(18, words(parts)).word(19, len(parts)).byte(40, 7).byte(41, 1))
+    els += parts
+    holes = [closed(6, 0), closed(6, 0x8000), closed(15, 0x8000, 0)]
+    cell_words = 62 if dim == 3 else 46
+    els.append(Element(2, 1, cell_words).word(16, 0x8000).word(18, words(holes) + cell_words - 19))
+    els += holes
+    els.append(Element(3, 1, 30 if dim == 3 else 26))
+    return design(els)
+
+
+def complex_designs(out):
+    write(os.path.join(out, "complex3d.dgn"), complex_elements(3))
+    write(os.path.join(out, "complex2d.dgn"), complex_elements(2))
+
+
 def main():
     kind, out = sys.argv[1], sys.argv[2]
     os.makedirs(out, exist_ok=True)
-    {"designs": designs, "seeds": seeds, "fonts": fonts, "findings": findings}[kind](out)
+    {"designs": designs, "seeds": seeds, "fonts": fonts, "findings": findings,
+     "complex": complex_designs}[kind](out)
 
 
 if __name__ == "__main__":
