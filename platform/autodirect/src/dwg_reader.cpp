@@ -337,7 +337,7 @@ struct Reader {
         bool haselev = mode & 0x04;
         // Kinds with points of their own z take the flag as "no z stored";
         // the others store their elevation.
-        bool ownz = kind == ADK_LINE || kind == ADK_POINT || kind == 22;
+        bool ownz = kind == ADK_LINE || kind == ADK_POINT || kind == ADK_FACE3D;
         if (mode & 0x40) extra(c, w);
         if (mode & 0x01) h.color = static_cast<int8_t>(c.u8());
         if (mode & 0x02) ltype(c.s16(), h);
@@ -445,7 +445,7 @@ struct Reader {
             y.face.thickness = thickness;
             if (bit(8)) extrusion();
             break;
-        case 22:
+        case ADK_FACE3D:
             for (int q = 0; q < 4; ++q)
                 p3(y.face.corner[q]);
             if (bit(8)) y.face.invisible = c.s16();
