@@ -22,6 +22,9 @@ constexpr unsigned char kBlockEntities[32] = {0x72, 0x2B, 0x7D, 0xEC, 0x3E, 0x8C
 constexpr unsigned char kExtraEntities[32] = {0xD5, 0xF9, 0xD3, 0xBB, 0x0A, 0xA9, 0x69, 0xA6, 0xCD, 0x1C, 0x87,
                                               0xC7, 0xEE, 0x80, 0x4B, 0x17, 0x2A, 0x06, 0x2C, 0x44, 0xF5, 0x56,
                                               0x96, 0x59, 0x32, 0xE3, 0x78, 0x38, 0x11, 0x7F, 0xB4, 0xE8};
+constexpr unsigned char kAuxHeader[32] = {0x29, 0x8D, 0xD1, 0x49, 0xA9, 0x73, 0x1F, 0xEA, 0x99, 0xDE, 0x32,
+                                          0xF9, 0x4D, 0x0A, 0xE0, 0x19, 0xD6, 0x72, 0x2E, 0xB6, 0x56, 0x8C,
+                                          0xE0, 0x15, 0x66, 0x21, 0xCD, 0x06, 0xB2, 0xF5, 0x1F, 0xE6};
 constexpr size_t kHeaderEnd = 0x6bd; // the header's checksum follows its variables
 constexpr size_t kAuxHeaderSize = 170;
 
@@ -613,10 +616,21 @@ struct Reader {
         sentinel(xs, kExtraEntities, "extra entity section");
         sentinel(uint64_t(xs) + xn, kExtraEntities + 16, "extra entity section");
         if (uint64_t(xs) + xn + 16 + kAuxHeaderSize > d.size()) fail("truncated auxiliary header");
+        size_t aux = xs + xn + 16;
+        if (std::memcmp(d.data() + aux, kAuxHeader, 16) != 0 ||
+            std::memcmp(d.data() + aux + kAuxHeaderSize - 16, kAuxHeader + 16, 16) != 0)
+            fail("the auxiliary header does not lie between its sentinels");
+        if (crc16(d.substr(aux + 16, kAuxHeaderSize - 34)) != le16(d, aux + kAuxHeaderSize - 18))
+            fail("checksum of the auxiliary header does not verify");
         // line types, layers and styles, then the header variables that name them
         tables();
         TableAt bt = table_at(0x2c);
         check_table(bt, 43, "block");
+        for (uint32_t i = 0; i < bt.items; ++i) {
+            size_t at = bt.begin + size_t(i) * bt.itemsize;
+            if (crc16(d.substr(at, bt.itemsize - 2u)) != le16(d, at + bt.itemsize - 2u))
+                fail("checksum of a block table entry does not verify");
+        }
         for (uint32_t i = 0; i < bt.items; ++i)
             blocknames.emplace_back(std::string(d.substr(bt.begin + size_t(i) * bt.itemsize + 1, 32).substr(
                 0, d.substr(bt.begin + size_t(i) * bt.itemsize + 1, 32).find('\0'))));

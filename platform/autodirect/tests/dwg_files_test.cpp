@@ -284,9 +284,9 @@ TEST_F(DwgFiles, LaterVersionsAndDamagedFilesAreRefused) {
             else
                 EXPECT_STRNE(adk_last_error(), "") << at;
         }
-    // A checksum that does not verify, of the header, an entity and a table
-    // entry, is said so.
-    for (size_t at : {size_t{0x100}, size_t{0x6cf + 20}, size_t{0x7ba + 5}}) {
+    // A checksum that does not verify, of the header, an entity, a layer and
+    // a block entry and the auxiliary header, is said so.
+    for (size_t at : {size_t{0x100}, size_t{0x6cf + 20}, size_t{0x7ba + 5}, size_t{0x76d + 3}, good.size() - 100}) {
         std::string bad = good;
         bad[at] = static_cast<char>(bad[at] ^ 0x10);
         EXPECT_EQ(adk_rd_open(scratch("crc.dwg", bad).c_str(), nullptr), 0) << at;
