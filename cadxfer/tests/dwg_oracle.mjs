@@ -40,6 +40,12 @@ for (const f of files) {
     for (const s of once(db.tables.STYLE.entries))
         console.log(`S|${s.name}|${s.fixedTextHeight},${s.widthFactor},${s.obliqueAngle},${s.lastHeight}|${s.font}|${s.bigFont}`);
     for (const t of once(db.tables.LTYPE.entries)) console.log(`T|${t.name}|${t.description}|${t.totalPatternLength}`);
+    for (const v of once(db.tables.VPORT.entries))
+        console.log(`V|${v.name}|` + [...p2(v.lowerLeftCorner), ...p2(v.upperRightCorner), ...p2(v.center), v.viewHeight,
+            v.aspectRatio, v.lensLength, ...p2(v.snapSpacing), ...p2(v.gridSpacing), ...p3(v.viewDirectionFromTarget)].join(','));
+    for (const m of once(db.tables.DIMSTYLE.entries))
+        console.log(`D|${m.name}|` + [m.DIMSCALE, m.DIMASZ, m.DIMEXO, m.DIMDLI, m.DIMEXE, m.DIMTXT, m.DIMCEN, m.DIMTSZ,
+            m.DIMTIH, m.DIMTOH, m.DIMTAD].join(','));
     const entity = (e) => {
         if (e.type === 'POLYLINE2D' || e.type === 'POLYLINE3D') {
             console.log(`E|19|${e.layer}|${e.flag}`);

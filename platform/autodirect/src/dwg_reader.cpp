@@ -157,9 +157,9 @@ struct Reader {
             const char* name;
         } kTables[] = {
             {0x36, ADK_TBL_LAYER, 39, "layer"},   {0x40, ADK_TBL_STYLE, 196, "style"},
-            {0x4a, ADK_TBL_LTYPE, 189, "line type"}, {0x54, ADK_TBL_VIEW, 35, "view"},
-            {0x3ef, ADK_TBL_UCS, 35, "UCS"},      {0x500, ADK_TBL_VPORT, 35, "viewport"},
-            {0x512, ADK_TBL_APPID, 35, "application"}, {0x522, ADK_TBL_DIMSTYLE, 35, "dimension style"},
+            {0x4a, ADK_TBL_LTYPE, 189, "line type"}, {0x54, ADK_TBL_VIEW, 151, "view"},
+            {0x3ef, ADK_TBL_UCS, 107, "UCS"},     {0x500, ADK_TBL_VPORT, 251, "viewport"},
+            {0x512, ADK_TBL_APPID, 35, "application"}, {0x522, ADK_TBL_DIMSTYLE, 305, "dimension style"},
         };
         // Line types first: layers name theirs by index.
         for (int pass = 0; pass < 2; ++pass)
@@ -215,9 +215,52 @@ struct Reader {
                 l.dash[q] = f64at(d, at + 93 + 8 * q);
             break;
         }
+        case ADK_TBL_VIEW: {
+            AdkViewEntry& v = r.u.view;
+            v.height = f64at(d, at + 35), pts(v.center, at + 43, 2), v.width = f64at(d, at + 59);
+            pts(v.dir, at + 67, 3), pts(v.target, at + 93, 3), v.mode = static_cast<int16_t>(le16(d, at + 117));
+            v.lens = f64at(d, at + 119), v.front = f64at(d, at + 127), v.back = f64at(d, at + 135);
+            v.twist = f64at(d, at + 143) * kDeg;
+            break;
+        }
+        case ADK_TBL_UCS:
+            pts(r.u.ucs.origin, at + 35, 3), pts(r.u.ucs.xdir, at + 59, 3), pts(r.u.ucs.ydir, at + 83, 3);
+            break;
+        case ADK_TBL_VPORT: {
+            AdkVportEntry& v = r.u.vport;
+            pts(v.lowerleft, at + 35, 2), pts(v.upperright, at + 51, 2), pts(v.target, at + 67, 3);
+            pts(v.dir, at + 91, 3), v.twist = f64at(d, at + 115) * kDeg, v.height = f64at(d, at + 123);
+            pts(v.center, at + 131, 2), v.aspect = f64at(d, at + 147), v.lens = f64at(d, at + 155);
+            v.front = f64at(d, at + 163), v.back = f64at(d, at + 171);
+            int16_t* shorts[] = {&v.mode,   &v.circlezoom, &v.fastzoom,  &v.ucsicon,
+                                 &v.snapon, &v.gridon,     &v.snapstyle, &v.snapisopair};
+            for (int q = 0; q < 8; ++q)
+                *shorts[q] = static_cast<int16_t>(le16(d, at + 179 + 2 * q));
+            v.snaprotation = f64at(d, at + 195) * kDeg;
+            pts(v.snapbase, at + 203, 2), pts(v.snapspacing, at + 219, 2), pts(v.gridspacing, at + 235, 2);
+            break;
+        }
+        case ADK_TBL_DIMSTYLE: {
+            AdkDimstyleEntry& m = r.u.dimstyle;
+            m.dimscale = f64at(d, at + 35), m.dimasz = f64at(d, at + 43), m.dimexo = f64at(d, at + 51);
+            m.dimdli = f64at(d, at + 59), m.dimexe = f64at(d, at + 67), m.dimtxt = f64at(d, at + 107);
+            m.dimcen = f64at(d, at + 115), m.dimtsz = f64at(d, at + 123);
+            m.dimtih = static_cast<uint8_t>(d[at + 157]), m.dimtoh = static_cast<uint8_t>(d[at + 158]);
+            m.dimtad = static_cast<uint8_t>(d[at + 161]);
+            put(m.dimpost, ADK_NAME_SIZE, d.substr(at + 169, 16));
+            put(m.dimblk, ADK_NAME_SIZE, d.substr(at + 201, 16));
+            m.dimclrd = static_cast<int16_t>(le16(d, at + 299)), m.dimclre = static_cast<int16_t>(le16(d, at + 301));
+            m.dimclrt = static_cast<int16_t>(le16(d, at + 303));
+            break;
+        }
         default:
             break;
         }
+    }
+
+    void pts(double* p, size_t at, int n) const {
+        for (int q = 0; q < n; ++q)
+            p[q] = f64at(d, at + 8 * q);
     }
 
     std::string name_of(const std::vector<std::string>& v, int idx) const {

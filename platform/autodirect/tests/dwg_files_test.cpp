@@ -76,6 +76,21 @@ std::vector<std::string> ours(const std::string& path, std::string& error) {
     while (adk_rd_table_next(f, &te) == 0)
         out.push_back(std::string("T|") + te.name + "|" + te.u.ltype.description + "|" +
                       pts({te.u.ltype.patternlen}));
+    adk_rd_table_begin(f, ADK_TBL_VPORT, &count);
+    while (adk_rd_table_next(f, &te) == 0) {
+        const AdkVportEntry& v = te.u.vport;
+        out.push_back(std::string("V|") + te.name + "|" +
+                      pts({v.lowerleft[0], v.lowerleft[1], v.upperright[0], v.upperright[1], v.center[0], v.center[1],
+                           v.height, v.aspect, v.lens, v.snapspacing[0], v.snapspacing[1], v.gridspacing[0],
+                           v.gridspacing[1], v.dir[0], v.dir[1], v.dir[2]}));
+    }
+    adk_rd_table_begin(f, ADK_TBL_DIMSTYLE, &count);
+    while (adk_rd_table_next(f, &te) == 0) {
+        const AdkDimstyleEntry& m = te.u.dimstyle;
+        out.push_back(std::string("D|") + te.name + "|" +
+                      pts({m.dimscale, m.dimasz, m.dimexo, m.dimdli, m.dimexe, m.dimtxt, m.dimcen, m.dimtsz,
+                           double(m.dimtih), double(m.dimtoh), double(m.dimtad)}));
+    }
     auto entities = [&] {
         const double r = M_PI / 180;
         while (adk_rd_entity_next(f) == 0) {
