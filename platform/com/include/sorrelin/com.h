@@ -5,5 +5,6 @@
 #include "com/objidl.h"
 #include "com/hresults.h"
 #include "com/bstr.h"
+#include "com/connection.h"
 
 #endif
