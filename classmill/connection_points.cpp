@@ -15,6 +15,28 @@ template <class T> T* new_array(ULONG n) {
     return new (std::nothrow) T[n ? n : 1]();
 }
 
+// Moves cursor n entries on, at most to count; n is compared with what is
+// left so that a large n cannot wrap.
+HRESULT skip(ULONG& cursor, ULONG count, ULONG n) {
+    cursor = n >= count - cursor ? count : cursor + n;
+    return cursor == count ? S_FALSE : S_OK;
+}
+
+// Copies entries from cursor into items, AddRef-ing each through ref.
+template <class Item, class Ref>
+HRESULT next(ULONG n, Item* items, ULONG* fetched, ULONG& cursor, ULONG count, const Item* entries, Ref ref) {
+    if (!items || (n > 1 && !fetched)) return E_INVALIDARG;
+    for (ULONG i = 0; i < n; ++i)
+        items[i] = Item{};
+    ULONG got = 0;
+    for (; got < n && cursor < count; ++got, ++cursor) {
+        items[got] = entries[cursor];
+        ref(items[got])->AddRef();
+    }
+    if (fetched) *fetched = got;
+    return got == n ? S_OK : S_FALSE;
+}
+
 // ---- enumerator of connection points --------------------------------------
 
 class StdEnumConnectionPoints final : public IEnumConnectionPoints {
@@ -51,21 +73,9 @@ class StdEnumConnectionPoints final : public IEnumConnectionPoints {
         return left;
     }
     HRESULT Next(ULONG n, IConnectionPoint** items, ULONG* fetched) override {
-        if (!items || (n > 1 && !fetched)) return E_INVALIDARG;
-        for (ULONG i = 0; i < n; ++i)
-            items[i] = nullptr;
-        ULONG got = 0;
-        for (; got < n && cursor_ < count_; ++got, ++cursor_) {
-            items[got] = points_[cursor_];
-            items[got]->AddRef();
-        }
-        if (fetched) *fetched = got;
-        return got == n ? S_OK : S_FALSE;
+        return next(n, items, fetched, cursor_, count_, points_, [](IConnectionPoint* p) { return p; });
     }
-    HRESULT Skip(ULONG n) override {
-        cursor_ = n >= count_ - cursor_ ? count_ : cursor_ + n;
-        return cursor_ == count_ ? S_FALSE : S_OK;
-    }
+    HRESULT Skip(ULONG n) override { return skip(cursor_, count_, n); }
     HRESULT Reset() override {
         cursor_ = 0;
         return S_OK;
@@ -135,20 +145,10 @@ class StdEnumConnections final : public IEnumConnections {
     ULONG AddRef() override { return ++refs_; }
     ULONG Release() override;
     HRESULT Next(ULONG n, CONNECTDATA* items, ULONG* fetched) override {
-        if (!items || (n > 1 && !fetched)) return E_INVALIDARG;
-        std::memset(static_cast<void*>(items), 0, sizeof(CONNECTDATA) * n);
-        ULONG got = 0;
-        for (; got < n && cursor_ < count_; ++got, ++cursor_) {
-            items[got] = data_[cursor_];
-            items[got].pUnk->AddRef();
-        }
-        if (fetched) *fetched = got;
-        return got == n ? S_OK : S_FALSE;
+        return next(n, items, fetched, cursor_, count_, static_cast<const CONNECTDATA*>(data_),
+                    [](const CONNECTDATA& c) { return c.pUnk; });
     }
-    HRESULT Skip(ULONG n) override {
-        cursor_ = n >= count_ - cursor_ ? count_ : cursor_ + n;
-        return cursor_ == count_ ? S_FALSE : S_OK;
-    }
+    HRESULT Skip(ULONG n) override { return skip(cursor_, count_, n); }
     HRESULT Reset() override {
         cursor_ = 0;
         return S_OK;
