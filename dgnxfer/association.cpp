@@ -176,7 +176,6 @@ extern "C" int DGNXgetPointFromAssocInfo(int32_t id, int32_t b, int32_t c, int32
         rc = origin_point(*e, point);
         break;
     }
-    if ((e->type & 0x7F) == 37 && word_at(e->body.attribute.stored, 38) == 1)
-        std::free(e->body.attribute.value.text);
+    release_record(e.get());
     return rc;
 }

@@ -97,6 +97,10 @@ struct State {
 
 State& state();
 
+// Frees what a decoded record owns (the text value of an attribute element);
+// for the library's own records wherever one is dropped or read into again.
+void release_record(DgnxElem* rec);
+
 // Closes and removes every write file that was not closed properly.
 void discard_write_files();
 

@@ -12,13 +12,20 @@ State& state() {
     return s;
 }
 
+void release_record(DgnxElem* rec) {
+    if ((rec->type & 0x7F) == DGNX_ATTRIBUTE && word_at(rec->body.attribute.stored, 38) == 1) {
+        std::free(rec->body.attribute.value.text);
+        rec->body.attribute.value.text = nullptr;
+    }
+}
+
 } // namespace dgnxfer::detail
 
 using namespace dgnxfer::detail;
 
 namespace {
 
-constexpr int kIndexStep = 1000;
+constexpr int kIndexFirst = 1000;
 
 bool mask_bit(const uint8_t* mask, int n) {
     return (mask[n / 8] >> (n % 8)) & 1;
@@ -88,27 +95,51 @@ int32_t element_id(const ElemBytes& e, const DgnxElem* rec) {
     }
 }
 
+// Ends of the pre-scan's lists and the group node of each group number, so
+// that every element is taken up in constant time.
+struct ScanLists {
+    DgnxSharedCellNode** cell_tail = nullptr;
+    DgnxGroupNode** group_tail = nullptr;
+    DgnxGroupNode** by_group = nullptr; // 65536 entries, made at the first group
+};
+ScanLists scan;
+
+void start_scan(DgnxGlobalData& d) {
+    std::free(scan.by_group);
+    scan = ScanLists{&d.shared_cells, &d.groups, nullptr};
+}
+
+void end_scan() {
+    std::free(scan.by_group);
+    scan = ScanLists{};
+}
+
 bool count_group(DgnxGlobalData& d, int16_t group) {
-    DgnxGroupNode** tail = &d.groups;
-    for (DgnxGroupNode* n = d.groups; n; n = n->next) {
-        if (n->group == group) {
-            ++n->count;
-            return true;
-        }
-        tail = &n->next;
+    if (!scan.by_group) {
+        scan.by_group = static_cast<DgnxGroupNode**>(std::calloc(65536, sizeof(DgnxGroupNode*)));
+        if (!scan.by_group) return false;
+    }
+    DgnxGroupNode*& slot = scan.by_group[uint16_t(group)];
+    if (slot) {
+        ++slot->count;
+        return true;
     }
     DgnxGroupNode* n = static_cast<DgnxGroupNode*>(std::calloc(1, sizeof(DgnxGroupNode)));
     if (!n) return false;
     n->group = group;
     n->count = 1;
-    *tail = n;
+    *scan.group_tail = slot = n;
+    scan.group_tail = &n->next;
     ++d.num_groups;
     return true;
 }
 
 bool index_element(DgnxGlobalData& d, const ElemBytes& e, const DgnxElem* rec, int32_t offset) {
     if (d.num_elements >= d.index_capacity) {
-        const size_t cap = size_t(d.index_capacity) + kIndexStep;
+        // Geometric growth keeps the copying linear in the element count.
+        const size_t cap = d.index_capacity ? std::min<size_t>(2 * size_t(d.index_capacity), INT32_MAX)
+                                            : size_t(kIndexFirst);
+        if (cap <= size_t(d.num_elements)) return false;
         void* grown = std::realloc(d.index, cap * sizeof(DgnxIndexEntry));
         if (!grown) return false;
         d.index = static_cast<DgnxIndexEntry*>(grown);
@@ -157,10 +188,8 @@ void prescan_take(DgnxGlobalData& d, const DgnxElem* rec) {
         if (!n) return;
         std::memcpy(n->name, rec->body.shared_cell.tail + 16, 16);
         n->offset = d.index[d.num_elements - 1].offset;
-        DgnxSharedCellNode** tail = &d.shared_cells;
-        while (*tail)
-            tail = &(*tail)->next;
-        *tail = n;
+        *scan.cell_tail = n;
+        scan.cell_tail = &n->next;
     }
 }
 
@@ -172,10 +201,12 @@ int prescan(State& s) {
     free_read_lists(d);
     d = DgnxGlobalData{};
     DGNXinit_range(d.design_range);
+    start_scan(d);
     d.prescan_active = 1;
     auto rec = std::make_unique<DgnxElem>();
     int rc = DGNXget_ele(rec.get(), 0);
     const bool type9 = rc == DGNX_OK && (rec->type & 0x7F) == 9;
+    if (rc == DGNX_OK && !type9) release_record(rec.get());
     if (type9) {
         std::memcpy(&d.type9, rec.get(), sizeof(DgnxType9));
         d.dimension = (rec->level >> 6) == 3 ? 3 : 0;
@@ -183,8 +214,10 @@ int prescan(State& s) {
         d.criteria.filter = DGNX_LOCATE_TYPE;
         for (int t : {5, 10, 34, 66})
             d.criteria.type_mask[t / 8] |= uint8_t(1 << (t % 8));
-        while ((rc = DGNXget_ele(rec.get(), 0)) == DGNX_OK)
+        while ((rc = DGNXget_ele(rec.get(), 0)) == DGNX_OK) {
             prescan_take(d, rec.get());
+            release_record(rec.get());
+        }
         if (!d.color_table_present && DGNXreadColorTableFile(s.color_path, &d.color_table) == DGNX_OK)
             d.color_table_present = 1;
         std::sort(d.index, d.index + d.num_elements, [](const DgnxIndexEntry& a, const DgnxIndexEntry& b) {
@@ -197,6 +230,7 @@ int prescan(State& s) {
     }
     d.criteria = DgnxLocateCriteria{};
     d.prescan_active = 0;
+    end_scan();
     for (int i = 0; i < 3; ++i)
         if (d.design_range[i] > d.design_range[3 + i]) {
             std::fill(d.design_range, d.design_range + 6, 0);

@@ -1,16 +1,21 @@
 #!/usr/bin/env bash
 # Set up a fresh Debian 12 machine (as root) and build the project.
 #   scripts/setup.sh example   install, release build, run the example client
-#   scripts/setup.sh test      install, dev build (sanitizers), run every test
+#   scripts/setup.sh test      install, dev build (sanitizers), run every test,
+#                              then the same tests in the release build
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 packages=(
   g++ cmake ninja-build binutils python3 pkg-config
+  # the clang and fuzz presets
+  clang libclang-rt-14-dev
   libgtest-dev googletest libbenchmark-dev
   # independent oracles and peers for tests and benchmarks
   libsisl-dev libgsl-dev libeigen3-dev liblapack-dev
-  gdal-bin python3-gdal
+  # OpenCASCADE: closed-form line/plane, line/sphere and circle/circle oracles (tests only)
+  libocct-foundation-dev libocct-modeling-data-dev libocct-modeling-algorithms-dev
+  gdal-bin python3-gdal python3-ezdxf
   # a comma-decimal locale for the locale-independence tests
   locales
   # the registry store of the Win32 layer, and the sqlite3 program its tests read it with
@@ -47,6 +52,11 @@ case "${1:-}" in
     cmake --preset dev
     cmake --build --preset dev -j "$jobs"
     ctest --preset dev -j "$jobs"
+    # Paths that the sanitizers change (their allocator always moves a
+    # reallocated block) run in the optimised build; benchmarks are built only.
+    cmake --preset release -DSORRELIN_TESTS=ON
+    cmake --build --preset release -j "$jobs"
+    ctest --preset release -j "$jobs"
     ;;
   *)
     echo "usage: $0 example|test" >&2

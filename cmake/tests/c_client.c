@@ -1,8 +1,10 @@
 /* A C client of the installed libraries. */
+#include <cadxfer.h>
 #include <dgnxfer.h>
 #include <splinemath.h>
 
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
 int main(void) {
@@ -23,5 +25,15 @@ int main(void) {
         fprintf(stderr, "RAD50 round trip gave \"%s\", not \"CELL01\"\n", text);
         return 1;
     }
+
+    AdEntRec line;
+    memset(&line, 0, sizeof line);
+    line.hdr.enttype = ADK_LINE;
+    char* name = NULL;
+    if (ad_genGetEntName(line, &name) != 0 || strcmp(name, "ADLine") != 0) {
+        fprintf(stderr, "ad_genGetEntName gave \"%s\", not \"ADLine\"\n", name ? name : "");
+        return 1;
+    }
+    free(name);
     return 0;
 }

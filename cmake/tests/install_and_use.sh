@@ -41,11 +41,11 @@ install() {
       echo "$SORRELIN_LIBDIR/cmake/$pkg/${pkg}Targets-CONFIG.cmake"
       printf '%s\n' "$SORRELIN_LIBDIR/$real" "$SORRELIN_LIBDIR/$soname" "$SORRELIN_LIBDIR/$link"
     fi
-  done <"$work/packages.txt" | sort >"$work/expected-files.txt"
+  done <"$work/packages.txt" | cat - "$work/programs.txt" | sort >"$work/expected-files.txt"
   (cd "$prefix" && find . -type f -o -type l) | sed 's|^\./||; s|Targets-[a-z]*\.cmake$|Targets-CONFIG.cmake|' |
     sort >"$work/installed-files.txt"
   diff -u "$work/expected-files.txt" "$work/installed-files.txt" ||
-    fail "the installed files (+) differ from the libraries, public headers and package files (-)"
+    fail "the installed files (+) differ from the libraries, public headers, package files and programs (-)"
 
   while read -r pkg headers real soname link; do
     [ -n "$real" ] || continue

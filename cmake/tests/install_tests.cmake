@@ -45,6 +45,13 @@ foreach(pkg IN LISTS packages)
   endforeach()
 endforeach()
 file(GENERATE OUTPUT ${work}/packages.txt CONTENT "${manifest}")
+# Programs, one installed file a line.
+get_property(programs GLOBAL PROPERTY SORRELIN_PROGRAMS)
+set(program_files "")
+foreach(program IN LISTS programs)
+  string(APPEND program_files "${CMAKE_INSTALL_BINDIR}/$<TARGET_FILE_NAME:${program}>\n")
+endforeach()
+file(GENERATE OUTPUT ${work}/programs.txt CONTENT "${program_files}")
 
 set(build_tree "")
 if(NOT SORRELIN_SANITIZE)

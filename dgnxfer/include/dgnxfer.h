@@ -485,6 +485,80 @@ DGNXFER_API int32_t DGNX_getWriteNextGroupNum(void);
 DGNXFER_API int DGNXtransformWorldToWriteDatabasePts(int32_t n, const double* world, int32_t form,
                                                      int32_t* ipts, double* dpts);
 
+/* ---- Complex elements --------------------------------------------------- */
+
+/* Arrays that these routines hang on a record come from the library and are
+   released only by DGNXfree_complex_data. */
+
+/* Reads the components of a B-spline curve (27), B-spline surface (24),
+   surface (18) or solid (19) header and hangs them on its record; other
+   types: nothing. The components are those after the header: when the
+   element last read is this header (also when read by id or offset), they
+   are read from its end and the read position is put back unless it was
+   there; else they are read from the read position. The locate filter does
+   not apply to them; each must be of its expected type with the complex bit
+   set, else it is left unread.
+   27: k knots (type 26, null for k = 0), n poles (type 21), n weights
+   (type 28) when rational (flags bit 6). 24: ku + kv knots (one type 26),
+   b boundaries (type 25 elements, those of one boundary number joined),
+   nu x nv poles (a type 21 per row in v) and weights (a type 28 after each
+   row) when rational (flags bit 6). 18, 19: c components (word 19), each
+   decoded; pointers to the boundary elements (classes 0 and 2) and a
+   rule-line entry per class 4 or 6 element; num_boundaries = boundary
+   elements / (bounds_minus1 + 1); rule_lines_first the rule lines after
+   the first two boundaries.
+   Points of a 2-D file read with z = 0. An array is either complete or
+   null: a count that is negative, beyond what its component holds (or a
+   boundary above 32767 points), a missing or mismatched component or a
+   failed allocation leaves it null and stops the read, later arrays not
+   read. The record's array fields (and for 18, 19 its counts of
+   boundaries and rule lines) are set anew: release what an earlier call
+   hung on it first.
+   record in/out. Returns 0; 1 for a null record, no read file, a bad count,
+   a mismatched component or no memory; 3, 4 or 5 when a component cannot
+   be read; 9 when a seek fails. */
+DGNXFER_API int DGNXget_complex_data(DgnxElem* record);
+
+/* Frees what DGNXget_complex_data hung on the record and sets the pointers
+   to null: poles, knots and weights of 27 and 24 and the boundaries of 24
+   (num_boundaries of them); the boundary-pointer array, the rule-line array
+   and the component records of 18 and 19 (num_components of them, with
+   their type 37 text values). Other types and null: nothing.
+   record in/out. */
+DGNXFER_API void DGNXfree_complex_data(DgnxElem* record);
+
+/* Writes a B-spline curve (27) or surface (24) record with all its
+   components at the current position of the current write file; each
+   component takes the record's level (with the complex bit), range,
+   graphic group, properties, symbology and attribute data. 27: a type 26
+   with the knots when num_knots is not 0, a type 21 with the poles, a type
+   28 with the weights when rational. 24: a type 26 with the u and v knots
+   when there are any, each boundary i (from 1) as type 25 elements of at
+   most 151 pairs numbered i (one element for an empty boundary), and per
+   row in v a type 21 with u_poles poles and, when rational, a type 28 with
+   their weights. Then the header's description words (words of the
+   components and the header past its word 19) are stored. Other types:
+   nothing written. The record is left unchanged.
+   record in. Returns 0; 1 for a null record, a negative count, an array
+   missing for its count, or a component that does not fit one element with
+   the attribute data (3-D: 124 poles, 2-D: 187, 375 values less the
+   attribute words), with nothing written; 6 when a write fails or without
+   a current write file (the description words are then not stored); 9
+   when the seek to store them fails. */
+DGNXFER_API int DGNXput_complex_data(DgnxElem* record);
+
+/* Whether a cell (type 2, properties bit 15 set) read by DGNXget_ele is a
+   grouped hole: its components, which lie after it over word 18 - words to
+   follow + 17 words, are a solid shape, ellipse, complex shape or B-spline
+   curve (flags bit 7) followed by one or more holes (properties bit 15 set),
+   none with properties bit 0x2000. The components are found as
+   DGNXget_complex_data finds them; the locate filter does not apply and the
+   read position is kept.
+   record in; count out (may be null): the number of components, 0 when
+   the answer is 0 after the walk (untouched for a null record, another
+   type or bit 15 clear). Returns 1 or 0. */
+DGNXFER_API int DGNXcellIsGroupedHole(const DgnxElem* record, int32_t* count);
+
 DGNXFER_END_DECLS
 
 #endif

@@ -72,6 +72,48 @@ TEST(VaxD, OutOfRangeGoesToZeroOrLargestAndDirtyZeroReadsZero) {
     EXPECT_NEAR(from_vaxd(largest), 1.7014118346046923e38, 1e23);
 }
 
+TEST(VaxD, ValuesFrom2To127OnGoToTheLargestOfTheirSign) {
+    // 2^127 needs VAX exponent 256: past the largest, which must not wrap
+    // into the sign; just below it the conversion is exact.
+    const Bytes8 largest = {0xFF, 0x7F, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+    Bytes8 negative = largest;
+    negative[1] = 0xFF;
+    const double two127 = std::ldexp(1.0, 127);
+    for (double v : {two127, 1.5 * two127, std::nextafter(2 * two127, 0.0)}) {
+        EXPECT_EQ(to_vaxd(v), largest) << v;
+        EXPECT_EQ(to_vaxd(-v), negative) << v;
+    }
+    const double below = std::nextafter(two127, 0.0);
+    EXPECT_EQ(to_vaxd(below), (Bytes8{0xFF, 0x7F, 0xFF, 0xFF, 0xFF, 0xFF, 0xF8, 0xFF}));
+    EXPECT_EQ(from_vaxd(to_vaxd(below)), below);
+    EXPECT_EQ(from_vaxd(to_vaxd(-below)), -below);
+}
+
+TEST(VaxF, ExponentsOneAndTwoReadAsSubnormalSingles) {
+    // A VAX F value is 0.1f x 2^(e - 128): exponents 1 and 2 lie below the
+    // normal singles (a plain exponent shift would wrap). Exact where the
+    // subnormal holds the fraction, else rounded to nearest, ties to even.
+    const struct {
+        std::array<uint8_t, 4> b;
+        float v;
+    } cases[] = {
+        {{0x80, 0x00, 0x00, 0x00}, std::ldexp(1.0f, -128)},
+        {{0x80, 0x80, 0x00, 0x00}, -std::ldexp(1.0f, -128)},
+        {{0xC0, 0x00, 0x00, 0x00}, std::ldexp(1.5f, -128)},
+        {{0x00, 0x01, 0x00, 0x00}, std::ldexp(1.0f, -127)},
+        {{0x00, 0x81, 0x00, 0x00}, -std::ldexp(1.0f, -127)},
+        {{0x00, 0x01, 0x02, 0x00}, std::ldexp(1.0f, -127) + std::ldexp(1.0f, -149)},
+        {{0x00, 0x01, 0x01, 0x00}, std::ldexp(1.0f, -127)},  // half a step: to even
+        {{0x7F, 0x01, 0xFF, 0xFF}, std::ldexp(1.0f, -126)},  // rounds up to the first normal
+        {{0x80, 0x01, 0x00, 0x00}, std::ldexp(1.0f, -126)},  // exponent 3: the first normal
+    };
+    for (const auto& c : cases) {
+        float back = -1;
+        EXPECT_EQ(UTFVaxTo32(1, c.b.data(), &back), 0);
+        EXPECT_EQ(back, c.v) << int(c.b[0]) << " " << int(c.b[1]) << " " << int(c.b[2]);
+    }
+}
+
 TEST(VaxF, BytePatternsRoundTripAndRange) {
     const struct {
         float v;

@@ -1,66 +1,14 @@
 // Design files we write from GDAL's seed files, read by GDAL's DGN reader
 // (read_with_gdal.py), hold what we wrote; GDAL's own files read and
 // written again equal the originals.
-#include "write_helpers.h"
+#include "gdal_reader.h"
 
 #include <cmath>
 #include <cstring>
-#include <map>
-#include <sstream>
 
 using namespace dgntest;
 
 namespace {
-
-struct GdalFeature {
-    int type = 0, level = 0, group = 0, color = 0, weight = 0, style = 0;
-    std::vector<double> pts;
-    std::string rgb, fill, text;
-    std::vector<uint16_t> ulink;
-};
-
-std::map<int, GdalFeature> read_with_gdal(const std::string& path) {
-    std::map<int, GdalFeature> out;
-    const std::string cmd = std::string(DGNXFER_GDAL_PYTHON) + " " + DGNXFER_GDAL_READER + " " + path;
-    FILE* pipe = popen(cmd.c_str(), "r");
-    if (!pipe) return out;
-    std::string all;
-    char buf[4096];
-    for (size_t n; (n = std::fread(buf, 1, sizeof buf, pipe)) > 0;)
-        all.append(buf, n);
-    pclose(pipe);
-    std::istringstream lines(all);
-    std::string line;
-    while (std::getline(lines, line)) {
-        std::istringstream s(line);
-        std::string tag;
-        int fid = 0;
-        s >> tag >> fid;
-        GdalFeature& f = out[fid];
-        if (tag == "F") {
-            int n = 0;
-            s >> f.type >> f.level >> f.group >> f.color >> f.weight >> f.style >> n;
-            f.pts.resize(size_t(3 * n));
-            for (double& v : f.pts)
-                s >> v;
-        } else if (tag == "C") {
-            s >> f.rgb;
-        } else if (tag == "B") {
-            s >> f.fill;
-        } else if (tag == "T") {
-            std::getline(s, f.text);
-            f.text = f.text.substr(1);
-        } else if (tag == "U") {
-            for (std::string w; s >> w;)
-                f.ulink.push_back(uint16_t(std::stoul(w, nullptr, 16)));
-        }
-    }
-    return out;
-}
-
-std::string gdal_seed(int dim) {
-    return std::string(DGNXFER_GDAL_SEEDS) + (dim == 3 ? "/seed_3d.dgn" : "/seed_2d.dgn");
-}
 
 // What we wrote as one feature, for comparison with what GDAL reads.
 struct Expected {

@@ -9,6 +9,10 @@ import sys
 
 from osgeo import gdal, ogr
 
+sys.dont_write_bytecode = True  # nothing written beside the sources
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "testsupport"))
+from gdal_points import coords, fmt_points  # noqa: E402
+
 gdal.UseExceptions()
 
 # (level, graphic group, colour, weight, style, geometry WKT or text)
@@ -31,20 +35,6 @@ FEATURES_2D = [
     (4, 5, 14, 1, 0, "POLYGON ((0 0, 40 0, 40 40, 0 40, 0 0), (5 5, 10 5, 10 10, 5 5))"),
     (9, 0, 15, 0, 0, ("Flat", "LABEL(t:\"Flat\",s:3g,a:45)", "POINT (12 -4)")),
 ]
-
-
-def coords(geom):
-    pts = []
-    for i in range(geom.GetPointCount()):
-        p = geom.GetPoint(i)
-        pts.append((p[0], p[1], p[2] if len(p) > 2 else 0.0))
-    for j in range(geom.GetGeometryCount()):
-        pts.extend(coords(geom.GetGeometryRef(j)))
-    return pts
-
-
-def fmt_points(pts):
-    return " ".join("%.17g %.17g %.17g" % p for p in pts)
 
 
 def write(path, seed, three_d, features):

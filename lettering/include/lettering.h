@@ -1,6 +1,10 @@
 // GUserText: user-visible text held as UTF-16, converted to and from code
 // pages only at its edges. Clients create the objects themselves, so the
 // layout (text, type-cast copy, length, capacity) is part of the interface.
+// Every member that needs memory throws GMemoryException when none is left;
+// the object stays sound and destructible, with the text it had (after
+// ReadFromStream: empty).
+// Code pages are the platform's numbers, 0 the ANSI page.
 #pragma once
 
 #include "sorrelin/com/objidl.h"

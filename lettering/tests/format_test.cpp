@@ -37,7 +37,8 @@ struct Formats : ::testing::Test {
         script += "STRING 40 \"" + std::string(600, 'x') + "\"\n";
         script += "STRING 41 \"%1$s" + std::string(690, '.') + "\"\n";
         std::string euros;
-        for (int i = 0; i < 600; ++i) euros += "\xE2\x82\xAC";
+        for (int i = 0; i < 600; ++i)
+            euros += "\xE2\x82\xAC";
         script += "STRING 42 \"" + euros + "\"\n";
         module = resources("formats", script);
     }

@@ -52,11 +52,11 @@ template <bool HOM> void eval_array(const BScurve* cv, const double* params, int
 }
 
 SPLINEMATH_HOT void eval_points(const BScurve* cv, const double* params, int32_t count, double* out) {
-    eval_array<false>(cv, params, count, out);
+    SPLINEMATH_HOT_RETURN(eval_array<false>(cv, params, count, out));
 }
 
 SPLINEMATH_HOT void eval_homogeneous(const BScurve* cv, const double* params, int32_t count, double* out) {
-    eval_array<true>(cv, params, count, out);
+    SPLINEMATH_HOT_RETURN(eval_array<true>(cv, params, count, out));
 }
 
 // Walks the spans of an ascending parameter array as BSfndspnarr does and

@@ -65,8 +65,10 @@ const char* const kBasisName[3] = {"BSmansf0", "BSmansf1", "BSmansf2"};
 
 namespace splinemath::detail {
 
-SPLINEMATH_HOT int32_t eval_in_span(int d, int32_t k, const double* poles, const double* w, const double* t,
-                                    int32_t s, double u, double* out) {
+namespace {
+
+inline int32_t eval_in_span_body(int d, int32_t k, const double* poles, const double* w, const double* t,
+                                 int32_t s, double u, double* out) {
     const double zt = zero_tol();
     if (d == 0) return (k < 1 || k > kMaxBasisOrder) ? 2 : eval_span_k<0>(k, poles, w, t, s, u, zt * zt, out);
     if (k > kMaxOrder || k < 1) return 2;
@@ -77,6 +79,13 @@ SPLINEMATH_HOT int32_t eval_in_span(int d, int32_t k, const double* poles, const
     // with the zero basis term.
     if (k == 2) return eval_span<2, 2>(k, poles, w, t, s, u, zt, out);
     return eval_span_k<2>(k, poles, w, t, s, u, zt, out);
+}
+
+} // namespace
+
+SPLINEMATH_HOT int32_t eval_in_span(int d, int32_t k, const double* poles, const double* w, const double* t,
+                                    int32_t s, double u, double* out) {
+    SPLINEMATH_HOT_RETURN(eval_in_span_body(d, k, poles, w, t, s, u, out));
 }
 
 int32_t cveval_in_span(int d, int32_t k, const double* poles, const double* w, const double* t, int32_t s,

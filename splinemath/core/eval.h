@@ -17,9 +17,41 @@
 // Entry points of the hot paths: flattened so that a whole evaluation is one
 // function, and built once more for AVX, whose three-operand forms save the
 // register copies of the recursions (same operations, so the same results).
+// An entry is marked SPLINEMATH_HOT and returns through SPLINEMATH_HOT_RETURN.
+// clang multiversions neither a flattened function nor a template, so there
+// the two builds are lambdas and the entry picks one by the processor.
+#if defined(__clang__) && !defined(SPLINEMATH_ONE_BUILD)
+#define SPLINEMATH_HOT
+#define SPLINEMATH_HOT_RETURN(...)                                                                          \
+    if (::splinemath::detail::kHaveAvx)                                                                     \
+        return [&]() __attribute__((flatten, target("avx"))) { return __VA_ARGS__; }();                    \
+    return [&]() __attribute__((flatten)) { return __VA_ARGS__; }()
+// clang's flatten inlines only the calls written in the entry itself, so
+// there the kernels between these two marks are inlined wherever called.
+#define SPLINEMATH_KERNELS_BEGIN _Pragma("clang attribute push(__attribute__((always_inline)), apply_to = function)")
+#define SPLINEMATH_KERNELS_END _Pragma("clang attribute pop")
+#elif defined(__clang__)
+// One plain build of each entry (the fuzz build, where compile time counts).
+#define SPLINEMATH_HOT
+#define SPLINEMATH_HOT_RETURN(...) return __VA_ARGS__
+#define SPLINEMATH_KERNELS_BEGIN
+#define SPLINEMATH_KERNELS_END
+#else
 #define SPLINEMATH_HOT __attribute__((flatten, target_clones("avx", "default")))
+#define SPLINEMATH_HOT_RETURN(...) return __VA_ARGS__
+#define SPLINEMATH_KERNELS_BEGIN
+#define SPLINEMATH_KERNELS_END
+#endif
+
+SPLINEMATH_KERNELS_BEGIN
 
 namespace splinemath::detail {
+
+#if defined(__clang__) && !defined(SPLINEMATH_ONE_BUILD)
+// Read before its initialisation (from another library's constructor), it
+// is false: the plain build, with the same results.
+inline const bool kHaveAvx = __builtin_cpu_supports("avx");
+#endif
 
 inline constexpr int kMaxOrder = 16;       // orders of the derivative evaluators
 inline constexpr int kMaxBasisOrder = 100; // orders of the value-only basis
@@ -109,8 +141,9 @@ inline int32_t basis(int kr, const double* t, int32_t s, double u, double lim, d
     if constexpr (CHECK) {
         if (!(std::fabs(t[s + 1] - t[s]) >= lim)) return -2;
     }
-    // Distances of u to the knots on either side, shared by every degree.
-    double left[CAP], right[CAP];
+    // Distances of u to the knots on either side, shared by every degree
+    // (order 1 reads none; its two entries only keep the bounds warning quiet).
+    double left[CAP > 1 ? CAP : 2], right[CAP > 1 ? CAP : 2];
     if constexpr (!POLAR) {
         SPLINEMATH_UNROLL
         for (int i = 1; i <= p; ++i) {
@@ -372,3 +405,5 @@ inline void rational_derivs(int n, double (*rows)[4]) {
 }
 
 } // namespace splinemath::detail
+
+SPLINEMATH_KERNELS_END

@@ -171,7 +171,7 @@ inline int32_t kernel_body(const BSsurface* sf, double u, double v, int32_t su, 
 template <int D, int K>
 SPLINEMATH_HOT int32_t hot_kernel(const BSsurface* sf, double u, double v, int32_t su, int32_t sv,
                                   double* out, const char** inner) {
-    return kernel_body<D, K>(sf, u, v, su, sv, out, inner);
+    SPLINEMATH_HOT_RETURN(kernel_body<D, K>(sf, u, v, su, sv, out, inner));
 }
 
 const char kFindSpan[] = "BSfindspn";

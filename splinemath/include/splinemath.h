@@ -40,4 +40,10 @@
 #include "splinemath/bs_conics.h"
 #include "splinemath/bs_stroke.h"
 #include "splinemath/bs_point_in.h"
+#include "splinemath/bs_rangetree.h"
+#include "splinemath/bs_intresult.h"
+#include "splinemath/bs_segments.h"
+#include "splinemath/bs_linestrings.h"
+#include "splinemath/bs_lineprims.h"
+#include "splinemath/bs_planeint.h"
 #endif

@@ -165,6 +165,39 @@ TEST(CurveEval, TwoSidedFlagFollowsTheKnotMultiplicity) {
     }
 }
 
+TEST(CurveEval, SpanSearchFailuresAreTracedUnderBSfindspnOnEveryPath) {
+    // A NaN parameter (-2) and an active range that runs backwards (-11):
+    // the span search fails in the low-derivative evaluators, in BScveval_b
+    // and in BScveval's path through it for three derivatives or more.
+    std::vector<double> knots = {0, 0, 0, 0, 1, 2, 2, 2, 2};
+    std::vector<double> backwards = {0, 0, 0, 3, 1, 1, 1, 1, 1};
+    std::vector<double> poles(15, 1.0);
+    const struct {
+        std::vector<double>* knots;
+        double u;
+        int32_t rc;
+    } searches[] = {{&knots, std::nan(""), -2}, {&backwards, 0.5, -11}};
+    double out[3 * 16], right[3 * 16];
+    for (const auto& c : searches) {
+        BScurve cv = make_curve(4, *c.knots, poles, nullptr);
+        for (int32_t n : {0, 2, 3, 7}) {
+            int32_t rc = 0;
+            BSdbginit();
+            BScveval(&cv, c.u, n, out, &rc);
+            EXPECT_EQ(rc, c.rc) << n;
+            EXPECT_EQ(trace(), n >= 3 ? (std::vector<std::string>{"BSfindspn", "BScveval_b", "BScveval"})
+                                      : (std::vector<std::string>{"BSfindspn", "BScveval"}))
+                << n;
+            BSboolean two_sided = FALSE;
+            BSdbginit();
+            EXPECT_FALSE(BScveval_b(&rc, &cv, &c.u, &n, nullptr, &two_sided, out, right));
+            EXPECT_EQ(rc, c.rc) << n;
+            EXPECT_EQ(trace(), (std::vector<std::string>{"BSfindspn", "BScveval_b"})) << n;
+        }
+    }
+    BSdbginit();
+}
+
 TEST(CurveEval, BadDerivativeCountsAndVanishingDenominatorsAreLoggedPerLevel) {
     std::vector<double> knots = {0, 0, 0, 0, 1, 2, 2, 2, 2};
     std::vector<double> poles(15, 1.0);

@@ -74,6 +74,44 @@ TEST(GuardedBlocks, ReallocKeepsContentsAndRelists) {
     EXPECT_EQ(BSdbgralloc(nullptr, 0), nullptr);
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kReallocMoves = true; // AddressSanitizer's realloc always moves the block
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kReallocMoves = true;
+#else
+constexpr bool kReallocMoves = false;
+#endif
+#else
+constexpr bool kReallocMoves = false;
+#endif
+
+TEST(GuardedBlocks, InPlaceShrinkAndGrowMoveTheRearGuard) {
+    // glibc shrinks a block where it lies and grows it back into the space
+    // just given up; the recorded size must follow, or the checks look for
+    // the rear guard at the old end.
+    auto* p = static_cast<unsigned char*>(BSdbgralloc(nullptr, 65536));
+    ASSERT_NE(p, nullptr);
+    std::memset(p, 0x5A, 65536);
+    auto* small = static_cast<unsigned char*>(BSdbgralloc(p, 2048));
+    ASSERT_NE(small, nullptr);
+    if (!kReallocMoves) {
+        EXPECT_EQ(small, p) << "the shrink moved the block";
+    }
+    auto* grown = static_cast<unsigned char*>(BSdbgralloc(small, 32768));
+    ASSERT_NE(grown, nullptr);
+    if (!kReallocMoves) {
+        EXPECT_EQ(grown, small) << "the growth moved the block";
+    }
+    for (int i = 0; i < 2048; ++i)
+        ASSERT_EQ(grown[i], 0x5A) << i;
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(raw(grown)[16 + 32768 + i], 'e');
+    EXPECT_EQ(capture_stdout([&] { BSchkmem1(grown); }), " *** allocated memory not scratched ***\n");
+    EXPECT_EQ(splinemath_test::damaged_blocks(), "");
+    BSdbgfree(grown); // checks the guards at the recorded size
+}
+
 TEST(GuardedBlocks, NegativeReallocWarnsAtEveryLevel) {
     for (int level : {20, 0}) {
         BSdbglev = level;

@@ -591,6 +591,25 @@ TEST(Reparam, RestartOfAClosedCurveInPlaceGrowsItsArrays) {
     expect_follows(cv.get(), 0, 1, ref.get(), around(0.2, 1.0));
 }
 
+TEST(Closure, SplitPiecesCloseByTheSquaredDistanceTolerance) {
+    // A polyline split where it has come back near its start: the left
+    // piece's ends 1e-4 apart (squared 1e-8, between dist_sqtol 1e-12 and
+    // dist_tol 1e-6) stay open; 1e-7 apart (squared 1e-14) close.
+    for (auto [gap, closed] : {std::pair{1e-4, 0}, std::pair{1e-7, 1}}) {
+        OwnedCurve cv(2, {0, 0, 1, 2, 3, 4, 4}, {0, 0, 0, 1, 0, 0, 1, 1, 0, gap, 0, 0, 5, 5, 5});
+        OwnedCurve left(2, 5, false), right(2, 5, false);
+        int32_t rc = -1;
+        const double u = 3.0;
+        const BSboolean planar = FALSE;
+        ASSERT_TRUE(BScvsplit(&rc, cv.get(), &u, left.get(), right.get(), &planar)) << gap;
+        ASSERT_EQ(left->num_poles, 4) << gap;
+        EXPECT_EQ(left->phy_closed, closed) << gap;
+        EXPECT_EQ(right->phy_closed, 0) << gap;
+        const Point first = point_at(left.get(), 0), last = point_at(left.get(), 3);
+        EXPECT_EQ(distance(first, last) == 0.0, closed == 1) << gap; // closed means made exact
+    }
+}
+
 TEST(Closure, NearlyMeetingEndsAreClosedAndMadeExact) {
     struct Case {
         double offset;

@@ -82,15 +82,21 @@ uint16_t decode_with(iconv_t cd, const char* in, size_t n) {
     return u;
 }
 
+// The page's tables, or null when this machine's iconv lacks the page
+// (it is then refused like an unknown one).
 Tables* build(const PageInfo& info) {
+    iconv_t dec = iconv_open("UTF-16LE", info.iconv_name);
+    iconv_t enc = iconv_open(info.iconv_name, "UTF-16LE");
+    if (dec == reinterpret_cast<iconv_t>(-1) || enc == reinterpret_cast<iconv_t>(-1)) {
+        if (dec != reinterpret_cast<iconv_t>(-1)) iconv_close(dec);
+        if (enc != reinterpret_cast<iconv_t>(-1)) iconv_close(enc);
+        return nullptr;
+    }
     auto* t = new Tables; // kept for the process
     for (int r = 0; r < 2; ++r)
         if (info.lead_first[r])
             for (int b = info.lead_first[r]; b <= info.lead_last[r]; ++b)
                 t->lead[b] = true;
-    iconv_t dec = iconv_open("UTF-16LE", info.iconv_name);
-    iconv_t enc = iconv_open(info.iconv_name, "UTF-16LE");
-    if (dec == reinterpret_cast<iconv_t>(-1) || enc == reinterpret_cast<iconv_t>(-1)) std::abort();
     for (int b = 0; b < 256; ++b) {
         char c = static_cast<char>(b);
         t->single[b] = t->lead[b] ? kNone : decode_with(dec, &c, 1);
@@ -194,7 +200,7 @@ bool resolve(UINT id, Page& page) {
     const size_t i = static_cast<size_t>(info - kPages);
     std::call_once(once[i], [&] { tables[i] = build(*info); });
     page.tables = tables[i];
-    return true;
+    return page.tables != nullptr;
 }
 
 // Where converted output goes: counted only, or written within a capacity.

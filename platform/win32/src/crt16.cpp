@@ -26,21 +26,40 @@ int test(unsigned short c, int (*f)(wint_t, locale_t)) {
     return surrogate(c) ? 0 : f(c, c_utf8()) != 0;
 }
 
-// The text as wchar_t, pairs joined; lone surrogates kept as they are.
-std::wstring widen(const WCHAR* s, bool lower) {
-    std::wstring w;
-    for (; *s; ++s) {
-        wchar_t c = *s;
-        if (*s >= 0xD800 && *s <= 0xDBFF && s[1] >= 0xDC00 && s[1] <= 0xDFFF) {
-            c = static_cast<wchar_t>(0x10000 + ((*s - 0xD800) << 10) + (s[1] - 0xDC00));
-            ++s;
-        } else if (lower) {
-            c = crt16::towlower(*s);
+// The text as wchar_t, pairs joined, lone surrogates kept as they are; on
+// the stack when short, since collation runs in sorts.
+class Wide {
+  public:
+    Wide(const WCHAR* s, bool lower) {
+        size_t n = 0;
+        while (s[n])
+            ++n;
+        wchar_t* out = small_;
+        if (n >= sizeof small_ / sizeof small_[0]) {
+            big_.resize(n + 1);
+            out = big_.data();
         }
-        w += c;
+        size_t k = 0;
+        for (; *s; ++s) {
+            wchar_t c = *s;
+            if (*s >= 0xD800 && *s <= 0xDBFF && s[1] >= 0xDC00 && s[1] <= 0xDFFF) {
+                c = static_cast<wchar_t>(0x10000 + ((*s - 0xD800) << 10) + (s[1] - 0xDC00));
+                ++s;
+            } else if (lower) {
+                c = crt16::towlower(*s);
+            }
+            out[k++] = c;
+        }
+        out[k] = 0;
+        p_ = out;
     }
-    return w;
-}
+    const wchar_t* get() const { return p_; }
+
+  private:
+    wchar_t small_[128];
+    std::wstring big_;
+    const wchar_t* p_;
+};
 
 } // namespace
 
@@ -99,11 +118,11 @@ size_t wcsspn(const WCHAR* s, const WCHAR* set) {
 }
 
 int wcscoll(const WCHAR* a, const WCHAR* b) {
-    return std::wcscoll(widen(a, false).c_str(), widen(b, false).c_str());
+    return std::wcscoll(Wide(a, false).get(), Wide(b, false).get());
 }
 
 int _wcsicoll(const WCHAR* a, const WCHAR* b) {
-    return std::wcscoll(widen(a, true).c_str(), widen(b, true).c_str());
+    return std::wcscoll(Wide(a, true).get(), Wide(b, true).get());
 }
 
 int iswalnum(unsigned short c) {

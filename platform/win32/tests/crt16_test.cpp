@@ -80,6 +80,11 @@ TEST(Crt16, StringFunctionsAgreeWithGlibc) {
             EXPECT_EQ((mine > 0) - (mine < 0), (theirs > 0) - (theirs < 0)) << loc;
         }
     }
+    // Texts longer than what is widened on the stack.
+    std::setlocale(LC_COLLATE, "C.UTF-8");
+    const std::u16string long_a = std::u16string(300, u'x') + u"a", long_b = std::u16string(300, u'x') + u"b";
+    EXPECT_LT(crt16::wcscoll(w(long_a), w(long_b)), 0);
+    EXPECT_EQ(crt16::_wcsicoll(w(long_a), w(std::u16string(300, u'X') + u"A")), 0);
     std::setlocale(LC_COLLATE, "C");
     EXPECT_EQ(crt16::_wcsicoll(w(u"ABC\u00C9"), w(u"abc\u00E9")), 0);
     // A supplementary character collates as one code point.

@@ -3,5 +3,6 @@
 #include "exported_classes.h"
 
 TEST(ExportedInterface, DynamicSymbolsEqualDeclaredNames) {
-    sorrelin_test::expect_exports_equal_interface(WIN32_LIBRARY_FILE, WIN32_INCLUDE_DIR, "SORRELIN_WIN32_API");
+    sorrelin_test::expect_exports_equal_interface(WIN32_LIBRARY_FILE, WIN32_INCLUDE_DIR,
+                                                  "SORRELIN_WIN32_API");
 }

@@ -3,6 +3,7 @@
 #include "test_util.h"
 
 #include <csignal>
+#include <random>
 #include <cstdio>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -292,4 +293,49 @@ TEST_F(Registry, NewStoreFileIsPrivate) {
     struct stat st;
     ASSERT_EQ(::stat(path.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+TEST_F(Registry, DamagedStoresAreRefusedOrReadSafely) {
+    for (int i = 0; i < 20; ++i) {
+        HKEY k = create(HKEY_CURRENT_USER, ("Fuzz\\K" + std::to_string(i)).c_str());
+        set_text(k, "v", std::string(50 + i, 'x'));
+        RegCloseKey(k);
+    }
+    const std::string good = scratch("good.db");
+    setenv("SORRELIN_REGISTRY", good.c_str(), 1);
+    ASSERT_EQ(SorrelinReopenRegistry(), ERROR_SUCCESS); // closes the first store, folding in its log
+    std::filesystem::copy_file(path, good, std::filesystem::copy_options::overwrite_existing);
+    const std::string bytes = read_file(good);
+    std::mt19937 rng(5);
+    const std::string damaged = scratch("damaged.db");
+    for (int round = 0; round < 120; ++round) {
+        std::string s = bytes;
+        for (int n = 1 + static_cast<int>(rng() % 8); n; --n)
+            s[rng() % s.size()] = static_cast<char>(rng());
+        if (rng() % 6 == 0) s.resize(rng() % s.size());
+        for (const char* suffix : {"", "-wal", "-shm"})
+            std::filesystem::remove(damaged + suffix);
+        write_file(damaged, s);
+        setenv("SORRELIN_REGISTRY", damaged.c_str(), 1);
+        const LONG opened = SorrelinReopenRegistry();
+        if (opened != ERROR_SUCCESS) {
+            EXPECT_TRUE(opened == ERROR_REGISTRY_CORRUPT || opened == ERROR_REGISTRY_IO_FAILED) << opened;
+            if (opened == ERROR_REGISTRY_CORRUPT) {
+                EXPECT_EQ(read_file(damaged), s); // refused and untouched
+            }
+            continue;
+        }
+        for (int i = 0; i < 20; ++i) {
+            HKEY k;
+            if (RegOpenKeyExA(HKEY_CURRENT_USER, ("Fuzz\\K" + std::to_string(i)).c_str(), 0, KEY_READ, &k))
+                continue;
+            char data[128];
+            DWORD size = sizeof data;
+            RegQueryValueExA(k, "v", nullptr, nullptr, reinterpret_cast<BYTE*>(data), &size);
+            EXPECT_LE(size, sizeof data);
+            RegCloseKey(k);
+        }
+    }
+    setenv("SORRELIN_REGISTRY", path.c_str(), 1);
+    EXPECT_EQ(SorrelinReopenRegistry(), ERROR_SUCCESS);
 }

@@ -1,0 +1,64 @@
+// Writes the seed corpora of the platform layer's readers into the folder
+// given: platform_seeds resources|registry <dir>.
+#include "resource_format.h"
+
+#include "sorrelin/win32.h"
+#include "sorrelin/win32/testing.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace {
+
+void resources(const std::string& dir) {
+    namespace rf = sorrelin_win32::resfile;
+    rf::Resources none, one, many;
+    rf::add_string(one, 1, u"one");
+    for (uint32_t id = 0; id < 200; id += 7)
+        rf::add_string(many, id, std::u16string(id % 40 + 1, u'\u00E9'));
+    rf::add_string(many, 600, std::u16string(600, u'x'));
+    many[{2, 1}] = {1, 2, 3, 4}; // a resource of another type
+    int n = 0;
+    for (const auto* r : {&none, &one, &many}) {
+        const auto bytes = rf::write(*r);
+        std::ofstream(dir + "/resources" + std::to_string(n++) + ".vlt", std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+}
+
+void registry(const std::string& dir) {
+    const std::string path = dir + "/store.db";
+    setenv("SORRELIN_REGISTRY", path.c_str(), 1);
+    if (SorrelinReopenRegistry() != ERROR_SUCCESS) std::exit(1);
+    HKEY k;
+    if (RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Seed", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k,
+                        nullptr))
+        std::exit(1);
+    const char text[] = "seed value";
+    RegSetValueExA(k, "Text", 0, REG_SZ, reinterpret_cast<const BYTE*>(text), sizeof text);
+    RegCloseKey(k);
+    // Closing the store folds its log into the file: the seed is the file alone.
+    unsetenv("SORRELIN_REGISTRY");
+    setenv("SORRELIN_REGISTRY", (dir + "/.scratch.db").c_str(), 1);
+    SorrelinReopenRegistry();
+    for (const char* f :
+         {"/.scratch.db", "/.scratch.db-wal", "/.scratch.db-shm", "/store.db-wal", "/store.db-shm"})
+        std::filesystem::remove(dir + f);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 3) return 2;
+    const std::string what = argv[1];
+    if (what == "resources")
+        resources(argv[2]);
+    else if (what == "registry")
+        registry(argv[2]);
+    else
+        return 2;
+    return 0;
+}

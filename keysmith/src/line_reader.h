@@ -1,0 +1,26 @@
+// Lines of a script file as text files read on the platform: CR LF reads as
+// LF, and a UTF-8 byte-order mark at the start of the file is skipped.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+namespace keysmith {
+
+class LineReader {
+  public:
+    enum class Result { Line, End, Error };
+
+    explicit LineReader(FILE* in) : in_(in) {}
+
+    // The next line with its line end, if any, into line. tooLong tells a
+    // line of more than maxChars characters before its line end; it is
+    // read whole all the same.
+    Result Next(std::string& line, bool& tooLong, std::size_t maxChars);
+
+  private:
+    FILE* in_;
+    bool first_ = true;
+};
+
+} // namespace keysmith
