@@ -2,6 +2,7 @@
 // enumerators, and the pool that recycles a point's connection enumerators.
 #include "classmill_connect.h"
 
+#include "com_object.h"
 #include "sorrelin/com/hresults.h"
 
 #include <cstring>
@@ -39,7 +40,10 @@ HRESULT next(ULONG n, Item* items, ULONG* fetched, ULONG& cursor, ULONG count, c
 
 // ---- enumerator of connection points --------------------------------------
 
-class StdEnumConnectionPoints final : public IEnumConnectionPoints {
+class StdEnumConnectionPoints final
+    : public classmill::detail::Counted<StdEnumConnectionPoints, IEnumConnectionPoints> {
+    friend class classmill::detail::Counted<StdEnumConnectionPoints, IEnumConnectionPoints>;
+
   public:
     static StdEnumConnectionPoints* make(ULONG count, IConnectionPoint* const* points, ULONG cursor) {
         auto* e = new (std::nothrow) StdEnumConnectionPoints;
@@ -59,18 +63,7 @@ class StdEnumConnectionPoints final : public IEnumConnectionPoints {
     }
 
     HRESULT QueryInterface(REFIID iid, void** out) override {
-        if (!out) return E_INVALIDARG;
-        *out = nullptr;
-        if (!(iid == IID_IUnknown || iid == IID_IEnumConnectionPoints)) return E_NOINTERFACE;
-        *out = static_cast<IEnumConnectionPoints*>(this);
-        AddRef();
-        return S_OK;
-    }
-    ULONG AddRef() override { return ++refs_; }
-    ULONG Release() override {
-        const ULONG left = --refs_;
-        if (left == 0) delete this;
-        return left;
+        return answer(iid, out, {&IID_IEnumConnectionPoints});
     }
     HRESULT Next(ULONG n, IConnectionPoint** items, ULONG* fetched) override {
         return next(n, items, fetched, cursor_, count_, points_, [](IConnectionPoint* p) { return p; });
@@ -94,7 +87,6 @@ class StdEnumConnectionPoints final : public IEnumConnectionPoints {
             points_[i]->Release();
         delete[] points_;
     }
-    ULONG refs_ = 0;
     ULONG cursor_ = 0;
     ULONG count_ = 0;
     IConnectionPoint** points_ = nullptr;
@@ -104,7 +96,9 @@ class StdEnumConnectionPoints final : public IEnumConnectionPoints {
 
 class StdConnectionPoint;
 
-class StdEnumConnections final : public IEnumConnections {
+class StdEnumConnections final : public classmill::detail::Counted<StdEnumConnections, IEnumConnections> {
+    friend class classmill::detail::Counted<StdEnumConnections, IEnumConnections>;
+
   public:
     explicit StdEnumConnections(StdConnectionPoint* owner) : owner_(owner) {}
 
@@ -135,14 +129,8 @@ class StdEnumConnections final : public IEnumConnections {
     }
 
     HRESULT QueryInterface(REFIID iid, void** out) override {
-        if (!out) return E_INVALIDARG;
-        *out = nullptr;
-        if (!(iid == IID_IUnknown || iid == IID_IEnumConnections)) return E_NOINTERFACE;
-        *out = static_cast<IEnumConnections*>(this);
-        AddRef();
-        return S_OK;
+        return answer(iid, out, {&IID_IEnumConnections});
     }
-    ULONG AddRef() override { return ++refs_; }
     ULONG Release() override;
     HRESULT Next(ULONG n, CONNECTDATA* items, ULONG* fetched) override {
         return next(n, items, fetched, cursor_, count_, static_cast<const CONNECTDATA*>(data_),
@@ -160,7 +148,6 @@ class StdEnumConnections final : public IEnumConnections {
         delete[] data_;
     }
 
-    ULONG refs_ = 0;
     ULONG cursor_ = 0;
     ULONG capacity_ = 0;
     ULONG count_ = 0;

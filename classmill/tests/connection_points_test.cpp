@@ -4,6 +4,8 @@
 
 #include "sorrelin/com/hresults.h"
 
+#include "counted.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -28,17 +30,7 @@ struct Sink : IUnknown {
     ULONG Release() override { return --refs; }
 };
 
-// The object a container answers for, and a fake point of an interface.
-struct Counted : IUnknown {
-    ULONG refs = 1;
-    HRESULT QueryInterface(REFIID, void** out) override {
-        *out = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG AddRef() override { return ++refs; }
-    ULONG Release() override { return --refs; }
-};
-
+// A fake point of an interface.
 struct FakePoint : IConnectionPoint {
     ULONG refs = 1;
     IID iid;

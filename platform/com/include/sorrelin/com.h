@@ -6,5 +6,6 @@
 #include "com/hresults.h"
 #include "com/bstr.h"
 #include "com/connection.h"
+#include "com/classfactory.h"
 
 #endif
