@@ -1,4 +1,6 @@
 // Lines against infinite, bounded and partial cones.
+#include "support/trace.h"
+
 #include <gtest/gtest.h>
 #include <splinemath.h>
 
@@ -116,6 +118,8 @@ TEST(LineCone, EqualRadiiAreRefused) {
     k.alpha = 0.0;
     const Result res = xlncone(k, {-3, 0.2, 1}, {1, 0, 0});
     EXPECT_EQ(res.rc, BSINARG);
+    EXPECT_EQ(res.count, -1);
+    EXPECT_EQ(splinemath_test::trace_names(), std::vector<std::string>{"BSxlncone"});
 }
 
 // A quarter cone keeps only the crossing in its sweep.

@@ -1,4 +1,6 @@
 // Lines perpendicular and parallel to the axis of whole and partial tori.
+#include "support/trace.h"
+
 #include <gtest/gtest.h>
 #include <splinemath.h>
 
@@ -104,6 +106,7 @@ TEST(LineTorus, ObliqueAndDegenerateLinesAreRefused) {
     Result res = xlntorus(t, {-6, 0, 0}, {6, 0, 1});
     EXPECT_EQ(res.rc, 48);
     EXPECT_EQ(res.count, 0);
+    EXPECT_EQ(splinemath_test::trace_names(), std::vector<std::string>{"BSxlntorus"});
     res = xlntorus(t, {1, 1, 1}, {1, 1, 1 + 1e-7});
     EXPECT_EQ(res.rc, 8);
     res = xlntorus(t, {1, 1, 1}, {1, 1, 1});
