@@ -16,9 +16,6 @@ packages=(
   # OpenCASCADE: closed-form line/plane, line/sphere and circle/circle oracles (tests only)
   libocct-foundation-dev libocct-modeling-data-dev libocct-modeling-algorithms-dev
   gdal-bin python3-gdal python3-ezdxf
-  # Node for the independent DWG reader, which the tests install from npm
-  # into the build tree
-  nodejs npm
   # a comma-decimal locale for the locale-independence tests
   locales
   # the registry store of the Win32 layer, and the sqlite3 program its tests read it with
@@ -29,6 +26,11 @@ missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
+# Node for the independent DWG reader, which the tests install from npm into
+# the build tree; a machine whose Node already brings npm keeps its own.
+if ! command -v node >/dev/null || ! command -v npm >/dev/null; then
+  missing+=(nodejs npm)
+fi
 if [ ${#missing[@]} -gt 0 ]; then
   export DEBIAN_FRONTEND=noninteractive
   apt-get update
