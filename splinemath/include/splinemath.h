@@ -46,4 +46,5 @@
 #include "splinemath/bs_linestrings.h"
 #include "splinemath/bs_lineprims.h"
 #include "splinemath/bs_planeint.h"
+#include "splinemath/bs_spanint.h"
 #endif
