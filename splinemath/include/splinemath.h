@@ -47,4 +47,5 @@
 #include "splinemath/bs_lineprims.h"
 #include "splinemath/bs_planeint.h"
 #include "splinemath/bs_spanint.h"
+#include "splinemath/bs_bzint.h"
 #endif
