@@ -5,6 +5,8 @@
 #include "splinemath/bs_records.h"
 #include "splinemath/bs_tolerance.h"
 
+#include <cmath>
+
 namespace splinemath::detail {
 
 inline double tol(int index) {
@@ -29,6 +31,33 @@ inline double curve_ktol(const BScurve* cv, int32_t* rc) {
     double kt = 0.0;
     BScvkttol2(cv->order, cv->knots, cv->num_poles, cv->poles, cv->rational ? cv->weights : nullptr, &kt, rc);
     return kt;
+}
+
+// The circular arc that meets a chord of length L with the tangent cosine d
+// (the end tangent making the chosen angle with the chord): its turn theta
+// and radius R. A tangent turning back (d < 0) is taken as two arcs, each
+// over half the turn; back says so and the count is then doubled. False for
+// a chord along the tangents or square to them (|d| above 1 - angle_tol or
+// below angle_tol).
+inline bool chord_arc(double L, double d, double* theta, double* R, bool* back) {
+    const double a = std::fabs(d), at = tol(BSTOLANGLE);
+    if (a > 1.0 - at || a < at) return false;
+    *back = d < 0.0;
+    if (*back) {
+        *theta = 0.5 * (3.1415926535897932384626433832795 - std::acos(a));
+        L /= 2.0 * std::cos(*theta);
+    } else {
+        *theta = std::acos(a);
+    }
+    *R = L / (2.0 * std::sin(*theta));
+    return true;
+}
+
+// Points to insert so that an arc of turn theta and radius R (not below
+// chrdht_tol) stays within chrdht_tol of its chords.
+inline int32_t chord_height_count(double theta, double R) {
+    const double x = 1.1 * (theta / std::acos(1.0 - tol(BSTOLCHRDHT) / R) + 1.0);
+    return x < 1e8 ? static_cast<int32_t>(x) : 100000000;
 }
 
 } // namespace splinemath::detail

@@ -1,6 +1,7 @@
 // Chord-height stroking of curves: node parameters thinned where the curve
 // is flat, point counts per interval from the turning angle, doubled points
 // and midpoint refinement.
+#include "analysis/analysis_detail.h"
 #include "core/detail.h"
 #include "core/scratch.h"
 #include "core/vec.h"
@@ -19,7 +20,6 @@ using namespace splinemath::detail;
 
 namespace {
 
-constexpr double kPi = 3.1415926535897932384626433832795;
 
 long node_room(const BScurve* cv, int32_t density, bool add_ends) {
     return (static_cast<long>(cv->num_poles) - 1) * (static_cast<long>(density) + 1) + 3 + (add_ends ? 2 : 0);
@@ -197,7 +197,7 @@ void BSspnnumins(BScurve* curve, int32_t n, const double* params, int32_t* count
     *rc = 0;
     RcLog log(rc, "BSspnnumins");
     *max = 0;
-    const double at = BSparameters[BSTOLANGLE], ch = BSparameters[BSTOLCHRDHT];
+    const double ch = BSparameters[BSTOLCHRDHT];
     for (int32_t i = 0; i + 1 < n; ++i) {
         if (counts[i] == -1) continue;
         double d[12];
@@ -212,23 +212,12 @@ void BSspnnumins(BScurve* curve, int32_t n, const double* params, int32_t* count
         normalize3(u1);
         normalize3(e);
         const double c = std::min(dot3(e, u0), dot3(e, u1));
-        const double a = std::fabs(c);
         int32_t cnt = 0;
-        if (!(a > 1.0 - at) && !(a < at)) {
-            double theta;
-            const bool back = c < 0.0;
-            if (back) {
-                theta = 0.5 * (kPi - std::acos(a));
-                L /= 2.0 * std::cos(theta);
-            } else {
-                theta = std::acos(a);
-            }
-            const double R = L / (2.0 * std::sin(theta));
-            if (!(R < ch)) {
-                const double x = 1.1 * (theta / std::acos(1.0 - ch / R) + 1.0);
-                cnt = x < 1e8 ? static_cast<int32_t>(x) : 100000000;
-                if (back) cnt *= 2;
-            }
+        double theta = 0.0, R = 0.0;
+        bool back = false;
+        if (chord_arc(L, c, &theta, &R, &back) && !(R < ch)) {
+            cnt = chord_height_count(theta, R);
+            if (back) cnt *= 2;
         }
         counts[i] = cnt;
         *max = std::max(*max, cnt);
