@@ -51,6 +51,8 @@
 #include "splinemath/bs_linestrings.h"
 #include "splinemath/bs_lineprims.h"
 #include "splinemath/bs_planeint.h"
+#include "splinemath/bs_link.h"
+#include "splinemath/bs_geomarc.h"
 #include "splinemath/bs_spanint.h"
 #include "splinemath/bs_bzint.h"
 #endif
