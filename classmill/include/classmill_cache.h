@@ -7,6 +7,7 @@
 
 #include "classmill_api.h"
 #include "sorrelin/com/activation.h"
+#include "sorrelin/com/classfactory.h"
 #include "sorrelin/win32/registry.h"
 
 CLASSMILL_BEGIN_DECLS
