@@ -7,5 +7,6 @@
 #include "com/bstr.h"
 #include "com/connection.h"
 #include "com/classfactory.h"
+#include "com/activation.h"
 
 #endif
