@@ -1,6 +1,6 @@
-// The DXF reader on any bytes: open (the whole parse), the header, every
-// table, every block with its chains, every entity chain in order and then
-// by id, close.
+// The DXF reader (and the DWG one, from DWG seeds) on any bytes: open (the
+// whole parse), the header, every table, every block with its chains, every
+// entity chain in order and then by id, close.
 #include "fuzz_input.h"
 
 #include <cadxfer.h>

@@ -16,6 +16,9 @@ packages=(
   # OpenCASCADE: closed-form line/plane, line/sphere and circle/circle oracles (tests only)
   libocct-foundation-dev libocct-modeling-data-dev libocct-modeling-algorithms-dev
   gdal-bin python3-gdal python3-ezdxf
+  # Node for the independent DWG reader, which the tests install from npm
+  # into the build tree
+  nodejs npm
   # a comma-decimal locale for the locale-independence tests
   locales
   # the registry store of the Win32 layer, and the sqlite3 program its tests read it with

@@ -51,4 +51,6 @@
 #include "splinemath/bs_linestrings.h"
 #include "splinemath/bs_lineprims.h"
 #include "splinemath/bs_planeint.h"
+#include "splinemath/bs_link.h"
+#include "splinemath/bs_geomarc.h"
 #endif

@@ -330,17 +330,14 @@ int32_t adk_rd_open(const char* path, AdkHeaderVars* hdr) {
             set_error(std::string("cannot read ") + path);
             return 0;
         }
-        if (looks_like_dwg(data)) {
-            set_error(k.dwg_reader ? "DWG files are not read yet" : "no DWG reader installed");
-            return 0;
-        }
-        if (!k.dxf_reader) {
-            set_error("no DXF reader installed");
+        bool dwg = looks_like_dwg(data);
+        if (dwg ? !k.dwg_reader : !k.dxf_reader) {
+            set_error(dwg ? "no DWG reader installed" : "no DXF reader installed");
             return 0;
         }
         auto f = std::make_unique<ReadFile>();
         std::string reason;
-        if (!read_dxf(data, f->d, reason)) {
+        if (!(dwg ? read_dwg(data, f->d, reason) : read_dxf(data, f->d, reason))) {
             set_error(reason);
             return 0;
         }

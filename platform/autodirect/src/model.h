@@ -87,6 +87,10 @@ struct Drawing {
 // Fills out from a DXF file's bytes; false with a reason when malformed.
 bool read_dxf(std::string_view data, Drawing& out, std::string& reason);
 
+// Fills out from an AC1009 DWG file's bytes; false with a reason when the
+// file is damaged or of another version.
+bool read_dwg(std::string_view data, Drawing& out, std::string& reason);
+
 // Gives every entity its id (from 1: the blocks' entities, then the entity
 // section's) and its layer's and line type's table positions. Every reader
 // calls it last.

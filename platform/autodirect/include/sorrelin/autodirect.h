@@ -32,8 +32,7 @@ SORRELIN_AUTODIRECT_API void adk_stop(void);
 /* 1 while the kit runs, else 0. */
 SORRELIN_AUTODIRECT_API int adk_running(void);
 
-/* Install the readers (both serve every later open; a DWG file is refused
-   still) and choose the writer of the next created file: DXF with its output
+/* Install the readers (both serve every later open) and choose the writer of the next created file: DXF with its output
    options binary (0: text, the only form written), digits after the decimal
    point (0-16) and handles (1), or DWG: the writer registered with
    adk_register_dwg_writer (sorrelin/autodirect/codec.h), none by default.
@@ -54,11 +53,13 @@ SORRELIN_AUTODIRECT_API AdkEntBody* adk_cur_body(void);
 
 /* ---- Reading -------------------------------------------------------------- */
 
-/* Opens a DXF file (ASCII or binary, AC1009 to AC1032) and parses it whole into the
-   kit's drawing; fills hdr (out, may be null). A DWG file (its first bytes
-   "AC10" or "AC1.") is refused. Returns a file handle above 0, or 0 (reason in
-   adk_last_error) when the kit does not run, the file cannot be read or is
-   malformed. */
+/* Opens a DXF file (ASCII or binary, AC1009 to AC1032) or an AC1009 DWG
+   file (its first bytes "AC10" or "AC1." mark a DWG file) and parses it
+   whole into the kit's drawing; fills hdr (out, may be null). Erased
+   entities of a DWG file are not delivered. Returns a file handle above 0,
+   or 0 (reason in adk_last_error) when the kit does not run, the file
+   cannot be read, is malformed or damaged (a checksum that does not
+   verify included), or is a DWG file of another version. */
 SORRELIN_AUTODIRECT_API int32_t adk_rd_open(const char* path, AdkHeaderVars* hdr);
 
 /* Closes a read file. Returns 0; -1 for an unknown handle. */

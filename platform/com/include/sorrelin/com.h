@@ -5,5 +5,7 @@
 #include "com/objidl.h"
 #include "com/hresults.h"
 #include "com/bstr.h"
+#include "com/connection.h"
+#include "com/classfactory.h"
 
 #endif
