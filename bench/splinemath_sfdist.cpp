@@ -1,5 +1,7 @@
-// Point-to-surface distance against SISL: BSmdistptsf against s1954 for 200
-// points near a 20 x 20 bicubic surface.
+// Point-to-surface distance and projection along directions against SISL on
+// a 20 x 20 bicubic surface: BSmdistptsf against s1954 for 200 points near
+// it, BSpjmptssf on 200 lines (point and direction each) against a loop of
+// s1856.
 #include "support/owned_surface.h"
 
 #include <benchmark/benchmark.h>
@@ -17,6 +19,7 @@ namespace {
 using namespace splinemath_test;
 
 constexpr int kPoints = 200;
+constexpr int kLines = 200;
 
 struct Setup {
     Setup() {
@@ -37,10 +40,15 @@ struct Setup {
             for (int c = 0; c < 3; ++c)
                 pts.push_back(p[c] + off(rng));
         }
+        std::uniform_real_distribution<double> x(1.0, 18.0), tilt(-0.3, 0.3);
+        for (int k = 0; k < kLines; ++k) {
+            bases.insert(bases.end(), {x(rng), x(rng), 3.0});
+            dirs.insert(dirs.end(), {tilt(rng), tilt(rng), -1.0});
+        }
     }
     std::unique_ptr<DataSurface> sf;
     SISLSurf* sisl = nullptr;
-    std::vector<double> pts;
+    std::vector<double> pts, bases, dirs;
 };
 
 Setup& setup() {
@@ -77,9 +85,45 @@ void sfdist_sisl(benchmark::State& st) {
     st.SetItemsProcessed(st.iterations() * kPoints);
 }
 
+void sfproj_ours(benchmark::State& st) {
+    Setup& s = setup();
+    const BSsurface* sf = s.sf->get();
+    const double ur[2] = {sf->u_knots[3], sf->u_knots[sf->u_num_poles]};
+    const double vr[2] = {sf->v_knots[3], sf->v_knots[sf->v_num_poles]};
+    std::vector<double> op(3 * 1000), oq(2 * 1000);
+    std::vector<int32_t> counts(kLines);
+    for (auto _ : st) {
+        int16_t allocated = 0;
+        double *np = nullptr, *nq = nullptr;
+        int32_t rc = 0;
+        BSpjmptssf(s.sf->get(), kLines, s.bases.data(), kLines, s.dirs.data(), ur, vr, 1, 1000, op.data(),
+                   oq.data(), &allocated, counts.data(), &np, &nq, &rc);
+        benchmark::DoNotOptimize(counts.data());
+        if (allocated) BSdbgfree(np), BSdbgfree(nq);
+    }
+    st.SetItemsProcessed(st.iterations() * kLines);
+}
+
+void sfproj_sisl(benchmark::State& st) {
+    Setup& s = setup();
+    for (auto _ : st)
+        for (int i = 0; i < kLines; ++i) {
+            int jpt = 0, jcrv = 0, stat = 0;
+            double* par = nullptr;
+            SISLIntcurve** curves = nullptr;
+            s1856(s.sisl, &s.bases[3 * i], &s.dirs[3 * i], 3, 1e-12, 1e-9, &jpt, &par, &jcrv, &curves, &stat);
+            benchmark::DoNotOptimize(par);
+            if (par) std::free(par);
+            if (curves) freeIntcrvlist(curves, jcrv);
+        }
+    st.SetItemsProcessed(st.iterations() * kLines);
+}
+
 const bool registered = [] {
     benchmark::RegisterBenchmark("BSmdistptsf/bicubic20x20/ours", sfdist_ours);
     benchmark::RegisterBenchmark("BSmdistptsf/bicubic20x20/SISL", sfdist_sisl);
+    benchmark::RegisterBenchmark("BSpjmptssf/bicubic20x20/ours", sfproj_ours);
+    benchmark::RegisterBenchmark("BSpjmptssf/bicubic20x20/SISL", sfproj_sisl);
     return true;
 }();
 

@@ -1,6 +1,7 @@
 // Helpers shared by the analysis routines.
 #pragma once
 
+#include "core/vec.h"
 #include "splinemath/bs_knots.h"
 #include "splinemath/bs_records.h"
 #include "splinemath/bs_tolerance.h"
@@ -31,6 +32,27 @@ inline double curve_ktol(const BScurve* cv, int32_t* rc) {
     double kt = 0.0;
     BScvkttol2(cv->order, cv->knots, cv->num_poles, cv->poles, cv->rational ? cv->weights : nullptr, &kt, rc);
     return kt;
+}
+
+// The one knot tolerance of a surface.
+inline double surface_ktol(const BSsurface* sf, int32_t* rc) {
+    double kt = 0.0;
+    BSsfkttol2(sf->u_order, sf->v_order, sf->u_knots, sf->v_knots, sf->u_num_poles, sf->v_num_poles, sf->poles,
+               sf->rational ? sf->weights : nullptr, &kt, rc);
+    return kt;
+}
+
+// Whether every pole of the side (n poles from first in steps of step) lies
+// within dist_sqtol of its corner pole.
+inline bool side_collapsed(const BSsurface* sf, int32_t first, int32_t step, int32_t n, int32_t corner) {
+    const double* W = sf->rational ? sf->weights : nullptr;
+    double c[3], p[3];
+    point_at(sf->poles, W, corner, c);
+    for (int32_t k = 0; k < n; ++k) {
+        point_at(sf->poles, W, first + k * step, p);
+        if (distsq3(p, c) >= tol(BSTOLSQDIST)) return false;
+    }
+    return true;
 }
 
 // The circular arc that meets a chord of length L with the tangent cosine d

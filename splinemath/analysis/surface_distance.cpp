@@ -36,13 +36,6 @@ Box range_of(const BSsurface* sf) {
             sf->v_knots[sf->v_num_poles]};
 }
 
-double ktol_of(const BSsurface* sf, int32_t* rc) {
-    double kt = 0.0;
-    BSsfkttol2(sf->u_order, sf->v_order, sf->u_knots, sf->v_knots, sf->u_num_poles, sf->v_num_poles, sf->poles,
-               sf->rational ? sf->weights : nullptr, &kt, rc);
-    return kt;
-}
-
 struct FootData {
     const BSsurface* sf;
     double point[3];
@@ -71,18 +64,6 @@ BSboolean foot_residual(int32_t* rc, double* x, double* f, void** user) {
     return TRUE;
 }
 
-// Whether every pole of the side lies within dist_sqtol of its corner.
-bool collapsed(const BSsurface* sf, int32_t first, int32_t step, int32_t n, int32_t corner) {
-    const double* W = sf->rational ? sf->weights : nullptr;
-    double c[3], p[3];
-    point_at(sf->poles, W, corner, c);
-    for (int32_t k = 0; k < n; ++k) {
-        point_at(sf->poles, W, first + k * step, p);
-        if (distsq3(p, c) >= tol(BSTOLSQDIST)) return false;
-    }
-    return true;
-}
-
 } // namespace
 
 extern "C" {
@@ -93,7 +74,7 @@ void BSptnorpch(const double* point, BSsurface* surface, const double* start, in
     RcLog log(rc, "BSptnorpch");
     *found = 0;
     const Box b = range_of(surface);
-    const double k = ktol_of(surface, rc);
+    const double k = surface_ktol(surface, rc);
     if (*rc != 0) return;
     FootData data{surface, {point[0], point[1], point[2]}, tol(BSTOLDIST)};
     double low[2] = {b.us, b.vs}, high[2] = {b.ue, b.ve};
@@ -139,7 +120,7 @@ void BSmvuvobdcs(BSsurface* surface, const double* point, int32_t nu, const doub
     RcLog log(rc, "BSmvuvobdcs");
     const BSsurface* sf = surface;
     const Box b = range_of(sf);
-    const double k = ktol_of(sf, rc);
+    const double k = surface_ktol(sf, rc);
     if (*rc != 0) return;
     const int32_t U = sf->u_num_poles, V = sf->v_num_poles, last = U * V - 1;
     const double du0 = sf->u_knots[sf->u_order] - b.us, duL = b.ue - sf->u_knots[U - 1];
@@ -147,11 +128,11 @@ void BSmvuvobdcs(BSsurface* surface, const double* point, int32_t nu, const doub
     double& u = uv[0];
     double& v = uv[1];
     bool u_moved = false, v_moved = false;
-    if (collapsed(sf, 0, U, V, 0) && std::fabs(u - b.us) < 0.01 * du0) u += 0.1 * du0, u_moved = true;
-    if (collapsed(sf, U - 1, U, V, last) && std::fabs(u - b.ue) < 0.01 * duL) u -= 0.1 * duL, u_moved = true;
-    if (collapsed(sf, 0, 1, U, 0) && std::fabs(v - b.vs) < 0.01 * dv0) {
+    if (side_collapsed(sf, 0, U, V, 0) && std::fabs(u - b.us) < 0.01 * du0) u += 0.1 * du0, u_moved = true;
+    if (side_collapsed(sf, U - 1, U, V, last) && std::fabs(u - b.ue) < 0.01 * duL) u -= 0.1 * duL, u_moved = true;
+    if (side_collapsed(sf, 0, 1, U, 0) && std::fabs(v - b.vs) < 0.01 * dv0) {
         v += 0.1 * dv0, v_moved = true;
-    } else if (collapsed(sf, U * (V - 1), 1, U, last) && std::fabs(v - b.ve) < 0.01 * dvL) {
+    } else if (side_collapsed(sf, U * (V - 1), 1, U, last) && std::fabs(v - b.ve) < 0.01 * dvL) {
         v -= 0.1 * dvL, v_moved = true;
     }
     if (!u_moved) {
@@ -271,7 +252,7 @@ void BSptnorsf(BSsurface* surface, const double* point, int32_t* count, double* 
     *count = 0;
     BSsurface* sf = surface;
     const Box b = range_of(sf);
-    const double k = ktol_of(sf, rc);
+    const double k = surface_ktol(sf, rc);
     if (*rc != 0) return;
     auto density = [](int16_t order, int32_t np, bool is_v) -> int32_t {
         if (np > 100) return is_v ? 1 : 0;

@@ -25,13 +25,6 @@ long node_room(int32_t num_poles, int32_t density, bool add_ends) {
     return static_cast<long>(num_poles - 1) * (density + 1) + 1 + (add_ends ? 2 : 0);
 }
 
-double surface_ktol(const BSsurface* sf, int32_t* rc) {
-    double kt = 0.0;
-    BSsfkttol2(sf->u_order, sf->v_order, sf->u_knots, sf->v_knots, sf->u_num_poles, sf->v_num_poles, sf->poles,
-               sf->rational ? sf->weights : nullptr, &kt, rc);
-    return kt;
-}
-
 // Distance of M from the line through a and b; 0 when they coincide.
 double off_line(const double* a, const double* b, const double* M) {
     double d[3], w[3];
