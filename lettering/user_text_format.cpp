@@ -57,7 +57,7 @@ bool load_string(HINSTANCE module, unsigned id, Buffer<char>& b) {
 
 enum class Outcome { success, too_many, mixed, no_size };
 
-struct Spec {
+struct Directive {
     int position = -1;
     crt16::FormatArgument::Kind kind = crt16::FormatArgument::Int;
     bool takes = false; // false for "%%"
@@ -70,8 +70,8 @@ bool digit(unsigned short c) {
 }
 
 // Parses format: the format without positions into rebuilt, the
-// specifications in text order into specs.
-Outcome parse(const unsigned short* f, Text& rebuilt, Spec* specs, int& count) {
+// directives in text order into the array.
+Outcome parse(const unsigned short* f, Text& rebuilt, Directive* directives, int& count) {
     count = 0;
     for (;;) {
         if (count == 20) return Outcome::too_many;
@@ -81,7 +81,7 @@ Outcome parse(const unsigned short* f, Text& rebuilt, Spec* specs, int& count) {
         rebuilt.append(f, static_cast<size_t>(pct - f));
         if (!*pct) break;
         f = pct + 1;
-        Spec& s = specs[count++];
+        Directive& s = directives[count++];
         if (*f == '%') {
             rebuilt += static_cast<unsigned short>('%');
             rebuilt += static_cast<unsigned short>('%');
@@ -134,18 +134,18 @@ Outcome parse(const unsigned short* f, Text& rebuilt, Spec* specs, int& count) {
         s.takes = true;
         rebuilt += *f++;
     }
-    // Positions: all given and exactly 0 to count - 1, or one specification.
+    // Positions: all given and exactly 0 to count - 1, or one directive.
     bool any_missing = false;
     for (int i = 0; i < count; ++i)
-        any_missing = any_missing || specs[i].position < 0;
+        any_missing = any_missing || directives[i].position < 0;
     if (any_missing) {
         if (count > 1) return Outcome::mixed;
-        if (count == 1) specs[0].position = 0;
+        if (count == 1) directives[0].position = 0;
     }
     for (int p = 0; p < count; ++p) {
         int seen = 0;
         for (int i = 0; i < count; ++i)
-            seen += specs[i].position == p;
+            seen += directives[i].position == p;
         if (seen != 1) return Outcome::no_size;
     }
     return Outcome::success;
@@ -178,9 +178,9 @@ int GUserText::FormatStringWithVargs(HINSTANCE module, unsigned id, va_list argu
         !MultiByteToWideChar(CP_ACP, MB_PRECOMPOSED, source.p, -1, format.p, static_cast<int>(format.size)))
         format.p[0] = 0;
     Text rebuilt;
-    Spec specs[20];
+    Directive directives[20];
     int count = 0;
-    Outcome outcome = parse(format.p, rebuilt, specs, count);
+    Outcome outcome = parse(format.p, rebuilt, directives, count);
     Buffer<unsigned short> out;
     out.p[0] = 0;
     if (outcome == Outcome::success) {
@@ -189,14 +189,14 @@ int GUserText::FormatStringWithVargs(HINSTANCE module, unsigned id, va_list argu
         int order[20];
         int n = 0;
         for (int i = 0; i < count; ++i)
-            order[i] = specs[i].takes ? n++ : -1;
+            order[i] = directives[i].takes ? n++ : -1;
         va_list ap;
         va_copy(ap, arguments);
         for (int p = 0; p < count; ++p)
             for (int i = 0; i < count; ++i) {
-                if (specs[i].position != p || !specs[i].takes) continue;
+                if (directives[i].position != p || !directives[i].takes) continue;
                 crt16::FormatArgument& a = args[order[i]];
-                a.kind = specs[i].kind;
+                a.kind = directives[i].kind;
                 if (a.kind == crt16::FormatArgument::Double)
                     a.d = va_arg(ap, double);
                 else if (a.kind == crt16::FormatArgument::Pointer)

@@ -62,7 +62,7 @@ TEST_F(Formats, LoadStringResource) {
 TEST_F(Formats, PositionalArguments) {
     const unsigned short* world = w(u"world");
     Peek t;
-    EXPECT_EQ(t.FormatString(module, 1), 1); // no specification: copied
+    EXPECT_EQ(t.FormatString(module, 1), 1); // no directive: copied
     EXPECT_EQ(t.str(), u"plain text");
     EXPECT_EQ(t.FormatString(module, 2, 3), 1);
     EXPECT_EQ(t.str(), u"3 items");

@@ -66,16 +66,16 @@ locale_t c_locale() {
 }
 
 // snprintf under the C locale of this thread.
-std::string c_printf(const std::string& spec, auto value) {
+std::string c_printf(const std::string& directive, auto value) {
     const locale_t old = uselocale(c_locale());
     char small[128];
-    int n = std::snprintf(small, sizeof small, spec.c_str(), value);
+    int n = std::snprintf(small, sizeof small, directive.c_str(), value);
     std::string out;
     if (n >= 0 && static_cast<size_t>(n) < sizeof small)
         out.assign(small, static_cast<size_t>(n));
     else if (n >= 0) {
         out.resize(static_cast<size_t>(n) + 1);
-        std::snprintf(out.data(), out.size(), spec.c_str(), value);
+        std::snprintf(out.data(), out.size(), directive.c_str(), value);
         out.resize(static_cast<size_t>(n));
     }
     uselocale(old);
@@ -168,9 +168,9 @@ bool format(const WCHAR* f, Source& src, Text& out) {
         const WCHAR conv = *f;
         if (!conv) return false;
         ++f;
-        std::string spec = "%" + flags;
-        if (width >= 0) spec += std::to_string(width);
-        if (prec >= 0) spec += "." + std::to_string(prec);
+        std::string directive = "%" + flags;
+        if (width >= 0) directive += std::to_string(width);
+        if (prec >= 0) directive += "." + std::to_string(prec);
         Text body;
         switch (conv) {
         case '%':
@@ -186,12 +186,12 @@ bool format(const WCHAR* f, Source& src, Text& out) {
             if (size == 'q') {
                 int64_t v;
                 if (!src.get_int64(v)) return false;
-                s = c_printf(spec + "ll" + static_cast<char>(conv), static_cast<long long>(v));
+                s = c_printf(directive + "ll" + static_cast<char>(conv), static_cast<long long>(v));
             } else {
                 int32_t v;
                 if (!src.get_int(v)) return false;
                 const char* len = size == 'h' ? "h" : size == 'H' ? "hh" : "";
-                s = c_printf(spec + len + static_cast<char>(conv), static_cast<int>(v));
+                s = c_printf(directive + len + static_cast<char>(conv), static_cast<int>(v));
             }
             out.append(s.begin(), s.end());
             continue;
@@ -206,7 +206,7 @@ bool format(const WCHAR* f, Source& src, Text& out) {
         case 'A': {
             double v;
             if (!src.get_double(v)) return false;
-            const std::string s = c_printf(spec + static_cast<char>(conv), v);
+            const std::string s = c_printf(directive + static_cast<char>(conv), v);
             out.append(s.begin(), s.end());
             continue;
         }
