@@ -56,21 +56,16 @@ bool cut_circle(const double* p0, const double* p1, const double* c, const doubl
 
 extern "C" {
 
-void BSxlntorus(const double* p0, const double* p1, const double* P0, const double* N, double R, const double* X,
-                const double* P1, const double* Y, double rho, const double* V3, int16_t partial, double* V4,
-                double sweep_axis, double sweep_profile, int32_t* count, double* points, int32_t* rc) {
+void BSxlntorus(const double* p0, const double* p1, const double* P0, const double* N, double R,
+                const double* X, const double* P1, const double* Y, double rho, const double* V3,
+                int16_t partial, double* V4, double sweep_axis, double sweep_profile, int32_t* count,
+                double* points, int32_t* rc) {
     *rc = 0;
     *count = 0;
     RcLog log(rc, "BSxlntorus");
     const double dtol = BSparameters[BSTOLDIST], atol = BSparameters[BSTOLANGLE];
     double D[3];
-    sub3(D, p0, p1);
-    const double dlen2 = lensq3(D);
-    if (!norvec(rc, D)) return;
-    if (dlen2 < BSparameters[BSTOLSQDIST]) {
-        *rc = 8;
-        return;
-    }
+    if (!line_unit(p0, p1, D, rc)) return;
     double Yp[3];
     cross3(N, X, Yp);
     if (!norvec(rc, Yp)) return;
