@@ -4,10 +4,7 @@
 #include "core/vec.h"
 #include "intersect/intersect_detail.h"
 #include "intersect/primitive_detail.h"
-#if __has_include("splinemath/bs_cvsfint.h")
 #include "splinemath/bs_cvsfint.h"
-#define XLNGM_HAVE_CVSF 1
-#endif
 #include "splinemath/bs_geom.h"
 #include "splinemath/bs_geomsf.h"
 #include "splinemath/bs_linecone.h"
@@ -128,11 +125,6 @@ void general_path(BSgeomsf* geom, const double* p0, const double* p1_or_dir, int
         *rc = 33;
         return;
     }
-#ifndef XLNGM_HAVE_CVSF
-    (void)pts_buf, (void)uv_buf, (void)alloc, (void)count, (void)pts, (void)uv, (void)cv_range, (void)u_range,
-        (void)v_range;
-    *rc = -1;
-#else
     int32_t num_over = 0;
     int16_t over_alloc = 0;
     double* par_out = nullptr;
@@ -141,7 +133,6 @@ void general_path(BSgeomsf* geom, const double* p0, const double* p1_or_dir, int
                 nullptr, nullptr, rc);
     // The caller receives no curve parameters.
     if (*alloc && par_out) BSdbgfree(par_out);
-#endif
 }
 
 } // namespace

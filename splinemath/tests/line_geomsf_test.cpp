@@ -120,11 +120,6 @@ bool occ_hits(const GeomPrimitive& p, const Vec3& p0, const Vec3& dir, std::vect
     return true;
 }
 
-Vec3 unit(Vec3 v) {
-    const double l = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
-    return {v[0] / l, v[1] / l, v[2] / l};
-}
-
 // Lines through random points of every primitive, unbounded and as
 // segments that may stop short, on bounded records and (where the record
 // then means the infinite surface) unbounded ones: the hits are
@@ -208,13 +203,6 @@ TEST(LineGeomSurface, PrimitivesAgreeWithOpenCascade) {
     }
 }
 
-const GeomPrimitive& primitive(const char* name) {
-    static const std::vector<GeomPrimitive> all = geom_primitives();
-    for (const GeomPrimitive& p : all)
-        if (p.name == name) return p;
-    throw std::runtime_error(name);
-}
-
 Vec3 neg(const Vec3& v) {
     return {-v[0], -v[1], -v[2]};
 }
@@ -226,8 +214,8 @@ TEST(LineGeomSurface, CallersPlaneIsUnboundedWhateverTheFlag) {
     const PrimFrame f;
     const Vec3 p0 = f.at(10, -7, 2), hit = f.at(10, -7, 0);
     for (int16_t bounded : {1, 0}) {
-        DataSurface sf(primitive("caller's plane").data);
-        BSgeomsf g = geom_record(primitive("caller's plane"), sf.get(), bounded);
+        DataSurface sf(geom_primitive("caller's plane").data);
+        BSgeomsf g = geom_record(geom_primitive("caller's plane"), sf.get(), bounded);
         g.u_min = g.v_min = 5.0; // a range no (u, v) could meet
         g.u_max = g.v_max = 6.0;
         for (int32_t size : {1, 0}) {
@@ -241,8 +229,8 @@ TEST(LineGeomSurface, CallersPlaneIsUnboundedWhateverTheFlag) {
             EXPECT_EQ(h.alloc, size == 0 ? 1 : 0);
             EXPECT_EQ(h.pts_room, size == 0 ? 1 : 0);
         }
-        DataSurface rect_sf(primitive("rectangle").data);
-        BSgeomsf rect = geom_record(primitive("rectangle"), rect_sf.get(), bounded);
+        DataSurface rect_sf(geom_primitive("rectangle").data);
+        BSgeomsf rect = geom_record(geom_primitive("rectangle"), rect_sf.get(), bounded);
         BSdbginit();
         const Hits h = xlngmsf(&rect, p0, neg(f.A), 1, 1);
         EXPECT_EQ(h.rc, -12);
@@ -257,7 +245,7 @@ TEST(LineGeomSurface, CallersPlaneIsUnboundedWhateverTheFlag) {
 // both; an unbounded one returns both, points only.
 TEST(LineGeomSurface, RangeFilterAndBufferRules) {
     const PrimFrame f;
-    const GeomPrimitive& p = primitive("partial cylinder, circles in v");
+    const GeomPrimitive& p = geom_primitive("partial cylinder, circles in v");
     DataSurface sf(p.data);
     const double x = std::sqrt(3.75);
     const Vec3 p0 = f.at(-5, 0.5, 1.5), inside = f.at(x, 0.5, 1.5), outside = f.at(-x, 0.5, 1.5);
@@ -342,8 +330,8 @@ TEST(LineGeomSurface, MissesLinesOnSurfacesAndBadRecords) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        DataSurface sf(primitive(c.prim).data);
-        BSgeomsf g = geom_record(primitive(c.prim), sf.get(), 1);
+        DataSurface sf(geom_primitive(c.prim).data);
+        BSgeomsf g = geom_record(geom_primitive(c.prim), sf.get(), 1);
         BSdbginit();
         const Hits h = xlngmsf(&g, c.p0, c.second, c.dir_flag, 4);
         EXPECT_EQ(h.rc, c.rc);
@@ -353,8 +341,8 @@ TEST(LineGeomSurface, MissesLinesOnSurfacesAndBadRecords) {
         EXPECT_EQ(g.props_done, 1);
     }
     // A sphere hit at the radius on each side, the farther one first.
-    DataSurface sph(primitive("sphere").data);
-    BSgeomsf g = geom_record(primitive("sphere"), sph.get(), 1);
+    DataSurface sph(geom_primitive("sphere").data);
+    BSgeomsf g = geom_record(geom_primitive("sphere"), sph.get(), 1);
     Hits h = xlngmsf(&g, f.at(-5, 0, 0), f.X, 1, 4);
     ASSERT_EQ(h.count, 2);
     EXPECT_LT(dist(h.pts[0], f.at(1.5, 0, 0)), 1e-12);
@@ -433,6 +421,206 @@ TEST(LineGeomSurface, LineCutToTheBoxOfCurvesAndSurfaces) {
     EXPECT_EQ(trace_names().back(), "BSxtlntcsbx");
     BSxtlntcsbx(same, 0, nullptr, 0, nullptr, &out.cv, &rc);
     EXPECT_EQ(rc, -2);
+}
+
+// BScvsfintrg on the two-pole line p0-p1 inside the given ranges.
+Hits cvsfintrg(BSsurface* sf, const Vec3& p0, const Vec3& p1, const double* ur, const double* vr) {
+    double poles[6] = {p0[0], p0[1], p0[2], p1[0], p1[1], p1[2]}, knots[4] = {0, 0, 1, 1};
+    BScurve cv{};
+    cv.order = 2, cv.num_poles = 2, cv.num_knots = 4, cv.poles = poles, cv.knots = knots;
+    const double cr[2] = {0, 1};
+    double pb[30], tb[10], ub[20];
+    double *pa = nullptr, *ta = nullptr, *ua = nullptr;
+    int32_t n_over = -1;
+    int16_t over_alloc = -1;
+    Hits h;
+    BScvsfintrg(&cv, sf, cr, ur, vr, 10, pb, tb, ub, 0, nullptr, nullptr, nullptr, 1, &h.count, &n_over,
+                &h.alloc, &over_alloc, &pa, &ta, &ua, nullptr, nullptr, nullptr, &h.rc);
+    const double *P = h.alloc ? pa : pb, *UV = h.alloc ? ua : ub;
+    for (int32_t k = 0; h.rc == 0 && k < h.count; ++k) {
+        h.pts.push_back({P[3 * k], P[3 * k + 1], P[3 * k + 2]});
+        h.uv.push_back({UV[2 * k], UV[2 * k + 1]});
+    }
+    for (double* q : {pa, ta, ua})
+        if (q) BSdbgfree(q);
+    return h;
+}
+
+double along(const Vec3& q, const Vec3& p0, const Vec3& d) {
+    return (q[0] - p0[0]) * d[0] + (q[1] - p0[1]) * d[1] + (q[2] - p0[2]) * d[2];
+}
+
+Vec3 moved(const Vec3& p, const Vec3& d, double t) {
+    return {p[0] + t * d[0], p[1] + t * d[1], p[2] + t * d[2]};
+}
+
+// Cosine of the angle between d and the surface normal at uv.
+double cos_to_normal(BSsurface* sf, const std::array<double, 2>& uv, const Vec3& d) {
+    double e[9];
+    int32_t rc = 0;
+    BSsfeval(sf, uv[0], uv[1], 1, e, &rc);
+    const Vec3 n = unit({e[4] * e[8] - e[5] * e[7], e[5] * e[6] - e[3] * e[8], e[3] * e[7] - e[4] * e[6]});
+    return n[0] * d[0] + n[1] * d[1] + n[2] * d[2];
+}
+
+// For every kind, whole and partial, bounded (over the whole knot range and
+// a part of it) and not, unbounded lines and segments: the hits of the
+// record are those of the curve/surface intersection of the surface it
+// describes (inside the record's range when bounded), within 1e-6, with the
+// same (u, v). The lines run through two points of the patch (so that an
+// unbounded cylinder or cone, whose hits then all lie on it, is compared
+// too) or, on bounded records, along random directions through one; torus
+// lines are also perpendicular and parallel to the axis. Hits within 1e-4
+// of an edge of the patch, of the range or of the segment, and lines nearly
+// tangent (two hits within 1e-2, or less than 3 degrees from the tangent
+// plane at a hit), are left out.
+TEST(LineGeomSurface, SameHitsAsTheCurveSurfaceIntersection) {
+    const PrimFrame f;
+    std::mt19937 rng(17);
+    std::uniform_real_distribution<double> par(0.03, 0.97), u01(0.0, 1.0), any(-1.0, 1.0);
+    for (const GeomPrimitive& p : geom_primitives()) {
+        DataSurface sf(p.data);
+        const bool quadric = p.kind == PrimKind::cylinder || p.kind == PrimKind::cone;
+        for (int range = 0; range < 3; ++range) {
+            const int16_t bounded = range < 2 ? 1 : 0;
+            for (int16_t dir_flag : {1, 0}) {
+                SCOPED_TRACE(p.name +
+                             (range == 0   ? ", bounded"
+                              : range == 1 ? ", part of the range"
+                                           : ", not bounded") +
+                             (dir_flag ? ", line" : ", segment"));
+                BSgeomsf g = geom_record(p, sf.get(), bounded);
+                if (range == 1) g.u_min = 0.1, g.u_max = 0.8, g.v_min = 0.15, g.v_max = 0.9;
+                const bool ranged = bounded && p.type != -1;
+                const double ur[2] = {ranged ? g.u_min : 0.0, ranged ? g.u_max : 1.0};
+                const double vr[2] = {ranged ? g.v_min : 0.0, ranged ? g.v_max : 1.0};
+                int compared = 0, with_hits = 0;
+                for (int trial = 0; trial < 16; ++trial) {
+                    // Two points apart in both parameters: not along a
+                    // generator.
+                    const double ua = par(rng), va = par(rng);
+                    const double ub = std::fmod(ua + 0.25 + 0.5 * u01(rng), 1.0),
+                                 vb = std::fmod(va + 0.25 + 0.5 * u01(rng), 1.0);
+                    const auto a = eval_point(sf.get(), ua, va);
+                    const auto b = eval_point(sf.get(), ub, vb);
+                    Vec3 d = unit({b[0] - a[0], b[1] - a[1], b[2] - a[2]});
+                    const bool random_dir = p.kind == PrimKind::plane || (bounded && trial % 2 == 1) ||
+                                            (!quadric && trial % 2 == 1);
+                    if (random_dir) d = unit({any(rng), any(rng), any(rng)});
+                    if (p.kind == PrimKind::torus && trial % 4 == 1) d = f.A;
+                    if (p.kind == PrimKind::torus && trial % 4 == 3) {
+                        const double t = 2 * M_PI * u01(rng);
+                        d = unit({std::cos(t) * f.X[0] + std::sin(t) * f.Y[0],
+                                  std::cos(t) * f.X[1] + std::sin(t) * f.Y[1],
+                                  std::cos(t) * f.X[2] + std::sin(t) * f.Y[2]});
+                    }
+                    if (quadric && !bounded && random_dir) continue;
+                    const Vec3 av{a[0], a[1], a[2]};
+                    const Vec3 p0 = moved(av, d, -(0.2 + 2 * u01(rng))), p1 = moved(av, d, 4 * u01(rng));
+                    const Hits ref = dir_flag
+                                         ? cvsfintrg(sf.get(), moved(p0, d, -40), moved(p0, d, 40), ur, vr)
+                                         : cvsfintrg(sf.get(), p0, p1, ur, vr);
+                    ASSERT_EQ(ref.rc, 0);
+                    const Hits h = xlngmsf(&g, p0, dir_flag ? d : p1, dir_flag, 4);
+                    bool unclear = false;
+                    for (const Hits* set : {&ref, &h})
+                        for (int32_t k = 0; k < set->count; ++k) {
+                            const Vec3& q = set->pts[k];
+                            const double s = along(q, p0, d);
+                            unclear |= std::fabs(p.margin(q.data())) < 1e-4;
+                            unclear |=
+                                !dir_flag && (std::fabs(s) < 1e-4 || std::fabs(s - dist(p0, p1)) < 1e-4);
+                            if (set == &ref || ranged)
+                                unclear |= std::min({set->uv[k][0] - ur[0], ur[1] - set->uv[k][0],
+                                                     set->uv[k][1] - vr[0], vr[1] - set->uv[k][1]}) < 1e-4;
+                            for (int32_t j = 0; j < k; ++j)
+                                unclear |= dist(set->pts[j], q) < 1e-2;
+                        }
+                    for (int32_t k = 0; k < ref.count; ++k)
+                        unclear |= std::fabs(cos_to_normal(sf.get(), ref.uv[k], d)) < 0.05;
+                    if (unclear) continue;
+                    ++compared;
+                    if (ref.count == 0) {
+                        EXPECT_EQ(h.rc, -12) << "trial " << trial;
+                        EXPECT_EQ(h.count, 0);
+                        continue;
+                    }
+                    ++with_hits;
+                    ASSERT_EQ(h.rc, 0) << "trial " << trial;
+                    expect_same_points(h.pts, ref.pts, 1e-6);
+                    if (!ranged) continue;
+                    for (int32_t k = 0; k < h.count; ++k)
+                        for (int32_t j = 0; j < ref.count; ++j)
+                            if (dist(h.pts[k], ref.pts[j]) < 1e-6) {
+                                EXPECT_NEAR(h.uv[k][0], ref.uv[j][0], 1e-6);
+                                EXPECT_NEAR(h.uv[k][1], ref.uv[j][1], 1e-6);
+                            }
+                }
+                EXPECT_GT(compared, 6);
+                EXPECT_GT(with_hits, 3);
+            }
+        }
+    }
+}
+
+// Surfaces without a closed form, and a torus line oblique to the axis, go
+// to the curve/surface intersection over the whole knot ranges: the same
+// hits, (u, v) included, unfiltered by the record's range, sorted along
+// the line, in allocated arrays when they do not fit.
+TEST(LineGeomSurface, GeneralSurfacesAndObliqueTorusLines) {
+    const PrimFrame f;
+    const double ur[2] = {0, 1}, vr[2] = {0, 1};
+    struct Case {
+        const char* prim;
+        int16_t type;
+        Vec3 p0, dir;
+        int32_t hits; // closed form
+    };
+    const Vec3 oblique = unit({f.X[0] + 0.05 * f.A[0], f.X[1] + 0.05 * f.A[1], f.X[2] + 0.05 * f.A[2]});
+    // Out of the hole at rotation 1.2 and rising slightly: of its six
+    // crossings with the whole torus only the outer one at rotation 1.2
+    // and profile angle 0.5 lies on the partial torus.
+    const double cs = std::cos(1.2), sn = std::sin(1.2), rad = 4 + std::cos(0.5);
+    const Vec3 hit = f.at(rad * cs, rad * sn, std::sin(0.5)),
+               rising = unit(moved(f.at(cs, sn, 0.05), f.O, -1));
+    const Case cases[] = {
+        {"torus", 6, f.at(-7, 0.2, -0.6), oblique, 4},
+        {"partial torus, rotation in u", 7, moved(hit, rising, -6), rising, 1},
+        {"torus", 98, f.at(-7, 0.2, 0.3), f.X, 4},
+        {"cylinder", 97, f.at(-5, 0.5, 1.5), f.X, 2},
+        {"cone", 99, f.at(-5, 0.5, 1.5), f.X, 2},
+        {"sphere", 50, f.at(-5, 0.5, 0.5), f.X, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.prim) + ", type " + std::to_string(c.type));
+        DataSurface sf(geom_primitive(c.prim).data);
+        const Hits ref = cvsfintrg(sf.get(), moved(c.p0, c.dir, -40), moved(c.p0, c.dir, 40), ur, vr);
+        ASSERT_EQ(ref.rc, 0);
+        ASSERT_EQ(ref.count, c.hits);
+        for (int32_t size : {4, 1, 0}) {
+            BSgeomsf g = geom_record(geom_primitive(c.prim), sf.get(), 1);
+            g.type = c.type;
+            g.u_max = g.v_max = 0.01; // not applied to the general case
+            BSdbginit();
+            const Hits h = xlngmsf(&g, c.p0, c.dir, 1, size);
+            int32_t rc = 0;
+            if (g.profile) BSfreecv(&rc, g.profile);
+            ASSERT_EQ(h.rc, 0);
+            EXPECT_EQ(h.alloc, ref.count > size ? 1 : 0);
+            expect_same_points(h.pts, ref.pts, 1e-6);
+            ASSERT_EQ(h.uv.size(), ref.uv.size());
+            for (int32_t k = 0; k < h.count; ++k) {
+                const auto q = eval_point(sf.get(), h.uv[k][0], h.uv[k][1]);
+                EXPECT_LT(dist({q[0], q[1], q[2]}, h.pts[k]), 1e-6);
+                if (k > 0) {
+                    EXPECT_LT(along(h.pts[k - 1], c.p0, c.dir), along(h.pts[k], c.p0, c.dir));
+                }
+            }
+            if (c.type == 6 || c.type == 7) {
+                EXPECT_EQ(trace_names(), std::vector<std::string>{"BSxlngmtor"});
+            }
+        }
+    }
 }
 
 } // namespace

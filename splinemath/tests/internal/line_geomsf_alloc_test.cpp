@@ -25,12 +25,13 @@ struct InjectionOff {
 // time, so that its property routine runs too) until the call succeeds.
 // Returns the number of allocations the call needs.
 long each_allocation_fails(const GeomPrimitive& p, const Vec3& p0, const Vec3& dir, int32_t size,
-                           const std::set<int32_t>& codes) {
+                           const std::set<int32_t>& codes, int16_t type = 0) {
     InjectionOff off;
     DataSurface sf(p.data);
     std::vector<double> pb(3 * size + 3), ub(2 * size + 2);
     for (long k = 1; k < 400; ++k) {
         BSgeomsf g = geom_record(p, sf.get(), 1);
+        if (type) g.type = type;
         const int32_t blocks = BSlist_al.count;
         int16_t alloc = -1;
         int32_t count = -1, rc = -99;
@@ -57,13 +58,6 @@ long each_allocation_fails(const GeomPrimitive& p, const Vec3& p0, const Vec3& d
     return 0;
 }
 
-const GeomPrimitive& primitive(const char* name) {
-    static const std::vector<GeomPrimitive> all = geom_primitives();
-    for (const GeomPrimitive& p : all)
-        if (p.name == name) return p;
-    throw std::runtime_error(name);
-}
-
 // Closed forms with no room: the point and (u, v) arrays for the caller,
 // after whatever the property and parameter routines need.
 TEST(LineGeomSurfaceAllocation, ClosedFormResultArrays) {
@@ -72,8 +66,22 @@ TEST(LineGeomSurfaceAllocation, ClosedFormResultArrays) {
          {"partial cylinder, circles in v", "partial cone, circles in v", "sphere", "torus"}) {
         SCOPED_TRACE(name);
         const Vec3 p0 = f.at(-6, 0.3, 0.5);
-        const long needed = each_allocation_fails(primitive(name), p0, f.X, 0, {-13, 33});
+        const long needed = each_allocation_fails(geom_primitive(name), p0, f.X, 0, {-13, 33});
         EXPECT_GE(needed, 2);
+    }
+}
+
+// The general case: the curve parameters' scratch above 10 hits, the
+// curve/surface intersection's own memory, and its result arrays, of which
+// the curve parameters are released here: an oblique line through a torus.
+TEST(LineGeomSurfaceAllocation, GeneralCase) {
+    const PrimFrame f;
+    const Vec3 oblique = unit({f.X[0] + 0.05 * f.A[0], f.X[1] + 0.05 * f.A[1], f.X[2] + 0.05 * f.A[2]});
+    for (int32_t size : {0, 12}) {
+        SCOPED_TRACE("size " + std::to_string(size));
+        const long needed =
+            each_allocation_fails(geom_primitive("torus"), f.at(-7, 0.2, -0.6), oblique, size, {-13, 33});
+        EXPECT_GE(needed, size == 0 ? 3 : 1);
     }
 }
 

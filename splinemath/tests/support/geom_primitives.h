@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -128,6 +129,7 @@ inline std::vector<GeomPrimitive> geom_primitives() {
     };
     cone("cone", 1.0, 2.5, 2 * M_PI, true);
     cone("partial cone, circles in v", 2.5, 1.0, 2.0, false);
+    cone("cone with its apex", 0.0, 2.0, 2 * M_PI, true);
     {
         GeomPrimitive p{"sphere", PrimKind::sphere, 1, {}};
         p.R = 1.5;
@@ -153,6 +155,19 @@ inline std::vector<GeomPrimitive> geom_primitives() {
     torus("torus", 2 * M_PI, 2 * M_PI, false);
     torus("partial torus, rotation in u", 1.5, 2.5, true);
     return v;
+}
+
+// The primitive of that name.
+inline const GeomPrimitive& geom_primitive(const std::string& name) {
+    static const std::vector<GeomPrimitive> all = geom_primitives();
+    for (const GeomPrimitive& p : all)
+        if (p.name == name) return p;
+    throw std::runtime_error("no primitive " + name);
+}
+
+inline Vec3 unit(const Vec3& v) {
+    const double l = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+    return {v[0] / l, v[1] / l, v[2] / l};
 }
 
 // A record of the primitive's surface, its range the surface's knot range.
