@@ -56,10 +56,9 @@ bool cut_circle(const double* p0, const double* p1, const double* c, const doubl
 
 extern "C" {
 
-void BSxlntorus(const double* p0, const double* p1, const double* P0, const double* N, double R,
-                const double* X, const double* P1, const double* Y, double rho, const double* V3,
-                int16_t partial, double* V4, double sweep_axis, double sweep_profile, int32_t* count,
-                double* points, int32_t* rc) {
+void BSxlntorus(const double* p0, const double* p1, const double* P0, const double* N, double R, const double* X,
+                const double* P1, const double* Y, double rho, const double* V3, int16_t partial, double* V4,
+                double sweep_axis, double sweep_profile, int32_t* count, double* points, int32_t* rc) {
     *rc = 0;
     *count = 0;
     RcLog log(rc, "BSxlntorus");
