@@ -75,14 +75,13 @@ class FrameCopies {
         }
         std::memset(static_cast<void*>(cv_), 0, sizeof(BScurve));
         std::memset(static_cast<void*>(sf_), 0, sizeof(BSsurface));
-        if (!BSstallcvfl(cv->num_poles, cv->rational, cv->num_knots, cv_, rc_)) return false;
+        // A partly filled record is emptied as well.
         cv_filled_ = true;
-        if (!BSstallsffl(sf->u_num_poles, sf->v_num_poles, sf->rational, sf->u_num_knots, sf->v_num_knots, sf_,
-                         rc_) ||
-            *rc_ != 0)
-            return false;
+        if (!BSstallcvfl(cv->num_poles, cv->rational, cv->num_knots, cv_, rc_)) return false;
         sf_filled_ = true;
-        return true;
+        return BSstallsffl(sf->u_num_poles, sf->v_num_poles, sf->rational, sf->u_num_knots, sf->v_num_knots, sf_,
+                           rc_) &&
+               *rc_ == 0;
     }
     BScurve* curve() { return cv_; }
     BSsurface* surface() { return sf_; }
