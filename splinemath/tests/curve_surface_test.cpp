@@ -232,6 +232,16 @@ TEST(CurveSurfaceIntersection, LinesTakeTheProjectionShortcutAsSislProjects) {
         EXPECT_EQ(part.hits.size(), inside);
         for (const CsHit& h : part.hits)
             EXPECT_GE(h.t, 0.45 - 1e-9);
+        // Projected points beyond the segment do not count against the
+        // caller's room.
+        if (!r.hits.empty()) {
+            const CsResult fit = cvsf_full(line.get(), sf.get(), 1, static_cast<int32_t>(r.hits.size()));
+            EXPECT_EQ(fit.alloc, 0);
+            EXPECT_EQ(fit.hits.size(), r.hits.size());
+            const CsResult over = cvsf_full(line.get(), sf.get(), 1, static_cast<int32_t>(r.hits.size()) - 1);
+            EXPECT_EQ(over.alloc, 1);
+            EXPECT_EQ(over.hits.size(), r.hits.size());
+        }
         hits += static_cast<int>(r.hits.size());
     }
     EXPECT_GT(hits, 6);
@@ -252,16 +262,12 @@ TEST(CurveSurfaceIntersection, LineAgainstTwoByTwoPatchIsIntersectedInGeneral) {
     EXPECT_NEAR(r.hits[0].v, x, 1e-9);
 }
 
-// A flat bicubic over [0, 3]^2 flagged planar.
+// A flat bicubic over [0, 3]^2.
 SurfaceData flat_field(int n) {
-    SurfaceData d{4, 4, n, n, {}, {}, {}, {}};
-    for (int k = 0; k < n + 4; ++k) {
-        d.u_knots.push_back(std::clamp(k - 3, 0, n - 3));
-        d.v_knots.push_back(std::clamp(k - 3, 0, n - 3));
-    }
-    for (int j = 0; j < n; ++j)
-        for (int i = 0; i < n; ++i)
-            d.cartesian.insert(d.cartesian.end(), {3.0 * i / (n - 1), 3.0 * j / (n - 1), 0.0});
+    std::mt19937 rng(1);
+    SurfaceData d = height_field(rng, n, false, 0.0);
+    for (double& c : d.cartesian)
+        c *= 3.0 / (n - 1);
     return d;
 }
 

@@ -177,10 +177,10 @@ inline OracleHits occt_cvsf(const BScurve* cv, const BSsurface* sf) {
     return o;
 }
 
-// A bicubic height field over [0, n-1]^2 with heights in [-1, 1]; weights in
-// [0.5, 2] when rational.
-inline SurfaceData height_field(std::mt19937& rng, int n, bool rational) {
-    std::uniform_real_distribution<double> h(-1.0, 1.0), w(0.5, 2.0);
+// A bicubic height field over [0, n-1]^2 with heights in [-amp, amp];
+// weights in [0.5, 2] when rational.
+inline SurfaceData height_field(std::mt19937& rng, int n, bool rational, double amp = 1.0) {
+    std::uniform_real_distribution<double> h(-amp, amp), w(0.5, 2.0);
     SurfaceData d{4, 4, n, n, {}, {}, {}, {}};
     for (int k = 0; k < n + 4; ++k) {
         d.u_knots.push_back(std::clamp(k - 3, 0, n - 3));
