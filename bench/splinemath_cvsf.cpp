@@ -68,8 +68,8 @@ std::vector<double> ours(BScurve* cv) {
     int32_t n = 0, no = 0, rc = 0;
     int16_t al = 0, oal = 0;
     double *p = nullptr, *t = nullptr, *uv = nullptr, *x = nullptr;
-    BScvsfintrg(cv, sf, tr, ur, vr, 500, pb.data(), tb.data(), uvb.data(), 0, nullptr, nullptr, nullptr, 1, &n, &no,
-                &al, &oal, &p, &t, &uv, &x, &x, &x, &rc);
+    BScvsfintrg(cv, sf, tr, ur, vr, 500, pb.data(), tb.data(), uvb.data(), 0, nullptr, nullptr, nullptr, 1,
+                &n, &no, &al, &oal, &p, &t, &uv, &x, &x, &x, &rc);
     std::vector<double> out(al ? t : tb.data(), (al ? t : tb.data()) + (rc == 0 ? n : 0));
     if (al)
         for (double* q : {p, t, uv})

@@ -61,15 +61,18 @@ std::vector<Corpus> corpus() {
     std::vector<Corpus> out;
     std::mt19937 rng(2027);
     for (int k = 0; k < 4; ++k) {
-        out.push_back({"height field " + std::to_string(k), height_field(rng, 7, false), crossing_curve(rng, 9, 0.2, 5.8, 2.0)});
-        out.push_back({"rational field " + std::to_string(k), height_field(rng, 6, true), crossing_curve(rng, 8, 0.2, 4.8, 2.0)});
-        out.push_back({"revolved " + std::to_string(k), revolved_with_poles(rng), crossing_curve(rng, 8, -2.5, 2.5, 2.6)});
+        out.push_back({"height field " + std::to_string(k), height_field(rng, 7, false),
+                       crossing_curve(rng, 9, 0.2, 5.8, 2.0)});
+        out.push_back({"rational field " + std::to_string(k), height_field(rng, 6, true),
+                       crossing_curve(rng, 8, 0.2, 4.8, 2.0)});
+        out.push_back({"revolved " + std::to_string(k), revolved_with_poles(rng),
+                       crossing_curve(rng, 8, -2.5, 2.5, 2.6)});
     }
     return out;
 }
 
 TEST(CurveSurfaceIntersection, AgreesWithSislAndOpenCascadeOnRandomCorpora) {
-    int hits = 0;
+    int hits = 0, compared = 0;
     for (const Corpus& c : corpus()) {
         SCOPED_TRACE(c.name);
         DataSurface sf(c.sd);
@@ -84,10 +87,11 @@ TEST(CurveSurfaceIntersection, AgreesWithSislAndOpenCascadeOnRandomCorpora) {
         if (s.ok) expect_same_parameters(r, s, "SISL");
         const OracleHits o = occt_cvsf(cv.get(), sf.get());
         if (o.ok) expect_same_parameters(r, o, "OpenCASCADE");
-        EXPECT_TRUE(s.ok || o.ok);
+        compared += s.ok + o.ok;
         hits += static_cast<int>(r.hits.size());
     }
     EXPECT_GT(hits, 40);
+    EXPECT_EQ(compared, 24) << "an oracle gave up";
 }
 
 TEST(CurveSurfaceIntersection, FrameRotationChangesNeitherParametersNorHits) {
@@ -184,7 +188,8 @@ OracleHits sisl_line(BSsurface* sf, const double* p0, const double* p1) {
     for (int i = 0; i < np; ++i) {
         const std::vector<double> s = eval_point(sf, par[2 * i], par[2 * i + 1]);
         const double t = ((s[0] - p0[0]) * dir[0] + (s[1] - p0[1]) * dir[1] + (s[2] - p0[2]) * dir[2]) / dd;
-        if (t >= -1e-9 && t <= 1 + 1e-9) o.tuv.push_back(std::array<double, 3>{t, par[2 * i], par[2 * i + 1]});
+        if (t >= -1e-9 && t <= 1 + 1e-9)
+            o.tuv.push_back(std::array<double, 3>{t, par[2 * i], par[2 * i + 1]});
     }
     if (crv) freeIntcrvlist(crv, nc);
     std::free(par);
@@ -201,10 +206,10 @@ TEST(CurveSurfaceIntersection, LinesTakeTheProjectionShortcutAsSislProjects) {
         SCOPED_TRACE(k);
         const bool revolved = k % 2 == 1;
         DataSurface sf(revolved ? revolved_with_poles(rng) : height_field(rng, 6, k % 4 == 2));
-        const std::vector<double> p0 = revolved ? std::vector<double>{-4, rv(rng), rv(rng)}
-                                                : std::vector<double>{xy(rng), xy(rng), 3.0};
-        const std::vector<double> p1 = revolved ? std::vector<double>{4, rv(rng), rv(rng)}
-                                                : std::vector<double>{xy(rng), xy(rng), -3.0};
+        const std::vector<double> p0 =
+            revolved ? std::vector<double>{-4, rv(rng), rv(rng)} : std::vector<double>{xy(rng), xy(rng), 3.0};
+        const std::vector<double> p1 =
+            revolved ? std::vector<double>{4, rv(rng), rv(rng)} : std::vector<double>{xy(rng), xy(rng), -3.0};
         std::vector<double> pts = p0;
         pts.insert(pts.end(), p1.begin(), p1.end());
         OwnedCurve line(2, {0, 0, 1, 1}, pts);
@@ -305,7 +310,8 @@ TEST(CurveSurfaceIntersection, PlanarSurfaceKeepsOnlyHitsInsideTheRanges) {
     EXPECT_GT(inside, 10u);
     EXPECT_EQ(part.hits.size(), inside);
     for (const CsHit& h : part.hits)
-        EXPECT_TRUE(h.t >= tr[0] && h.t <= tr[1] && h.u >= ur[0] && h.u <= ur[1] && h.v >= vr[0] && h.v <= vr[1]);
+        EXPECT_TRUE(h.t >= tr[0] && h.t <= tr[1] && h.u >= ur[0] && h.u <= ur[1] && h.v >= vr[0] &&
+                    h.v <= vr[1]);
     // A curve lying in the plane: its overlap is no hit.
     OwnedCurve in_plane(4, {0, 0, 0, 0, 1, 1, 1, 1}, {0.2, 0.3, 0, 1.5, 2.8, 0, 2.0, 0.1, 0, 2.9, 2.9, 0});
     const CsResult none = cvsf_full(in_plane.get(), sf.get());
@@ -347,7 +353,8 @@ TEST(CurveSurfaceIntersection, SelfCrossingAtTheSurfaceIsTwoHitsUnlessMergedByDi
     DataSurface sf(d);
     const double B[4][2] = {{1.5, -1}, {4.5, 1.5}, {0.5, 1.5}, {3.5, -1}};
     auto bez = [&](double t, double* out) {
-        const double b[4] = {(1 - t) * (1 - t) * (1 - t), 3 * t * (1 - t) * (1 - t), 3 * t * t * (1 - t), t * t * t};
+        const double b[4] = {(1 - t) * (1 - t) * (1 - t), 3 * t * (1 - t) * (1 - t), 3 * t * t * (1 - t),
+                             t * t * t};
         out[0] = out[1] = 0;
         for (int k = 0; k < 4; ++k)
             out[0] += b[k] * B[k][0], out[1] += b[k] * B[k][1];
@@ -366,7 +373,8 @@ TEST(CurveSurfaceIntersection, SelfCrossingAtTheSurfaceIsTwoHitsUnlessMergedByDi
         double p[2], q[2], pa[2], qb[2];
         const double h = 1e-7;
         bez(s0, p), bez(s1, q), bez(s0 + h, pa), bez(s1 + h, qb);
-        const double J[2][2] = {{(pa[0] - p[0]) / h, -(qb[0] - q[0]) / h}, {(pa[1] - p[1]) / h, -(qb[1] - q[1]) / h}};
+        const double J[2][2] = {{(pa[0] - p[0]) / h, -(qb[0] - q[0]) / h},
+                                {(pa[1] - p[1]) / h, -(qb[1] - q[1]) / h}};
         const double F[2] = {p[0] - q[0], p[1] - q[1]}, det = J[0][0] * J[1][1] - J[0][1] * J[1][0];
         s0 -= (J[1][1] * F[0] - J[0][1] * F[1]) / det;
         s1 -= (J[0][0] * F[1] - J[1][0] * F[0]) / det;
@@ -403,6 +411,18 @@ TEST(CurveSurfaceIntersection, RangesAreCheckedAndClampedIntoTheKnots) {
     ASSERT_EQ(wide.hits.size(), full.hits.size());
     for (size_t k = 0; k < full.hits.size(); ++k)
         EXPECT_NEAR(wide.hits[k].t, full.hits[k].t, 1e-9);
+    // The search on its own clamps them too.
+    int32_t n = -1, rc = -1;
+    int16_t al = -1;
+    std::vector<double> pb(300), tb(100), uvb(200);
+    double *p = nullptr, *t = nullptr, *uv = nullptr;
+    BScvsfnpint(cv.get(), sf.get(), wt, wu, wv, 100, pb.data(), tb.data(), uvb.data(), 1, &n, &al, &p, &t,
+                &uv, &rc);
+    ASSERT_EQ(rc, 0);
+    EXPECT_EQ(al, 0);
+    ASSERT_EQ(n, static_cast<int32_t>(full.hits.size()));
+    for (int32_t k = 0; k < n; ++k)
+        EXPECT_NEAR(tb[k], full.hits[k].t, 1e-9);
     // A reversed range.
     const auto U = urange_of(sf.get()), V = vrange_of(sf.get());
     const double rt[2] = {0.8, 0.2}, ft[2] = {0, 1}, ru[2] = {U[1], U[0]};
@@ -458,6 +478,57 @@ TEST(CurveSurfaceIntersection, FullCandidateTableGives44) {
     const auto names = trace_names();
     EXPECT_NE(std::find(names.begin(), names.end(), "BScvsfpchtb"), names.end());
     EXPECT_EQ(names.back(), "BScvsfintrg");
+}
+
+} // namespace
+
+namespace {
+
+// The frame follows the longest major direction, only when it is off every
+// axis; with both surface directions the frame is spanned by them.
+TEST(CurveSurfaceFrame, FollowsTheLongestOffAxisMajorDirection) {
+    std::mt19937 rng(12);
+    double M[9];
+    oblique_rotation(M);
+    SurfaceData flat = height_field(rng, 6, false, 0.05);
+    DataSurface level(flat);
+    SurfaceData tilted = flat;
+    tilted.cartesian = turned(flat.cartesian, M);
+    DataSurface turned_sf(tilted);
+    DataSurface folded(height_field(rng, 6, false, 3.0));
+    // Short straight curves along x and along an oblique direction.
+    const double D[3] = {0.6, 0.48, 0.64};
+    OwnedCurve along_x(3, {0, 0, 0, 1, 1, 1}, {0, 1, 0, 0.5, 1, 0, 1, 1, 0});
+    OwnedCurve oblique(3, {0, 0, 0, 1, 1, 1}, {0, 0, 0, D[0], D[1], D[2], 2 * D[0], 2 * D[1], 2 * D[2]});
+    struct Case {
+        const char* what;
+        BScurve* cv;
+        BSsurface* sf;
+        int16_t rotate;
+        int row;           // row of F expected along ...
+        const double* dir; // ... this unit direction (null: not checked)
+    };
+    double du[3] = {M[0], M[3], M[6]}; // the turned field's u direction (x turned)
+    const Case cases[] = {
+        {"axis-aligned field, short curve", along_x.get(), level.get(), 0, 0, nullptr},
+        {"turned field wins over a short curve", along_x.get(), turned_sf.get(), 1, 0, du},
+        {"folded surface, oblique curve", oblique.get(), folded.get(), 1, 2, D},
+        {"folded surface, curve along x", along_x.get(), folded.get(), 0, 0, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        int16_t rotate = -1;
+        double F[9];
+        int32_t rc = -1;
+        EXPECT_EQ(BSfxcvsfdir(c.cv, c.sf, &rotate, F, &rc), 0);
+        EXPECT_EQ(rc, 0);
+        EXPECT_EQ(rotate, c.rotate);
+        if (c.dir) {
+            const double dot =
+                F[3 * c.row] * c.dir[0] + F[3 * c.row + 1] * c.dir[1] + F[3 * c.row + 2] * c.dir[2];
+            EXPECT_GT(std::fabs(dot), 0.999);
+        }
+    }
 }
 
 } // namespace

@@ -80,8 +80,8 @@ long exhaust(BScurve* cv, BSsurface* sf, int32_t size, bool both_kinds = true) {
         int16_t alloc = -1, oalloc = -1;
         double *p = nullptr, *t = nullptr, *uv = nullptr, *o1 = nullptr, *o2 = nullptr, *o3 = nullptr;
         fail_allocation_at(k);
-        BScvsfintrg(cv, sf, tr, ur, vr, size, pb.data(), tb.data(), uvb.data(), 0, nullptr, nullptr, nullptr, 1, &n,
-                    &no, &alloc, &oalloc, &p, &t, &uv, &o1, &o2, &o3, &rc);
+        BScvsfintrg(cv, sf, tr, ur, vr, size, pb.data(), tb.data(), uvb.data(), 0, nullptr, nullptr, nullptr,
+                    1, &n, &no, &alloc, &oalloc, &p, &t, &uv, &o1, &o2, &o3, &rc);
         const bool failed_one = k > 0 && allocation_requests() >= k;
         fail_allocation_at(0);
         SCOPED_TRACE("allocation " + std::to_string(k));
@@ -188,8 +188,8 @@ TEST(CurveSurfaceRefinement, TangentHitsAreFlaggedAndMergedLoosely) {
         int32_t rc = 0;
         double t = 0, uv[2] = {0, 0}, p[3], cosine = 0.5;
         int16_t ok = 0;
-        BSspnpchitr(k ? tangent.get() : across.get(), sf.get(), r, 0.45, 0.45, 0.55, 1e-7, 1e-7, 1, 0, nullptr, &t,
-                    uv, p, &cosine, &ok, &rc);
+        BSspnpchitr(k ? tangent.get() : across.get(), sf.get(), r, 0.45, 0.45, 0.55, 1e-7, 1e-7, 1, 0,
+                    nullptr, &t, uv, p, &cosine, &ok, &rc);
         ASSERT_EQ(rc, 0);
         ASSERT_EQ(ok, 1);
         // Along the tangent the parameter is only known to about
@@ -201,8 +201,8 @@ TEST(CurveSurfaceRefinement, TangentHitsAreFlaggedAndMergedLoosely) {
             EXPECT_GT(std::fabs(cosine), 0.99);
         // A second start at the same hit is a repeat.
         double t2 = 0, uv2[2], p2[3];
-        BSspnpchitr(k ? tangent.get() : across.get(), sf.get(), r, t, uv[0], uv[1], 1e-7, 1e-7, 0, t, uv, &t2, uv2,
-                    p2, &cosine, &ok, &rc);
+        BSspnpchitr(k ? tangent.get() : across.get(), sf.get(), r, t, uv[0], uv[1], 1e-7, 1e-7, 0, t, uv, &t2,
+                    uv2, p2, &cosine, &ok, &rc);
         EXPECT_EQ(ok, 0);
     }
     // Sorting: tangential pairs merge within 1000 knot tolerances, others
