@@ -75,14 +75,13 @@ class FrameCopies {
         }
         std::memset(static_cast<void*>(cv_), 0, sizeof(BScurve));
         std::memset(static_cast<void*>(sf_), 0, sizeof(BSsurface));
-        if (!BSstallcvfl(cv->num_poles, cv->rational, cv->num_knots, cv_, rc_)) return false;
+        // A partly filled record is emptied as well.
         cv_filled_ = true;
-        if (!BSstallsffl(sf->u_num_poles, sf->v_num_poles, sf->rational, sf->u_num_knots, sf->v_num_knots, sf_,
-                         rc_) ||
-            *rc_ != 0)
-            return false;
+        if (!BSstallcvfl(cv->num_poles, cv->rational, cv->num_knots, cv_, rc_)) return false;
         sf_filled_ = true;
-        return true;
+        return BSstallsffl(sf->u_num_poles, sf->v_num_poles, sf->rational, sf->u_num_knots, sf->v_num_knots,
+                           sf_, rc_) &&
+               *rc_ == 0;
     }
     BScurve* curve() { return cv_; }
     BSsurface* surface() { return sf_; }
@@ -98,8 +97,8 @@ class FrameCopies {
 // projected points on the segment, inside the curve range, sorted by
 // parameter.
 void projection_case(BScurve* cv, BSsurface* sf, const CvsfRanges& r, double ktol_c, int32_t size,
-                     double* pts_buf, double* par_buf, double* uv_buf, int32_t* n_int, int16_t* alloc, double** pts,
-                     double** par, double** uv, int32_t* rc) {
+                     double* pts_buf, double* par_buf, double* uv_buf, int32_t* n_int, int16_t* alloc,
+                     double** pts, double** par, double** uv, int32_t* rc) {
     double P0[3], P1[3], d[3];
     point_at(cv->poles, cv->rational ? cv->weights : nullptr, 0, P0);
     point_at(cv->poles, cv->rational ? cv->weights : nullptr, 1, P1);
@@ -159,8 +158,8 @@ void projection_case(BScurve* cv, BSsurface* sf, const CvsfRanges& r, double kto
 // A planar surface cut by the plane of its poles; hits of the plane on the
 // surface inside the ranges, in the plane intersection's order.
 void planar_case(BScurve* cv, BSsurface* sf, double* N, const CvsfRanges& r, double ktol_c, double ktol_s,
-                 int32_t size, double* pts_buf, double* par_buf, double* uv_buf, int32_t* n_int, int16_t* alloc,
-                 double** pts, double** par, double** uv, int32_t* rc) {
+                 int32_t size, double* pts_buf, double* par_buf, double* uv_buf, int32_t* n_int,
+                 int16_t* alloc, double** pts, double** par, double** uv, int32_t* rc) {
     double B[3];
     BSavgpts(rc, sf->u_num_poles * sf->v_num_poles, sf->poles, sf->rational ? sf->weights : nullptr, B);
     // The plane intersection's stated room: order entries a span and two.
@@ -263,8 +262,8 @@ void BScvsfintrg(BScurve* curve, BSsurface* surface, const double* crv_range, co
                  const double* v_range, int32_t size, double* pts_buf, double* par_buf, double* uv_buf,
                  int32_t over_size, double* over_pts_buf, double* over_par_buf, double* over_uv_buf,
                  int16_t merge_by_dist, int32_t* n_int, int32_t* n_over, int16_t* alloc, int16_t* over_alloc,
-                 double** pts, double** par, double** uv, double** over_pts, double** over_par, double** over_uv,
-                 int32_t* rc) {
+                 double** pts, double** par, double** uv, double** over_pts, double** over_par,
+                 double** over_uv, int32_t* rc) {
     (void)over_size, (void)over_pts_buf, (void)over_par_buf, (void)over_uv_buf;
     (void)over_pts, (void)over_par, (void)over_uv;
     *rc = 0;
@@ -287,8 +286,10 @@ void BScvsfintrg(BScurve* curve, BSsurface* surface, const double* crv_range, co
     if (*rc != 0) return;
     const CvsfRanges r = clamped_ranges(curve, surface, crv_range, u_range, v_range);
 
-    if (curve->order == 2 && curve->num_poles == 2 && !(surface->u_num_poles == 2 && surface->v_num_poles == 2)) {
-        projection_case(curve, surface, r, ktol_c, size, pts_buf, par_buf, uv_buf, n_int, alloc, pts, par, uv, rc);
+    if (curve->order == 2 && curve->num_poles == 2 &&
+        !(surface->u_num_poles == 2 && surface->v_num_poles == 2)) {
+        projection_case(curve, surface, r, ktol_c, size, pts_buf, par_buf, uv_buf, n_int, alloc, pts, par, uv,
+                        rc);
         return;
     }
 
@@ -323,10 +324,11 @@ void BScvsfintrg(BScurve* curve, BSsurface* surface, const double* crv_range, co
             planar = true;
     }
     if (planar)
-        planar_case(cv, sf, N, r, ktol_c, ktol_s, size, pts_buf, par_buf, uv_buf, n_int, alloc, pts, par, uv, rc);
+        planar_case(cv, sf, N, r, ktol_c, ktol_s, size, pts_buf, par_buf, uv_buf, n_int, alloc, pts, par, uv,
+                    rc);
     else
-        BScvsfnpint(cv, sf, r.t, r.u, r.v, size, pts_buf, par_buf, uv_buf, merge_by_dist, n_int, alloc, pts, par,
-                    uv, rc);
+        BScvsfnpint(cv, sf, r.t, r.u, r.v, size, pts_buf, par_buf, uv_buf, merge_by_dist, n_int, alloc, pts,
+                    par, uv, rc);
     if (*rc != 0 || !rotate) return;
     double* P = *alloc ? *pts : pts_buf;
     for (int32_t k = 0; k < *n_int; ++k)

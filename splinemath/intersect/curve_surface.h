@@ -36,9 +36,9 @@ void BScvsfnodrg(int16_t order, int32_t num_knots, const double* knots, int16_t 
 void spnpchint_in(const CvsfRanges& r, BScurve* curve, BSsurface* surface, int32_t nun, const double* cnodes,
                   const double* unodes, const double* vnodes, const double* cv_pts, const double* grid,
                   const double* mids, const double* centres, int32_t** table, int32_t block, int32_t offset,
-                  double ktol_c, double ktol_s, int32_t size, double* pts_buf, double* par_buf, double* uv_buf,
-                  int16_t merge_by_dist, int32_t* n_int, int16_t* alloc, double** pts, double** par, double** uv,
-                  int32_t* rc);
+                  double ktol_c, double ktol_s, int32_t size, double* pts_buf, double* par_buf,
+                  double* uv_buf, int16_t merge_by_dist, int32_t* n_int, int16_t* alloc, double** pts,
+                  double** par, double** uv, int32_t* rc);
 
 // Refines one start (t, u, v) into a hit inside r: accepted when Newton
 // converges, curve and surface points lie within dist_tol and, unless first
@@ -52,8 +52,8 @@ void BSspnpchitr(BScurve* curve, BSsurface* surface, const CvsfRanges& r, double
 // Sorts count hits by parameter and merges repeats (within ktol_c, 1000
 // ktol_c for two tangential hits; with merge_by_dist also points within
 // dist_tol of an earlier hit). count: in/out.
-void BSspnpchsrt(double* par, double* uv, double* pts, double ktol_c, int16_t merge_by_dist, int16_t* tangential,
-                 int32_t* count, int32_t* rc);
+void BSspnpchsrt(double* par, double* uv, double* pts, double ktol_c, int16_t merge_by_dist,
+                 int16_t* tangential, int32_t* count, int32_t* rc);
 
 // Exchanges two hits, each a point, a (u, v) pair and a parameter.
 void BScvsfswp1(double* pt1, double* uv1, double* t1, double* pt2, double* uv2, double* t2);

@@ -28,13 +28,13 @@ constexpr double kTangentCos = 0.175;
 // Hits of one call: points, parameters and (u, v) in the caller's buffers or
 // in working arrays (local up to 400 hits), with one tangential flag each.
 struct HitStore {
-    explicit HitStore(int32_t cap) : p(3 * static_cast<std::size_t>(cap)), t(cap), uv(2 * static_cast<std::size_t>(cap)) {}
+    explicit HitStore(int32_t cap)
+        : p(3 * static_cast<std::size_t>(cap)), t(cap), uv(2 * static_cast<std::size_t>(cap)) {}
     WorkArray<double, 3 * 400> p;
     WorkArray<double, 400> t;
     WorkArray<double, 2 * 400> uv;
     bool ok() const { return p.ok() && t.ok() && uv.ok(); }
 };
-
 
 } // namespace
 
@@ -53,11 +53,11 @@ void BSspnpchitr(BScurve* curve, BSsurface* surface, const CvsfRanges& r, double
                  double* uv, double* point, double* cosine, int16_t* accepted, int32_t* rc) {
     *accepted = 0;
     int16_t converged = 0;
-    cvsf_newton(curve, surface, t0, u0, v0, ktol_c, ktol_s, r.t, r.u, r.v, t, &uv[0], &uv[1], point, &converged,
-                rc);
+    cvsf_newton(curve, surface, t0, u0, v0, ktol_c, ktol_s, r.t, r.u, r.v, t, &uv[0], &uv[1], point,
+                &converged, rc);
     if (*rc != 0 || !converged) return;
-    if (!first && std::fabs(*t - prev_t) < 1000.0 * ktol_c && std::fabs(uv[0] - prev_uv[0]) < 1000.0 * ktol_s &&
-        std::fabs(uv[1] - prev_uv[1]) < 1000.0 * ktol_s)
+    if (!first && std::fabs(*t - prev_t) < 1000.0 * ktol_c &&
+        std::fabs(uv[0] - prev_uv[0]) < 1000.0 * ktol_s && std::fabs(uv[1] - prev_uv[1]) < 1000.0 * ktol_s)
         return;
     // The last Newton step may leave a range by less than a tenth of its
     // tolerance; the hit is reported on the range.
@@ -75,8 +75,8 @@ void BSspnpchitr(BScurve* curve, BSsurface* surface, const CvsfRanges& r, double
     *accepted = 1;
 }
 
-void BSspnpchsrt(double* par, double* uv, double* pts, double ktol_c, int16_t merge_by_dist, int16_t* tangential,
-                 int32_t* count, int32_t* rc) {
+void BSspnpchsrt(double* par, double* uv, double* pts, double ktol_c, int16_t merge_by_dist,
+                 int16_t* tangential, int32_t* count, int32_t* rc) {
     *rc = 0;
     int32_t n = *count;
     auto move = [&](int32_t from, int32_t to) {
@@ -120,9 +120,9 @@ void BSspnpchsrt(double* par, double* uv, double* pts, double ktol_c, int16_t me
 void spnpchint_in(const CvsfRanges& r, BScurve* curve, BSsurface* surface, int32_t nun, const double* cnodes,
                   const double* unodes, const double* vnodes, const double* cv_pts, const double* grid,
                   const double* mids, const double* centres, int32_t** table, int32_t block, int32_t offset,
-                  double ktol_c, double ktol_s, int32_t size, double* pts_buf, double* par_buf, double* uv_buf,
-                  int16_t merge_by_dist, int32_t* n_int, int16_t* alloc, double** pts, double** par, double** uv,
-                  int32_t* rc) {
+                  double ktol_c, double ktol_s, int32_t size, double* pts_buf, double* par_buf,
+                  double* uv_buf, int16_t merge_by_dist, int32_t* n_int, int16_t* alloc, double** pts,
+                  double** par, double** uv, int32_t* rc) {
     *n_int = 0;
     *alloc = 0;
     const int64_t entries = 100 * static_cast<int64_t>(block) + offset / 4;
@@ -158,7 +158,8 @@ void spnpchint_in(const CvsfRanges& r, BScurve* curve, BSsurface* surface, int32
         const double* p1 = p0 + 3;
         const double* m = mids + 3 * ci;
         double quad[12], seg[6], chord_mid[3], corner_mean[3];
-        const int32_t corner[4] = {pj * nun + pi, pj * nun + pi + 1, (pj + 1) * nun + pi, (pj + 1) * nun + pi + 1};
+        const int32_t corner[4] = {pj * nun + pi, pj * nun + pi + 1, (pj + 1) * nun + pi,
+                                   (pj + 1) * nun + pi + 1};
         for (int k = 0; k < 4; ++k)
             std::memcpy(quad + 3 * k, grid + 3 * static_cast<int64_t>(corner[k]), 3 * sizeof(double));
         std::memcpy(seg, p0, 3 * sizeof(double));
@@ -196,8 +197,8 @@ void spnpchint_in(const CvsfRanges& r, BScurve* curve, BSsurface* surface, int32
         }
         double cosine = 0.0;
         int16_t accepted = 0;
-        BSspnpchitr(curve, surface, r, t0, u0, v0, ktol_c, ktol_s, 1, 0.0, nullptr, ht + n, huv + 2 * n, hp + 3 * n,
-                    &cosine, &accepted, rc);
+        BSspnpchitr(curve, surface, r, t0, u0, v0, ktol_c, ktol_s, 1, 0.0, nullptr, ht + n, huv + 2 * n,
+                    hp + 3 * n, &cosine, &accepted, rc);
         if (*rc != 0) return;
         if (!accepted) continue;
         bool tangent = std::fabs(cosine) < kTangentCos;
@@ -208,8 +209,8 @@ void spnpchint_in(const CvsfRanges& r, BScurve* curve, BSsurface* surface, int32
         const double cu[4] = {ua, ua, ub, ub}, cv[4] = {va, vb, va, vb};
         const int32_t prev = n - 1;
         for (int k = 0; k < 4; ++k) {
-            BSspnpchitr(curve, surface, r, ht[prev], cu[k], cv[k], ktol_c, ktol_s, 0, ht[prev], huv + 2 * prev, ht + n,
-                        huv + 2 * n, hp + 3 * n, &cosine, &accepted, rc);
+            BSspnpchitr(curve, surface, r, ht[prev], cu[k], cv[k], ktol_c, ktol_s, 0, ht[prev],
+                        huv + 2 * prev, ht + n, huv + 2 * n, hp + 3 * n, &cosine, &accepted, rc);
             if (*rc != 0) return;
             if (!accepted) continue;
             tangential[n] = std::fabs(cosine) < kTangentCos ? 1 : 0;
@@ -246,12 +247,12 @@ void spnpchint_in(const CvsfRanges& r, BScurve* curve, BSsurface* surface, int32
 
 extern "C" {
 
-int32_t BSspnpchint(BScurve* curve, BSsurface* surface, int32_t ncn, int32_t nun, int32_t nvn, const double* cnodes,
-                    const double* unodes, const double* vnodes, const double* cv_pts, const double* grid,
-                    const double* mids, const double* centres, int32_t** table, int32_t block, int32_t offset,
-                    double ktol_c, double ktol_s, int32_t size, double* pts_buf, double* par_buf, double* uv_buf,
-                    int16_t merge_by_dist, int32_t* n_int, int16_t* alloc, double** pts, double** par, double** uv,
-                    int32_t* rc) {
+int32_t BSspnpchint(BScurve* curve, BSsurface* surface, int32_t ncn, int32_t nun, int32_t nvn,
+                    const double* cnodes, const double* unodes, const double* vnodes, const double* cv_pts,
+                    const double* grid, const double* mids, const double* centres, int32_t** table,
+                    int32_t block, int32_t offset, double ktol_c, double ktol_s, int32_t size,
+                    double* pts_buf, double* par_buf, double* uv_buf, int16_t merge_by_dist, int32_t* n_int,
+                    int16_t* alloc, double** pts, double** par, double** uv, int32_t* rc) {
     (void)ncn;
     (void)nvn;
     *rc = 0;
@@ -261,8 +262,9 @@ int32_t BSspnpchint(BScurve* curve, BSsurface* surface, int32_t ncn, int32_t nun
     const CvsfRanges r{{curve->knots[curve->order - 1], curve->knots[curve->num_poles]},
                        {surface->u_knots[surface->u_order - 1], surface->u_knots[surface->u_num_poles]},
                        {surface->v_knots[surface->v_order - 1], surface->v_knots[surface->v_num_poles]}};
-    spnpchint_in(r, curve, surface, nun, cnodes, unodes, vnodes, cv_pts, grid, mids, centres, table, block, offset,
-                 ktol_c, ktol_s, size, pts_buf, par_buf, uv_buf, merge_by_dist, n_int, alloc, pts, par, uv, rc);
+    spnpchint_in(r, curve, surface, nun, cnodes, unodes, vnodes, cv_pts, grid, mids, centres, table, block,
+                 offset, ktol_c, ktol_s, size, pts_buf, par_buf, uv_buf, merge_by_dist, n_int, alloc, pts,
+                 par, uv, rc);
     return *rc;
 }
 

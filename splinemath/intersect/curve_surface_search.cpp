@@ -67,7 +67,8 @@ template <class T> class Owned {
     ~Owned() { reset(nullptr); }
     bool make(int64_t n) {
         const int64_t bytes = n * static_cast<int64_t>(sizeof(T));
-        T* p = n > 0 && bytes <= 0x7FFFFFFF ? static_cast<T*>(BSdbgalloc(static_cast<int32_t>(bytes))) : nullptr;
+        T* p =
+            n > 0 && bytes <= 0x7FFFFFFF ? static_cast<T*>(BSdbgalloc(static_cast<int32_t>(bytes))) : nullptr;
         if (p) reset(p);
         return p != nullptr;
     }
@@ -189,9 +190,10 @@ extern "C" {
 int32_t BScvsfpchtb(BScurve* curve, BSsurface* surface, const double* cv_min, const double* cv_max,
                     const double* sf_min, const double* sf_max, const double* cv_pts, const double* grid,
                     const double* mids, const double* centres, int32_t num_levels, BSrangenode** levels,
-                    int32_t mode, int32_t ncn, int32_t nun, int32_t nvn, const double* cnodes, const double* unodes,
-                    const double* vnodes, int32_t* cv_counts, int32_t* pch_counts, int32_t** table, int32_t* block,
-                    int32_t* offset, int32_t* max_c, int32_t* max_u, int32_t* max_v, int32_t* rc) {
+                    int32_t mode, int32_t ncn, int32_t nun, int32_t nvn, const double* cnodes,
+                    const double* unodes, const double* vnodes, int32_t* cv_counts, int32_t* pch_counts,
+                    int32_t** table, int32_t* block, int32_t* offset, int32_t* max_c, int32_t* max_u,
+                    int32_t* max_v, int32_t* rc) {
     *rc = 0;
     RcLog log(rc, "BScvsfpchtb");
     *max_c = *max_u = *max_v = 0;
@@ -286,8 +288,8 @@ int32_t BScvsfpchtb(BScurve* curve, BSsurface* surface, const double* cv_min, co
 
 int32_t BScvsfnpint(BScurve* curve, BSsurface* surface, const double* crv_range, const double* u_range,
                     const double* v_range, int32_t size, double* pts_buf, double* par_buf, double* uv_buf,
-                    int16_t merge_by_dist, int32_t* n_int, int16_t* alloc, double** pts, double** par, double** uv,
-                    int32_t* rc) {
+                    int16_t merge_by_dist, int32_t* n_int, int16_t* alloc, double** pts, double** par,
+                    double** uv, int32_t* rc) {
     *rc = 0;
     *n_int = 0;
     *alloc = 0;
@@ -317,11 +319,14 @@ int32_t BScvsfnpint(BScurve* curve, BSsurface* surface, const double* crv_range,
         *rc = BSNOMEMORY;
         return *rc;
     }
-    BScvsfnodrg(curve->order, curve->num_knots, curve->knots, curve->periodic, r.t, ktol_c, 0, &ncn, cn.get(), rc);
+    BScvsfnodrg(curve->order, curve->num_knots, curve->knots, curve->periodic, r.t, ktol_c, 0, &ncn, cn.get(),
+                rc);
     if (*rc != 0) return *rc;
-    BScvsfnodrg(sf->u_order, sf->u_num_knots, sf->u_knots, sf->u_periodic, r.u, ktol_s, 0, &nun, un.get(), rc);
+    BScvsfnodrg(sf->u_order, sf->u_num_knots, sf->u_knots, sf->u_periodic, r.u, ktol_s, 0, &nun, un.get(),
+                rc);
     if (*rc != 0) return *rc;
-    BScvsfnodrg(sf->v_order, sf->v_num_knots, sf->v_knots, sf->v_periodic, r.v, ktol_s, 0, &nvn, vn.get(), rc);
+    BScvsfnodrg(sf->v_order, sf->v_num_knots, sf->v_knots, sf->v_periodic, r.v, ktol_s, 0, &nvn, vn.get(),
+                rc);
     if (*rc != 0) return *rc;
 
     // 3. The candidate table and its first block.
@@ -360,7 +365,8 @@ int32_t BScvsfnpint(BScurve* curve, BSsurface* surface, const double* crv_range,
             BSbx2(rc, &ncn, cpts.data(), nullptr, cmin, cmax);
         }
         if (ref_u > 0 || ref_v > 0) {
-            const int64_t npts = static_cast<int64_t>(nun) * nvn, npch = static_cast<int64_t>(nun - 1) * (nvn - 1);
+            const int64_t npts = static_cast<int64_t>(nun) * nvn,
+                          npch = static_cast<int64_t>(nun - 1) * (nvn - 1);
             if (npts > INT32_MAX / 3 || !grid.resize(3 * npts) || !umeans.resize(nun - 1) ||
                 !vmeans.resize(nvn - 1) || !centres.resize(3 * npch) || !pcounts.resize(2 * npch)) {
                 *rc = BSNOSTKMEMORY;
@@ -387,17 +393,18 @@ int32_t BScvsfnpint(BScurve* curve, BSsurface* surface, const double* crv_range,
             mode = 1;
             std::memcpy(cpts.data() + 3 * static_cast<int64_t>(ncn), cpts.data(),
                         24 * static_cast<std::size_t>(ncn));
-            BSrng_tree(ncn, 2, cpts.data(), cmids.data(), swmin, swmax, &tree.num_levels, tree.counts, tree.levels,
-                       rc);
+            BSrng_tree(ncn, 2, cpts.data(), cmids.data(), swmin, swmax, &tree.num_levels, tree.counts,
+                       tree.levels, rc);
         } else {
             BSrng_tree(nun, nvn, grid.data(), centres.data(), cwmin, cwmax, &tree.num_levels, tree.counts,
                        tree.levels, rc);
         }
         if (*rc != 0) return *rc;
         int32_t mc = 0, mu = 0, mv = 0;
-        BScvsfpchtb(curve, sf, cwmin, cwmax, swmin, swmax, cpts.data(), grid.data(), cmids.data(), centres.data(),
-                    tree.num_levels, tree.levels, mode, ncn, nun, nvn, cn.get(), un.get(), vn.get(), ccounts.data(),
-                    pcounts.data(), table.blocks, &block, &offset, &mc, &mu, &mv, rc);
+        BScvsfpchtb(curve, sf, cwmin, cwmax, swmin, swmax, cpts.data(), grid.data(), cmids.data(),
+                    centres.data(), tree.num_levels, tree.levels, mode, ncn, nun, nvn, cn.get(), un.get(),
+                    vn.get(), ccounts.data(), pcounts.data(), table.blocks, &block, &offset, &mc, &mu, &mv,
+                    rc);
         if (*rc != 0) return *rc;
         if ((mc < 1 && mu < 1 && mv < 1) || last) break;
         if (mc < 10 && mu < 10 && mv < 10) last = true;
@@ -423,7 +430,8 @@ int32_t BScvsfnpint(BScurve* curve, BSsurface* surface, const double* crv_range,
                 int32_t best = 0;
                 bool cand = false;
                 for (int32_t b = 0; b < across; ++b) {
-                    const int64_t p = along_u ? static_cast<int64_t>(b) * nu1 + a : static_cast<int64_t>(a) * nu1 + b;
+                    const int64_t p =
+                        along_u ? static_cast<int64_t>(b) * nu1 + a : static_cast<int64_t>(a) * nu1 + b;
                     if (pc[2 * p] == -1) continue;
                     cand = true;
                     best = std::max(best, pc[2 * p + (along_u ? 0 : 1)]);

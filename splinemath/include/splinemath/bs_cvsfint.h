@@ -49,12 +49,13 @@ SPLINEMATH_BEGIN_DECLS
    over_uv: reserved. rc: out, -2 a reversed range, 33 scratch memory, -13 a
    result array, 44 a full candidate table, codes of the routines called.
    Logged as "BScvsfintrg". */
-SPLINEMATH_API void BScvsfintrg(BScurve* curve, BSsurface* surface, const double* crv_range, const double* u_range,
-                                const double* v_range, int32_t size, double* pts_buf, double* par_buf,
-                                double* uv_buf, int32_t over_size, double* over_pts_buf, double* over_par_buf,
-                                double* over_uv_buf, int16_t merge_by_dist, int32_t* n_int, int32_t* n_over,
-                                int16_t* alloc, int16_t* over_alloc, double** pts, double** par, double** uv,
-                                double** over_pts, double** over_par, double** over_uv, int32_t* rc);
+SPLINEMATH_API void BScvsfintrg(BScurve* curve, BSsurface* surface, const double* crv_range,
+                                const double* u_range, const double* v_range, int32_t size, double* pts_buf,
+                                double* par_buf, double* uv_buf, int32_t over_size, double* over_pts_buf,
+                                double* over_par_buf, double* over_uv_buf, int16_t merge_by_dist,
+                                int32_t* n_int, int32_t* n_over, int16_t* alloc, int16_t* over_alloc,
+                                double** pts, double** par, double** uv, double** over_pts, double** over_par,
+                                double** over_uv, int32_t* rc);
 
 /* A frame in which curve and surface are better conditioned: along the
    longest of the surface's and the curve's major directions (ties u, v,
@@ -77,9 +78,10 @@ SPLINEMATH_API int32_t BSfxcvsfdir(const BScurve* curve, const BSsurface* surfac
    a result array, 44 a full candidate table (5000 entries), codes of the
    routines called. Returns rc. Logged as "BScvsfnpint". */
 SPLINEMATH_API int32_t BScvsfnpint(BScurve* curve, BSsurface* surface, const double* crv_range,
-                                   const double* u_range, const double* v_range, int32_t size, double* pts_buf,
-                                   double* par_buf, double* uv_buf, int16_t merge_by_dist, int32_t* n_int,
-                                   int16_t* alloc, double** pts, double** par, double** uv, int32_t* rc);
+                                   const double* u_range, const double* v_range, int32_t size,
+                                   double* pts_buf, double* par_buf, double* uv_buf, int16_t merge_by_dist,
+                                   int32_t* n_int, int16_t* alloc, double** pts, double** par, double** uv,
+                                   int32_t* rc);
 
 /* One candidate table: every pair of a curve interval (nodes i, i+1) and a
    surface patch (i, j) whose ranges meet, found through the range tree
@@ -100,13 +102,14 @@ SPLINEMATH_API int32_t BScvsfnpint(BScurve* curve, BSsurface* surface, const dou
    max_c, max_u, max_v: out, by address, the largest counts. rc: out, -13 the
    index lists or a block, 44 the fiftieth block filled, codes of the tree
    query, BSspnnumins and BSpchnumins. Returns rc. Logged as "BScvsfpchtb". */
-SPLINEMATH_API int32_t BScvsfpchtb(BScurve* curve, BSsurface* surface, const double* cv_min, const double* cv_max,
-                                   const double* sf_min, const double* sf_max, const double* cv_pts,
-                                   const double* grid, const double* mids, const double* centres,
-                                   int32_t num_levels, BSrangenode** levels, int32_t mode, int32_t ncn, int32_t nun,
-                                   int32_t nvn, const double* cnodes, const double* unodes, const double* vnodes,
-                                   int32_t* cv_counts, int32_t* pch_counts, int32_t** table, int32_t* block,
-                                   int32_t* offset, int32_t* max_c, int32_t* max_u, int32_t* max_v, int32_t* rc);
+SPLINEMATH_API int32_t BScvsfpchtb(BScurve* curve, BSsurface* surface, const double* cv_min,
+                                   const double* cv_max, const double* sf_min, const double* sf_max,
+                                   const double* cv_pts, const double* grid, const double* mids,
+                                   const double* centres, int32_t num_levels, BSrangenode** levels,
+                                   int32_t mode, int32_t ncn, int32_t nun, int32_t nvn, const double* cnodes,
+                                   const double* unodes, const double* vnodes, int32_t* cv_counts,
+                                   int32_t* pch_counts, int32_t** table, int32_t* block, int32_t* offset,
+                                   int32_t* max_c, int32_t* max_u, int32_t* max_v, int32_t* rc);
 
 /* Hits from a candidate table: per entry the chord of the curve interval
    against the bilinear patch of its grid corners (BSquadln, (a, b) mapped
@@ -131,9 +134,9 @@ SPLINEMATH_API int32_t BSspnpchint(BScurve* curve, BSsurface* surface, int32_t n
                                    const double* cnodes, const double* unodes, const double* vnodes,
                                    const double* cv_pts, const double* grid, const double* mids,
                                    const double* centres, int32_t** table, int32_t block, int32_t offset,
-                                   double ktol_c, double ktol_s, int32_t size, double* pts_buf, double* par_buf,
-                                   double* uv_buf, int16_t merge_by_dist, int32_t* n_int, int16_t* alloc,
-                                   double** pts, double** par, double** uv, int32_t* rc);
+                                   double ktol_c, double ktol_s, int32_t size, double* pts_buf,
+                                   double* par_buf, double* uv_buf, int16_t merge_by_dist, int32_t* n_int,
+                                   int16_t* alloc, double** pts, double** par, double** uv, int32_t* rc);
 
 SPLINEMATH_END_DECLS
 

@@ -46,8 +46,8 @@ inline CsResult cvsf(BScurve* cv, BSsurface* sf, const double* tr, const double*
     CsResult r;
     int32_t n = -1;
     double *p = nullptr, *t = nullptr, *uv = nullptr, *op = nullptr, *ot = nullptr, *ouv = nullptr;
-    BScvsfintrg(cv, sf, tr, ur, vr, size, pb.data(), tb.data(), uvb.data(), 0, nullptr, nullptr, nullptr, merge, &n,
-                &r.n_over, &r.alloc, &r.over_alloc, &p, &t, &uv, &op, &ot, &ouv, &r.rc);
+    BScvsfintrg(cv, sf, tr, ur, vr, size, pb.data(), tb.data(), uvb.data(), 0, nullptr, nullptr, nullptr,
+                merge, &n, &r.n_over, &r.alloc, &r.over_alloc, &p, &t, &uv, &op, &ot, &ouv, &r.rc);
     const double* P = r.alloc ? p : pb.data();
     const double* T = r.alloc ? t : tb.data();
     const double* UV = r.alloc ? uv : uvb.data();
@@ -60,8 +60,12 @@ inline CsResult cvsf(BScurve* cv, BSsurface* sf, const double* tr, const double*
     return r;
 }
 
-inline double t0_of(const BScurve* c) { return c->knots[c->order - 1]; }
-inline double t1_of(const BScurve* c) { return c->knots[c->num_poles]; }
+inline double t0_of(const BScurve* c) {
+    return c->knots[c->order - 1];
+}
+inline double t1_of(const BScurve* c) {
+    return c->knots[c->num_poles];
+}
 inline std::vector<double> urange_of(const BSsurface* s) {
     return {s->u_knots[s->u_order - 1], s->u_knots[s->u_num_poles]};
 }
@@ -122,7 +126,8 @@ inline Handle(Geom_BSplineCurve) to_occt(const BScurve* cv) {
     TColStd_Array1OfReal w(1, cv->num_poles);
     for (int i = 0; i < cv->num_poles; ++i) {
         const double wi = cv->rational ? cv->weights[i] : 1.0;
-        poles.SetValue(i + 1, gp_Pnt(cv->poles[3 * i] / wi, cv->poles[3 * i + 1] / wi, cv->poles[3 * i + 2] / wi));
+        poles.SetValue(i + 1,
+                       gp_Pnt(cv->poles[3 * i] / wi, cv->poles[3 * i + 1] / wi, cv->poles[3 * i + 2] / wi));
         w.SetValue(i + 1, wi);
     }
     TColStd_Array1OfReal* k;
@@ -142,8 +147,9 @@ inline Handle(Geom_BSplineSurface) to_occt(const BSsurface* sf) {
         for (int i = 0; i < nu; ++i) {
             const int k = i + j * nu;
             const double wi = sf->rational ? sf->weights[k] : 1.0;
-            poles.SetValue(i + 1, j + 1,
-                           gp_Pnt(sf->poles[3 * k] / wi, sf->poles[3 * k + 1] / wi, sf->poles[3 * k + 2] / wi));
+            poles.SetValue(
+                i + 1, j + 1,
+                gp_Pnt(sf->poles[3 * k] / wi, sf->poles[3 * k + 1] / wi, sf->poles[3 * k + 2] / wi));
             w.SetValue(i + 1, j + 1, wi);
         }
     TColStd_Array1OfReal *ku, *kv;
@@ -177,10 +183,10 @@ inline OracleHits occt_cvsf(const BScurve* cv, const BSsurface* sf) {
     return o;
 }
 
-// A bicubic height field over [0, n-1]^2 with heights in [-1, 1]; weights in
-// [0.5, 2] when rational.
-inline SurfaceData height_field(std::mt19937& rng, int n, bool rational) {
-    std::uniform_real_distribution<double> h(-1.0, 1.0), w(0.5, 2.0);
+// A bicubic height field over [0, n-1]^2 with heights in [-amp, amp];
+// weights in [0.5, 2] when rational.
+inline SurfaceData height_field(std::mt19937& rng, int n, bool rational, double amp = 1.0) {
+    std::uniform_real_distribution<double> h(-amp, amp), w(0.5, 2.0);
     SurfaceData d{4, 4, n, n, {}, {}, {}, {}};
     for (int k = 0; k < n + 4; ++k) {
         d.u_knots.push_back(std::clamp(k - 3, 0, n - 3));
