@@ -73,7 +73,7 @@ TEST(LineGeomSurfaceAllocation, ClosedFormResultArrays) {
 
 // The general case: the curve parameters' scratch above 10 hits, the
 // curve/surface intersection's own memory, and its result arrays, of which
-// the curve parameters are released here: an oblique line through a torus.
+// the curve parameters are released here.
 TEST(LineGeomSurfaceAllocation, GeneralCase) {
     const PrimFrame f;
     const Vec3 oblique = unit({f.X[0] + 0.05 * f.A[0], f.X[1] + 0.05 * f.A[1], f.X[2] + 0.05 * f.A[2]});
@@ -82,6 +82,12 @@ TEST(LineGeomSurfaceAllocation, GeneralCase) {
         const long needed =
             each_allocation_fails(geom_primitive("torus"), f.at(-7, 0.2, -0.6), oblique, size, {-13, 33});
         EXPECT_GE(needed, size == 0 ? 3 : 1);
+        // A surface of 2 x 2 poles is not projected onto: the frame copies
+        // and the candidate search of the curve/surface intersection.
+        const Vec3 q = f.at(0.1, 0.2, -1), down = unit({q[0] - f.O[0], q[1] - f.O[1], q[2] - f.O[2]});
+        EXPECT_GE(
+            each_allocation_fails(geom_primitive("rectangle"), f.at(1, 1, 2), down, size, {-13, 33}, 99),
+            size == 0 ? 3 : 1);
     }
 }
 
