@@ -279,7 +279,8 @@ TEST(LineGeomSurface, RangeFilterAndBufferRules) {
     }
 }
 
-// The spec's small cases, each with its code, count and trace.
+// Misses, lines lying on a surface, bad records: each with its code, count
+// and trace.
 TEST(LineGeomSurface, MissesLinesOnSurfacesAndBadRecords) {
     const PrimFrame f;
     struct Case {
