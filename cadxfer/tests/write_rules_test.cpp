@@ -63,8 +63,8 @@ int32_t begin_dxf(const std::string& path, const AdHdrVars* hdr = nullptr) {
 
 } // namespace
 
-TEST_F(WriteRules, KindsOutsideTheRangesAndDwgWithoutItsWriterCreateNothing) {
-    for (int32_t kind : {13, 9, 99, 103, 0, -100, int(AD_KIND_DWG), int(AD_KIND_DWG_EXTENTS)}) {
+TEST_F(WriteRules, KindsOutsideTheRangesCreateNothing) {
+    for (int32_t kind : {13, 9, 99, 103, 0, -100}) {
         std::string path = scratch("kind_" + std::to_string(kind) + ".dxf");
         std::filesystem::remove(path);
         int32_t f = 0;

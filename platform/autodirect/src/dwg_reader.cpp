@@ -1,6 +1,7 @@
 // The AC1009 DWG reader: the header, the tables and the entity and block
 // sections into the kit's drawing. Every address, size and count comes from
 // the file and is checked against its length before it is followed.
+#include "dwg_layout.h"
 #include "model.h"
 
 #include <cmath>
@@ -12,21 +13,7 @@
 namespace adk::detail {
 namespace {
 
-// Sentinels of the sections: each begin one, then its end one.
-constexpr unsigned char kEntities[32] = {0xC4, 0x6E, 0x68, 0x54, 0xF8, 0x6E, 0x33, 0x30, 0x63, 0x3E, 0xC1,
-                                         0x85, 0x2A, 0xDC, 0x94, 0x01, 0x3B, 0x91, 0x97, 0xAB, 0x07, 0x91,
-                                         0xCC, 0xCF, 0x9C, 0xC1, 0x3E, 0x7A, 0xD5, 0x23, 0x6B, 0xFE};
-constexpr unsigned char kBlockEntities[32] = {0x72, 0x2B, 0x7D, 0xEC, 0x3E, 0x8C, 0x88, 0x6C, 0x7A, 0x72, 0x0A,
-                                              0xFD, 0xC8, 0x6C, 0x84, 0x26, 0x8D, 0xD4, 0x82, 0x13, 0xC1, 0x73,
-                                              0x77, 0x93, 0x85, 0x8D, 0xF5, 0x02, 0x37, 0x93, 0x7B, 0xD9};
-constexpr unsigned char kExtraEntities[32] = {0xD5, 0xF9, 0xD3, 0xBB, 0x0A, 0xA9, 0x69, 0xA6, 0xCD, 0x1C, 0x87,
-                                              0xC7, 0xEE, 0x80, 0x4B, 0x17, 0x2A, 0x06, 0x2C, 0x44, 0xF5, 0x56,
-                                              0x96, 0x59, 0x32, 0xE3, 0x78, 0x38, 0x11, 0x7F, 0xB4, 0xE8};
-constexpr unsigned char kAuxHeader[32] = {0x29, 0x8D, 0xD1, 0x49, 0xA9, 0x73, 0x1F, 0xEA, 0x99, 0xDE, 0x32,
-                                          0xF9, 0x4D, 0x0A, 0xE0, 0x19, 0xD6, 0x72, 0x2E, 0xB6, 0x56, 0x8C,
-                                          0xE0, 0x15, 0x66, 0x21, 0xCD, 0x06, 0xB2, 0xF5, 0x1F, 0xE6};
-constexpr size_t kHeaderEnd = 0x6bd; // the header's checksum follows its variables
-constexpr size_t kAuxHeaderSize = 170;
+using namespace dwg;
 
 struct Fail {
     std::string why;
@@ -92,19 +79,6 @@ double f64at(std::string_view d, size_t at) {
     return v;
 }
 
-// The checksum of the header, of each table entry and of each entity: a
-// CRC-16 with the reflected polynomial 0xA001 started at 0xC0C1, over the
-// bytes before it (found so in every real file).
-uint16_t crc16(std::string_view b) {
-    uint16_t c = 0xC0C1;
-    for (unsigned char ch : b) {
-        c ^= ch;
-        for (int i = 0; i < 8; ++i)
-            c = (c & 1) ? (c >> 1) ^ 0xA001 : c >> 1;
-    }
-    return c;
-}
-
 // A fixed-size text field: up to its first NUL.
 void put(char* dst, size_t room, std::string_view s) {
     size_t n = s.find('\0');
@@ -123,7 +97,7 @@ struct TableAt {
 struct Reader {
     std::string_view d;
     Drawing& out;
-    std::vector<std::string> layers, styles, ltypes, blocknames;
+    std::vector<std::string> layers, styles, ltypes, dimstyles, blocknames;
 
     Reader(std::string_view data, Drawing& drawing) : d(data), out(drawing) {}
 
@@ -186,6 +160,8 @@ struct Reader {
             styles.emplace_back(e.rec.name);
         for (auto& e : out.tables[ADK_TBL_LTYPE])
             ltypes.emplace_back(e.rec.name);
+        for (auto& e : out.tables[ADK_TBL_DIMSTYLE])
+            dimstyles.emplace_back(e.rec.name);
     }
 
     void entry(int type, size_t at, AdkTableEntry& r) {
@@ -290,8 +266,15 @@ struct Reader {
         h.tilemode = s16(0x631);
         put(h.clayer, ADK_NAME_SIZE, name_of(layers, s16(0x14a)));
         put(h.textstyle, ADK_NAME_SIZE, name_of(styles, s16(0x18e)));
+        // the real files keep the entities' numbers for by layer and by block here
         int16_t lt = s16(0x31d);
-        put(h.celtype, ADK_NAME_SIZE, lt == 256 ? "BYLAYER" : lt == 255 ? "BYBLOCK" : name_of(ltypes, lt));
+        put(h.celtype, ADK_NAME_SIZE,
+            lt == kByLayer || lt == 256  ? "BYLAYER"
+            : lt == kByBlock || lt == 255 ? "BYBLOCK"
+                                          : name_of(ltypes, lt));
+        uint16_t cp = le16(d, 0x3f9);
+        if (cp < kCodepageCount) put(h.codepage, sizeof h.codepage, kCodepages[cp]);
+        if (!name_of(dimstyles, s16(0x52c)).empty()) put(h.dimstyle, ADK_NAME_SIZE, name_of(dimstyles, s16(0x52c)));
     }
 
     // Extended data: its items, bounded by the length the entity gives.
@@ -385,7 +368,7 @@ struct Reader {
         // the others store their elevation.
         bool ownz = kind == ADK_LINE || kind == ADK_POINT || kind == ADK_FACE3D;
         if (mode & 0x40) extra(c, w);
-        if (mode & 0x01) h.color = static_cast<int8_t>(c.u8());
+        if (mode & 0x01) h.color = c.u8(); // 0 by block, 1-255
         if (mode & 0x02) ltype(c.s16(), h);
         if ((mode & 0x04) && !ownz) elevation = c.f64();
         if (mode & 0x08) thickness = c.f64();
@@ -562,13 +545,13 @@ struct Reader {
             AdkDimension& x = y.dimension;
             put(x.block, ADK_NAME_SIZE, name_of(blocknames, c.s16()));
             full3(x.defpt), p2(x.textmid);
-            if (bit(8)) c.f64(), c.f64();
+            if (bit(8)) p2(x.pt12);
             if (bit(7)) x.dimtype = c.u8();
             if (bit(6)) text(x.text, sizeof x.text);
             if (bit(5)) full3(x.pt13);
             if (bit(4)) full3(x.pt14);
             if (bit(3)) full3(x.pt15);
-            if (bit(2)) c.f64(), c.f64();
+            if (bit(2)) p2(x.pt16);
             if (bit(1)) {
                 x.leaderlen = c.f64();
                 c.f64();
@@ -577,7 +560,7 @@ struct Reader {
             if (bit(16)) x.angle = c.f64() * kDeg;
             if (bit(14)) x.textrotation = c.f64() * kDeg;
             if (bit(10)) extrusion();
-            if (bit(9)) c.s16();
+            if (bit(9)) put(x.style, ADK_NAME_SIZE, name_of(dimstyles, c.s16()));
             break;
         }
         case ADK_VIEWPORT:
@@ -601,9 +584,9 @@ struct Reader {
     // layer (the entities of a dimension's block are by block in colour
     // and line type so).
     void ltype(int16_t ix, AdkEntHeader& h) {
-        if (ix == 0x7ffe)
+        if (ix == kByBlock)
             put(h.ltype, ADK_NAME_SIZE, "BYBLOCK");
-        else if (ix != 0x7fff)
+        else if (ix != kByLayer)
             put(h.ltype, ADK_NAME_SIZE, name_of(ltypes, ix));
     }
 
