@@ -105,3 +105,139 @@ TEST_F(DwgWriting, RealDrawingsWrittenAgainReadBackEqual) {
         dwgoracle::expect_match(again, t, name + " (independent reader)");
     }
 }
+
+namespace {
+
+uint16_t le16(const std::string& d, size_t at) {
+    return static_cast<uint8_t>(d[at]) | static_cast<uint16_t>(static_cast<uint8_t>(d[at + 1]) << 8);
+}
+uint32_t le32(const std::string& d, size_t at) {
+    return le16(d, at) | static_cast<uint32_t>(le16(d, at + 2)) << 16;
+}
+// The checksum the real files carry, derived from them: CRC-16, reflected
+// polynomial 0xA001, started at 0xC0C1.
+bool crc_ok(const std::string& d, size_t at, size_t n) {
+    uint16_t c = 0xC0C1;
+    for (size_t i = at; i < at + n; ++i) {
+        c ^= static_cast<uint8_t>(d[i]);
+        for (int k = 0; k < 8; ++k)
+            c = (c & 1) ? (c >> 1) ^ 0xA001 : c >> 1;
+    }
+    return at + n + 2 <= d.size() && c == le16(d, at + n);
+}
+
+// A file's layout, in lines that do not depend on where things lie: the
+// constant head, each table's item size and count with the 16 bytes before
+// and after it, each section's sentinels and high address bytes, the
+// auxiliary header's counts, and each entity's type, mode, flags and size
+// (without its handle, which a real file may lack). Addresses, the
+// auxiliary header's copies of them and every checksum are checked on the
+// way; a failure is a line of its own.
+std::vector<std::string> layout(const std::string& d) {
+    std::vector<std::string> out;
+    auto bad = [&](const std::string& what) { out.push_back("BAD " + what); };
+    if (d.size() < 0x6bf) return {"BAD short"};
+    out.push_back("head " + d.substr(0, 0x14));
+    if (!crc_ok(d, 0, 0x6bd)) bad("header checksum");
+    const size_t desc[10] = {0x2c, 0x36, 0x40, 0x4a, 0x54, 0x3ef, 0x500, 0x512, 0x522, 0x69f};
+    uint32_t es = le32(d, 0x14), ee = le32(d, 0x18), bs = le32(d, 0x1c), bn = le32(d, 0x20), xs = le32(d, 0x24),
+             xn = le32(d, 0x28);
+    size_t aux = xs + (xn & 0xffffff) + 16;
+    if (aux + 170 != d.size()) return {"BAD auxiliary header not at the end"};
+    if (!crc_ok(d, aux + 16, 170 - 34)) bad("auxiliary header checksum");
+    out.push_back("aux " + std::to_string(le16(d, aux + 16)) + " " + std::to_string(le16(d, aux + 18)) + " " +
+                  d.substr(aux, 16) + d.substr(aux + 154));
+    if (le32(d, aux + 20) != es || le32(d, aux + 24) != ee || le32(d, aux + 28) != bs || le32(d, aux + 32) != xs ||
+        le32(d, aux + 148) != aux)
+        bad("auxiliary header addresses");
+    for (int t = 0; t < 10; ++t) {
+        uint16_t size = le16(d, desc[t]), n = le16(d, desc[t] + 2);
+        uint32_t at = le32(d, desc[t] + 6);
+        size_t rec = aux + 48 + 10 * t;
+        if (le16(d, rec + 2) != size || le16(d, rec + 4) != n || le32(d, rec + 6) != at)
+            bad("auxiliary table record " + std::to_string(t));
+        if (at < 16 || at + size_t(size) * n + 16 > d.size()) return {"BAD table outside"};
+        out.push_back("table " + std::to_string(t) + " " + std::to_string(size) + " " + std::to_string(n) + " " +
+                      std::to_string(le16(d, desc[t] + 4)) + " " + d.substr(at - 16, 16) +
+                      d.substr(at + size_t(size) * n, 16));
+        for (uint16_t k = 0; k < n; ++k)
+            if (!crc_ok(d, at + size_t(k) * size, size - 2u)) bad("checksum of entry " + std::to_string(k));
+    }
+    out.push_back("sections " + d.substr(es - 16, 16) + d.substr(ee, 16) + d.substr(bs - 16, 16) +
+                  d.substr(bs + (bn & 0xffffff), 16) + d.substr(xs - 16, 16) + d.substr(xs + (xn & 0xffffff), 16) +
+                  " " + std::to_string(bn >> 24) + " " + std::to_string(xn >> 24));
+    // the entities in reading order: jumps followed, erased ones left out
+    auto entities = [&](size_t from, size_t to) {
+        size_t p = from, end = to;
+        int jumps = 0;
+        while (p < end && jumps < 8) {
+            int type = static_cast<int8_t>(d[p]);
+            unsigned mode = static_cast<uint8_t>(d[p + 1]);
+            uint16_t size = le16(d, p + 2);
+            if (size < 6 || p + size > d.size()) return bad("entity size");
+            if (!crc_ok(d, p, size - 2u)) bad("entity checksum");
+            if (type == 18) {
+                uint32_t a = le32(d, p + 4);
+                p = a & 0x80000000u ? xs + (a & 0xffffff) : a, end = a & 0x80000000u ? xs + (xn & 0xffffff) : to;
+                ++jumps;
+                continue;
+            }
+            size_t handle = 0;
+            if (mode & 0x20) {
+                size_t q = p + 8 + ((mode & 0x40) ? 1 + ((d[p + 8] & 2) ? 2 + le16(d, p + 9) : 0) : 0) +
+                           (mode & 1) + ((mode & 2) ? 2 : 0) + ((mode & 4) && type != 1 && type != 2 && type != 22 ? 8 : 0) +
+                           ((mode & 8) ? 8 : 0);
+                handle = 1 + static_cast<uint8_t>(d[q]);
+            }
+            if (type > 0)
+                out.push_back("entity " + std::to_string(type) + " " + std::to_string(mode & ~0x20u) + " " +
+                              std::to_string(le16(d, p + 6)) + " " + std::to_string(size - handle));
+            p += size;
+        }
+    };
+    entities(es, ee);
+    entities(bs, bs + (bn & 0xffffff));
+    return out;
+}
+
+} // namespace
+
+// Each real drawing's content written again has the real file's layout.
+// TD1's entities carry the paper-space part of the extra flag, and its
+// viewport entity headers point at them, neither of which the kit reads nor
+// writes; its other tables and its sections are compared all the same.
+TEST_F(DwgWriting, WrittenFilesHaveTheRealFilesLayout) {
+    for (const auto& name : fixtures()) {
+        std::string path = scratch("layout_" + name);
+        rewrite(data(name), path, AD_KIND_DWG);
+        auto real = layout(slurp(data(name))), ours = layout(slurp(path));
+        if (name == "TD1.DWG") {
+            auto no_entities = [](std::vector<std::string>& v) {
+                v.erase(std::remove_if(v.begin(), v.end(),
+                                       [](const std::string& l) {
+                                           return l.rfind("entity", 0) == 0 || l.rfind("table 9 ", 0) == 0;
+                                       }),
+                        v.end());
+            };
+            no_entities(real), no_entities(ours);
+        }
+        EXPECT_EQ(ours, real) << name;
+        for (const auto& l : ours)
+            EXPECT_NE(l.rfind("BAD", 0), 0u) << name << ": " << l;
+    }
+    // a new drawing is the real program's new drawing but for its dates and
+    // the handles it gives out
+    std::string path = scratch("blank.dwg");
+    rewrite(data("BLANK.DWG"), path, AD_KIND_DWG);
+    std::string ours = slurp(path), real = slurp(data("BLANK.DWG"));
+    ASSERT_EQ(ours.size(), real.size());
+    auto blank = [](std::string& d, size_t from, size_t to) { std::fill(d.begin() + from, d.begin() + to, '\0'); };
+    for (std::string* d : {&ours, &real}) {
+        blank(*d, 0x31f, 0x33f);             // created, updated, time in the drawing
+        blank(*d, 0x4ec, 0x4f6);             // handles on and their seed
+        blank(*d, 0x6bd, 0x6bf);             // the header's checksum
+        blank(*d, d->size() - 134, d->size() - 124); // and in the auxiliary header
+        blank(*d, d->size() - 18, d->size() - 16);   // its checksum
+    }
+    EXPECT_EQ(ours, real);
+}

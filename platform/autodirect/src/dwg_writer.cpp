@@ -91,6 +91,7 @@ struct Writer {
     std::string ents, blks; // the entity sections as encoded
     std::vector<Fixup> fixups;
     size_t seq_owner = SIZE_MAX; // of the open sequence's first entity, in its section
+    std::string seq_layer, block_layer; // of the open sequence's first entity and of the open block
     double lo[3] = {HUGE_VAL, HUGE_VAL, HUGE_VAL}, hi[3] = {-HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
 };
 
@@ -500,7 +501,8 @@ int block_begin(void* p, int32_t index, char* reason) {
     w.block_at[index] = w.blks.size();
     if (!encode(w, h, e, nullptr, 0, w.blks, reason)) return -1;
     w.block_open = true;
-    w.seq_owner = SIZE_MAX;
+    w.seq_owner = SIZE_MAX, w.seq_layer.clear();
+    w.block_layer = h.layer;
     return 0;
 }
 
@@ -508,7 +510,7 @@ int entities_begin(void* p, char* reason) {
     Writer& w = W(p);
     if (w.block_open || w.stage == Writer::kEntities) return say(reason, "entities begun inside a block or twice"), -1;
     w.stage = Writer::kEntities;
-    w.seq_owner = SIZE_MAX;
+    w.seq_owner = SIZE_MAX, w.seq_layer.clear();
     return 0;
 }
 
@@ -538,6 +540,16 @@ int entity(void* p, const AdkEntHeader* h, const AdkEntBody* b, const AdkXdataIt
     Ent e;
     e.type = h->enttype == ADK_LINE3D ? int(ADK_LINE) : int(h->enttype);
     kind_fields(w, *h, *b, e);
+    // the closing entities as the real files have them: on the layer of what
+    // they close, without colour or line type
+    AdkEntHeader closing;
+    if (h->enttype == ADK_ENDBLK || h->enttype == ADK_SEQEND) {
+        closing = *h;
+        closing.color = 256, closing.ltype[0] = 0;
+        const std::string& layer = h->enttype == ADK_ENDBLK ? w.block_layer : w.seq_layer;
+        if (!layer.empty()) std::snprintf(closing.layer, sizeof closing.layer, "%s", layer.c_str());
+        h = &closing;
+    }
     if (h->enttype == ADK_SEQEND) {
         // the address of the sequence's first entity
         size_t owner = w.seq_owner == SIZE_MAX ? at : w.seq_owner;
@@ -546,8 +558,8 @@ int entity(void* p, const AdkEntHeader* h, const AdkEntBody* b, const AdkXdataIt
     if (!encode(w, *h, e, x, nx, sec, reason)) return -1;
     if (h->enttype == ADK_SEQEND && in_block)
         w.fixups.push_back({at, sec.size() - at, sec.size() - 6, w.seq_owner == SIZE_MAX ? at : w.seq_owner});
-    if (h->enttype == ADK_POLYLINE || h->enttype == ADK_INSERT) w.seq_owner = at;
-    if (h->enttype == ADK_SEQEND) w.seq_owner = SIZE_MAX;
+    if (h->enttype == ADK_POLYLINE || h->enttype == ADK_INSERT) w.seq_owner = at, w.seq_layer = h->layer;
+    if (h->enttype == ADK_SEQEND) w.seq_owner = SIZE_MAX, w.seq_layer.clear();
     if (h->enttype == ADK_ENDBLK) w.block_open = false;
     if (!in_block) grow_extents(*h, *b, w.lo, w.hi);
     return 0;
