@@ -187,10 +187,9 @@ inline std::map<std::string, std::vector<std::string>> theirs(const std::vector<
 
 // Mends the independent reader's lines of a file where it errs. It hands
 // out erased entities too (INSERT1's entity section begins with an erased
-// LINE); it does not follow JUMP1's jump back from the extra entity section,
-// so its closed polyline there comes without the three vertices that lie in
-// the entity section; and it puts the definition points of a dimension's
-// block on layer 0, where the file names DEFPOINTS.
+// LINE), and it does not follow JUMP1's jump back from the extra entity
+// section, so its closed polyline there comes without the three vertices
+// that lie in the entity section.
 inline void mend(const std::string& name, std::vector<std::string>& t) {
     auto drop = [&](const std::string& line) {
         auto at = std::find(t.begin(), t.end(), line);
@@ -203,9 +202,24 @@ inline void mend(const std::string& name, std::vector<std::string>& t) {
         ASSERT_NE(pl, t.end());
         t.insert(pl + 1, {"E|20|0|0,0,0,0", "E|20|0|1,1,0,0", "E|20|0|1,0,0,0"});
     }
-    if (name.find("DIM1.DWG") != std::string::npos || name.find("DIM2.DWG") != std::string::npos)
-        for (auto& l : t)
-            if (l.rfind("E|2|0|", 0) == 0) l.replace(0, 6, "E|2|DEFPOINTS|");
+}
+
+// The independent reader puts a layer "0" of its own before the file's
+// layers and takes an entity's layer number as a position in that list, so
+// that it names for number k > 0 the file's layer k - 1 (a dimension
+// block's points on DEFPOINTS come as on layer 0). Where its layer is the
+// one this shift gives for the layer in mine, it is taken as mine.
+inline void mend_layers(const std::vector<std::string>& mine, std::vector<std::string>& t) {
+    std::vector<std::string> layers;
+    for (const auto& l : mine)
+        if (l.rfind("L|", 0) == 0) layers.push_back(split(l)[1]);
+    for (size_t i = 0; i < mine.size() && i < t.size(); ++i) {
+        auto a = split(mine[i]), b = split(t[i]);
+        if (a.size() < 3 || b.size() < 3 || a[0] != "E" || b[0] != "E" || a[2] == b[2]) continue;
+        auto k = std::find(layers.begin(), layers.end(), a[2]) - layers.begin();
+        if (k > 0 && static_cast<size_t>(k) <= layers.size() && layers[k - 1] == b[2])
+            t[i].replace(t[i].find('|', 2) + 1, b[2].size(), a[2]);
+    }
 }
 
 // Line for line, numbers to 1e-9 relative.

@@ -101,7 +101,7 @@ TEST_F(DwgWriting, RealDrawingsWrittenAgainReadBackEqual) {
         ASSERT_TRUE(error2.empty()) << name << ": " << error2;
         dwgoracle::expect_match(again, orig, name);
         auto t = theirs[name];
-        dwgoracle::mend(name, t);
+        dwgoracle::mend_layers(again, t);
         dwgoracle::expect_match(again, t, name + " (independent reader)");
     }
 }
@@ -203,23 +203,22 @@ std::vector<std::string> layout(const std::string& d) {
 } // namespace
 
 // Each real drawing's content written again has the real file's layout.
-// TD1's entities carry the paper-space part of the extra flag, and its
-// viewport entity headers point at them, neither of which the kit reads nor
-// writes; its other tables and its sections are compared all the same.
+// TD1's viewport entity headers, which point at its viewport entities, are
+// not written (the kit has no record of them).
 TEST_F(DwgWriting, WrittenFilesHaveTheRealFilesLayout) {
     for (const auto& name : fixtures()) {
         std::string path = scratch("layout_" + name);
         rewrite(data(name), path, AD_KIND_DWG);
         auto real = layout(slurp(data(name))), ours = layout(slurp(path));
         if (name == "TD1.DWG") {
-            auto no_entities = [](std::vector<std::string>& v) {
+            auto no_vx = [](std::vector<std::string>& v) {
                 v.erase(std::remove_if(v.begin(), v.end(),
                                        [](const std::string& l) {
-                                           return l.rfind("entity", 0) == 0 || l.rfind("table 9 ", 0) == 0;
+                                           return l.rfind("table 9 ", 0) == 0;
                                        }),
                         v.end());
             };
-            no_entities(real), no_entities(ours);
+            no_vx(real), no_vx(ours);
         }
         EXPECT_EQ(ours, real) << name;
         for (const auto& l : ours)

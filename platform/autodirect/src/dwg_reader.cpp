@@ -378,7 +378,8 @@ struct Reader {
             std::string_view hb = c.bytes(n);
             std::memcpy(h.handle + 8 - n, hb.data(), n);
         }
-        if ((mode & 0x40) && viewport_) c.s16();
+        // an entity of paper space names its viewport (1 in the real files)
+        if ((mode & 0x40) && viewport_) c.s16(), h.paperspace = 1;
         AdkEntBody& y = w.body;
         auto p2 = [&](double* p) { p[0] = c.f64(), p[1] = c.f64(), p[2] = elevation; };
         auto p3 = [&](double* p) {

@@ -461,19 +461,22 @@ bool encode(Writer& w, const AdkEntHeader& h, Ent& e, const AdkXdataItem* x, int
         --hlen;
     bool ltype = h.ltype[0] && std::strcmp(h.ltype, "BYLAYER") != 0;
     e.mode |= (h.color != 256 ? 0x01 : 0) | (ltype ? 0x02 : 0) | (e.thickness != 0 ? 0x08 : 0) |
-              (hlen ? 0x20 : 0) | (nx > 0 ? 0x40 : 0);
+              (hlen ? 0x20 : 0) | (nx > 0 || h.paperspace ? 0x40 : 0);
     bool ownz = e.type == ADK_LINE || e.type == ADK_POINT || e.type == ADK_FACE3D;
     Out o;
     o.u8(static_cast<unsigned>(e.type)), o.u8(e.mode), o.s16(0);
     o.s16(index_of(w, ADK_TBL_LAYER, h.layer[0] ? h.layer : "0"));
     o.u8(e.flags >> 8u), o.u8(e.flags & 0xffu);
-    if (nx > 0) o.u8(0x02), o.s16(static_cast<int>(eed.s.size())), o.s += eed.s;
+    // the extra flag: 2 extended data follows, 4 the entity lies in paper space
+    if (e.mode & 0x40) o.u8((nx > 0 ? 0x02u : 0u) | (h.paperspace ? 0x04u : 0u));
+    if (nx > 0) o.s16(static_cast<int>(eed.s.size())), o.s += eed.s;
     if (h.color != 256) o.u8(static_cast<unsigned>(h.color));
     if (ltype)
         o.s16(std::strcmp(h.ltype, "BYBLOCK") == 0 ? kByBlock : index_of(w, ADK_TBL_LTYPE, h.ltype));
     if ((e.mode & 0x04) && !ownz) o.f64(e.elevation);
     if (e.thickness != 0) o.f64(e.thickness);
     if (hlen) o.u8(static_cast<unsigned>(hlen)), o.s.append(reinterpret_cast<const char*>(handle) + 8 - hlen, hlen);
+    if (h.paperspace) o.s16(1); // its viewport, as the real files name it
     o.s += e.body.s;
     if (o.s.size() + 2 > 0x7fff) return say(reason, "entity too long for DWG"), false;
     put16(o.s, 2, static_cast<int>(o.s.size() + 2));

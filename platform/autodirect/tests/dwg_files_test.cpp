@@ -44,6 +44,7 @@ TEST_F(DwgFiles, ReadAsTheIndependentReaderReadsThem) {
         ASSERT_TRUE(error.empty()) << name << ": " << error;
         auto t = theirs[name];
         dwgoracle::mend(name, t);
+        dwgoracle::mend_layers(mine, t);
         dwgoracle::expect_match(mine, t, name);
     }
 }
