@@ -240,3 +240,188 @@ TEST_F(DwgWriting, WrittenFilesHaveTheRealFilesLayout) {
     }
     EXPECT_EQ(ours, real);
 }
+
+namespace {
+
+// Reads every entity of a file back, chains flattened.
+std::vector<AdEntRec> entities_of(const std::string& path, AdHdrVars* hdr = nullptr) {
+    std::vector<AdEntRec> out;
+    int32_t f = 0;
+    EXPECT_EQ(ad_rdOpenFile(path.c_str(), &f), 0) << adk_last_error();
+    if (!f) return out;
+    AdHdrVars* h = nullptr;
+    ad_rdGetHdrVar(f, &h);
+    if (hdr) *hdr = *h;
+    ad_rdInitGetNext(f);
+    for (;;) {
+        RecPtr r = new_rec();
+        if (ad_rdGetNext(f, nullptr, r.get()) != 0) break;
+        for (AdEntRec* p = r.get(); p; p = p->next)
+            out.push_back(*p), out.back().next = nullptr, out.back().xdata = nullptr;
+    }
+    ad_rdCloseFile(f);
+    return out;
+}
+
+// Opens a DWG file with its header, the tables given and the blocks given
+// (each empty) written, its entity section begun.
+int32_t begin_dwg(const std::string& path, const AdHdrVars* hdr, std::vector<AdTblRec*> tables,
+                  std::vector<const char*> blocks = {}) {
+    int32_t f = 0;
+    EXPECT_EQ(ad_wrtOpenFile(path.c_str(), &f, AD_KIND_DWG), 0);
+    EXPECT_EQ(ad_wrtPutHdrVar(f, hdr, AD_KIND_DWG), 0);
+    for (AdTblRec* e : tables) {
+        EXPECT_EQ(ad_wrtPutTbl(f, AD_KIND_DWG, e->tabletype, 1, &e), 0) << e->name;
+        std::free(e);
+    }
+    std::vector<AdBlockRec*> b;
+    for (const char* name : blocks) {
+        b.push_back(static_cast<AdBlockRec*>(std::calloc(1, sizeof(AdBlockRec))));
+        std::snprintf(b.back()->hdr.name, sizeof b.back()->hdr.name, "%s", name);
+    }
+    EXPECT_EQ(ad_wrtPutBlockSection(f, AD_KIND_DWG, static_cast<int32_t>(b.size()), b.data()), 0);
+    for (AdBlockRec* p : b)
+        ad_genFreeBlock(p);
+    EXPECT_EQ(ad_wrtInitEntitySection(f), 0);
+    return f;
+}
+
+} // namespace
+
+// What a DWG file keeps in its own way comes back as written: colours past
+// 127, line types by block, a dimension's clone and arc points and style,
+// the code page and current line type and dimension style of the header,
+// paper space; names the tables lack are added to them.
+TEST_F(DwgWriting, FieldsKeptTheDwgWayReadBackAsWritten) {
+    std::string path = scratch("dwg_fields.dwg");
+    AdHdrVars hdr;
+    ad_wrtGetDefHdrVar(&hdr); // the defaults before the file is open
+    std::strcpy(hdr.codepage, "ANSI_1251"), std::strcpy(hdr.celtype, "BYBLOCK");
+    std::strcpy(hdr.dimstyle, "NARROW");
+    AdTblRec* dim = entry(ADK_TBL_DIMSTYLE, "NARROW");
+    dim->u.dimstyle.dimasz = 0.5, dim->u.dimstyle.dimtxt = 0.3;
+    int32_t f = begin_dwg(path, &hdr, {entry(ADK_TBL_LAYER, "0"), dim}, {"*D0"});
+    RecPtr l(line({0, 0, 0}, {1, 1, 0}, "NEW"));
+    l->hdr.color = 200, std::strcpy(l->hdr.ltype, "BYBLOCK"), l->hdr.paperspace = 1;
+    RecPtr d(rec(ADK_DIMENSION));
+    AdkDimension& x = d->body.dimension;
+    std::strcpy(x.block, "*D0"), std::strcpy(x.style, "NARROW"), std::strcpy(x.text, "<>");
+    set_point(x.defpt, {1, 2, 3}), set_point(x.textmid, {4, 5, 0}), set_point(x.pt12, {6, 7, 0});
+    set_point(x.pt16, {8, 9, 0}), set_point(x.pt13, {1, 0, 0}), set_point(x.pt14, {0, 1, 0});
+    x.dimtype = 2, x.leaderlen = 1.5, x.angle = 30, x.textrotation = 45;
+    d->hdr.extrusion_set = 1, set_point(d->hdr.extrusion, {0, 0, -1});
+    ASSERT_EQ(ad_wrtPutThis(f, l.get()), 0) << adk_last_error();
+    ASSERT_EQ(ad_wrtPutThis(f, d.get()), 0) << adk_last_error();
+    ASSERT_EQ(ad_wrtCloseFile(f), 0) << adk_last_error();
+    AdHdrVars back;
+    auto e = entities_of(path, &back);
+    ASSERT_EQ(e.size(), 2u);
+    EXPECT_STREQ(back.codepage, "ANSI_1251");
+    EXPECT_STREQ(back.celtype, "BYBLOCK");
+    EXPECT_STREQ(back.dimstyle, "NARROW");
+    EXPECT_STREQ(e[0].hdr.layer, "NEW");
+    EXPECT_EQ(e[0].hdr.color, 200);
+    EXPECT_STREQ(e[0].hdr.ltype, "BYBLOCK");
+    EXPECT_EQ(e[0].hdr.paperspace, 1);
+    EXPECT_EQ(e[1].hdr.paperspace, 0);
+    // the dimension's body as written, the angles to 1e-13 (they go to radians and back)
+    AdkDimension y = e[1].body.dimension;
+    EXPECT_NEAR(y.angle, 30, 1e-13);
+    EXPECT_NEAR(y.textrotation, 45, 1e-13);
+    y.angle = x.angle, y.textrotation = x.textrotation;
+    EXPECT_EQ(std::memcmp(&y, &x, sizeof x), 0);
+    EXPECT_EQ(e[1].hdr.extrusion[2], -1);
+    int32_t r = 0, n = 0;
+    AdTblRec** layers = nullptr;
+    ASSERT_EQ(ad_rdOpenFile(path.c_str(), &r), 0);
+    ASSERT_EQ(ad_rdGetTbl(r, ADK_TBL_LAYER, &n, &layers), 0);
+    ASSERT_EQ(n, 2);
+    EXPECT_STREQ(layers[1]->name, "NEW");
+    EXPECT_EQ(layers[1]->u.layer.color, 7);
+    for (int32_t k = 0; k < n; ++k)
+        std::free(layers[k]);
+    std::free(layers);
+    ad_rdCloseFile(r);
+}
+
+// Chains a DWG file cannot hold are refused whole, as for DXF, and the file
+// stays sound: kinds R12 lacks, a shape named otherwise than by its number,
+// an insert of a block not written, a colour past 256, a polyline with a
+// vertex that is not finite.
+TEST_F(DwgWriting, ChainsDwgCannotHoldAreRefusedWholeAndTheFileStaysSound) {
+    std::string path = scratch("dwg_refused.dwg");
+    int32_t f = begin_dwg(path, nullptr, {entry(ADK_TBL_LAYER, "0")}, {"BOX"});
+    std::vector<RecPtr> refused;
+    for (int16_t kind : {ADK_SPLINE, ADK_SOLID3D, ADK_MTEXT, ADK_ELLIPSE, ADK_REGION, ADK_MLINE})
+        refused.emplace_back(rec(kind));
+    refused.emplace_back(rec(ADK_SHAPE));
+    std::strcpy(refused.back()->body.shape.name, "BOX");
+    refused.emplace_back(rec(ADK_INSERT));
+    std::strcpy(refused.back()->body.insert.name, "NOPE");
+    refused.emplace_back(line({0, 0, 0}, {1, 1, 1}));
+    refused.back()->hdr.color = 300;
+    refused.emplace_back(rec(ADK_POLYLINE));
+    chain(refused.back().get(), vertex({0, 0, 0}));
+    chain(refused.back().get(), vertex({1, std::nan(""), 0}));
+    for (const RecPtr& r : refused)
+        EXPECT_EQ(ad_wrtPutThis(f, r.get()), -1) << r->hdr.enttype;
+    RecPtr shape(rec(ADK_SHAPE));
+    std::strcpy(shape->body.shape.name, "132");
+    shape->body.shape.xscale = 1, shape->body.shape.size = 2;
+    RecPtr ins(rec(ADK_INSERT));
+    std::strcpy(ins->body.insert.name, "BOX");
+    set_point(ins->body.insert.scale, {1, 1, 1});
+    for (AdEntRec* r : {shape.get(), ins.get()})
+        EXPECT_EQ(ad_wrtPutThis(f, r), 0) << adk_last_error();
+    ASSERT_EQ(ad_wrtCloseFile(f), 0) << adk_last_error();
+    auto e = entities_of(path);
+    ASSERT_EQ(e.size(), 2u);
+    EXPECT_STREQ(e[0].body.shape.name, "132");
+    EXPECT_EQ(e[0].body.shape.size, 2);
+    EXPECT_STREQ(e[1].body.insert.name, "BOX");
+}
+
+// Each write of a whole DWG file failing in turn: that call and the close
+// give -1, and nothing (no temporary file either) is left at the path.
+TEST_F(DwgWriting, AFailedWriteFailsTheCloseAndLeavesNothing) {
+    std::filesystem::path dir = scratch("dwg_failing");
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    std::string path = (dir / "out.dwg").string();
+    for (int n = 1;; ++n) {
+        adk_testing_fail_write(n);
+        int32_t f = 0;
+        std::vector<int> rcs;
+        rcs.push_back(ad_wrtOpenFile(path.c_str(), &f, AD_KIND_DWG));
+        if (rcs[0] != 0) {
+            EXPECT_EQ(n, 1);
+            EXPECT_TRUE(std::filesystem::is_empty(dir));
+            continue;
+        }
+        rcs.push_back(ad_wrtPutHdrVar(f, nullptr, AD_KIND_DWG));
+        AdTblRec* e = entry(ADK_TBL_LAYER, "0");
+        rcs.push_back(ad_wrtPutTbl(f, AD_KIND_DWG, ADK_TBL_LAYER, 1, &e));
+        std::free(e);
+        auto* b = static_cast<AdBlockRec*>(std::calloc(1, sizeof(AdBlockRec)));
+        std::strcpy(b->hdr.name, "B");
+        b->entities = static_cast<AdBlockNode*>(std::calloc(1, sizeof(AdBlockNode)));
+        b->entities->first = line({0, 0, 0}, {1, 0, 0});
+        rcs.push_back(ad_wrtPutBlockSection(f, AD_KIND_DWG, 1, &b));
+        ad_genFreeBlock(b);
+        rcs.push_back(ad_wrtInitEntitySection(f));
+        RecPtr pl(rec(ADK_POLYLINE));
+        chain(pl.get(), vertex({0, 0, 0}));
+        chain(pl.get(), vertex({1, 1, 0}));
+        rcs.push_back(ad_wrtPutThis(f, pl.get()));
+        int close = ad_wrtCloseFile(f);
+        bool failed = std::count(rcs.begin(), rcs.end(), -1) > 0;
+        if (!failed && close == 0) {
+            EXPECT_EQ(entities_of(path).size(), 3u);
+            EXPECT_GT(n, 8);
+            break;
+        }
+        EXPECT_EQ(close, -1) << n;
+        EXPECT_TRUE(std::filesystem::is_empty(dir)) << n;
+        ASSERT_LT(n, 100);
+    }
+}
