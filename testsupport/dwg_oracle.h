@@ -43,12 +43,12 @@ inline std::vector<std::string> ours(const std::string& path, std::string& error
     };
     out.push_back("H|" + pts({h.extmin[0], h.extmin[1], h.extmin[2]}) + "|" +
                   pts({h.extmax[0], h.extmax[1], h.extmax[2]}) + "|" +
-                  pts({h.insbase[0], h.insbase[1], h.insbase[2]}) + "|" + pts({h.limmin[0], h.limmin[1]}) + "|" +
-                  pts({h.limmax[0], h.limmax[1]}) + "|" +
+                  pts({h.insbase[0], h.insbase[1], h.insbase[2]}) + "|" + pts({h.limmin[0], h.limmin[1]}) +
+                  "|" + pts({h.limmax[0], h.limmax[1]}) + "|" +
                   pts({h.ltscale, h.textsize, h.tracewid, h.pdsize, h.angbase * M_PI / 180}) + "|" +
                   pts({double(h.cecolor), double(h.orthomode), double(h.fillmode), double(h.pdmode),
-                       double(h.lunits), double(h.luprec), double(h.aunits), double(h.auprec), double(h.tilemode),
-                       double(h.angdir), double(h.attmode)}));
+                       double(h.lunits), double(h.luprec), double(h.aunits), double(h.auprec),
+                       double(h.tilemode), double(h.angdir), double(h.attmode)}));
     int32_t count = 0;
     AdkTableEntry te;
     adk_rd_table_begin(f, ADK_TBL_LAYER, &count);
@@ -69,9 +69,9 @@ inline std::vector<std::string> ours(const std::string& path, std::string& error
     while (adk_rd_table_next(f, &te) == 0) {
         const AdkVportEntry& v = te.u.vport;
         out.push_back(std::string("V|") + te.name + "|" +
-                      pts({v.lowerleft[0], v.lowerleft[1], v.upperright[0], v.upperright[1], v.center[0], v.center[1],
-                           v.height, v.aspect, v.lens, v.snapspacing[0], v.snapspacing[1], v.gridspacing[0],
-                           v.gridspacing[1], v.dir[0], v.dir[1], v.dir[2]}));
+                      pts({v.lowerleft[0], v.lowerleft[1], v.upperright[0], v.upperright[1], v.center[0],
+                           v.center[1], v.height, v.aspect, v.lens, v.snapspacing[0], v.snapspacing[1],
+                           v.gridspacing[0], v.gridspacing[1], v.dir[0], v.dir[1], v.dir[2]}));
     }
     adk_rd_table_begin(f, ADK_TBL_DIMSTYLE, &count);
     while (adk_rd_table_next(f, &te) == 0) {
@@ -83,52 +83,55 @@ inline std::vector<std::string> ours(const std::string& path, std::string& error
     auto entities = [&] {
         const double r = M_PI / 180;
         while (adk_rd_entity_next(f) == 0) {
-        const AdkEntHeader& e = *adk_cur_header();
-        const AdkEntBody& b = *adk_cur_body();
-        std::string v;
-        switch (e.enttype) {
-        case ADK_LINE:
-            v = pts({b.line.start[0], b.line.start[1], b.line.start[2], b.line.end[0], b.line.end[1], b.line.end[2]});
-            break;
-        case ADK_POINT:
-            v = pts({b.point.pt[0], b.point.pt[1], b.point.pt[2]});
-            break;
-        case ADK_CIRCLE:
-            v = pts({b.circle.center[0], b.circle.center[1], b.circle.radius});
-            break;
-        case ADK_ARC:
-            v = pts({b.arc.center[0], b.arc.center[1], b.arc.radius, b.arc.startangle * r, b.arc.endangle * r});
-            break;
-        case ADK_TEXT:
-            v = pts({b.text.pt[0], b.text.pt[1], b.text.height, double(b.text.halign)}) + "," + b.text.text;
-            break;
-        case ADK_SHAPE:
-            v = pts({b.shape.pt[0], b.shape.pt[1], b.shape.size});
-            break;
-        case ADK_FACE3D: {
-            const auto& c = b.face.corner;
-            v = pts({c[0][0], c[0][1], c[0][2], c[1][0], c[1][1], c[1][2], c[2][0], c[2][1], c[2][2], c[3][0],
-                     c[3][1], c[3][2]});
-            break;
-        }
-        case ADK_INSERT:
-            v = pts({b.insert.pt[0], b.insert.pt[1], b.insert.scale[0], b.insert.scale[1], b.insert.scale[2],
-                     b.insert.rotation * r});
-            break;
-        case ADK_DIMENSION:
-            v = pts({b.dimension.defpt[0], b.dimension.defpt[1], b.dimension.defpt[2], b.dimension.textmid[0],
-                     b.dimension.textmid[1]});
-            break;
-        case ADK_POLYLINE:
-            v = std::to_string(b.polyline.flags);
-            break;
-        case ADK_VERTEX:
-            v = pts({b.vertex.pt[0], b.vertex.pt[1], b.vertex.bulge, double(b.vertex.flags)});
-            break;
-        default:
-            continue;
-        }
-        out.push_back("E|" + std::to_string(e.enttype) + "|" + e.layer + "|" + v);
+            const AdkEntHeader& e = *adk_cur_header();
+            const AdkEntBody& b = *adk_cur_body();
+            std::string v;
+            switch (e.enttype) {
+            case ADK_LINE:
+                v = pts({b.line.start[0], b.line.start[1], b.line.start[2], b.line.end[0], b.line.end[1],
+                         b.line.end[2]});
+                break;
+            case ADK_POINT:
+                v = pts({b.point.pt[0], b.point.pt[1], b.point.pt[2]});
+                break;
+            case ADK_CIRCLE:
+                v = pts({b.circle.center[0], b.circle.center[1], b.circle.radius});
+                break;
+            case ADK_ARC:
+                v = pts({b.arc.center[0], b.arc.center[1], b.arc.radius, b.arc.startangle * r,
+                         b.arc.endangle * r});
+                break;
+            case ADK_TEXT:
+                v = pts({b.text.pt[0], b.text.pt[1], b.text.height, double(b.text.halign)}) + "," +
+                    b.text.text;
+                break;
+            case ADK_SHAPE:
+                v = pts({b.shape.pt[0], b.shape.pt[1], b.shape.size});
+                break;
+            case ADK_FACE3D: {
+                const auto& c = b.face.corner;
+                v = pts({c[0][0], c[0][1], c[0][2], c[1][0], c[1][1], c[1][2], c[2][0], c[2][1], c[2][2],
+                         c[3][0], c[3][1], c[3][2]});
+                break;
+            }
+            case ADK_INSERT:
+                v = pts({b.insert.pt[0], b.insert.pt[1], b.insert.scale[0], b.insert.scale[1],
+                         b.insert.scale[2], b.insert.rotation * r});
+                break;
+            case ADK_DIMENSION:
+                v = pts({b.dimension.defpt[0], b.dimension.defpt[1], b.dimension.defpt[2],
+                         b.dimension.textmid[0], b.dimension.textmid[1]});
+                break;
+            case ADK_POLYLINE:
+                v = std::to_string(b.polyline.flags);
+                break;
+            case ADK_VERTEX:
+                v = pts({b.vertex.pt[0], b.vertex.pt[1], b.vertex.bulge, double(b.vertex.flags)});
+                break;
+            default:
+                continue;
+            }
+            out.push_back("E|" + std::to_string(e.enttype) + "|" + e.layer + "|" + v);
         }
     };
     AdkBlockHeader bh;

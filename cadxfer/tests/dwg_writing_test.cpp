@@ -140,15 +140,15 @@ std::vector<std::string> layout(const std::string& d) {
     out.push_back("head " + d.substr(0, 0x14));
     if (!crc_ok(d, 0, 0x6bd)) bad("header checksum");
     const size_t desc[10] = {0x2c, 0x36, 0x40, 0x4a, 0x54, 0x3ef, 0x500, 0x512, 0x522, 0x69f};
-    uint32_t es = le32(d, 0x14), ee = le32(d, 0x18), bs = le32(d, 0x1c), bn = le32(d, 0x20), xs = le32(d, 0x24),
-             xn = le32(d, 0x28);
+    uint32_t es = le32(d, 0x14), ee = le32(d, 0x18), bs = le32(d, 0x1c), bn = le32(d, 0x20),
+             xs = le32(d, 0x24), xn = le32(d, 0x28);
     size_t aux = xs + (xn & 0xffffff) + 16;
     if (aux + 170 != d.size()) return {"BAD auxiliary header not at the end"};
     if (!crc_ok(d, aux + 16, 170 - 34)) bad("auxiliary header checksum");
     out.push_back("aux " + std::to_string(le16(d, aux + 16)) + " " + std::to_string(le16(d, aux + 18)) + " " +
                   d.substr(aux, 16) + d.substr(aux + 154));
-    if (le32(d, aux + 20) != es || le32(d, aux + 24) != ee || le32(d, aux + 28) != bs || le32(d, aux + 32) != xs ||
-        le32(d, aux + 148) != aux)
+    if (le32(d, aux + 20) != es || le32(d, aux + 24) != ee || le32(d, aux + 28) != bs ||
+        le32(d, aux + 32) != xs || le32(d, aux + 148) != aux)
         bad("auxiliary header addresses");
     for (int t = 0; t < 10; ++t) {
         uint16_t size = le16(d, desc[t]), n = le16(d, desc[t] + 2);
@@ -157,15 +157,16 @@ std::vector<std::string> layout(const std::string& d) {
         if (le16(d, rec + 2) != size || le16(d, rec + 4) != n || le32(d, rec + 6) != at)
             bad("auxiliary table record " + std::to_string(t));
         if (at < 16 || at + size_t(size) * n + 16 > d.size()) return {"BAD table outside"};
-        out.push_back("table " + std::to_string(t) + " " + std::to_string(size) + " " + std::to_string(n) + " " +
-                      std::to_string(le16(d, desc[t] + 4)) + " " + d.substr(at - 16, 16) +
+        out.push_back("table " + std::to_string(t) + " " + std::to_string(size) + " " + std::to_string(n) +
+                      " " + std::to_string(le16(d, desc[t] + 4)) + " " + d.substr(at - 16, 16) +
                       d.substr(at + size_t(size) * n, 16));
         for (uint16_t k = 0; k < n; ++k)
             if (!crc_ok(d, at + size_t(k) * size, size - 2u)) bad("checksum of entry " + std::to_string(k));
     }
     out.push_back("sections " + d.substr(es - 16, 16) + d.substr(ee, 16) + d.substr(bs - 16, 16) +
-                  d.substr(bs + (bn & 0xffffff), 16) + d.substr(xs - 16, 16) + d.substr(xs + (xn & 0xffffff), 16) +
-                  " " + std::to_string(bn >> 24) + " " + std::to_string(xn >> 24));
+                  d.substr(bs + (bn & 0xffffff), 16) + d.substr(xs - 16, 16) +
+                  d.substr(xs + (xn & 0xffffff), 16) + " " + std::to_string(bn >> 24) + " " +
+                  std::to_string(xn >> 24));
     // the entities in reading order: jumps followed, erased ones left out
     auto entities = [&](size_t from, size_t to) {
         size_t p = from, end = to;
@@ -178,14 +179,16 @@ std::vector<std::string> layout(const std::string& d) {
             if (!crc_ok(d, p, size - 2u)) bad("entity checksum");
             if (type == 18) {
                 uint32_t a = le32(d, p + 4);
-                p = a & 0x80000000u ? xs + (a & 0xffffff) : a, end = a & 0x80000000u ? xs + (xn & 0xffffff) : to;
+                p = a & 0x80000000u ? xs + (a & 0xffffff) : a,
+                end = a & 0x80000000u ? xs + (xn & 0xffffff) : to;
                 ++jumps;
                 continue;
             }
             size_t handle = 0;
             if (mode & 0x20) {
                 size_t q = p + 8 + ((mode & 0x40) ? 1 + ((d[p + 8] & 2) ? 2 + le16(d, p + 9) : 0) : 0) +
-                           (mode & 1) + ((mode & 2) ? 2 : 0) + ((mode & 4) && type != 1 && type != 2 && type != 22 ? 8 : 0) +
+                           (mode & 1) + ((mode & 2) ? 2 : 0) +
+                           ((mode & 4) && type != 1 && type != 2 && type != 22 ? 8 : 0) +
                            ((mode & 8) ? 8 : 0);
                 handle = 1 + static_cast<uint8_t>(d[q]);
             }
@@ -213,9 +216,7 @@ TEST_F(DwgWriting, WrittenFilesHaveTheRealFilesLayout) {
         if (name == "TD1.DWG") {
             auto no_vx = [](std::vector<std::string>& v) {
                 v.erase(std::remove_if(v.begin(), v.end(),
-                                       [](const std::string& l) {
-                                           return l.rfind("table 9 ", 0) == 0;
-                                       }),
+                                       [](const std::string& l) { return l.rfind("table 9 ", 0) == 0; }),
                         v.end());
             };
             no_vx(real), no_vx(ours);
@@ -230,11 +231,13 @@ TEST_F(DwgWriting, WrittenFilesHaveTheRealFilesLayout) {
     rewrite(data("BLANK.DWG"), path, AD_KIND_DWG);
     std::string ours = slurp(path), real = slurp(data("BLANK.DWG"));
     ASSERT_EQ(ours.size(), real.size());
-    auto blank = [](std::string& d, size_t from, size_t to) { std::fill(d.begin() + from, d.begin() + to, '\0'); };
+    auto blank = [](std::string& d, size_t from, size_t to) {
+        std::fill(d.begin() + from, d.begin() + to, '\0');
+    };
     for (std::string* d : {&ours, &real}) {
-        blank(*d, 0x31f, 0x33f);             // created, updated, time in the drawing
-        blank(*d, 0x4ec, 0x4f6);             // handles on and their seed
-        blank(*d, 0x6bd, 0x6bf);             // the header's checksum
+        blank(*d, 0x31f, 0x33f);                     // created, updated, time in the drawing
+        blank(*d, 0x4ec, 0x4f6);                     // handles on and their seed
+        blank(*d, 0x6bd, 0x6bf);                     // the header's checksum
         blank(*d, d->size() - 134, d->size() - 124); // and in the auxiliary header
         blank(*d, d->size() - 18, d->size() - 16);   // its checksum
     }
@@ -291,7 +294,8 @@ int32_t begin_dwg(const std::string& path, const AdHdrVars* hdr, std::vector<AdT
 // What a DWG file keeps in its own way comes back as written: colours past
 // 127, line types by block, a dimension's clone and arc points and style,
 // the code page and current line type and dimension style of the header,
-// paper space; names the tables lack are added to them.
+// paper space; names the tables lack are added to them, names they hold
+// are found without case.
 TEST_F(DwgWriting, FieldsKeptTheDwgWayReadBackAsWritten) {
     std::string path = scratch("dwg_fields.dwg");
     AdHdrVars hdr;
@@ -310,12 +314,15 @@ TEST_F(DwgWriting, FieldsKeptTheDwgWayReadBackAsWritten) {
     set_point(x.pt16, {8, 9, 0}), set_point(x.pt13, {1, 0, 0}), set_point(x.pt14, {0, 1, 0});
     x.dimtype = 2, x.leaderlen = 1.5, x.angle = 30, x.textrotation = 45;
     d->hdr.extrusion_set = 1, set_point(d->hdr.extrusion, {0, 0, -1});
-    ASSERT_EQ(ad_wrtPutThis(f, l.get()), 0) << adk_last_error();
-    ASSERT_EQ(ad_wrtPutThis(f, d.get()), 0) << adk_last_error();
+    RecPtr c(rec(ADK_CIRCLE, "new")); // names match without case
+    c->body.circle.radius = 1;
+    for (AdEntRec* r : {l.get(), d.get(), c.get()})
+        ASSERT_EQ(ad_wrtPutThis(f, r), 0) << adk_last_error();
     ASSERT_EQ(ad_wrtCloseFile(f), 0) << adk_last_error();
     AdHdrVars back;
     auto e = entities_of(path, &back);
-    ASSERT_EQ(e.size(), 2u);
+    ASSERT_EQ(e.size(), 3u);
+    EXPECT_STREQ(e[2].hdr.layer, "NEW");
     EXPECT_STREQ(back.codepage, "ANSI_1251");
     EXPECT_STREQ(back.celtype, "BYBLOCK");
     EXPECT_STREQ(back.dimstyle, "NARROW");

@@ -94,7 +94,8 @@ TEST(FailedAllocations, KitAllocationsFailCleanly) {
     std::string in = drawing(), out = in + ".out";
     const std::string dwg = CADXFER_TEST_DIR "/data/dwg/INSERT2.DWG";
     bool read_whole[2] = {false, false}, written_whole[2] = {false, false};
-    for (int n = 1; n < 10000 && !(read_whole[0] && read_whole[1] && written_whole[0] && written_whole[1]); ++n) {
+    for (int n = 1; n < 10000 && !(read_whole[0] && read_whole[1] && written_whole[0] && written_whole[1]);
+         ++n) {
         // the DXF and the DWG reader and writer in turn
         bool as_dwg = n % 2 == 0;
         sorrelin_test::fail_new_countdown = (n + 1) / 2;

@@ -39,7 +39,8 @@ struct Cursor {
     }
     int16_t s16() {
         need(2);
-        uint16_t v = static_cast<uint8_t>(d[pos]) | static_cast<uint16_t>(static_cast<uint8_t>(d[pos + 1]) << 8);
+        uint16_t v =
+            static_cast<uint8_t>(d[pos]) | static_cast<uint16_t>(static_cast<uint8_t>(d[pos + 1]) << 8);
         pos += 2;
         return static_cast<int16_t>(v);
     }
@@ -101,9 +102,7 @@ struct Reader {
 
     Reader(std::string_view data, Drawing& drawing) : d(data), out(drawing) {}
 
-    TableAt table_at(size_t at) const {
-        return {le16(d, at), le16(d, at + 2), le32(d, at + 6)};
-    }
+    TableAt table_at(size_t at) const { return {le16(d, at), le16(d, at + 2), le32(d, at + 6)}; }
 
     // Checks that the table's items lie inside the file; the count is bounded
     // by the bytes it would take, so nothing is sized by it unchecked.
@@ -130,9 +129,9 @@ struct Reader {
             size_t minsize;
             const char* name;
         } kTables[] = {
-            {0x36, ADK_TBL_LAYER, 39, "layer"},   {0x40, ADK_TBL_STYLE, 196, "style"},
-            {0x4a, ADK_TBL_LTYPE, 189, "line type"}, {0x54, ADK_TBL_VIEW, 151, "view"},
-            {0x3ef, ADK_TBL_UCS, 107, "UCS"},     {0x500, ADK_TBL_VPORT, 251, "viewport"},
+            {0x36, ADK_TBL_LAYER, 39, "layer"},        {0x40, ADK_TBL_STYLE, 196, "style"},
+            {0x4a, ADK_TBL_LTYPE, 189, "line type"},   {0x54, ADK_TBL_VIEW, 151, "view"},
+            {0x3ef, ADK_TBL_UCS, 107, "UCS"},          {0x500, ADK_TBL_VPORT, 251, "viewport"},
             {0x512, ADK_TBL_APPID, 35, "application"}, {0x522, ADK_TBL_DIMSTYLE, 305, "dimension style"},
         };
         // Line types first: layers name theirs by index.
@@ -194,7 +193,8 @@ struct Reader {
         case ADK_TBL_VIEW: {
             AdkViewEntry& v = r.u.view;
             v.height = f64at(d, at + 35), pts(v.center, at + 43, 2), v.width = f64at(d, at + 59);
-            pts(v.dir, at + 67, 3), pts(v.target, at + 93, 3), v.mode = static_cast<int16_t>(le16(d, at + 117));
+            pts(v.dir, at + 67, 3), pts(v.target, at + 93, 3),
+                v.mode = static_cast<int16_t>(le16(d, at + 117));
             v.lens = f64at(d, at + 119), v.front = f64at(d, at + 127), v.back = f64at(d, at + 135);
             v.twist = f64at(d, at + 143) * kDeg;
             break;
@@ -225,7 +225,8 @@ struct Reader {
             m.dimtad = static_cast<uint8_t>(d[at + 161]);
             put(m.dimpost, ADK_NAME_SIZE, d.substr(at + 169, 16));
             put(m.dimblk, ADK_NAME_SIZE, d.substr(at + 201, 16));
-            m.dimclrd = static_cast<int16_t>(le16(d, at + 299)), m.dimclre = static_cast<int16_t>(le16(d, at + 301));
+            m.dimclrd = static_cast<int16_t>(le16(d, at + 299)),
+            m.dimclre = static_cast<int16_t>(le16(d, at + 301));
             m.dimclrt = static_cast<int16_t>(le16(d, at + 303));
             break;
         }
@@ -269,12 +270,13 @@ struct Reader {
         // the real files keep the entities' numbers for by layer and by block here
         int16_t lt = s16(0x31d);
         put(h.celtype, ADK_NAME_SIZE,
-            lt == kByLayer || lt == 256  ? "BYLAYER"
+            lt == kByLayer || lt == 256   ? "BYLAYER"
             : lt == kByBlock || lt == 255 ? "BYBLOCK"
                                           : name_of(ltypes, lt));
         uint16_t cp = le16(d, 0x3f9);
         if (cp < kCodepageCount) put(h.codepage, sizeof h.codepage, kCodepages[cp]);
-        if (!name_of(dimstyles, s16(0x52c)).empty()) put(h.dimstyle, ADK_NAME_SIZE, name_of(dimstyles, s16(0x52c)));
+        if (!name_of(dimstyles, s16(0x52c)).empty())
+            put(h.dimstyle, ADK_NAME_SIZE, name_of(dimstyles, s16(0x52c)));
     }
 
     // Extended data: its items, bounded by the length the entity gives.
@@ -354,7 +356,8 @@ struct Reader {
             return false;
         }
         int16_t layer = c.s16();
-        uint16_t f = static_cast<uint16_t>(static_cast<uint8_t>(d[c.pos]) << 8 | static_cast<uint8_t>(d[c.pos + 1]));
+        uint16_t f =
+            static_cast<uint16_t>(static_cast<uint8_t>(d[c.pos]) << 8 | static_cast<uint8_t>(d[c.pos + 1]));
         c.need(2), c.pos += 2;
         auto bit = [&](int n) { return (f >> (16 - n)) & 1; }; // flag bits 1-16, first the high bit
         if (type < 0) return false;
@@ -594,7 +597,8 @@ struct Reader {
     // The entities from start to end, into a flat list. A jump continues the
     // reading in the extra entity section (address with the high bit) or
     // back in the section itself; each jump is taken once, so none loops.
-    void section(size_t start, size_t end, std::vector<Entity>& list, const char* what, size_t xs, size_t xn) {
+    void section(size_t start, size_t end, std::vector<Entity>& list, const char* what, size_t xs,
+                 size_t xn) {
         if (start > d.size() || end > d.size() || end < start) fail(std::string(what) + " outside the file");
         Cursor sec{d, start, end, what};
         std::set<size_t> taken;
@@ -630,7 +634,8 @@ struct Reader {
             fail("DWG version " + version + (earlier ? " before" : " after") + " AC1009 is not read");
         }
         if (d.size() < kHeaderEnd + 2) fail("truncated header");
-        if (crc16(d.substr(0, kHeaderEnd)) != le16(d, kHeaderEnd)) fail("checksum of the header does not verify");
+        if (crc16(d.substr(0, kHeaderEnd)) != le16(d, kHeaderEnd))
+            fail("checksum of the header does not verify");
         uint32_t es = le32(d, 0x14), ee = le32(d, 0x18);
         uint32_t bs = le32(d, 0x1c), bn = le32(d, 0x20) & 0xffffff;
         uint32_t xs = le32(d, 0x24), xn = le32(d, 0x28) & 0xffffff;
@@ -659,8 +664,9 @@ struct Reader {
                 fail("checksum of a block table entry does not verify");
         }
         for (uint32_t i = 0; i < bt.items; ++i)
-            blocknames.emplace_back(std::string(d.substr(bt.begin + size_t(i) * bt.itemsize + 1, 32).substr(
-                0, d.substr(bt.begin + size_t(i) * bt.itemsize + 1, 32).find('\0'))));
+            blocknames.emplace_back(
+                std::string(d.substr(bt.begin + size_t(i) * bt.itemsize + 1, 32)
+                                .substr(0, d.substr(bt.begin + size_t(i) * bt.itemsize + 1, 32).find('\0'))));
         header();
         section(es, ee, out.entities, "entity section", xs, xn);
         if (static_cast<uint64_t>(bs) + bn > d.size()) fail("block section outside the file");

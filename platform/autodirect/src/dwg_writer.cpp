@@ -85,12 +85,12 @@ struct Writer {
     int table_type = -1;
     std::vector<AdkBlockHeader> blocks;
     std::vector<std::array<uint8_t, 8>> block_handles; // for their BLOCK entities
-    std::vector<size_t> block_at; // of each block's BLOCK entity in the block section
+    std::vector<size_t> block_at;                      // of each block's BLOCK entity in the block section
     enum { kTables, kBlockHeaders, kBlocks, kEntities } stage = kTables;
     bool block_open = false;
     std::string ents, blks; // the entity sections as encoded
     std::vector<Fixup> fixups;
-    size_t seq_owner = SIZE_MAX; // of the open sequence's first entity, in its section
+    size_t seq_owner = SIZE_MAX;        // of the open sequence's first entity, in its section
     std::string seq_layer, block_layer; // of the open sequence's first entity and of the open block
     double lo[3] = {HUGE_VAL, HUGE_VAL, HUGE_VAL}, hi[3] = {-HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
 };
@@ -99,25 +99,27 @@ Writer& W(void* p) {
     return *static_cast<Writer*>(p);
 }
 
-// The position of the table entry named so, appended with its defaults when
-// the table lacks it: a drawing names no layer, line type or style that its
-// tables do not hold.
+// The position of the table entry named so (names match without case, as
+// the program takes them), appended with its defaults when the table lacks
+// it: a drawing names no layer, line type or style that its tables do not
+// hold.
 int index_of(Writer& w, int type, const char* name) {
     auto& t = w.tables[type];
     for (size_t k = 0; k < t.size(); ++k)
-        if (std::strcmp(t[k].name, name) == 0) return static_cast<int>(k);
+        if (strcasecmp(t[k].name, name) == 0) return static_cast<int>(k);
     AdkTableEntry e{};
     e.tabletype = static_cast<int16_t>(type);
     std::snprintf(e.name, sizeof e.name, "%s", name);
     if (type == ADK_TBL_LAYER) e.u.layer.color = 7;
-    if (type == ADK_TBL_STYLE) e.u.style.width = 1, std::snprintf(e.u.style.font, sizeof e.u.style.font, "txt");
+    if (type == ADK_TBL_STYLE)
+        e.u.style.width = 1, std::snprintf(e.u.style.font, sizeof e.u.style.font, "txt");
     t.push_back(e);
     return static_cast<int>(t.size() - 1);
 }
 
 int block_index(const Writer& w, const char* name) {
     for (size_t k = 0; k < w.blocks.size(); ++k)
-        if (std::strcmp(w.blocks[k].name, name) == 0) return static_cast<int>(k);
+        if (strcasecmp(w.blocks[k].name, name) == 0) return static_cast<int>(k);
     return -1;
 }
 
@@ -146,7 +148,8 @@ int header(void* p, const AdkHeaderVars* hdr, int32_t flag, char* reason) {
     if (w.have_header || w.stage != Writer::kTables || !w.ents.empty())
         return say(reason, "header written twice or late"), -1;
     if (!finite(hdr->insbase, 20) || !terminated(hdr->clayer, sizeof hdr->clayer) ||
-        !terminated(hdr->celtype, sizeof hdr->celtype) || !terminated(hdr->textstyle, sizeof hdr->textstyle) ||
+        !terminated(hdr->celtype, sizeof hdr->celtype) ||
+        !terminated(hdr->textstyle, sizeof hdr->textstyle) ||
         !terminated(hdr->dimstyle, sizeof hdr->dimstyle) || !terminated(hdr->codepage, sizeof hdr->codepage))
         return say(reason, "bad header variables"), -1;
     w.hdr = *hdr;
@@ -234,6 +237,7 @@ int block_headers_end(void* p, char* reason) {
 // encode(). bit(n) sets flag n of the 16 the entity carries, 1 first.
 struct Ent {
     int type = 0;
+    const char* fault = nullptr; // what the entity's fields cannot hold
     unsigned mode = 0;
     uint16_t flags = 0;
     double elevation = 0, thickness = 0;
@@ -290,6 +294,7 @@ void text_fields(Writer& w, Ent& e, const AdkText& t) {
     if (t.rotation != 0) e.bit(8 - sh), o.f64(t.rotation * kRad);
     if (t.xscale != 1) e.bit(7 - sh), o.f64(t.xscale);
     if (t.oblique != 0) e.bit(6 - sh), o.f64(t.oblique * kRad);
+    if (style > 255) e.fault = "text style past the 256th";
     if (style != 0) e.bit(5 - sh), o.u8(static_cast<unsigned>(style));
     if (t.genflags) e.bit(4 - sh), o.u8(static_cast<unsigned>(t.genflags));
     if (t.halign) e.bit(3 - sh), o.u8(static_cast<unsigned>(t.halign));
@@ -318,7 +323,8 @@ void kind_fields(Writer& w, const AdkEntHeader& h, const AdkEntBody& b, Ent& e) 
     switch (h.enttype) {
     case ADK_LINE:
     case ADK_LINE3D: {
-        double p[6] = {b.line.start[0], b.line.start[1], b.line.start[2], b.line.end[0], b.line.end[1], b.line.end[2]};
+        double p[6] = {b.line.start[0], b.line.start[1], b.line.start[2],
+                       b.line.end[0],   b.line.end[1],   b.line.end[2]};
         own_z(e, p, 2), e.thickness = b.line.thickness;
         extrusion(h, e, 8);
         break;
@@ -335,7 +341,8 @@ void kind_fields(Writer& w, const AdkEntHeader& h, const AdkEntBody& b, Ent& e) 
         break;
     case ADK_ARC:
         e.elevate(b.arc.center[2]), e.thickness = b.arc.thickness;
-        o.pts(b.arc.center, 2), o.f64(b.arc.radius), o.f64(b.arc.startangle * kRad), o.f64(b.arc.endangle * kRad);
+        o.pts(b.arc.center, 2), o.f64(b.arc.radius), o.f64(b.arc.startangle * kRad),
+            o.f64(b.arc.endangle * kRad);
         extrusion(h, e, 8);
         break;
     case ADK_SHAPE: {
@@ -344,7 +351,7 @@ void kind_fields(Writer& w, const AdkEntHeader& h, const AdkEntBody& b, Ent& e) 
         o.pts(x.pt, 2), o.f64(x.size), o.u8(static_cast<unsigned>(shape_number(x.name)));
         if (x.rotation != 0) e.bit(8), o.f64(x.rotation * kRad);
         // its shape file: the first style that loads one
-        for (size_t k = 0; k < w.tables[ADK_TBL_STYLE].size(); ++k)
+        for (size_t k = 0; k < w.tables[ADK_TBL_STYLE].size() && k < 256; ++k)
             if (w.tables[ADK_TBL_STYLE][k].flags & 1) {
                 e.bit(7), o.u8(static_cast<unsigned>(k));
                 break;
@@ -441,7 +448,8 @@ void kind_fields(Writer& w, const AdkEntHeader& h, const AdkEntBody& b, Ent& e) 
         break;
     }
     case ADK_VIEWPORT:
-        o.pts(b.viewport.center, 3), o.f64(b.viewport.width), o.f64(b.viewport.height), o.s16(b.viewport.vpid);
+        o.pts(b.viewport.center, 3), o.f64(b.viewport.width), o.f64(b.viewport.height),
+            o.s16(b.viewport.vpid);
         break;
     default: // ENDBLK, SEQEND
         break;
@@ -453,13 +461,17 @@ bool encode(Writer& w, const AdkEntHeader& h, Ent& e, const AdkXdataItem* x, int
             char* reason) {
     Out eed;
     if (nx > 0 && !put_xdata(w, x, nx, eed, reason)) return false;
+    if (e.fault) return say(reason, e.fault), false;
+    // the tables' positions go into 16-bit fields
+    for (int t = 0; t < 8; ++t)
+        if (w.tables[t].size() > 0x7ffd) return say(reason, "table too large for DWG"), false;
     if (eed.s.size() > 0x7fff) return say(reason, "extended data too long for a DWG entity"), false;
     uint8_t handle[8];
     std::memcpy(handle, h.handle, 8);
     int hlen = 8;
     while (hlen > 0 && handle[8 - hlen] == 0)
         --hlen;
-    bool ltype = h.ltype[0] && std::strcmp(h.ltype, "BYLAYER") != 0;
+    bool ltype = h.ltype[0] && strcasecmp(h.ltype, "BYLAYER") != 0;
     e.mode |= (h.color != 256 ? 0x01 : 0) | (ltype ? 0x02 : 0) | (e.thickness != 0 ? 0x08 : 0) |
               (hlen ? 0x20 : 0) | (nx > 0 || h.paperspace ? 0x40 : 0);
     bool ownz = e.type == ADK_LINE || e.type == ADK_POINT || e.type == ADK_FACE3D;
@@ -471,11 +483,11 @@ bool encode(Writer& w, const AdkEntHeader& h, Ent& e, const AdkXdataItem* x, int
     if (e.mode & 0x40) o.u8((nx > 0 ? 0x02u : 0u) | (h.paperspace ? 0x04u : 0u));
     if (nx > 0) o.s16(static_cast<int>(eed.s.size())), o.s += eed.s;
     if (h.color != 256) o.u8(static_cast<unsigned>(h.color));
-    if (ltype)
-        o.s16(std::strcmp(h.ltype, "BYBLOCK") == 0 ? kByBlock : index_of(w, ADK_TBL_LTYPE, h.ltype));
+    if (ltype) o.s16(strcasecmp(h.ltype, "BYBLOCK") == 0 ? kByBlock : index_of(w, ADK_TBL_LTYPE, h.ltype));
     if ((e.mode & 0x04) && !ownz) o.f64(e.elevation);
     if (e.thickness != 0) o.f64(e.thickness);
-    if (hlen) o.u8(static_cast<unsigned>(hlen)), o.s.append(reinterpret_cast<const char*>(handle) + 8 - hlen, hlen);
+    if (hlen)
+        o.u8(static_cast<unsigned>(hlen)), o.s.append(reinterpret_cast<const char*>(handle) + 8 - hlen, hlen);
     if (h.paperspace) o.s16(1); // its viewport, as the real files name it
     o.s += e.body.s;
     if (o.s.size() + 2 > 0x7fff) return say(reason, "entity too long for DWG"), false;
@@ -488,7 +500,8 @@ bool encode(Writer& w, const AdkEntHeader& h, Ent& e, const AdkXdataItem* x, int
 // The BLOCK entity that opens block i.
 int block_begin(void* p, int32_t index, char* reason) {
     Writer& w = W(p);
-    if (w.stage != Writer::kBlocks || w.block_open || index < 0 || static_cast<size_t>(index) >= w.blocks.size())
+    if (w.stage != Writer::kBlocks || w.block_open || index < 0 ||
+        static_cast<size_t>(index) >= w.blocks.size())
         return say(reason, "block outside the block section"), -1;
     const AdkBlockHeader& b = w.blocks[index];
     AdkEntHeader h{};
@@ -511,7 +524,8 @@ int block_begin(void* p, int32_t index, char* reason) {
 
 int entities_begin(void* p, char* reason) {
     Writer& w = W(p);
-    if (w.block_open || w.stage == Writer::kEntities) return say(reason, "entities begun inside a block or twice"), -1;
+    if (w.block_open || w.stage == Writer::kEntities)
+        return say(reason, "entities begun inside a block or twice"), -1;
     w.stage = Writer::kEntities;
     w.seq_owner = SIZE_MAX, w.seq_layer.clear();
     return 0;
@@ -534,7 +548,8 @@ int entity(void* p, const AdkEntHeader* h, const AdkEntBody* b, const AdkXdataIt
            char* reason) {
     Writer& w = W(p);
     bool in_block = w.stage == Writer::kBlocks && w.block_open;
-    if (!in_block && w.stage != Writer::kEntities) return say(reason, "entity outside the entities and blocks"), -1;
+    if (!in_block && w.stage != Writer::kEntities)
+        return say(reason, "entity outside the entities and blocks"), -1;
     if (h->enttype == ADK_ENDBLK && !in_block) return say(reason, "ENDBLK outside a block"), -1;
     if (!xdata_ok(x, nx)) return say(reason, "bad extended data"), -1;
     if (check_entity(p, h, b, reason) != 0) return -1;
@@ -581,7 +596,8 @@ void table_item(Writer& w, int type, const AdkTableEntry& e, Out& o) {
     const auto& u = e.u;
     switch (type) {
     case ADK_TBL_LAYER:
-        o.s16(u.layer.color), o.s16(index_of(w, ADK_TBL_LTYPE, u.layer.ltype[0] ? u.layer.ltype : "CONTINUOUS"));
+        o.s16(u.layer.color),
+            o.s16(index_of(w, ADK_TBL_LTYPE, u.layer.ltype[0] ? u.layer.ltype : "CONTINUOUS"));
         break;
     case ADK_TBL_STYLE:
         o.f64(u.style.height), o.f64(u.style.width), o.f64(u.style.oblique * kRad);
@@ -597,7 +613,8 @@ void table_item(Writer& w, int type, const AdkTableEntry& e, Out& o) {
         const AdkViewEntry& v = u.view;
         o.f64(v.height), o.pts(v.center, 2), o.f64(v.width), o.pts(v.dir, 3);
         o.s16(0); // no real file shows a view: its flag after the direction is left 0
-        o.pts(v.target, 3), o.s16(v.mode), o.f64(v.lens), o.f64(v.front), o.f64(v.back), o.f64(v.twist * kRad);
+        o.pts(v.target, 3), o.s16(v.mode), o.f64(v.lens), o.f64(v.front), o.f64(v.back),
+            o.f64(v.twist * kRad);
         break;
     }
     case ADK_TBL_UCS:
@@ -608,7 +625,8 @@ void table_item(Writer& w, int type, const AdkTableEntry& e, Out& o) {
         o.pts(v.lowerleft, 2), o.pts(v.upperright, 2), o.pts(v.target, 3), o.pts(v.dir, 3);
         o.f64(v.twist * kRad), o.f64(v.height), o.pts(v.center, 2), o.f64(v.aspect), o.f64(v.lens);
         o.f64(v.front), o.f64(v.back);
-        for (int16_t s : {v.mode, v.circlezoom, v.fastzoom, v.ucsicon, v.snapon, v.gridon, v.snapstyle, v.snapisopair})
+        for (int16_t s :
+             {v.mode, v.circlezoom, v.fastzoom, v.ucsicon, v.snapon, v.gridon, v.snapstyle, v.snapisopair})
             o.s16(s);
         o.f64(v.snaprotation * kRad), o.pts(v.snapbase, 2), o.pts(v.snapspacing, 2), o.pts(v.gridspacing, 2);
         break;
@@ -617,13 +635,14 @@ void table_item(Writer& w, int type, const AdkTableEntry& e, Out& o) {
         const AdkDimstyleEntry& m = u.dimstyle;
         // what the kit does not hold: the values of the real files' STANDARD
         o.f64(m.dimscale), o.f64(m.dimasz), o.f64(m.dimexo), o.f64(m.dimdli), o.f64(m.dimexe);
-        o.f64(0), o.f64(0), o.f64(0), o.f64(0);                 // DIMRND, DIMDLE, DIMTP, DIMTM
+        o.f64(0), o.f64(0), o.f64(0), o.f64(0); // DIMRND, DIMDLE, DIMTP, DIMTM
         o.f64(m.dimtxt), o.f64(m.dimcen), o.f64(m.dimtsz);
-        o.f64(25.4), o.f64(1), o.f64(0);                        // DIMALTF, DIMLFAC, DIMTVP
-        o.u8(0), o.u8(0);                                       // DIMTOL, DIMLIM
+        o.f64(25.4), o.f64(1), o.f64(0); // DIMALTF, DIMLFAC, DIMTVP
+        o.u8(0), o.u8(0);                // DIMTOL, DIMLIM
         o.u8(static_cast<unsigned>(m.dimtih)), o.u8(static_cast<unsigned>(m.dimtoh));
         o.u8(0), o.u8(0), o.u8(static_cast<unsigned>(m.dimtad)); // DIMSE1, DIMSE2, DIMTAD
-        o.u8(0), o.u8(0), o.u8(2), o.u8(0), o.u8(0), o.u8(0), o.u8(0); // DIMZIN DIMALT DIMALTD DIMTOFL DIMSAH DIMTIX DIMSOXD
+        o.u8(0), o.u8(0), o.u8(2), o.u8(0), o.u8(0), o.u8(0),
+            o.u8(0); // DIMZIN DIMALT DIMALTD DIMTOFL DIMSAH DIMTIX DIMSOXD
         o.field(m.dimpost, 16), o.field("", 16), o.field(m.dimblk, 16), o.field("", 16), o.field("", 66);
         o.s16(m.dimclrd), o.s16(m.dimclre), o.s16(m.dimclrt);
         o.u8(0), o.f64(1), o.f64(0.09); // DIMUPT, DIMTFAC, DIMGAP
@@ -680,7 +699,7 @@ void header_vars(Writer& w, std::string& s) {
     dim.dimtxt = 0.18, dim.dimcen = 0.09, dim.dimtih = dim.dimtoh = 1;
     int dimix = -1;
     for (size_t k = 0; k < w.tables[ADK_TBL_DIMSTYLE].size(); ++k)
-        if (std::strcmp(w.tables[ADK_TBL_DIMSTYLE][k].name, h.dimstyle[0] ? h.dimstyle : "STANDARD") == 0)
+        if (strcasecmp(w.tables[ADK_TBL_DIMSTYLE][k].name, h.dimstyle[0] ? h.dimstyle : "STANDARD") == 0)
             dimix = static_cast<int>(k), dim = w.tables[ADK_TBL_DIMSTYLE][k].u.dimstyle;
     putf(s, 0x1a3, dim.dimscale), putf(s, 0x1ab, dim.dimasz), putf(s, 0x1b3, dim.dimexo);
     putf(s, 0x1bb, dim.dimdli), putf(s, 0x1c3, dim.dimexe), putf(s, 0x1db, dim.dimtxt);
@@ -691,9 +710,9 @@ void header_vars(Writer& w, std::string& s) {
     put16(s, 0x2e3, 1), put16(s, 0x317, 100);
     put16(s, 0x31b, h.cecolor);
     int lt = kByLayer;
-    if (std::strcmp(h.celtype, "BYBLOCK") == 0)
+    if (strcasecmp(h.celtype, "BYBLOCK") == 0)
         lt = kByBlock;
-    else if (h.celtype[0] && std::strcmp(h.celtype, "BYLAYER") != 0)
+    else if (h.celtype[0] && strcasecmp(h.celtype, "BYLAYER") != 0)
         lt = index_of(w, ADK_TBL_LTYPE, h.celtype);
     put16(s, 0x31d, lt);
     uint32_t days, ms;
@@ -782,7 +801,8 @@ bool lay_out(Writer& w, const uint8_t* next, std::string& file, char* reason) {
     }
     size_t blk_at = at + 16, xtra_at = blk_at + w.blks.size() + 32, aux_at = xtra_at + 16;
     for (int t = 0; t < 10; ++t)
-        if (tables[t].size() / kTables[t].itemsize > 0xffff) return say(reason, "table too large for DWG"), false;
+        if (tables[t].size() / kTables[t].itemsize > 0xffff)
+            return say(reason, "table too large for DWG"), false;
     if (w.blks.size() > 0xffffff || aux_at + kAuxHeaderSize > 0x7fffffff)
         return say(reason, "drawing too large for DWG"), false;
     for (size_t k = 0; k < w.blocks.size(); ++k) {

@@ -144,7 +144,6 @@ bool table_entry_ok(const AdkTableEntry* e) {
     }
 }
 
-
 bool xdata_ok(const AdkXdataItem* x, int32_t n) {
     for (int32_t k = 0; k < n; ++k) {
         const AdkXdataItem& it = x[k];
