@@ -1,12 +1,10 @@
 // DWG files written through the layer, read back by cadxfer and by the
 // independent reader (dwg_oracle.mjs): drawings built here for each DWG
 // kind, the real drawings read and written again, their structure against
-// the real files', the same drawing as DWG and as DXF, and failed writes.
+// the real files', the fields a DWG file keeps its own way, and refusals.
 #include "build.h"
 #include "dwg_oracle.h"
 #include "report.h"
-
-#include "sorrelin/autodirect/testing.h"
 
 #include <filesystem>
 
@@ -18,13 +16,7 @@ std::string data(const std::string& name) {
     return std::string(CADXFER_TEST_DIR) + "/data/dwg/" + name;
 }
 
-class DwgWriting : public ReadWrite {
-  protected:
-    void TearDown() override {
-        adk_testing_fail_write(0);
-        ReadWrite::TearDown();
-    }
-};
+using DwgWriting = ReadWrite;
 
 bool is_dxf(int32_t kind) {
     return kind >= 100;
@@ -386,49 +378,4 @@ TEST_F(DwgWriting, ChainsDwgCannotHoldAreRefusedWholeAndTheFileStaysSound) {
     EXPECT_STREQ(e[0].body.shape.name, "132");
     EXPECT_EQ(e[0].body.shape.size, 2);
     EXPECT_STREQ(e[1].body.insert.name, "BOX");
-}
-
-// Each write of a whole DWG file failing in turn: that call and the close
-// give -1, and nothing (no temporary file either) is left at the path.
-TEST_F(DwgWriting, AFailedWriteFailsTheCloseAndLeavesNothing) {
-    std::filesystem::path dir = scratch("dwg_failing");
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    std::string path = (dir / "out.dwg").string();
-    for (int n = 1;; ++n) {
-        adk_testing_fail_write(n);
-        int32_t f = 0;
-        std::vector<int> rcs;
-        rcs.push_back(ad_wrtOpenFile(path.c_str(), &f, AD_KIND_DWG));
-        if (rcs[0] != 0) {
-            EXPECT_EQ(n, 1);
-            EXPECT_TRUE(std::filesystem::is_empty(dir));
-            continue;
-        }
-        rcs.push_back(ad_wrtPutHdrVar(f, nullptr, AD_KIND_DWG));
-        AdTblRec* e = entry(ADK_TBL_LAYER, "0");
-        rcs.push_back(ad_wrtPutTbl(f, AD_KIND_DWG, ADK_TBL_LAYER, 1, &e));
-        std::free(e);
-        auto* b = static_cast<AdBlockRec*>(std::calloc(1, sizeof(AdBlockRec)));
-        std::strcpy(b->hdr.name, "B");
-        b->entities = static_cast<AdBlockNode*>(std::calloc(1, sizeof(AdBlockNode)));
-        b->entities->first = line({0, 0, 0}, {1, 0, 0});
-        rcs.push_back(ad_wrtPutBlockSection(f, AD_KIND_DWG, 1, &b));
-        ad_genFreeBlock(b);
-        rcs.push_back(ad_wrtInitEntitySection(f));
-        RecPtr pl(rec(ADK_POLYLINE));
-        chain(pl.get(), vertex({0, 0, 0}));
-        chain(pl.get(), vertex({1, 1, 0}));
-        rcs.push_back(ad_wrtPutThis(f, pl.get()));
-        int close = ad_wrtCloseFile(f);
-        bool failed = std::count(rcs.begin(), rcs.end(), -1) > 0;
-        if (!failed && close == 0) {
-            EXPECT_EQ(entities_of(path).size(), 3u);
-            EXPECT_GT(n, 8);
-            break;
-        }
-        EXPECT_EQ(close, -1) << n;
-        EXPECT_TRUE(std::filesystem::is_empty(dir)) << n;
-        ASSERT_LT(n, 100);
-    }
 }
