@@ -160,6 +160,9 @@ std::vector<std::string> layout(const std::string& d) {
                   d.substr(xs + (xn & 0xffffff), 16) + " " + std::to_string(bn >> 24) + " " +
                   std::to_string(xn >> 24));
     // the entities in reading order: jumps followed, erased ones left out
+    // a SEQEND names the start of its sequence, or of the jump to it
+    std::map<size_t, int> starts;
+    std::vector<size_t> seqends;
     auto entities = [&](size_t from, size_t to) {
         size_t p = from, end = to;
         int jumps = 0;
@@ -169,6 +172,8 @@ std::vector<std::string> layout(const std::string& d) {
             uint16_t size = le16(d, p + 2);
             if (size < 6 || p + size > d.size()) return bad("entity size");
             if (!crc_ok(d, p, size - 2u)) bad("entity checksum");
+            starts[p] = type;
+            if (type == 17) seqends.push_back(le32(d, p + size - 6));
             if (type == 18) {
                 uint32_t a = le32(d, p + 4);
                 p = a & 0x80000000u ? xs + (a & 0xffffff) : a,
@@ -192,6 +197,9 @@ std::vector<std::string> layout(const std::string& d) {
     };
     entities(es, ee);
     entities(bs, bs + (bn & 0xffffff));
+    for (size_t a : seqends)
+        if (!starts.count(a) || (starts[a] != 14 && starts[a] != 18 && starts[a] != 19))
+            bad("SEQEND naming no sequence");
     return out;
 }
 
@@ -259,9 +267,9 @@ std::vector<AdEntRec> entities_of(const std::string& path, AdHdrVars* hdr = null
 }
 
 // Opens a DWG file with its header, the tables given and the blocks given
-// (each empty) written, its entity section begun.
+// (each with the chain given, if any) written, its entity section begun.
 int32_t begin_dwg(const std::string& path, const AdHdrVars* hdr, std::vector<AdTblRec*> tables,
-                  std::vector<const char*> blocks = {}) {
+                  std::vector<std::pair<const char*, AdEntRec*>> blocks = {}) {
     int32_t f = 0;
     EXPECT_EQ(ad_wrtOpenFile(path.c_str(), &f, AD_KIND_DWG), 0);
     EXPECT_EQ(ad_wrtPutHdrVar(f, hdr, AD_KIND_DWG), 0);
@@ -270,9 +278,12 @@ int32_t begin_dwg(const std::string& path, const AdHdrVars* hdr, std::vector<AdT
         std::free(e);
     }
     std::vector<AdBlockRec*> b;
-    for (const char* name : blocks) {
+    for (auto [name, chain] : blocks) {
         b.push_back(static_cast<AdBlockRec*>(std::calloc(1, sizeof(AdBlockRec))));
         std::snprintf(b.back()->hdr.name, sizeof b.back()->hdr.name, "%s", name);
+        if (!chain) continue;
+        b.back()->entities = static_cast<AdBlockNode*>(std::calloc(1, sizeof(AdBlockNode)));
+        b.back()->entities->first = chain;
     }
     EXPECT_EQ(ad_wrtPutBlockSection(f, AD_KIND_DWG, static_cast<int32_t>(b.size()), b.data()), 0);
     for (AdBlockRec* p : b)
@@ -296,7 +307,9 @@ TEST_F(DwgWriting, FieldsKeptTheDwgWayReadBackAsWritten) {
     std::strcpy(hdr.dimstyle, "NARROW");
     AdTblRec* dim = entry(ADK_TBL_DIMSTYLE, "NARROW");
     dim->u.dimstyle.dimasz = 0.5, dim->u.dimstyle.dimtxt = 0.3;
-    int32_t f = begin_dwg(path, &hdr, {entry(ADK_TBL_LAYER, "0"), dim}, {"*D0"});
+    AdEntRec* pl = rec(ADK_POLYLINE);
+    chain(pl, vertex({2, 0, 0})), chain(pl, vertex({3, 1, 0}));
+    int32_t f = begin_dwg(path, &hdr, {entry(ADK_TBL_LAYER, "0"), dim}, {{"*D0", nullptr}, {"PLATE", pl}});
     RecPtr l(line({0, 0, 0}, {1, 1, 0}, "NEW"));
     l->hdr.color = 200, std::strcpy(l->hdr.ltype, "BYBLOCK"), l->hdr.paperspace = 1;
     RecPtr d(rec(ADK_DIMENSION));
@@ -340,7 +353,21 @@ TEST_F(DwgWriting, FieldsKeptTheDwgWayReadBackAsWritten) {
     for (int32_t k = 0; k < n; ++k)
         std::free(layers[k]);
     std::free(layers);
+    // the block's polyline and its SEQEND, which names it by its place in the file
+    ASSERT_EQ(ad_rdInitGetNextBlock(r), 0);
+    AdBlockRec* b = nullptr;
+    ASSERT_EQ(ad_rdGetNextBlock(r, &b), 0);
+    ad_genFreeBlock(b);
+    ASSERT_EQ(ad_rdGetNextBlock(r, &b), 0);
+    ASSERT_NE(b, nullptr);
+    ASSERT_NE(b->entities, nullptr);
+    EXPECT_EQ(b->entities->first->hdr.enttype, ADK_POLYLINE);
+    ASSERT_NE(b->entities->first->next, nullptr);
+    EXPECT_EQ(b->entities->first->next->body.vertex.pt[0], 2);
+    ad_genFreeBlock(b);
     ad_rdCloseFile(r);
+    for (const auto& line : layout(slurp(path)))
+        EXPECT_NE(line.rfind("BAD", 0), 0u) << line;
 }
 
 // Chains a DWG file cannot hold are refused whole, as for DXF, and the file
@@ -349,7 +376,7 @@ TEST_F(DwgWriting, FieldsKeptTheDwgWayReadBackAsWritten) {
 // vertex that is not finite.
 TEST_F(DwgWriting, ChainsDwgCannotHoldAreRefusedWholeAndTheFileStaysSound) {
     std::string path = scratch("dwg_refused.dwg");
-    int32_t f = begin_dwg(path, nullptr, {entry(ADK_TBL_LAYER, "0")}, {"BOX"});
+    int32_t f = begin_dwg(path, nullptr, {entry(ADK_TBL_LAYER, "0")}, {{"BOX", nullptr}});
     std::vector<RecPtr> refused;
     for (int16_t kind : {ADK_SPLINE, ADK_SOLID3D, ADK_MTEXT, ADK_ELLIPSE, ADK_REGION, ADK_MLINE})
         refused.emplace_back(rec(kind));
