@@ -57,5 +57,6 @@
 #include "splinemath/bs_linecyl.h"
 #include "splinemath/bs_linecone.h"
 #include "splinemath/bs_spanint.h"
+#include "splinemath/bs_cvcvmin.h"
 #include "splinemath/bs_bzint.h"
 #endif
