@@ -19,9 +19,10 @@ using splinemath_test::split::OwnedCurve;
 namespace {
 
 // n poles along x with a wave in y (amplitude amp, phase ph, offset y0)
-// at height z: order 4 with a double knot every fifth interval, or a flat
-// polyline.
-OwnedCurve wave(int32_t n, int16_t order, double amp, double ph, double y0, double z, bool rational) {
+// at height z (varying a little unless flat): order 4 with a double knot
+// every fifth interval, or a flat polyline.
+OwnedCurve wave(int32_t n, int16_t order, double amp, double ph, double y0, double z, bool rational,
+                bool flat = false) {
     std::vector<double> knots(order, 0.0), poles, weights;
     double x = 0.0;
     while (static_cast<int32_t>(knots.size()) < n) {
@@ -35,7 +36,7 @@ OwnedCurve wave(int32_t n, int16_t order, double amp, double ph, double y0, doub
         poles.insert(poles.end(), {0.5 * i, y0 + amp * std::sin(0.9 * i + ph), z + 0.1 * std::cos(0.3 * i)});
         if (rational) weights.push_back(1.0 + 0.3 * std::sin(1.3 * i));
     }
-    if (order == 2)
+    if (order == 2 || flat)
         for (int32_t i = 0; i < n; ++i)
             poles[3 * i + 2] = z;
     return OwnedCurve(order, knots, poles, weights);
@@ -43,8 +44,9 @@ OwnedCurve wave(int32_t n, int16_t order, double amp, double ph, double y0, doub
 
 // Fails allocation 1, 2, ... until the call succeeds; each failure must
 // give -13 or 33 with no arrays handed out, and leave no block and both
-// curves as they were. Returns the number of allocations a call makes.
-long each_allocation_fails(BScurve* a, BScurve* b) {
+// curves as they were. Returns the number of allocations a call makes;
+// entries: the count of the call that succeeds.
+long each_allocation_fails(BScurve* a, BScurve* b, int32_t* entries) {
     const CurveSnapshot sa(a), sb(b);
     for (long k = 1; k < 400; ++k) {
         const int32_t blocks = BSlist_al.count;
@@ -56,7 +58,7 @@ long each_allocation_fails(BScurve* a, BScurve* b) {
         sa.expect_same(a);
         sb.expect_same(b);
         if (rc == 0) {
-            EXPECT_GE(count, 1);
+            *entries = count;
             for (double* p : {u1, u2, p1, p2})
                 BSdbgfree(p);
             EXPECT_EQ(BSlist_al.count, blocks);
@@ -75,22 +77,33 @@ TEST(CurveCurveMinimumAllocation, EveryAllocationOfEveryPath) {
     // Point curve, spatial curves with more than 100 spans (cusps, samples
     // and pieces in scratch memory), polylines of 120 vertices in parallel
     // planes (the projections beyond the 300-double pool, the vertex arrays
-    // beyond 100 points) and polylines in one plane.
+    // beyond 100 points), polylines in one plane, and curves that cross
+    // (the intersection's own allocations, results of many entries), also
+    // in parallel planes.
     OwnedCurve dot(3, {0, 0, 0, 1, 1, 1}, {2, 9, 1, 2, 9, 1, 2, 9, 1});
     OwnedCurve c1 = wave(130, 4, 1.0, 0.0, 0.0, 0.0, true), c2 = wave(110, 4, 1.0, 0.4, 0.0, 3.0, false);
     OwnedCurve l1 = wave(120, 2, 1.0, 0.0, 0.0, 0.0, false), l2 = wave(120, 2, 1.0, 0.0, 3.0, 2.0, true);
     OwnedCurve l3 = wave(120, 2, 1.0, 0.0, 3.0, 0.0, true);
+    OwnedCurve f1 = wave(60, 4, 1.0, 0.0, 0.0, 0.0, true, true),
+               f2 = wave(50, 4, 1.5, 0.4, 0.0, 0.0, false, true);
+    OwnedCurve l4 = wave(120, 2, 1.5, 0.4, 0.0, 2.0, true);
     struct Case {
         const char* what;
         BScurve *a, *b;
         long at_least;
-    } cases[] = {{"point curve", dot.cv, c1.cv, 2},
-                 {"spatial", c1.cv, c2.cv, 3},
-                 {"parallel planes", l1.cv, l2.cv, 4},
-                 {"one plane", l1.cv, l3.cv, 4}};
+        int32_t entries;
+    } cases[] = {
+        {"point curve", dot.cv, c1.cv, 2, 1},    {"spatial", c1.cv, c2.cv, 3, 1},
+        {"parallel planes", l1.cv, l2.cv, 4, 1}, {"one plane", l1.cv, l3.cv, 4, 1},
+        {"crossing", f1.cv, f2.cv, 4, 10},       {"crossing in parallel planes", l1.cv, l4.cv, 4, 1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_GE(each_allocation_fails(c.a, c.b), c.at_least);
+        int32_t entries = 0;
+        EXPECT_GE(each_allocation_fails(c.a, c.b, &entries), c.at_least);
+        if (c.entries == 1)
+            EXPECT_EQ(entries, 1);
+        else
+            EXPECT_GE(entries, c.entries);
     }
 }
 
