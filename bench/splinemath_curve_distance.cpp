@@ -1,7 +1,7 @@
 // Minimum distance of two curves against SISL on the same pairs: BSmdistcvcv
 // against s1955 on space curves that do not meet (cubics of 20 poles with
 // double knots, rational quadratics of 12 poles, a cubic against a 30-vertex
-// polyline). SISL runs at dist_tol (1e-6), where its distances already
+// polyline, cubics of 20 poles in one box). SISL runs at dist_tol (1e-6), where its distances already
 // agree with ours to 1e-9 relative; that agreement is checked before timing.
 #include "support/owned_curves.h"
 #include "support/random_curve.h"
@@ -31,8 +31,9 @@ struct Pair {
     SISLCurve* sb = nullptr;
 };
 
-// Random pairs of a kind; the second curve is moved up by 12 so that the
-// two never meet.
+// Random pairs of a kind; the second curve is moved up by 10.5 so that the
+// two never meet, except in the last kind, where both fill one box (and
+// the intersection search runs through all of it).
 const std::vector<Pair>& pairs(int kind) {
     static std::map<int, std::vector<Pair>> cache;
     auto& v = cache[kind];
@@ -40,7 +41,7 @@ const std::vector<Pair>& pairs(int kind) {
         std::mt19937 rng(500 + kind);
         for (int i = 0; i < 8; ++i) {
             Pair p;
-            if (kind == 0) {
+            if (kind == 0 || kind == 3) {
                 p.a = std::make_unique<RandomCurve>(rng, 4, 20, false, 2);
                 p.b = std::make_unique<RandomCurve>(rng, 4, 20, false, 2);
             } else if (kind == 1) {
@@ -50,9 +51,9 @@ const std::vector<Pair>& pairs(int kind) {
                 p.a = std::make_unique<RandomCurve>(rng, 4, 20, false, 1);
                 p.b = std::make_unique<RandomCurve>(rng, 2, 30, false, 1);
             }
-            // Apart in z by 12 minus the spread of the poles: close, not meeting.
+            // Pole boxes 0.5 apart in z or more: close, not meeting.
             BScurve* cb = p.b->curve();
-            for (int k = 0; k < cb->num_poles; ++k)
+            for (int k = 0; kind != 3 && k < cb->num_poles; ++k)
                 cb->poles[3 * k + 2] += 10.5 * (cb->rational ? cb->weights[k] : 1.0);
             p.sa = splinemath_test::to_sisl(p.a->curve());
             p.sb = splinemath_test::to_sisl(cb);
@@ -102,8 +103,8 @@ void distance_sisl(benchmark::State& state, int kind) {
 }
 
 const bool registered = [] {
-    const char* names[] = {"cubics20", "rational_quadratics12", "cubic_polyline30"};
-    for (int kind = 0; kind < 3; ++kind) {
+    const char* names[] = {"cubics20", "rational_quadratics12", "cubic_polyline30", "cubics20_one_box"};
+    for (int kind = 0; kind < 4; ++kind) {
         const std::string name = std::string("BSmdistcvcv/") + names[kind];
         benchmark::RegisterBenchmark((name + "/ours").c_str(), distance_ours, kind);
         benchmark::RegisterBenchmark((name + "/SISL").c_str(), distance_sisl, kind);
