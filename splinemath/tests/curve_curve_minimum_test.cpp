@@ -295,6 +295,20 @@ TEST(CurveCurveMinimum, EndsAndCuspsWithoutCommonNormal) {
     EXPECT_NEAR(v.distance, 0.8, 1e-9);
 }
 
+TEST(CurveCurveMinimum, StraightCurveWithARepeatedFirstPoleOverAPlaneCurve) {
+    // A straight cubic at height 1 whose first two poles coincide (no first
+    // leg to take a direction from) over an arch in the plane z = 0: the
+    // two lie in parallel planes and are measured through projections,
+    // which cross: the distance of the planes.
+    OwnedCurve line(4, {0, 0, 0, 0, 1, 1, 1, 1}, {0, 0.5, 1, 0, 0.5, 1, 2, 0.5, 1, 4, 0.5, 1});
+    OwnedCurve arch(3, {0, 0, 0, 1, 1, 1}, {0, -2, 0, 2, 4, 0, 4, -2, 0});
+    const Result r = closest(line.get(), arch.get());
+    ASSERT_EQ(r.rc, 0);
+    ASSERT_EQ(r.count, 1);
+    EXPECT_NEAR(r.distance, 1.0, 1e-9);
+    expect_on_curves(line.get(), arch.get(), r);
+}
+
 TEST(CurveCurveMinimum, RefusedInputChangesNothing) {
     std::mt19937 rng(7);
     RandomCurve a(rng, 4, 6, true, 1), b(rng, 3, 5, false, 1);
