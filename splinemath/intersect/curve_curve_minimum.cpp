@@ -2,6 +2,7 @@
 #include "splinemath/bs_cvcvmin.h"
 
 #include "splinemath/bs_cvcvdist.h"
+#include "splinemath/bs_cvcvint.h"
 #include "splinemath/bs_cvdist.h"
 #include "splinemath/bs_cveval.h"
 #include "splinemath/bs_eigen.h"
@@ -13,7 +14,6 @@
 #include "splinemath/bs_polylines.h"
 #include "splinemath/bs_split.h"
 #include "splinemath/bs_vector.h"
-#include "splinemath/bs_cvcvint.h"
 
 #include "analysis/analysis_detail.h"
 #include "core/detail.h"
@@ -551,19 +551,17 @@ void settle(const Piece& a, const Piece& b, Pair* r) {
 
 constexpr int32_t kMaxDepth = 48;
 
+// The best pair so far and the number of piece pairs still to visit.
 struct Search {
-    BScurve* c1;
-    BScurve* c2;
     Pair* r;
     long budget;
 };
 
-int32_t search_pair(Search& s, const Piece& a, const Piece& b, int32_t depth) {
-    if (gap_sq(a, b) >= s.r->d * s.r->d) return 0;
-    if (--s.budget < 0) return 0;
+void search_pair(Search& s, const Piece& a, const Piece& b, int32_t depth) {
+    if (gap_sq(a, b) >= s.r->d * s.r->d || --s.budget < 0) return;
     if ((a.flat && b.flat) || depth >= kMaxDepth) {
         settle(a, b, s.r);
-        return 0;
+        return;
     }
     const bool split_a = !a.flat && (b.flat || a.diagonal() >= b.diagonal());
     Piece lo, hi;
@@ -572,35 +570,43 @@ int32_t search_pair(Search& s, const Piece& a, const Piece& b, int32_t depth) {
     const Piece& other = split_a ? b : a;
     if (gap_sq(hi, other) < gap_sq(lo, other)) std::swap(kids[0], kids[1]);
     for (const Piece* k : kids) {
-        const int32_t rc = split_a ? search_pair(s, *k, b, depth + 1) : search_pair(s, a, *k, depth + 1);
-        if (rc != 0) return rc;
+        if (split_a)
+            search_pair(s, *k, b, depth + 1);
+        else
+            search_pair(s, a, *k, depth + 1);
     }
-    return 0;
 }
 
 int32_t exhaustive_check(BScurve* c1, BScurve* c2, double kt1, double kt2, Pair* r) {
     const int32_t m1 = c1->num_poles - c1->order + 1, m2 = c2->num_poles - c2->order + 1;
-    ScratchArray<Piece> p1(m1), p2(m2);
-    ScratchArray<double> order(3L * m1 * m2);
-    if (!p1.get() || !p2.get() || !order.get()) return BSNOSTKMEMORY;
-    int32_t n1 = 0, n2 = 0, rc = 0;
-    if ((rc = curve_pieces(c1, kt1, p1.get(), &n1)) != 0 || (rc = curve_pieces(c2, kt2, p2.get(), &n2)) != 0)
-        return rc == BSFAIL ? 0 : rc;
-    // Span pairs nearest first, so that the bound tightens early.
+    // Span pairs nearest first, so that the bound tightens early; beyond a
+    // million pairs in their natural order.
     struct Entry {
         double gap;
         int32_t i, j;
     };
-    static_assert(sizeof(Entry) <= 3 * sizeof(double));
-    Entry* pairs = reinterpret_cast<Entry*>(order.get());
+    const long listed = static_cast<long>(m1) * m2 <= (1L << 20) ? static_cast<long>(m1) * m2 : 0L;
+    ScratchArray<Piece> p1(m1), p2(m2);
+    ScratchArray<Entry> pairs(listed);
+    if (!p1.get() || !p2.get() || (listed > 0 && !pairs.get())) return BSNOSTKMEMORY;
+    int32_t n1 = 0, n2 = 0, rc = 0;
+    if ((rc = curve_pieces(c1, kt1, p1.get(), &n1)) != 0 || (rc = curve_pieces(c2, kt2, p2.get(), &n2)) != 0)
+        return rc == BSFAIL ? 0 : rc;
+    Search s{r, 20000};
+    if (listed == 0) {
+        for (int32_t i = 0; i < n1; ++i)
+            for (int32_t j = 0; j < n2; ++j)
+                search_pair(s, p1.get()[i], p2.get()[j], 0);
+        return 0;
+    }
+    Entry* list = pairs.get();
     int32_t np = 0;
     for (int32_t i = 0; i < n1; ++i)
         for (int32_t j = 0; j < n2; ++j)
-            pairs[np++] = {gap_sq(p1.get()[i], p2.get()[j]), i, j};
-    std::sort(pairs, pairs + np, [](const Entry& x, const Entry& y) { return x.gap < y.gap; });
-    Search s{c1, c2, r, 20000};
-    for (int32_t k = 0; k < np; ++k)
-        if ((rc = search_pair(s, p1.get()[pairs[k].i], p2.get()[pairs[k].j], 0)) != 0) return rc;
+            list[np++] = {gap_sq(p1.get()[i], p2.get()[j]), i, j};
+    std::sort(list, list + np, [](const Entry& x, const Entry& y) { return x.gap < y.gap; });
+    for (int32_t k = 0; k < np && s.budget > 0; ++k)
+        search_pair(s, p1.get()[list[k].i], p2.get()[list[k].j], 0);
     return 0;
 }
 
