@@ -273,13 +273,19 @@ TEST(CurveCurveMinimum, EndsAndCuspsWithoutCommonNormal) {
     // wavy cubic along y = 0, z = 0 whose top is at (0, 0.2).
     OwnedCurve vee(3, {0, 0, 0, 1, 1, 2, 2, 2}, {-3, 4, 0, -1.5, 2.5, 0, 0, 1, 0, 1.5, 2.5, 0, 3, 4, 0});
     OwnedCurve wave(4, {-1, -1, -1, -1, 1, 1, 1, 1}, {-4, -1, 0, -1.3, 0.6, 0, 1.3, 0.6, 0, 4, -1, 0});
+    // A unit circle whose seam at (1, 0) faces a cubic bent round it.
+    BScurve* circle = nullptr;
+    int32_t rc = 0;
+    BSalloccv(3, 7, TRUE, 0, &circle, &rc);
+    const double centre[3] = {0, 0, 0}, start[3] = {1, 0, 0}, up[3] = {0, 0, 1};
+    ASSERT_TRUE(BSprepcircp(&rc, centre, start, up, circle, nullptr, nullptr));
+    OwnedCurve hook(4, {0, 0, 0, 0, 1, 1, 1, 1}, {4, -3, 0.5, 2, -1, 0.5, 2, 1, 0.5, 4, 3, 0.5});
     struct Case {
         const char* what;
         BScurve *a, *b;
-    } cases[] = {{"open end", tail.get(), bow.get()},
-                 {"open end, swapped", bow.get(), tail.get()},
-                 {"cusp", vee.get(), wave.get()},
-                 {"cusp, swapped", wave.get(), vee.get()}};
+    } cases[] = {{"open end", tail.get(), bow.get()}, {"open end, swapped", bow.get(), tail.get()},
+                 {"cusp", vee.get(), wave.get()},     {"cusp, swapped", wave.get(), vee.get()},
+                 {"seam", circle, hook.get()},        {"seam, swapped", hook.get(), circle}};
     for (const Case& c : cases) {
         const Result r = closest(c.a, c.b);
         ASSERT_EQ(r.rc, 0) << c.what;
@@ -293,6 +299,10 @@ TEST(CurveCurveMinimum, EndsAndCuspsWithoutCommonNormal) {
     EXPECT_NEAR(v.u1[0], 1.0, 1e-9);
     EXPECT_NEAR(v.u2[0], 0.0, 1e-6);
     EXPECT_NEAR(v.distance, 0.8, 1e-9);
+    const Result c = closest(circle, hook.get());
+    EXPECT_NEAR(c.p1[0], 1.0, 1e-9);
+    EXPECT_NEAR(c.p1[1], 0.0, 1e-6);
+    BSfreecv(&rc, circle);
 }
 
 TEST(CurveCurveMinimum, StraightCurveWithARepeatedFirstPoleOverAPlaneCurve) {
