@@ -43,11 +43,12 @@ OwnedCurve wave(int32_t n, int16_t order, double amp, double ph, double y0, doub
 }
 
 // Fails allocation 1, 2, ... until the call succeeds; each failure must
-// give -13 or 33 with no arrays handed out, and leave no block and both
-// curves as they were. Returns the number of allocations a call makes;
+// give -13 or 33 with no arrays handed out, and leave no block, both
+// curves and the tolerance table as they were. Returns the number of allocations a call makes;
 // entries: the count of the call that succeeds.
 long each_allocation_fails(BScurve* a, BScurve* b, int32_t* entries) {
     const CurveSnapshot sa(a), sb(b);
+    const std::vector<double> tolerances = splinemath_test::tolerance_table();
     for (long k = 1; k < 400; ++k) {
         const int32_t blocks = BSlist_al.count;
         int32_t count = -1, rc = 0;
@@ -57,6 +58,7 @@ long each_allocation_fails(BScurve* a, BScurve* b, int32_t* entries) {
         fail_allocation_at(0);
         sa.expect_same(a);
         sb.expect_same(b);
+        EXPECT_EQ(splinemath_test::tolerance_table(), tolerances) << "allocation " << k;
         if (rc == 0) {
             *entries = count;
             for (double* p : {u1, u2, p1, p2})
