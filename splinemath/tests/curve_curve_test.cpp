@@ -587,6 +587,13 @@ TEST(CurveCurve, LinesAndPointCurvesGoToTheLineIntersectors) {
     ASSERT_EQ(r.rc, 0);
     ASSERT_EQ(r.hits(), 1);
     expect_hits_on_curves(r, l1.get(), l2.get());
+    // A two-pole line across a circle goes span by span: two hits.
+    auto ring = circle(0, 0, 1);
+    OwnedCurve chord(2, {0, 0, 1, 1}, {-2, 0.5, 0, 2, 0.5, 0});
+    const Results x = intersect(ring->get(), chord.get());
+    ASSERT_EQ(x.rc, 0);
+    EXPECT_EQ(x.hits(), 2);
+    expect_hits_on_curves(x, ring->get(), chord.get());
     // A cubic collapsed to a point on another curve: one hit, in the buffer.
     OwnedCurve dot(4, {0, 0, 0, 0, 1, 1, 1, 1}, {1, 1, 0, 1, 1, 0, 1, 1, 0, 1, 1, 0});
     auto diag = cubic_line(0, 0, 2, 2);
