@@ -59,4 +59,5 @@
 #include "splinemath/bs_spanint.h"
 #include "splinemath/bs_bzint.h"
 #include "splinemath/bs_cvcvint.h"
+#include "splinemath/bs_cvsfint.h"
 #endif
