@@ -58,6 +58,8 @@
 #include "splinemath/bs_linecone.h"
 #include "splinemath/bs_linegeomsf.h"
 #include "splinemath/bs_spanint.h"
+#include "splinemath/bs_cvcvmin.h"
 #include "splinemath/bs_bzint.h"
+#include "splinemath/bs_cvcvint.h"
 #include "splinemath/bs_cvsfint.h"
 #endif
