@@ -2,12 +2,15 @@
 // walls and faces.
 #include "splinemath/bs_cvfence.h"
 
+#include "splinemath/bs_cvcvint.h"
 #include "splinemath/bs_cveval.h"
 #include "splinemath/bs_geom.h"
 #include "splinemath/bs_linedist.h"
 #include "splinemath/bs_planeint.h"
 #include "splinemath/bs_point_in.h"
 #include "splinemath/bs_tolerance.h"
+
+#include "splinemath/bs_memory.h"
 
 #include "core/detail.h"
 
@@ -85,6 +88,23 @@ template <class Fence> Fence upward(const Fence& f) {
     return g;
 }
 
+// A curve whose poles all coincide is its first pole: inside or outside
+// by the point test of the fence's kind. True when that settled the call
+// (or BStstcvdegn failed).
+template <class Fence>
+bool settled_as_point(const Fence* fence, BScurve* curve, int32_t* position, int32_t* rc,
+                      void (*points_in)(int32_t, const double*, const double*, Fence*, int32_t*, int32_t*)) {
+    int16_t degenerate = 0;
+    BStstcvdegn(curve, &degenerate, rc);
+    if (*rc != 0) return true;
+    if (!degenerate) return false;
+    Fence up = upward(*fence);
+    int32_t flag = 0;
+    points_in(1, curve->poles, curve->weights, &up, &flag, rc);
+    if (*rc == 0) *position = flag;
+    return true;
+}
+
 bool curve_ok(const BScurve* c) {
     return c && c->poles && c->knots && c->order >= 1 && c->num_poles >= c->order &&
            (!c->rational || c->weights);
@@ -121,16 +141,7 @@ extern "C" void BScv_in_fnc(BSplfence* fence, BScurve* curve, int32_t* position,
     const Height height(fence->depth);
     const double dt = BSparameters[BSTOLDIST];
 
-    int16_t degenerate = 0;
-    BStstcvdegn(curve, &degenerate, rc);
-    if (*rc != 0) return;
-    if (degenerate) {
-        BSplfence up = upward(*fence);
-        int32_t flag = 0;
-        BSpts_infnc(1, curve->poles, curve->weights, &up, &flag, rc);
-        if (*rc == 0) *position = flag;
-        return;
-    }
+    if (settled_as_point(fence, curve, position, rc, BSpts_infnc)) return;
     const bool rectangle = nv == 5 && is_rectangle(V);
 
     FenceCurve fc(curve, fence->matrix);
@@ -283,4 +294,158 @@ extern "C" void BScv_in_fnc(BSplfence* fence, BScurve* curve, int32_t* position,
         }
     }
     *position = 0;
+}
+
+namespace {
+
+// The result arrays BScvcvint hands out when nothing fits the caller's
+// (absent) buffers; released on every way out.
+struct CurveHits {
+    int32_t n_int = 0, n_over = 0;
+    int16_t pts_alloc = 0, over_alloc = 0;
+    double *pts = nullptr, *par1 = nullptr, *par2 = nullptr;
+    double *over_pts = nullptr, *over_par1 = nullptr, *over_par2 = nullptr;
+    CurveHits() = default;
+    CurveHits(const CurveHits&) = delete;
+    CurveHits& operator=(const CurveHits&) = delete;
+    ~CurveHits() {
+        for (double* p : {pts, par1, par2, over_pts, over_par1, over_par2})
+            if (p) BSdbgfree(p);
+    }
+};
+
+} // namespace
+
+extern "C" void BScvincvfnc(BScvfence* fence, BScurve* curve, int32_t* position, int32_t* rc) {
+    *rc = 0;
+    *position = 0;
+    RcLog log(rc, "BScvincvfnc");
+    if (!fence || !curve_ok(curve) || !curve_ok(&fence->boundary)) {
+        *rc = BSINARG;
+        return;
+    }
+    if (!curve->rational) curve->weights = nullptr;
+    BScurve* bd = &fence->boundary;
+    if (!bd->rational) bd->weights = nullptr;
+    const Height height(fence->depth);
+
+    if (settled_as_point(fence, curve, position, rc, BSptsincfnc)) return;
+
+    FenceCurve fc(curve, fence->matrix);
+    WorkArray<double, 300> plan(3 * static_cast<std::size_t>(curve->num_poles));
+    if (!fc.ok() || !plan.ok()) {
+        *rc = BSNOSTKMEMORY;
+        return;
+    }
+    BScurve* cv = &fc.cv;
+    for (int32_t i = 0; i < cv->num_poles; ++i) {
+        plan[3 * i] = cv->poles[3 * i];
+        plan[3 * i + 1] = cv->poles[3 * i + 1];
+        plan[3 * i + 2] = 0.0;
+    }
+    double cmin[3], cmax[3], fmin[3], fmax[3];
+    BSbx2(rc, &cv->num_poles, cv->poles, cv->weights, cmin, cmax);
+    BSbx2(rc, &bd->num_poles, bd->poles, bd->weights, fmin, fmax);
+    fmin[2] = height.zmin;
+    fmax[2] = height.zmax;
+    if (!BSbxint(rc, cmin, cmax, fmin, fmax)) return;
+
+    // Crossings in the plan are wall hits when they lie within the height.
+    CurveHits x;
+    {
+        BScurve flat = *cv;
+        flat.poles = plan.data();
+        double normal[3];
+        BStst_plan(flat.num_poles, flat.poles, flat.weights, &flat.planar, normal, rc);
+        if (*rc != 0) return;
+        BScvcvint(&flat, bd, 1, 0, 0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &x.n_int,
+                  &x.n_over, &x.pts_alloc, &x.over_alloc, &x.pts, &x.par1, &x.par2, &x.over_pts, &x.over_par1,
+                  &x.over_par2, rc);
+        if (*rc != 0) return;
+    }
+    auto sample = [&](double u, double* p) {
+        BScveval(cv, u, 0, p, rc);
+        return *rc == 0;
+    };
+    for (int32_t i = 0; i < x.n_int + 2 * x.n_over; ++i) {
+        double p[3];
+        if (!sample(i < x.n_int ? x.par1[i] : x.over_par1[i - x.n_int], p)) return;
+        if (height.holds(p[2])) {
+            *position = 2;
+            return;
+        }
+    }
+
+    auto in_outline = [&](double* p, int32_t* where) {
+        int16_t orient = 0;
+        p[2] = 0.0;
+        BSpt_in_cv(bd, p, 0, &orient, where, rc);
+        return *rc == 0;
+    };
+    const double s = cv->knots[cv->order - 1], e = cv->knots[cv->num_poles];
+    const double first_mid = 0.5 * (cv->knots[cv->order - 1] + cv->knots[cv->order]);
+    // The decisive samples: at the start, then in the middle of the first
+    // knot span when the start is on the outline.
+    auto decide = [&](bool test_height) {
+        for (double u : {s, first_mid}) {
+            double p[3];
+            int32_t where = 0;
+            if (!sample(u, p)) return;
+            if (test_height && !height.holds(p[2])) {
+                *position = 0;
+                return;
+            }
+            if (!in_outline(p, &where)) return;
+            if (where != 2) {
+                *position = where;
+                return;
+            }
+        }
+        *rc = -6;
+    };
+
+    if (fence->depth != 0) {
+        const std::size_t room = plane_room(cv);
+        WorkArray<double, 300> hit_pts(3 * room);
+        WorkArray<double, 100> hit_par(room), over_start(room), over_end(room);
+        if (!hit_pts.ok() || !hit_par.ok() || !over_start.ok() || !over_end.ok()) {
+            *rc = BSNOSTKMEMORY;
+            return;
+        }
+        double first[3];
+        const double w0 = bd->weights ? bd->weights[0] : 1.0;
+        for (int k = 0; k < 3; ++k)
+            first[k] = bd->poles[k] / w0;
+        for (int f = 0; f < 2; ++f) {
+            // The far face first, then the near face.
+            double point[3] = {first[0], first[1], f == 0 ? fence->depth : first[2]}, normal[3] = {0, 0, 1};
+            int32_t n_hit = 0, n_over = 0;
+            if (!BSpl_cv_int(rc, cv, point, normal, &n_hit, hit_pts.data(), hit_par.data(), &n_over,
+                             over_start.data(), over_end.data()))
+                return;
+            for (int32_t h = 0; h < n_hit; ++h) {
+                int32_t where = 0;
+                if (!in_outline(hit_pts.data() + 3 * h, &where)) return;
+                if (where == 1 || where == 2) {
+                    *position = 2;
+                    return;
+                }
+            }
+            if (n_over == 1 && over_start[0] == s && over_end[0] == e) {
+                // The whole curve lies in this face.
+                decide(false);
+                return;
+            }
+            for (int32_t o = 0; o < n_over; ++o) {
+                double p[3];
+                int32_t where = 0;
+                if (!sample(over_start[o], p) || !in_outline(p, &where)) return;
+                if (where == 1 || where == 2) {
+                    *position = 2;
+                    return;
+                }
+            }
+        }
+    }
+    decide(true);
 }

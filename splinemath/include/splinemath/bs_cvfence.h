@@ -39,6 +39,26 @@ SPLINEMATH_BEGIN_DECLS
    (-2 an outline that is not closed) and BScveval. */
 SPLINEMATH_API void BScv_in_fnc(BSplfence* fence, BScurve* curve, int32_t* position, int32_t* rc);
 
+/* Position of curve against a curve fence. When the pole boxes meet (no
+   rectangle shortcut), the curve's plan (fence coordinates, z set to 0) is
+   intersected with the boundary (BScvcvint): a crossing or either end of a
+   common stretch whose curve point lies within the height gives 2. With a
+   non-zero depth the far face and then the near face are cut
+   (BSpl_cv_int): a hit inside or on the boundary (BSpt_in_cv) gives 2; a
+   curve lying in a face (one stretch over its whole range) is inside or
+   outside by its start point (by the middle of its first knot span when the
+   start is on the boundary); a stretch starting inside or on the boundary
+   gives 2. Otherwise the start point decides by height and boundary, or the
+   middle of the first knot span when the start is on the boundary.
+   fence: in (boundary: a closed planar curve; its weights pointer is set to
+   null when it is not rational); curve: in (weights set to null when not
+   rational); position: out; rc: out. Codes: -2 a null record or curve
+   arrays (either curve); -6 both decisive samples on the boundary; 33
+   scratch memory; codes of BStstcvdegn, BSptsincfnc, BStst_plan,
+   BScvcvint (its result arrays are always released), BSpl_cv_int,
+   BSpt_in_cv (-2 a boundary not closed or not planar) and BScveval. */
+SPLINEMATH_API void BScvincvfnc(BScvfence* fence, BScurve* curve, int32_t* position, int32_t* rc);
+
 SPLINEMATH_END_DECLS
 
 #endif

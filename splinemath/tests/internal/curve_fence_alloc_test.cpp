@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <splinemath.h>
 
+#include <cmath>
 #include <set>
 #include <vector>
 
@@ -69,6 +70,45 @@ TEST(CurveFenceAllocation, EachFailureGivesItsCodeAndLeavesNothing) {
         OwnedCurve c = zigzag(enter);
         const long allocations = each_allocation_fails(
             [&](int32_t* pos, int32_t* rc) { BScv_in_fnc(&fence, c.get(), pos, rc); }, enter ? 2 : 0);
+        EXPECT_GT(allocations, 5);
+    }
+}
+
+// The same line lifted above a circle's prism: it crosses the circle in the
+// plan (so that BScvcvint hands out result arrays) and comes down beside the
+// prism or, entering, through the far face.
+OwnedCurve lifted(bool enter) {
+    std::vector<double> knots{0, 0}, pts;
+    for (int i = 0; i < 150; ++i) {
+        pts.insert(pts.end(), {-3 + 6 * i / 149.0, 0.5, 3});
+        knots.push_back(i + 1);
+    }
+    // Down into the prism's height, inside the circle or beside it.
+    pts.insert(pts.end(), {enter ? 0.0 : 4.0, 0.5, 0.5});
+    knots.push_back(151);
+    knots.back() = knots[knots.size() - 2];
+    return OwnedCurve(2, knots, pts);
+}
+
+TEST(CurveFenceAllocation, CurveFenceFailuresGiveTheirCodeAndLeaveNothing) {
+    const double h = std::sqrt(0.5), dx[9] = {1, 1, 0, -1, -1, -1, 0, 1, 1},
+                 dy[9] = {0, 1, 1, 1, 0, -1, -1, -1, 0};
+    std::vector<double> pts, w;
+    for (int i = 0; i < 9; ++i) {
+        pts.insert(pts.end(), {2 * dx[i], 2 * dy[i], 0});
+        w.push_back(i % 2 ? h : 1);
+    }
+    OwnedCurve circle(3, {0, 0, 0, 0.25, 0.25, 0.5, 0.5, 0.75, 0.75, 1, 1, 1}, pts, w);
+    circle->planar = circle->phy_closed = TRUE;
+    BScvfence fence{};
+    fence.matrix[0] = fence.matrix[5] = fence.matrix[10] = fence.matrix[15] = 1;
+    fence.boundary = *circle.get();
+    fence.depth = 1;
+    for (bool enter : {false, true}) {
+        SCOPED_TRACE(enter ? "entering at the end" : "coming down beside the prism");
+        OwnedCurve c = lifted(enter);
+        const long allocations = each_allocation_fails(
+            [&](int32_t* pos, int32_t* rc) { BScvincvfnc(&fence, c.get(), pos, rc); }, enter ? 2 : 0);
         EXPECT_GT(allocations, 5);
     }
 }

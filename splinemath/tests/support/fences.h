@@ -80,8 +80,10 @@ struct Outline {
     // Even-odd ray casting along +x.
     bool contains(const double* p) const {
         bool in = false;
-        for (int i = 0; i + 1 < count(); ++i) {
-            const double *a = &v[3 * i], *b = &v[3 * i + 3];
+        const double* d = v.data();
+        const int n = count();
+        for (int i = 0; i + 1 < n; ++i) {
+            const double *a = d + 3 * i, *b = a + 3;
             if ((a[1] > p[1]) != (b[1] > p[1])) {
                 const double x = a[0] + (p[1] - a[1]) * (b[0] - a[0]) / (b[1] - a[1]);
                 if (x > p[0]) in = !in;
@@ -89,12 +91,34 @@ struct Outline {
         }
         return in;
     }
-    double distance(const double* p) const {
-        double d = INFINITY;
-        for (int i = 0; i + 1 < count(); ++i)
-            d = std::min(d, plan_segment_distance(p, &v[3 * i], &v[3 * i + 3]));
-        return d;
+    // Whether p lies within tol of the outline in the plan; runs of 32 edges
+    // whose box lies farther away are passed over.
+    bool within(const double* p, double tol) const {
+        const int edges = count() - 1;
+        if (boxes_.empty())
+            for (int first = 0; first < edges; first += 32) {
+                std::array<double, 4> box{INFINITY, INFINITY, -INFINITY, -INFINITY};
+                for (int i = first; i <= std::min(edges, first + 32); ++i)
+                    for (int c = 0; c < 2; ++c) {
+                        box[c] = std::min(box[c], v[3 * i + c]);
+                        box[2 + c] = std::max(box[2 + c], v[3 * i + c]);
+                    }
+                boxes_.push_back(box);
+            }
+        const double* d = v.data();
+        for (size_t r = 0; r < boxes_.size(); ++r) {
+            const double* box = boxes_[r].data();
+            if (p[0] < box[0] - tol || p[0] > box[2] + tol || p[1] < box[1] - tol || p[1] > box[3] + tol)
+                continue;
+            const int first = static_cast<int>(32 * r), last = std::min(edges, first + 32);
+            for (int i = first; i < last; ++i)
+                if (plan_segment_distance(p, d + 3 * i, d + 3 * i + 3) < tol) return true;
+        }
+        return false;
     }
+
+  private:
+    mutable std::vector<std::array<double, 4>> boxes_;
 };
 
 // The independent answer: 0, 1 or 2, and whether it is fragile (a sample
@@ -105,8 +129,22 @@ struct FenceAnswer {
     bool fragile = false;
 };
 
+// The closed boundary curve of a curve fence as a dense polygon.
+inline Outline outline_of(const BScurve* boundary, int count = 1000) {
+    Outline o;
+    const double a = boundary->knots[boundary->order - 1], b = boundary->knots[boundary->num_poles];
+    o.v = curve_samples(boundary, a, b, count);
+    for (size_t i = 2; i < o.v.size(); i += 3)
+        o.v[i] = 0;
+    o.v.insert(o.v.end(), o.v.begin(), o.v.begin() + 3);
+    return o;
+}
+
+// With a boundary curve given, wall crossings are the plan crossings of the
+// curve with it (SISL's s1857) within the height; the outline is then the
+// boundary's dense polygon.
 inline FenceAnswer fence_answer(const BScurve* world_curve, const Frame& frame, const Outline& outline,
-                                double depth, int samples = 2001) {
+                                double depth, const BScurve* boundary = nullptr, int samples = 1001) {
     const double zmin = std::min(0.0, depth), zmax = std::max(0.0, depth), tol = 1e-6, near = 1e-4;
     SISLCurve* sc = to_sisl(world_curve);
     const double a = world_curve->knots[world_curve->order - 1],
@@ -123,17 +161,47 @@ inline FenceAnswer fence_answer(const BScurve* world_curve, const Frame& frame, 
         local_at(a + (b - a) * i / (samples - 1), l);
         const bool plan_in = outline.contains(l), height_in = zmin - tol <= l[2] && l[2] <= zmax + tol;
         (plan_in && height_in ? any_in : any_out) = true;
-        const double dplan = outline.distance(l);
-        const bool near_wall = dplan < near && l[2] > zmin - near && l[2] < zmax + near;
-        const bool near_face =
-            (plan_in || dplan < near) && (std::fabs(l[2] - zmin) < near || std::fabs(l[2] - zmax) < near);
+        const bool at_height = l[2] > zmin - near && l[2] < zmax + near;
+        const bool at_face = std::fabs(l[2] - zmin) < near || std::fabs(l[2] - zmax) < near;
+        const bool near_plan = (at_height || at_face) && outline.within(l, near);
+        const bool near_wall = near_plan && at_height;
+        const bool near_face = (plan_in || near_plan) && at_face;
         close = close || near_wall || near_face;
     }
     // Crossings of the wall planes on their edges within the height, and of
     // the face planes inside the outline.
     bool crossing = false;
-    const int nv = outline.count();
-    for (int e = 0; e + 2 <= nv + 1 && !crossing; ++e) {
+    const int nv = boundary ? 1 : outline.count();
+    if (boundary) {
+        // The curve's plan in fence coordinates.
+        const int n = world_curve->num_poles;
+        std::vector<double> cart(3 * n), w;
+        for (int i = 0; i < n; ++i) {
+            const double wi = world_curve->rational ? world_curve->weights[i] : 1.0;
+            const double p[3] = {world_curve->poles[3 * i] / wi, world_curve->poles[3 * i + 1] / wi,
+                                 world_curve->poles[3 * i + 2] / wi};
+            frame.to_local(p, &cart[3 * i]);
+            cart[3 * i + 2] = 0;
+            if (world_curve->rational) w.push_back(wi);
+        }
+        OwnedCurve plan(world_curve->order,
+                        std::vector<double>(world_curve->knots, world_curve->knots + world_curve->num_knots),
+                        cart, w);
+        auto r = sisl_curve_curve(plan.get(), boundary, 1e-9);
+        std::vector<double> pars;
+        for (auto& h : r.hits)
+            pars.push_back(h[0]);
+        for (auto& o : r.overs)
+            pars.insert(pars.end(), {o[0], o[1]});
+        for (double u : pars) {
+            double l[3];
+            local_at(u, l);
+            crossing = crossing || (zmin - tol <= l[2] && l[2] <= zmax + tol);
+        }
+    }
+    // A curve fence of no depth has no faces to cross.
+    const int planes = boundary && depth == 0 ? nv - 1 : nv + 1;
+    for (int e = 0; e < planes && !crossing; ++e) {
         double P[3], N[3];
         if (e < nv - 1) {
             const double *v0 = &outline.v[3 * e], *v1 = v0 + 3;
@@ -154,7 +222,7 @@ inline FenceAnswer fence_answer(const BScurve* world_curve, const Frame& frame, 
                     crossing || (zmin - tol <= l[2] && l[2] <= zmax + tol &&
                                  plan_segment_distance(l, &outline.v[3 * e], &outline.v[3 * e + 3]) < tol);
             } else {
-                crossing = crossing || outline.contains(l) || outline.distance(l) < tol;
+                crossing = crossing || outline.contains(l) || outline.within(l, tol);
             }
         }
     }
