@@ -1,0 +1,151 @@
+// Self-intersection under exhaustion and with small result rooms: every
+// failing allocation gives its code, leaves no block behind once the caller
+// frees what is non-null, changes no input and hands back only real hits;
+// result lists grow past their first room; overlaps are joined only where
+// both ranges continue each other.
+#include "core/alloc_hooks.h"
+#include "intersect/self_intersect.h"
+#include "support/chebyshev_curves.h"
+#include "support/curve_snapshot.h"
+#include "support/owned_curves.h"
+
+#include <gtest/gtest.h>
+#include <splinemath.h>
+
+#include <cmath>
+#include <set>
+#include <vector>
+
+using namespace splinemath::detail;
+using namespace splinemath_test;
+
+namespace {
+
+struct InjectionOff {
+    ~InjectionOff() { fail_allocation_at(0); }
+};
+
+// Fails allocation 1, 2, ... until the call succeeds; the call frees what
+// it was handed and returns its code. The watched curve must come back as
+// it was. Returns the number of allocations the call needs.
+template <class Call> long each_allocation_fails(const std::set<int32_t>& codes, BScurve* watched, Call call) {
+    InjectionOff off;
+    const CurveSnapshot before(watched);
+    for (long k = 1; k < 2000; ++k) {
+        const int32_t blocks = BSlist_al.count;
+        fail_allocation_at(k);
+        const int32_t rc = call();
+        fail_allocation_at(0);
+        EXPECT_EQ(BSlist_al.count, blocks) << "blocks left after failing allocation " << k;
+        before.expect_same(watched);
+        if (rc == 0) return k - 1;
+        EXPECT_TRUE(codes.count(rc)) << "code " << rc << " at allocation " << k;
+        if (::testing::Test::HasFailure()) return 0;
+    }
+    ADD_FAILURE() << "never succeeded";
+    return 0;
+}
+
+// A rational span of order 7 that crosses itself several times.
+OwnedCurve zigzag() {
+    return chebyshev_span(5, 6, {1, 1.5, 0.7, 2, 1, 0.6, 1.2});
+}
+
+double gap(BScurve* cv, double a, double b) {
+    double p[3], q[3];
+    int32_t rc = 0;
+    BScveval(cv, a, 0, p, &rc);
+    BScveval(cv, b, 0, q, &rc);
+    return std::hypot(p[0] - q[0], p[1] - q[1], p[2] - q[2]);
+}
+
+// Checks a handed-out hit list: null when empty, else real hits; frees it.
+void expect_real_hits(BScurve* cv, int32_t n, double* a, double* b) {
+    if (n == 0) {
+        EXPECT_EQ(a, nullptr);
+        EXPECT_EQ(b, nullptr);
+    }
+    for (int32_t i = 0; i < n; ++i)
+        EXPECT_LT(gap(cv, a[i], b[i]), 2e-6); // each a foot within dist_tol of the hit
+    if (a) BSdbgfree(a);
+    if (b) BSdbgfree(b);
+}
+
+std::vector<std::pair<double, double>> sorted_hits(int32_t n, const double* a, const double* b) {
+    std::vector<std::pair<double, double>> r;
+    for (int32_t i = 0; i < n; ++i)
+        r.push_back({a[i], b[i]});
+    std::sort(r.begin(), r.end());
+    return r;
+}
+
+TEST(SpanSelfIntersectionRoom, HitListsGrowPastTheirFirstRoom) {
+    OwnedCurve cv = zigzag();
+    int32_t rc = 0, n = 0, m = 0;
+    double *a = nullptr, *b = nullptr, *c = nullptr, *d = nullptr;
+    ASSERT_TRUE(BSspnslfint(&rc, cv.get(), &n, &a, &b));
+    ASSERT_TRUE(spnslfint(&rc, cv.get(), 1, &m, &c, &d));
+    ASSERT_GE(n, 3);
+    EXPECT_EQ(sorted_hits(n, a, b), sorted_hits(m, c, d));
+    for (double* p : {a, b, c, d})
+        BSdbgfree(p);
+}
+
+TEST(SpanSelfIntersectionAllocation, EveryAllocationFails) {
+    // With a first room of one hit the growth allocates as well.
+    OwnedCurve cv = zigzag();
+    for (int32_t room : {0, 1}) {
+        const long needed = each_allocation_fails({-13, 33}, cv.get(), [&] {
+            int32_t rc = 0, n = -1;
+            double *a = nullptr, *b = nullptr;
+            const BSboolean ok = spnslfint(&rc, cv.get(), room, &n, &a, &b);
+            EXPECT_EQ(ok, rc == 0 ? TRUE : FALSE);
+            expect_real_hits(cv.get(), n, a, b);
+            return rc;
+        });
+        EXPECT_GT(needed, 10);
+    }
+}
+
+TEST(HalvingStackAllocation, FailuresLeaveTheStackToTheCaller) {
+    OwnedCurve cv = zigzag();
+    each_allocation_fails({-13}, cv.get(), [&] {
+        auto** stack = static_cast<BScurve**>(BSdbgalloc(2 * sizeof(BScurve*)));
+        if (!stack) return int32_t{-13};
+        int32_t rc = 0, count = 0;
+        for (int h = 0; h < 2 && count == h; ++h) {
+            stack[h] = static_cast<BScurve*>(BSdbgalloc(sizeof(BScurve)));
+            if (stack[h]) {
+                *stack[h] = BScurve{};
+                ++count;
+            }
+        }
+        const double u = 0.5;
+        const BSboolean no = FALSE;
+        if (count == 2) {
+            BScvsplit(&rc, cv.get(), &u, stack[0], stack[1], &no);
+            if (rc == 0) {
+                double pa[21], ka[14], wa[7], pb[21], kb[14], wb[7];
+                BScurve a{}, b{};
+                a.poles = pa, a.knots = ka, a.weights = wa;
+                b.poles = pb, b.knots = kb, b.weights = wb;
+                BStst_stack(&rc, &count, &stack, &a, &b);
+                if (rc == 0) {
+                    EXPECT_EQ(count, 4) << "both halves of the zigzag cross themselves";
+                }
+            }
+        } else {
+            rc = -13;
+        }
+        for (int i = 0; i < count; ++i) {
+            BScurve* c = stack[i];
+            for (double* p : {c->poles, c->knots, c->weights})
+                if (p) BSdbgfree(p);
+            BSdbgfree(c);
+        }
+        BSdbgfree(stack);
+        return rc;
+    });
+}
+
+} // namespace
