@@ -2,6 +2,7 @@
 // against s1857 on planar Bezier spans of orders 4 and 8 that cross several
 // times, both at the distance tolerance 1e-6.
 #include "support/owned_curves.h"
+#include "support/sisl_intersections.h"
 
 #include <benchmark/benchmark.h>
 #include <sisl.h>
@@ -60,15 +61,9 @@ void span_ours(benchmark::State& state, int order) {
 void span_sisl(benchmark::State& state, int order) {
     SpanPair& p = spans(order);
     for (auto _ : state) {
-        int np = 0, nc = 0, stat = 0;
-        double *g1 = nullptr, *g2 = nullptr;
-        SISLIntcurve** crv = nullptr;
-        s1857(p.sa, p.sb, 0.0, 1e-6, &np, &g1, &g2, &nc, &crv, &stat);
+        const int np = splinemath_test::sisl_curve_curve_count(p.sa, p.sb, 1e-6);
         benchmark::DoNotOptimize(np);
         state.counters["hits"] = np;
-        std::free(g1);
-        std::free(g2);
-        if (crv) freeIntcrvlist(crv, nc);
     }
 }
 

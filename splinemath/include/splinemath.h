@@ -58,5 +58,6 @@
 #include "splinemath/bs_linecone.h"
 #include "splinemath/bs_spanint.h"
 #include "splinemath/bs_bzint.h"
+#include "splinemath/bs_cvcvint.h"
 #include "splinemath/bs_slfint.h"
 #endif
