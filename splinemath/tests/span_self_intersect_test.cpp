@@ -186,9 +186,7 @@ TEST(SpanSelfIntersection, ChebyshevCurvesCrossAsOftenAsTheirClosedForm) {
                 // OpenCASCADE misses some crossings of the higher pairs; each
                 // one it finds must be one of ours.
                 for (const auto& h : splinemath_test::occt_self_intersections(cv.get()).hits)
-                    EXPECT_TRUE(std::any_of(ours.begin(), ours.end(), [&](const auto& o) {
-                        return std::fabs(o.first - h.first) < 1e-5 && std::fabs(o.second - h.second) < 1e-5;
-                    })) << "peer hit " << h.first << ", " << h.second;
+                    EXPECT_TRUE(splinemath_test::has_hit(ours, h, 1e-5)) << "peer hit " << h.first << ", " << h.second;
             }
         }
     }

@@ -73,6 +73,29 @@ SPLINEMATH_API BSboolean BStst_stack(int32_t* rc, int32_t* count, BScurve*** sta
    Returns TRUE, FALSE on failure (hits found before it stay). */
 SPLINEMATH_API BSboolean BSspnslfint(int32_t* rc, BScurve* span, int32_t* n, double** par1, double** par2);
 
+/* Every self-intersection of a curve. A curve whose poles are collinear can
+   only run back over itself: its pieces between turning points
+   (BSfndturovr) give overlaps, the stationary stretches first, and no hits.
+   Otherwise, on a copy in which turning parameters of straight spans are
+   inserted as knots, each span is tested with itself (BSspnslfint) and with
+   the rest of the curve after it (BScvcvint, merging by point); hits at the
+   point that neighbouring pieces share and, for a closed curve (phy_closed),
+   the closing point are dropped, hits on an overlap's ends are dropped and
+   overlaps that continue each other on both ranges (within endpt_tol) are
+   joined. Spans shorter than the knot tolerance are skipped. The result
+   lists start with room for 20 hits and 10 overlaps and are reallocated to
+   exactly their new count when they outgrow it.
+   rc: out, 2 an order above 16, -2 an order below 2 or fewer poles than the
+   order, 3 a null curve, 33 scratch memory, -13 an allocation of the copy
+   or of the results, codes of the routines called; curve: in (the weights
+   pointer of a non-rational curve is set to null; nothing else changes);
+   n_hits: out; hit_a, hit_b: out, the hit arrays (a <= b); n_overs: out;
+   a0, a1, b0, b1: out, the overlap arrays. All six pointers are null and
+   both counts 0 on entry. Returns TRUE, FALSE on failure. */
+SPLINEMATH_API BSboolean BScv_slfint(int32_t* rc, BScurve* curve, int32_t* n_hits, double** hit_a,
+                                     double** hit_b, int32_t* n_overs, double** a0, double** a1, double** b0,
+                                     double** b1);
+
 SPLINEMATH_END_DECLS
 
 #endif

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 #include <splinemath.h>
 
+#include <array>
 #include <cmath>
 #include <set>
 #include <vector>
@@ -146,6 +147,44 @@ TEST(HalvingStackAllocation, FailuresLeaveTheStackToTheCaller) {
         BSdbgfree(stack);
         return rc;
     });
+}
+
+struct JoinCase {
+    const char* what;
+    std::vector<std::array<double, 4>> in, out;
+};
+
+TEST(OverlapJoin, Table) {
+    const JoinCase cases[] = {
+        {"continuing forward", {{0, 1, 5, 6}, {1, 2, 6, 7}}, {{0, 2, 5, 7}}},
+        {"continuing backward", {{0, 1, 7, 6}, {1, 2, 6, 5}}, {{0, 2, 7, 5}}},
+        {"three in a row", {{0, 1, 5, 6}, {1, 2, 6, 7}, {2, 3, 7, 8}}, {{0, 3, 5, 8}}},
+        {"within endpt_tol", {{0, 1, 5, 6}, {1 + 5e-7, 2, 6 - 5e-7, 7}}, {{0, 2, 5, 7}}},
+        {"first ranges apart", {{0, 1, 5, 6}, {1.5, 2, 6, 7}}, {{0, 1, 5, 6}, {1.5, 2, 6, 7}}},
+        // Second ranges that do not continue each other: taken as one they
+        // would give [0, 2] against the single point 2, or a range that
+        // runs both ways.
+        {"second range starts inside the first's", {{0, 1, 2, 3}, {1, 2, 2.5, 2}}, {{0, 1, 2, 3}, {1, 2, 2.5, 2}}},
+        {"second range ends where the first's starts", {{0, 1, 2, 3}, {1, 2, 1, 2}}, {{0, 1, 2, 3}, {1, 2, 1, 2}}},
+        // The later piece turns back where the earlier one goes on.
+        {"second ranges fold", {{0, 1, 2, 3}, {1, 2, 3, 2}}, {{0, 1, 2, 3}, {1, 2, 3, 2}}},
+        {"same range twice", {{1, 1 + 2e-7, 4, 4 + 2e-7}, {1, 1 + 2e-7, 4, 4 + 2e-7}},
+         {{1, 1 + 2e-7, 4, 4 + 2e-7}, {1, 1 + 2e-7, 4, 4 + 2e-7}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        OverlapList o;
+        int32_t rc = 0;
+        ASSERT_TRUE(o.reserve(&rc, static_cast<int32_t>(c.in.size())));
+        for (const auto& v : c.in)
+            o.append(&rc, {v[0], v[1], v[2], v[3]}, true);
+        join_overlaps(o, BSparameters[BSTOLENDPT]);
+        ASSERT_EQ(o.count, static_cast<int32_t>(c.out.size()));
+        for (int32_t i = 0; i < o.count; ++i)
+            for (int k = 0; k < 4; ++k)
+                EXPECT_EQ(o.arr[k][i], c.out[i][k]) << "overlap " << i << " entry " << k;
+        o.release();
+    }
 }
 
 } // namespace

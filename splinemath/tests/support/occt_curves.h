@@ -12,6 +12,7 @@
 #include <splinemath.h>
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 #include <vector>
 
@@ -63,6 +64,14 @@ inline OcctSelf occt_self_intersections(const BScurve* cv, double tol = 1e-6) {
     std::sort(r.hits.begin(), r.hits.end());
     r.segments = x.NbSegments();
     return r;
+}
+
+// Whether a hit within tol of h (both parameters) is in the list.
+inline bool has_hit(const std::vector<std::pair<double, double>>& hits, const std::pair<double, double>& h,
+                    double tol) {
+    return std::any_of(hits.begin(), hits.end(), [&](const auto& o) {
+        return std::fabs(o.first - h.first) < tol && std::fabs(o.second - h.second) < tol;
+    });
 }
 
 } // namespace splinemath_test
