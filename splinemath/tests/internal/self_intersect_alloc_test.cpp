@@ -14,6 +14,8 @@
 
 #include <array>
 #include <cmath>
+#include <memory>
+#include <string>
 #include <set>
 #include <vector>
 
@@ -26,13 +28,16 @@ struct InjectionOff {
     ~InjectionOff() { fail_allocation_at(0); }
 };
 
-// Fails allocation 1, 2, ... until the call succeeds; the call frees what
-// it was handed and returns its code. The watched curve must come back as
-// it was. Returns the number of allocations the call needs.
-template <class Call> long each_allocation_fails(const std::set<int32_t>& codes, BScurve* watched, Call call) {
+// Fails allocation 1, 2, ... until the call succeeds (past the first 100,
+// every stride-th one: the later allocations repeat per span what the
+// earlier ones do); the call frees what it was handed and returns its code.
+// The watched curve must come back as it was. Returns the number of
+// allocations the call needs, up to the stride.
+template <class Call>
+long each_allocation_fails(const std::set<int32_t>& codes, BScurve* watched, Call call, long stride = 1) {
     InjectionOff off;
     const CurveSnapshot before(watched);
-    for (long k = 1; k < 2000; ++k) {
+    for (long k = 1; k < 100000; k += k < 100 ? 1 : stride) {
         const int32_t blocks = BSlist_al.count;
         fail_allocation_at(k);
         const int32_t rc = call();
@@ -147,6 +152,92 @@ TEST(HalvingStackAllocation, FailuresLeaveTheStackToTheCaller) {
         BSdbgfree(stack);
         return rc;
     });
+}
+
+// Each case exercises other allocations of BScv_slfint: hits beyond the
+// first 20 (growth), more than 100 rational poles (scratch copies and polygon), a
+// straight curve of more than 50 poles running back and forth (scratch
+// turning data and piece records), more than 10 overlaps of a curve with a
+// straight stretch, and straight spans whose turning points become knots.
+std::vector<std::unique_ptr<OwnedCurve>> curve_cases() {
+    std::vector<std::unique_ptr<OwnedCurve>> out;
+    {
+        const auto poles = chebyshev_poles(7, 8);
+        std::vector<double> k(9, 0.0);
+        k.insert(k.end(), 9, 1.0);
+        out.push_back(std::make_unique<OwnedCurve>(9, k, poles));
+        const int32_t one = 1;
+        for (int i = 1; i < 6; ++i) {
+            int32_t rc = 0;
+            const double u = i / 6.0;
+            BSadd_kt(&rc, out.back()->get(), &u, &one);
+        }
+    }
+    {
+        std::vector<double> pts, k{0, 0, 0, 0}, w;
+        for (int i = 0; i < 101; ++i) {
+            const double t = 0.19 * i;
+            pts.insert(pts.end(), {t - 1.8 * std::sin(t), -1.8 * std::cos(t), 0});
+            w.push_back(1.0 + 0.3 * std::sin(0.5 * i));
+            if (i >= 1 && i < 98) k.push_back(i);
+        }
+        k.insert(k.end(), 4, 98);
+        out.push_back(std::make_unique<OwnedCurve>(4, k, pts, w));
+    }
+    {
+        std::vector<double> pts, k{0};
+        for (int i = 0; i < 60; ++i) {
+            pts.insert(pts.end(), {(i % 2) ? 10.0 - 0.1 * i : 0.1 * i, 0, 0});
+            k.push_back(i);
+        }
+        k.push_back(59);
+        out.push_back(std::make_unique<OwnedCurve>(2, k, pts));
+    }
+    {
+        out.push_back(std::make_unique<OwnedCurve>(
+            2, std::vector<double>{0, 0, 1, 2, 3, 4, 5, 6, 7, 7},
+            std::vector<double>{0, 0, 0, 3, 0, 0, 1, 0, 0, 2.5, 0, 0, 1.2, 0, 0, 2.2, 0, 0, 1.5, 0, 0, 2, 1, 0}));
+    }
+    {
+        out.push_back(std::make_unique<OwnedCurve>(
+            3, std::vector<double>{0, 0, 0, 1, 2, 3, 3, 3},
+            std::vector<double>{0, 0, 0, 2, 0, 0, 1, 0, 0, 1, 1, 0, 0, 2, 0}));
+    }
+    return out;
+}
+
+TEST(CurveSelfIntersectionAllocation, EveryAllocationFails) {
+    for (auto& owned : curve_cases()) {
+        BScurve* cv = owned->get();
+        SCOPED_TRACE("poles " + std::to_string(cv->num_poles) + ", order " + std::to_string(cv->order));
+        int32_t hits_ok = 0, overs_ok = 0;
+        const long needed = each_allocation_fails({-13, 33}, cv, [&] {
+            int32_t rc = 0, nh = -1, no = -1;
+            double *a = nullptr, *b = nullptr, *a0 = nullptr, *a1 = nullptr, *b0 = nullptr, *b1 = nullptr;
+            const BSboolean ok = BScv_slfint(&rc, cv, &nh, &a, &b, &no, &a0, &a1, &b0, &b1);
+            EXPECT_EQ(ok, rc == 0 ? TRUE : FALSE);
+            // Whatever was stored before a failure is real and announced.
+            expect_real_hits(cv, nh, a, b);
+            EXPECT_EQ(no == 0, !a0 && !a1 && !b0 && !b1);
+            for (int32_t i = 0; i < no; ++i) {
+                EXPECT_LT(gap(cv, a0[i], b0[i]), 1e-5);
+                EXPECT_LT(gap(cv, a1[i], b1[i]), 1e-5);
+            }
+            for (double* p : {a0, a1, b0, b1})
+                if (p) BSdbgfree(p);
+            hits_ok = nh;
+            overs_ok = no;
+            return rc;
+        }, 37);
+        EXPECT_GT(needed, 3);
+        EXPECT_GT(hits_ok + overs_ok, 0);
+        if (cv->order == 9) {
+            EXPECT_EQ(hits_ok, 21);
+        }
+        if (cv->num_poles == 8) {
+            EXPECT_GT(overs_ok, 10);
+        }
+    }
 }
 
 struct JoinCase {
