@@ -5,7 +5,6 @@
 #include "support/sisl_intersections.h"
 
 #include <benchmark/benchmark.h>
-#include <splinemath/bs_cveval.h>
 #include <sisl.h>
 #include <splinemath.h>
 
@@ -44,8 +43,8 @@ void turn(double* p) {
 }
 
 // Case 0..2: planar waves whose frequencies give about 10, 20 and 30
-// crossings; 3: the middle pair turned into space; 4: a helix and a chain of
-// quadratic pieces through 25 points of it.
+// crossings; 3: the middle pair turned into space; 4: a space wave and its
+// mirror image.
 CurvePair& pair(int which) {
     static std::map<int, CurvePair> cache;
     CurvePair& p = cache[which];
@@ -65,34 +64,18 @@ CurvePair& pair(int which) {
                 turn(&pb[i]);
             }
     } else {
+        // A space wave and its mirror image in a tilted plane through the x
+        // axis: they cross wherever the wave passes through the plane.
+        const double c = std::cos(0.6), d = std::sin(0.6);
         for (int i = 0; i < n; ++i) {
-            const double t = 0.5 * i;
-            pa.insert(pa.end(), {std::cos(t), std::sin(t), 0.1 * t});
+            const double x = 10.0 * i / (n - 1), y = std::sin(3.5 * x), z = 0.5 * std::cos(4.1 * x) + 0.1 * x;
+            const double h = 2.0 * (c * y + d * z);
+            pa.insert(pa.end(), {x, y, z});
+            pb.insert(pb.end(), {x, y - h * c, z - h * d});
         }
     }
     p.a = std::make_unique<OwnedCurve>(4, uniform_knots(4, n), pa);
-    if (which == 4) {
-        // Quadratic pieces, each through three points of the helix.
-        const BScurve* a = p.a->get();
-        const double end = a->knots[a->num_poles];
-        std::vector<double> k{0, 0, 0};
-        for (int j = 0; j < 12; ++j) {
-            double q[3][3];
-            for (int m = 0; m < 3; ++m) {
-                int32_t rc = 0;
-                BScveval(a, end * (2 * j + m + 0.3) / 25.0, 0, q[m], &rc);
-            }
-            if (j == 0) pb.insert(pb.end(), q[0], q[0] + 3);
-            for (int c = 0; c < 3; ++c)
-                pb.push_back(2 * q[1][c] - 0.5 * (q[0][c] + q[2][c]));
-            pb.insert(pb.end(), q[2], q[2] + 3);
-            if (j < 11) k.insert(k.end(), 2, j + 1.0);
-        }
-        k.insert(k.end(), 3, 12.0);
-        p.b = std::make_unique<OwnedCurve>(3, k, pb);
-    } else {
-        p.b = std::make_unique<OwnedCurve>(4, uniform_knots(4, n), pb);
-    }
+    p.b = std::make_unique<OwnedCurve>(4, uniform_knots(4, n), pb);
     p.sa = splinemath_test::to_sisl(p.a->get());
     p.sb = splinemath_test::to_sisl(p.b->get());
     return p;

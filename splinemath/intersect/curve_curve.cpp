@@ -61,6 +61,46 @@ bool short_span(const BScurve* c, int32_t s, double kt) {
     return c->knots[c->order + s] - c->knots[c->order - 1 + s] < kt;
 }
 
+// Interval of a span's poles (weights divided out) along the axis u.
+void project(const BScurve& c, const double* u, double* lo, double* hi) {
+    *lo = INFINITY;
+    *hi = -INFINITY;
+    for (int32_t i = 0; i < c.num_poles; ++i) {
+        double p[3];
+        point_at(c.poles, c.rational ? c.weights : nullptr, i, p);
+        const double t = dot3(p, u);
+        *lo = std::min(*lo, t);
+        *hi = std::max(*hi, t);
+    }
+}
+
+// True when the pole hulls of two Bezier spans lie farther apart than tol
+// along an axis across their chords (for planar spans the normals of the
+// two chords in their plane): a curve lies in its pole hull, so such a pair
+// cannot meet.
+bool hulls_apart(const BScurve& a, const BScurve& b, double tol) {
+    double a0[3], a1[3], b0[3], b1[3], ca[3], cb[3], n[3], axes[3][3];
+    point_at(a.poles, a.rational ? a.weights : nullptr, 0, a0);
+    point_at(a.poles, a.rational ? a.weights : nullptr, a.num_poles - 1, a1);
+    point_at(b.poles, b.rational ? b.weights : nullptr, 0, b0);
+    point_at(b.poles, b.rational ? b.weights : nullptr, b.num_poles - 1, b1);
+    sub3(ca, a1, a0);
+    sub3(cb, b1, b0);
+    cross3(ca, cb, n);
+    if (!normalize3(n)) return false; // parallel chords: the boxes decide
+    cross3(ca, n, axes[0]);
+    cross3(cb, n, axes[1]);
+    std::copy(n, n + 3, axes[2]);
+    for (double* u : axes) {
+        if (!normalize3(u)) continue;
+        double alo, ahi, blo, bhi;
+        project(a, u, &alo, &ahi);
+        project(b, u, &blo, &bhi);
+        if (blo > ahi + tol || alo > bhi + tol) return true;
+    }
+    return false;
+}
+
 // Span s of curve (counted from 0) into a working record, clamped to
 // Bezier form when asked, with its box (of the unclamped poles otherwise)
 // and kind.
@@ -232,6 +272,7 @@ void BScvcvint(BScurve* curve1, BScurve* curve2, int16_t merge_by_point, int32_t
         }
     }
     const double dtol = BSparameters[BSTOLDIST], sqtol = BSparameters[BSTOLSQDIST];
+    const double hull_tol = 10.0 * std::max(dtol, BSparameters[BSTOLENDPT]);
 
     // Two straight segments.
     int32_t kind1 = 0, kind2 = 0;
@@ -402,7 +443,7 @@ void BScvcvint(BScurve* curve1, BScurve* curve2, int16_t merge_by_point, int32_t
                     span_b.take_box(rc);
                     clamped = true;
                 }
-                if (apart(sa->box, span_b.box, dtol)) continue;
+                if (apart(sa->box, span_b.box, dtol) || hulls_apart(sa->cv, span_b.cv, hull_tol)) continue;
                 if (!pair(*sa, span_b)) return;
             }
         }

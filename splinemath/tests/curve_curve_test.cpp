@@ -538,8 +538,8 @@ TEST(CurveCurve, AccumulatorsGrowBeyondAHundredHitsAndOverlaps) {
 
 TEST(CurveCurve, NearCoincidentSpansStayInsideTheirRoom) {
     // Order-16 zigzags a hair apart whose ends lie off each other: a great
-    // many Newton seeds converge. Under the sanitizer any write past a fixed
-    // area fails the test; the call either succeeds or reports a full table.
+    // many Newton seeds converge, each a hit within dist_tol. Under the
+    // sanitizer any write past the span pair's fixed area fails the test.
     std::vector<double> c1, c2, knots(16, 0.0);
     knots.insert(knots.end(), 16, 1.0);
     for (int i = 0; i < 16; ++i) {
@@ -547,15 +547,14 @@ TEST(CurveCurve, NearCoincidentSpansStayInsideTheirRoom) {
         c2.insert(c2.end(), {0.1 * i, (i % 2) ? 1.0 : -1.0, (i == 0 || i == 15) ? 1e-2 : 2e-7});
     }
     OwnedCurve a(16, knots, c1), b(16, knots, c2);
-    for (auto [x, y] : {std::pair{a.get(), b.get()}, std::pair{b.get(), a.get()}}) {
-        const Results r = intersect(x, y);
-        EXPECT_TRUE(r.rc == 0 || r.rc == 44) << r.rc;
-        if (r.rc == 0) {
+    for (auto [x, y] : {std::pair{a.get(), b.get()}, std::pair{b.get(), a.get()}})
+        for (int16_t merge : {1, 0}) {
+            const Results r = intersect(x, y, merge, 20);
+            ASSERT_EQ(r.rc, 0);
+            EXPECT_GT(r.hits(), 50);
+            EXPECT_EQ(r.overs(), 0);
             expect_hits_on_curves(r, x, y);
-        } else {
-            EXPECT_EQ(r.hits(), 0);
         }
-    }
 }
 
 TEST(CurveCurve, EntryChecks) {

@@ -23,7 +23,10 @@ SPLINEMATH_BEGIN_DECLS
    with more spans, curve A; the first on equal counts) are intersected by
    BSxspnspn and the collected results merged and handed out by BScvcv_sort.
    par1 entries are parameters on curve1 and hits ascend along curve1, also
-   when curve2 has more spans.
+   when curve2 has more spans. A rational two-pole line's parameters are
+   those of the rational curve at the hit. With merge_by_point zero a hit
+   found at both ends of a physically closed curve's range (its seam) is one
+   hit, at the range start.
    curve1, curve2: in (a non-rational record's weights pointer is set to
    null; nothing else is written); merge_by_point: in, by value, non-zero
    merges hits that coincide in space, zero only hits whose parameters
