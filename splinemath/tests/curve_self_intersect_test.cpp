@@ -6,6 +6,7 @@
 #include "support/curve_snapshot.h"
 #include "support/occt_curves.h"
 #include "support/owned_curves.h"
+#include "support/result_convention.h"
 #include "support/trace.h"
 
 #include <gtest/gtest.h>
@@ -239,6 +240,39 @@ TEST(CurveSelfIntersection, MatchesOpenCascadeOnPlanarCurves) {
     }
 }
 
+TEST(CurveSelfIntersection, CurvesInSpace) {
+    // The Chebyshev curve (T_3, T_4) lifted by z = T_3 T_4 keeps its three
+    // crossings (equal x and y give equal z) but leaves every plane; the
+    // (7, 8) curve in a tilted plane keeps its 21. The hit arrays of the
+    // latter were reallocated from 20 entries to exactly 21.
+    const auto x = splinemath_test::chebyshev_in_t(3), y = splinemath_test::chebyshev_in_t(4);
+    std::vector<double> z(x.size() + y.size() - 1, 0.0);
+    for (size_t i = 0; i < x.size(); ++i)
+        for (size_t j = 0; j < y.size(); ++j)
+            z[i + j] += x[i] * y[j];
+    const auto bx = splinemath_test::power_to_bernstein(x, 7), by = splinemath_test::power_to_bernstein(y, 7),
+               bz = splinemath_test::power_to_bernstein(z, 7);
+    std::vector<double> poles, knots(8, 0.0);
+    for (int i = 0; i < 8; ++i)
+        poles.insert(poles.end(), {bx[i], by[i], bz[i]});
+    knots.insert(knots.end(), 8, 1.0);
+    OwnedCurve lifted(8, knots, poles);
+    refine(lifted.get(), even_knots(4));
+    EXPECT_EQ(self_intersections(lifted.get()).hits.size(), 3u);
+
+    OwnedCurve tilted = splinemath_test::chebyshev_span(7, 8, {}, 0.7);
+    refine(tilted.get(), even_knots(10));
+    int32_t rc = 0, nh = 0, no = 0;
+    double *a = nullptr, *b = nullptr, *a0 = nullptr, *a1 = nullptr, *b0 = nullptr, *b1 = nullptr;
+    ASSERT_TRUE(BScv_slfint(&rc, tilted.get(), &nh, &a, &b, &no, &a0, &a1, &b0, &b1));
+    ASSERT_EQ(nh, 21);
+    EXPECT_EQ(no, 0);
+    EXPECT_EQ(splinemath_test::guarded_size(a), 21 * 8);
+    EXPECT_EQ(splinemath_test::guarded_size(b), 21 * 8);
+    BSdbgfree(a);
+    BSdbgfree(b);
+}
+
 TEST(CurveSelfIntersection, CrossingAtAKnotIsReportedOnce) {
     // Knots at both parameters of one crossing of the Chebyshev curve: the
     // later span passes through the point where two earlier spans meet.
@@ -296,11 +330,22 @@ TEST(CurveSelfIntersection, StraightCurvesRunningBackGiveOverlapsOnly) {
         for (int k = 0; k < 4; ++k)
             EXPECT_NEAR(r.overs[i][k], want[i][k], 1e-6) << "overlap " << i << " entry " << k;
 
-    OwnedCurve cubic(4, {0, 0, 0, 0, 1, 2, 2, 2, 2}, {0, 0, 0, 4, 0, 0, 4, 0, 0, -1, 0, 0, 3, 0, 0});
-    const SelfResult c = self_intersections(cubic.get());
-    ASSERT_EQ(c.rc, 0);
-    EXPECT_TRUE(c.hits.empty());
-    EXPECT_EQ(c.overs.size(), 3u);
+    // Poles running 0, 4, 1, 3 along x: alone (straight curves) and as the
+    // start of curves that then leave the line (span by span): three
+    // monotonic pieces, one overlap for each two, none with a second range
+    // of a single point.
+    OwnedCurve cubic(4, {0, 0, 0, 0, 1, 1, 1, 1}, {0, 0, 0, 4, 0, 0, 1, 0, 0, 3, 0, 0});
+    OwnedCurve leaving2(2, {0, 0, 1, 2, 3, 4, 4}, {0, 0, 0, 4, 0, 0, 1, 0, 0, 3, 0, 0, 3, 1, 0});
+    OwnedCurve leaving3(3, {0, 0, 0, 1, 2, 3, 3, 3}, {0, 0, 0, 4, 0, 0, 1, 0, 0, 3, 0, 0, 3, 1, 0});
+    for (OwnedCurve* cv : {&cubic, &leaving2, &leaving3}) {
+        SCOPED_TRACE("order " + std::to_string((*cv)->order));
+        const SelfResult c = self_intersections(cv->get());
+        ASSERT_EQ(c.rc, 0);
+        EXPECT_TRUE(c.hits.empty());
+        EXPECT_EQ(c.overs.size(), 3u);
+        for (const auto& o : c.overs)
+            EXPECT_GT(std::fabs(o[3] - o[2]), 0.05);
+    }
 }
 
 TEST(CurveSelfIntersection, OverlapsAlongConsecutiveSpansAreJoined) {
