@@ -421,7 +421,7 @@ extern "C" BSboolean BScv_slfint(int32_t* rc, BScurve* curve, int32_t* n_hits, d
     RcLog log(rc, "BScv_slfint");
     *n_hits = *n_overs = 0;
     *hit_a = *hit_b = *a0 = *a1 = *b0 = *b1 = nullptr;
-    if (!curve || !curve->poles || !curve->knots) {
+    if (!curve || !curve->poles || !curve->knots || (curve->rational && !curve->weights)) {
         *rc = BSNULL;
         return FALSE;
     }
@@ -429,7 +429,7 @@ extern "C" BSboolean BScv_slfint(int32_t* rc, BScurve* curve, int32_t* n_hits, d
         *rc = BSINVORDER;
         return FALSE;
     }
-    if (curve->order < 2 || curve->num_poles < curve->order) {
+    if (curve->order < 2 || curve->num_poles < curve->order || curve->num_knots != curve->order + curve->num_poles) {
         *rc = BSINARG;
         return FALSE;
     }

@@ -268,7 +268,7 @@ BSboolean spnslfint(int32_t* rc, BScurve* span, int32_t room, int32_t* n, double
     RcLog log(rc, "BSspnslfint");
     *n = 0;
     *par1 = *par2 = nullptr;
-    if (!span || !span->poles || !span->knots) {
+    if (!span || !span->poles || !span->knots || (span->rational && !span->weights)) {
         *rc = BSNULL;
         return FALSE;
     }
@@ -276,7 +276,7 @@ BSboolean spnslfint(int32_t* rc, BScurve* span, int32_t room, int32_t* n, double
         *rc = BSINVORDER;
         return FALSE;
     }
-    if (span->order < 2 || span->num_poles != span->order) {
+    if (span->order < 2 || span->num_poles != span->order || span->num_knots != 2 * span->order) {
         *rc = BSINARG;
         return FALSE;
     }

@@ -384,6 +384,14 @@ TEST(CurveSelfIntersection, CurvesThatCannotMeetThemselvesAndEntryChecks) {
     EXPECT_EQ(self_intersections(big.get()).rc, 2);
     EXPECT_EQ(splinemath_test::trace_names().back(), "BScv_slfint");
     EXPECT_EQ(self_intersections(nullptr).rc, 3);
+    // Counts that disagree with the arrays are refused before any is read.
+    OwnedCurve loop(4, {0, 0, 0, 0, 1, 1, 1, 1}, {0, 0, 0, 1.5, 1, 0, -0.5, 1, 0, 1, 0, 0});
+    loop->num_knots = 100;
+    EXPECT_EQ(self_intersections(loop.get()).rc, -2);
+    loop->num_knots = 8;
+    loop->rational = TRUE;
+    EXPECT_EQ(self_intersections(loop.get()).rc, 3);
+    loop->rational = FALSE;
 }
 
 } // namespace

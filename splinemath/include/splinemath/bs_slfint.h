@@ -65,8 +65,9 @@ SPLINEMATH_API BSboolean BStst_stack(int32_t* rc, int32_t* count, BScurve*** sta
    outside a half's box), the earlier parameter first. The hit arrays start
    with room for 8 order^2 entries and grow as needed; one BSxbzs4 pass
    holds at most 2048 hits, more stop the routine with 44.
-   rc: out, 2 an order above 16, -2 an order below 2 or a pole count other
-   than the order, 3 a null span, -13 an allocation of the results or the
+   rc: out, 2 an order above 16, -2 an order below 2, a pole count other
+   than the order or a knot count other than twice the order, 3 a null
+   span or array (weights of a rational span included), -13 an allocation of the results or the
    stack, 44 a full BSxbzs4 pass, codes of BScvsplit, BStst_stack, BSxbzs4,
    BSprptoncv; span: in (weights pointer nulled when not rational); n: out,
    the hit count; par1, par2: out, the hit arrays (null when *n is 0).
@@ -85,8 +86,9 @@ SPLINEMATH_API BSboolean BSspnslfint(int32_t* rc, BScurve* span, int32_t* n, dou
    joined. Spans shorter than the knot tolerance are skipped. The result
    lists start with room for 20 hits and 10 overlaps and are reallocated to
    exactly their new count when they outgrow it.
-   rc: out, 2 an order above 16, -2 an order below 2 or fewer poles than the
-   order, 3 a null curve, 33 scratch memory, -13 an allocation of the copy
+   rc: out, 2 an order above 16, -2 an order below 2, fewer poles than the
+   order or a knot count other than order + num_poles, 3 a null curve or
+   array (weights of a rational curve included), 33 scratch memory, -13 an allocation of the copy
    or of the results, codes of the routines called; curve: in (the weights
    pointer of a non-rational curve is set to null; nothing else changes);
    n_hits: out; hit_a, hit_b: out, the hit arrays (a <= b); n_overs: out;
