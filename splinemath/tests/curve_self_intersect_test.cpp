@@ -16,6 +16,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <random>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -392,6 +393,66 @@ TEST(CurveSelfIntersection, CurvesThatCannotMeetThemselvesAndEntryChecks) {
     loop->rational = TRUE;
     EXPECT_EQ(self_intersections(loop.get()).rc, 3);
     loop->rational = FALSE;
+}
+
+// Crossings of a dense polyline through the curve (in the xy plane), as
+// parameter pairs at the crossing: an independent count.
+std::vector<std::pair<double, double>> polyline_crossings(const BScurve* cv, int per_span) {
+    std::vector<double> u;
+    for (int i = cv->order - 1; i < cv->num_poles; ++i) {
+        const double a = cv->knots[i], b = cv->knots[i + 1];
+        if (b <= a) continue;
+        for (int k = 0; k < per_span; ++k)
+            u.push_back(a + (b - a) * k / per_span);
+    }
+    u.push_back(cv->knots[cv->num_poles]);
+    std::vector<std::array<double, 2>> p;
+    for (double t : u) {
+        double q[3];
+        int32_t rc = 0;
+        BScveval(cv, t, 0, q, &rc);
+        p.push_back({q[0], q[1]});
+    }
+    std::vector<std::pair<double, double>> out;
+    const size_t n = p.size();
+    for (size_t i = 0; i + 1 < n; ++i)
+        for (size_t j = i + 2; j + 1 < n; ++j) {
+            const double ax = p[i + 1][0] - p[i][0], ay = p[i + 1][1] - p[i][1];
+            const double bx = p[j + 1][0] - p[j][0], by = p[j + 1][1] - p[j][1];
+            const double det = ax * by - ay * bx;
+            if (det == 0) continue;
+            const double cx = p[j][0] - p[i][0], cy = p[j][1] - p[i][1];
+            const double s = (cx * by - cy * bx) / det, t = (cx * ay - cy * ax) / det;
+            if (s >= 0 && s < 1 && t >= 0 && t < 1)
+                out.push_back({u[i] + s * (u[i + 1] - u[i]), u[j] + t * (u[j + 1] - u[j])});
+        }
+    return out;
+}
+TEST(CurveSelfIntersection, RandomPlanarCurvesMatchADensePolylineAndOpenCascade) {
+    // Orders 2 to 6, rational or not, some with double knots: the crossings
+    // of a dense polyline through the curve (exact for a non-rational
+    // polyline) are our hits one for one; every crossing OpenCASCADE finds
+    // is one of ours (it misses some where it reports tangent segments).
+    std::mt19937 rng(7);
+    for (int c = 0; c < 60; ++c) {
+        const int k = 2 + c % 5, n = k + 2 + c % 6;
+        const bool rational = c % 3 == 0;
+        auto d = splinemath_test::random_curve_data(rng, k, n, rational, c % 4 == 0 && k > 2 ? 2 : 1);
+        for (int i = 0; i < n; ++i)
+            d.cartesian[3 * i + 2] = 0;
+        OwnedCurve cv(k, d.knots, d.cartesian, d.weights);
+        SCOPED_TRACE("case " + std::to_string(c));
+        const SelfResult ours = self_intersections(cv.get());
+        ASSERT_EQ(ours.rc, 0);
+        EXPECT_TRUE(ours.overs.empty());
+        const auto dense = polyline_crossings(cv.get(), k == 2 && !rational ? 1 : 100);
+        EXPECT_EQ(ours.hits.size(), dense.size());
+        // A chord crosses within a hundredth of a span of the curve's crossing.
+        for (const auto& h : dense)
+            EXPECT_TRUE(splinemath_test::has_hit(ours.hits, h, 1e-3)) << "polyline crossing " << h.first << ", " << h.second;
+        for (const auto& h : peer_of(cv.get()).hits)
+            EXPECT_TRUE(splinemath_test::has_hit(ours.hits, h, 1e-5)) << "peer hit " << h.first << ", " << h.second;
+    }
 }
 
 } // namespace

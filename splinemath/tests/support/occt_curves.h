@@ -6,12 +6,14 @@
 #include <Geom2dAPI_InterCurveCurve.hxx>
 #include <Geom2d_BSplineCurve.hxx>
 #include <IntRes2d_IntersectionPoint.hxx>
+#include <IntRes2d_IntersectionSegment.hxx>
 #include <TColStd_Array1OfInteger.hxx>
 #include <TColStd_Array1OfReal.hxx>
 #include <TColgp_Array1OfPnt2d.hxx>
 #include <splinemath.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <utility>
 #include <vector>
@@ -48,10 +50,21 @@ inline Handle(Geom2d_BSplineCurve) to_occt2d(const BScurve* cv) {
 }
 
 // OpenCASCADE's self-intersection points as parameter pairs (a < b),
-// ordered by a, and its count of coincident segments.
+// ordered by a, and its segments (stretches it takes as coincident or
+// tangent) as parameter boxes: ranges on the first and on the second
+// parameter.
 struct OcctSelf {
     std::vector<std::pair<double, double>> hits;
     int segments = 0;
+    std::vector<std::array<double, 4>> segment_boxes; // a0, a1, b0, b1 (a0 <= a1, b0 <= b1)
+
+    // Whether a hit lies in one of the segments (within tol).
+    bool in_segment(const std::pair<double, double>& h, double tol) const {
+        for (const auto& s : segment_boxes)
+            for (const auto& [u, v] : {h, std::pair{h.second, h.first}})
+                if (u > s[0] - tol && u < s[1] + tol && v > s[2] - tol && v < s[3] + tol) return true;
+        return false;
+    }
 };
 
 inline OcctSelf occt_self_intersections(const BScurve* cv, double tol = 1e-6) {
@@ -59,10 +72,18 @@ inline OcctSelf occt_self_intersections(const BScurve* cv, double tol = 1e-6) {
     OcctSelf r;
     for (int i = 1; i <= x.NbPoints(); ++i) {
         const IntRes2d_IntersectionPoint& p = x.Intersector().Point(i);
-        r.hits.push_back(std::minmax(p.ParamOnFirst(), p.ParamOnSecond()));
+        const double u = p.ParamOnFirst(), v = p.ParamOnSecond();
+        r.hits.push_back({std::min(u, v), std::max(u, v)});
     }
     std::sort(r.hits.begin(), r.hits.end());
     r.segments = x.NbSegments();
+    for (int i = 1; i <= x.NbSegments(); ++i) {
+        const IntRes2d_IntersectionSegment& seg = x.Intersector().Segment(i);
+        if (!seg.HasFirstPoint() || !seg.HasLastPoint()) continue;
+        const double a0 = seg.FirstPoint().ParamOnFirst(), a1 = seg.LastPoint().ParamOnFirst();
+        const double b0 = seg.FirstPoint().ParamOnSecond(), b1 = seg.LastPoint().ParamOnSecond();
+        r.segment_boxes.push_back({std::min(a0, a1), std::max(a0, a1), std::min(b0, b1), std::max(b0, b1)});
+    }
     return r;
 }
 
