@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 using namespace splinemath::detail;
@@ -140,7 +141,12 @@ bool straight_overlaps(int32_t* rc, BScurve* curve, double ktol, OverlapList& ov
         if (!BSstallcvfl(n, curve->rational, curve->num_knots, &piece[i], rc)) return false;
         if (!BSactivsplt(rc, curve, &prm[2 * i], &prm[2 * i + 1], &piece[i], &no_planar)) return false;
     }
-    if (!overs.reserve(rc, p * (p - 1) / 2 + s)) return false;
+    const int64_t room = static_cast<int64_t>(p) * (p - 1) / 2 + s;
+    if (room > INT32_MAX / 8) {
+        *rc = BSNOMEMORY;
+        return false;
+    }
+    if (!overs.reserve(rc, static_cast<int32_t>(room))) return false;
     for (int32_t k = 0; k < s; ++k)
         if (!overs.append(rc, {ranges[2 * k], ranges[2 * k + 1], ends[2 * k], ends[2 * k + 1]}, true)) return false;
 
