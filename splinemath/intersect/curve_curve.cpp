@@ -61,29 +61,38 @@ bool short_span(const BScurve* c, int32_t s, double kt) {
     return c->knots[c->order + s] - c->knots[c->order - 1 + s] < kt;
 }
 
-// Interval of a span's poles (weights divided out) along the axis u.
-void project(const BScurve& c, const double* u, double* lo, double* hi) {
+// The poles of one span, weights divided out when given.
+struct PoleSet {
+    int32_t n;
+    const double* poles;
+    const double* weights;
+};
+
+PoleSet poles_of(const BScurve& c) { return {c.num_poles, c.poles, c.rational ? c.weights : nullptr}; }
+
+// Interval of a span's poles along the axis u.
+void project(const PoleSet& c, const double* u, double* lo, double* hi) {
     *lo = INFINITY;
     *hi = -INFINITY;
-    for (int32_t i = 0; i < c.num_poles; ++i) {
+    for (int32_t i = 0; i < c.n; ++i) {
         double p[3];
-        point_at(c.poles, c.rational ? c.weights : nullptr, i, p);
+        point_at(c.poles, c.weights, i, p);
         const double t = dot3(p, u);
         *lo = std::min(*lo, t);
         *hi = std::max(*hi, t);
     }
 }
 
-// True when the pole hulls of two Bezier spans lie farther apart than tol
-// along an axis across their chords (for planar spans the normals of the
-// two chords in their plane): a curve lies in its pole hull, so such a pair
-// cannot meet.
-bool hulls_apart(const BScurve& a, const BScurve& b, double tol) {
+// True when the pole hulls of two spans lie farther apart than tol along an
+// axis across their chords (for planar spans the normals of the two chords
+// in their plane): a span lies in the hull of its poles (clamped or not), so
+// such a pair cannot meet.
+bool hulls_apart(const PoleSet& a, const PoleSet& b, double tol) {
     double a0[3], a1[3], b0[3], b1[3], ca[3], cb[3], n[3], axes[3][3];
-    point_at(a.poles, a.rational ? a.weights : nullptr, 0, a0);
-    point_at(a.poles, a.rational ? a.weights : nullptr, a.num_poles - 1, a1);
-    point_at(b.poles, b.rational ? b.weights : nullptr, 0, b0);
-    point_at(b.poles, b.rational ? b.weights : nullptr, b.num_poles - 1, b1);
+    point_at(a.poles, a.weights, 0, a0);
+    point_at(a.poles, a.weights, a.n - 1, a1);
+    point_at(b.poles, b.weights, 0, b0);
+    point_at(b.poles, b.weights, b.n - 1, b1);
     sub3(ca, a1, a0);
     sub3(cb, b1, b0);
     cross3(ca, cb, n);
@@ -114,8 +123,15 @@ bool extract(BScurve* curve, int32_t s, bool clamp, Span* out, int32_t* rc) {
     if (clamp && !BScnvtomkt(rc, &out->cv)) return false;
     if (*rc) return false;
     out->take_box(rc);
-    BScvintkind(&out->cv, &out->kind, rc);
     out->index = s;
+    // Poles spread wider than 2 dist_tol in a coordinate cannot all lie
+    // within dist_tol of their centroid: not degenerate, no test needed.
+    for (int k = 0; k < 3; ++k)
+        if (out->box[3 + k] - out->box[k] > 2.0 * BSparameters[BSTOLDIST]) {
+            out->kind = out->cv.order == 2 && out->cv.num_poles == 2 ? 2 : 3;
+            return true;
+        }
+    BScvintkind(&out->cv, &out->kind, rc);
     return *rc == 0;
 }
 
@@ -429,6 +445,11 @@ void BScvcvint(BScurve* curve1, BScurve* curve2, int16_t merge_by_point, int32_t
             for (int32_t c = 0; c < count; ++c) {
                 const int32_t ia = cand[c];
                 if (short_span(A, ia, kt_a)) continue;
+                // The unclamped poles decide many pairs before any span is
+                // converted.
+                const PoleSet raw_a{A->order, A->poles + 3 * static_cast<int64_t>(ia),
+                                    A->rational ? A->weights + ia : nullptr};
+                if (hulls_apart(raw_a, poles_of(span_b.cv), hull_tol)) continue;
                 Span* sa = nullptr;
                 for (int k = 0; k < std::min(taken, kSlots) && !sa; ++k)
                     if (cache[k].index == ia) sa = &cache[k];
@@ -443,7 +464,7 @@ void BScvcvint(BScurve* curve1, BScurve* curve2, int16_t merge_by_point, int32_t
                     span_b.take_box(rc);
                     clamped = true;
                 }
-                if (apart(sa->box, span_b.box, dtol) || hulls_apart(sa->cv, span_b.cv, hull_tol)) continue;
+                if (apart(sa->box, span_b.box, dtol) || hulls_apart(poles_of(sa->cv), poles_of(span_b.cv), hull_tol)) continue;
                 if (!pair(*sa, span_b)) return;
             }
         }

@@ -57,13 +57,17 @@ double dist(const std::array<double, 3>& p, const double* q) {
     return std::sqrt((p[0] - q[0]) * (p[0] - q[0]) + (p[1] - q[1]) * (p[1] - q[1]) + (p[2] - q[2]) * (p[2] - q[2]));
 }
 
-// Each hit's point lies on both curves at its parameters, within dist_tol.
-void expect_hits_on_curves(const Results& r, const BScurve* a, const BScurve* b) {
+// Each hit's two curve points lie within dist_tol of each other and of the
+// hit's point (within `apart` of each other where asked).
+void expect_hits_on_curves(const Results& r, const BScurve* a, const BScurve* b, double apart = 0) {
     const double tol = BSparameters[BSTOLDIST];
+    if (apart == 0) apart = tol;
     for (int32_t i = 0; i < r.hits(); ++i) {
         const double* p = r.pts.data() + 3 * i;
-        EXPECT_LT(dist(at(a, r.par1[i]), p), tol) << "hit " << i << " off the first curve";
-        EXPECT_LT(dist(at(b, r.par2[i]), p), tol) << "hit " << i << " off the second curve";
+        const auto pa = at(a, r.par1[i]), pb = at(b, r.par2[i]);
+        EXPECT_LT(dist(pa, p), tol) << "hit " << i << " off the first curve";
+        EXPECT_LT(dist(pb, p), tol) << "hit " << i << " off the second curve";
+        EXPECT_LT(dist(pa, pb.data()), apart) << "hit " << i << ": the curves apart";
     }
 }
 
@@ -553,7 +557,10 @@ TEST(CurveCurve, NearCoincidentSpansStayInsideTheirRoom) {
             ASSERT_EQ(r.rc, 0);
             EXPECT_GT(r.hits(), 50);
             EXPECT_EQ(r.overs(), 0);
-            expect_hits_on_curves(r, x, y);
+            // A hit standing for a cluster of seeds is the cluster's mid
+            // point projected onto each span: within dist_tol of both, so
+            // within twice that of each other.
+            expect_hits_on_curves(r, x, y, 2 * BSparameters[BSTOLDIST]);
         }
 }
 
@@ -580,6 +587,13 @@ TEST(CurveCurve, LinesAndPointCurvesGoToTheLineIntersectors) {
     ASSERT_EQ(r.rc, 0);
     ASSERT_EQ(r.hits(), 1);
     expect_hits_on_curves(r, l1.get(), l2.get());
+    // A two-pole line across a circle goes span by span: two hits.
+    auto ring = circle(0, 0, 1);
+    OwnedCurve chord(2, {0, 0, 1, 1}, {-2, 0.5, 0, 2, 0.5, 0});
+    const Results x = intersect(ring->get(), chord.get());
+    ASSERT_EQ(x.rc, 0);
+    EXPECT_EQ(x.hits(), 2);
+    expect_hits_on_curves(x, ring->get(), chord.get());
     // A cubic collapsed to a point on another curve: one hit, in the buffer.
     OwnedCurve dot(4, {0, 0, 0, 0, 1, 1, 1, 1}, {1, 1, 0, 1, 1, 0, 1, 1, 0, 1, 1, 0});
     auto diag = cubic_line(0, 0, 2, 2);
