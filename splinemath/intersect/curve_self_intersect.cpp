@@ -359,7 +359,8 @@ bool general_curve(int32_t* rc, BScurve* curve, double ktol, HitList& hits, Over
                 tested = &left.cv;
                 if (!degenerate(rc, &left.cv, &degn)) return false;
                 if (!degn) {
-                    if (!set_planar(rc, &left.cv) || !set_planar(rc, &right.cv)) return false;
+                    // A split with the planarity test has set both flags.
+                    if (!planar_test && (!set_planar(rc, &left.cv) || !set_planar(rc, &right.cv))) return false;
                     if (order >= 3 && !span_hits(rc, &left.cv, hits)) return false;
                     if (right.cv.num_poles > 0 &&
                         !span_against_rest(rc, &left.cv, &right.cv, knot, ktol, hits, overs))
