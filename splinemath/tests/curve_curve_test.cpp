@@ -607,4 +607,39 @@ TEST(CurveCurve, LinesAndPointCurvesGoToTheLineIntersectors) {
     EXPECT_EQ(f.hits() + f.overs(), 0);
 }
 
+TEST(CurveCurve, SpanPairsAndCurveKinds) {
+    OwnedCurve dot1(3, {0, 0, 0, 2, 2, 2}, {1, 1, 0, 1, 1, 0, 1, 1, 0});
+    OwnedCurve dot2(3, {4, 4, 4, 6, 6, 6}, {1, 1, 0, 1, 1, 0, 1, 1, 0});
+    OwnedCurve seg(2, {0, 0, 1, 1}, {0, 0, 0, 2, 2, 0});
+    auto cub = cubic_line(0, 0, 2, 1);
+    struct Case {
+        BScurve* c;
+        int32_t kind;
+    } kinds[] = {{dot1.get(), 1}, {seg.get(), 2}, {cub->get(), 3}};
+    for (const Case& k : kinds) {
+        int32_t kind = 0, rc = -1;
+        BScvintkind(k.c, &kind, &rc);
+        EXPECT_EQ(rc, 0);
+        EXPECT_EQ(kind, k.kind);
+    }
+    // Two point spans at one place: their first end pair is one hit (the
+    // other pairs repeat its parameters).
+    int32_t n = -1, rc = -1;
+    int16_t overlap = -1;
+    double pts[3 * 256], pa[256], pb[256];
+    BSxspnspn(dot1.get(), dot2.get(), 1, 1, &n, pts, pa, pb, &overlap, &rc);
+    EXPECT_EQ(rc, 0);
+    ASSERT_EQ(n, 1);
+    EXPECT_EQ(overlap, 0);
+    EXPECT_DOUBLE_EQ(pa[0], 0.0);
+    EXPECT_DOUBLE_EQ(pb[0], 4.0);
+    // A general pair goes to the span intersector: the diagonal segment
+    // crosses the flat cubic once.
+    OwnedCurve diag(2, {0, 0, 1, 1}, {0, 2, 0, 2, -1, 0});
+    BSxspnspn(cub->get(), diag.get(), 3, 2, &n, pts, pa, pb, &overlap, &rc);
+    EXPECT_EQ(rc, 0);
+    EXPECT_EQ(n, 1);
+    EXPECT_EQ(overlap, 0);
+}
+
 } // namespace
