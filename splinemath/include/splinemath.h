@@ -58,4 +58,5 @@
 #include "splinemath/bs_linecone.h"
 #include "splinemath/bs_spanint.h"
 #include "splinemath/bs_bzint.h"
+#include "splinemath/bs_sftype.h"
 #endif
