@@ -34,7 +34,8 @@ inline bool arc_pole_count(int32_t n) {
 
 // The n weights from first in steps of step: even positions `even`, odd
 // positions `odd`, within tol.
-bool arc_weights(const double* w, int32_t first, int32_t step, int32_t n, double even, double odd, double tol) {
+bool arc_weights(const double* w, int32_t first, int32_t step, int32_t n, double even, double odd,
+                 double tol) {
     for (int32_t k = 0; k < n; ++k)
         if (std::fabs(weight_at(w, first + k * step) - (k % 2 ? odd : even)) > tol) return false;
     return true;
@@ -253,8 +254,8 @@ void line_profile(BSgeomsf* g, bool profile_in_u, bool full, int32_t* rc) {
 // A revolved circular profile: a torus when the circle stays off the axis in
 // a plane through it, a sphere when it is centred on the axis and meets it
 // at most at its ends.
-void arc_profile(BSgeomsf* g, BScurve* pr, const double* axis, const double* apt, bool circles_in_v, bool full,
-                 int32_t* rc) {
+void arc_profile(BSgeomsf* g, BScurve* pr, const double* axis, const double* apt, bool circles_in_v,
+                 bool full, int32_t* rc) {
     const BSsurface* sf = g->surf;
     int16_t kind = 0;
     double M[3], r = 0.0, n[3];
@@ -324,8 +325,8 @@ void revolution(BSgeomsf* g, int16_t which, const double* axis, const double* ap
     const BSsurface* sf = g->surf;
     const bool profile_in_u = which == 0;
     const bool full = std::fabs(sweep - kTwoPi) < kFullTurnTol;
-    const bool line = profile_in_u ? sf->u_order == 2 && sf->u_num_poles == 2
-                                   : sf->v_order == 2 && sf->v_num_poles == 2;
+    const bool line =
+        profile_in_u ? sf->u_order == 2 && sf->u_num_poles == 2 : sf->v_order == 2 && sf->v_num_poles == 2;
     if (line)
         line_profile(g, profile_in_u, full, rc);
     else
@@ -389,7 +390,8 @@ void BSsftgmw2(const double* weights, int32_t nu, int32_t nv, double tol, int16_
     if (!arc_in_v && !(nv == 2 && arc_pole_count(nu))) return;
     const int32_t step = arc_in_v ? nu : 1, n = arc_in_v ? nv : nu, second = arc_in_v ? 1 : nu;
     const double even = weight_at(weights, 0), odd = weight_at(weights, step);
-    if (arc_weights(weights, 0, step, n, even, odd, tol) && arc_weights(weights, second, step, n, even, odd, tol))
+    if (arc_weights(weights, 0, step, n, even, odd, tol) &&
+        arc_weights(weights, second, step, n, even, odd, tol))
         *result = 1;
 }
 
@@ -398,7 +400,8 @@ void BSsftgmw3(const double* weights, int32_t nu, int32_t nv, double tol, int16_
     if (!arc_pole_count(nu) || !arc_pole_count(nv)) return;
     const double even = weight_at(weights, 0);
     const double odd_v = weight_at(weights, nu), odd_u = weight_at(weights, 1);
-    if (arc_weights(weights, 0, nu, nv, even, odd_v, tol) && arc_weights(weights, nu - 1, nu, nv, even, odd_v, tol) &&
+    if (arc_weights(weights, 0, nu, nv, even, odd_v, tol) &&
+        arc_weights(weights, nu - 1, nu, nv, even, odd_v, tol) &&
         arc_weights(weights, 0, 1, nu, even, odd_u, tol) &&
         arc_weights(weights, (nv - 1) * nu, 1, nu, even, odd_u, tol))
         *result = 1;

@@ -187,11 +187,11 @@ TEST(SurfaceTyping, NearMissesAndDegenerateProfilesStayGeneral) {
         {"parallelogram", rectangle(0.5, false), 97, -1, -1, set_planar},
         {"rational rectangle", rectangle(0, true), 97, -1, -1, set_planar},
         {"rectangle without its planar flag", rectangle(0, false), 97, -1, -1},
-        {"cylinder swept at an angle", shift_line(turn(line_profile(at(r, 0), at(r, h)), 2 * M_PI), 1, {0.3, 0, 0}),
-         97, -1, -1},
+        {"cylinder swept at an angle",
+         shift_line(turn(line_profile(at(r, 0), at(r, h)), 2 * M_PI), 1, {0.3, 0, 0}), 97, -1, -1},
         {"partial cylinder, other weights", relayout(cyl90, false, 1.3), 97, -1, -1},
-        {"partial cone, other weights", relayout(turn(line_profile(at(1, 0), at(2, 1)), deg(100)), false, 0.8), 99,
-         -1, -1},
+        {"partial cone, other weights",
+         relayout(turn(line_profile(at(1, 0), at(2, 1)), deg(100)), false, 0.8), 99, -1, -1},
         {"segment skew to the axis", turn(line_profile(at(1, 0, -1), at(1, 1, 1)), 2 * M_PI), 98, -1, -1},
         {"flat ring", turn(line_profile(at(1, 0), at(2, 0)), 2 * M_PI), 98, -1, -1, set_planar},
         {"arc crossing the axis", turn(meridian(r, deg(270)), 2 * M_PI), 98, -1, -1},
@@ -200,10 +200,10 @@ TEST(SurfaceTyping, NearMissesAndDegenerateProfilesStayGeneral) {
          relayout5(turn(meridian(r, deg(150), deg(75)), deg(120)), true, 1.2), 98, -1, -1},
         {"circle touching the axis", turn(tube(1.0, 1.0, 2 * M_PI), 2 * M_PI), 98, -1, -1},
         {"circle crossing the axis", turn(tube(1.0, 1.5, 2 * M_PI), 2 * M_PI), 98, -1, -1},
-        {"partial torus, other tube weights", relayout5(turn(tube(4.0, 1.0, deg(200)), deg(120)), true, 1.4), 98,
-         -1, -1},
-        {"partial cylinder, other arc weights", relayout5(turn(line_profile(at(r, 0), at(r, h)), deg(200)), false, 1.3),
-         97, -1, -1},
+        {"partial torus, other tube weights", relayout5(turn(tube(4.0, 1.0, deg(200)), deg(120)), true, 1.4),
+         98, -1, -1},
+        {"partial cylinder, other arc weights",
+         relayout5(turn(line_profile(at(r, 0), at(r, h)), deg(200)), false, 1.3), 97, -1, -1},
     };
     for (const Expect& k : cases) {
         SCOPED_TRACE(k.name);
@@ -324,15 +324,16 @@ TEST(SurfaceTyping, WeightPatternsOfTheLibrarysArcs) {
     // A 5-pole arc (weights 1, c, 1, c, 1) in the long direction, swept along
     // a line; a non-rational surface (no weights) counts as all ones.
     const double c = std::cos(M_PI / 6);
-    const double w2x5[] = {1, 1, c, c, 1, 1, c, c, 1, 1};     // u line, v arc
-    const double w5x2[] = {1, c, 1, c, 1, 1, c, 1, c, 1};     // u arc, v line
+    const double w2x5[] = {1, 1, c, c, 1, 1, c, c, 1, 1};       // u line, v arc
+    const double w5x2[] = {1, c, 1, c, 1, 1, c, 1, c, 1};       // u arc, v line
     const double bad[] = {1, c, 1, c, 1, 1, c, 1, c * 1.01, 1}; // one odd weight off
     struct Case2 {
         const double* w;
         int32_t nu, nv;
         int16_t want;
-    } cases2[] = {{w2x5, 2, 5, 1}, {w5x2, 5, 2, 1}, {w5x2, 2, 5, 0}, {bad, 5, 2, 0}, {nullptr, 2, 3, 1},
-                  {nullptr, 7, 2, 1}, {nullptr, 2, 4, 0}, {nullptr, 2, 2, 0}, {nullptr, 3, 3, 0}};
+    } cases2[] = {{w2x5, 2, 5, 1},    {w5x2, 5, 2, 1},    {w5x2, 2, 5, 0},
+                  {bad, 5, 2, 0},     {nullptr, 2, 3, 1}, {nullptr, 7, 2, 1},
+                  {nullptr, 2, 4, 0}, {nullptr, 2, 2, 0}, {nullptr, 3, 3, 0}};
     for (const Case2& k : cases2) {
         int16_t got = -1;
         BSsftgmw2(k.w, k.nu, k.nv, 1e-12, &got);

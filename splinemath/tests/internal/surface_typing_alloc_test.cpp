@@ -35,7 +35,9 @@ TEST(SurfaceTypingAllocation, EveryFailureIsReportedAndLeavesNothing) {
         {"sphere", revolve(arc_profile(kO, kZ, kX, 1.0, M_PI), kO, kZ, 2 * M_PI / 3), 8},
         {"torus", revolve(arc_profile(pc, kX, kZ, 1.0, 2 * M_PI), kO, kZ, 2 * M_PI, true), 6},
         {"hyperboloid", revolve(line_profile({1, -1, 0}, {1, 1, 1}), kO, kZ, 2 * M_PI), 98},
-        {"parallelogram", {2, 2, 2, 2, {0, 0, 1, 1}, {0, 0, 1, 1}, {0, 0, 0, 2, 0, 0, 1, 1, 0, 3, 1, 0}, {}}, 97},
+        {"parallelogram",
+         {2, 2, 2, 2, {0, 0, 1, 1}, {0, 0, 1, 1}, {0, 0, 0, 2, 0, 0, 1, 1, 0, 3, 1, 0}, {}},
+         97},
     };
     for (auto& k : cases) {
         SCOPED_TRACE(k.name);
