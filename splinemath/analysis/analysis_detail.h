@@ -10,6 +10,13 @@
 
 namespace splinemath::detail {
 
+// BScvsf_iter with every iterate held inside t_range, u_range and v_range
+// (2 doubles each, inside the knot ranges) instead of the knot ranges; steps
+// stay bounded by a third of the knot ranges. Logs nothing.
+void cvsf_newton(BScurve* curve, BSsurface* surface, double t_init, double u_init, double v_init, double tol_t,
+                 double tol_uv, const double* t_range, const double* u_range, const double* v_range, double* t,
+                 double* u, double* v, double* point, int16_t* converged, int32_t* rc);
+
 inline double tol(int index) {
     return BSparameters[index];
 }

@@ -314,6 +314,65 @@ void widen(double* values) {
 
 } // namespace
 
+namespace splinemath::detail {
+
+void cvsf_newton(BScurve* curve, BSsurface* surface, double t_init, double u_init, double v_init, double tol_t,
+                 double tol_uv, const double* t_range, const double* u_range, const double* v_range, double* t,
+                 double* u, double* v, double* point, int16_t* converged, int32_t* rc) {
+    *converged = 0;
+    *t = t_init, *u = u_init, *v = v_init;
+    const BSsurface* sf = surface;
+    const double cs = t_range[0], ce = t_range[1], us = u_range[0], ue = u_range[1];
+    const double vs = v_range[0], ve = v_range[1];
+    const double ht = (curve->knots[curve->num_poles] - curve->knots[curve->order - 1]) / 3.0;
+    const double hu = (sf->u_knots[sf->u_num_poles] - sf->u_knots[sf->u_order - 1]) / 3.0;
+    const double hv = (sf->v_knots[sf->v_num_poles] - sf->v_knots[sf->v_order - 1]) / 3.0;
+    const double zt = tol(BSTOLZERO);
+    double dt = 1.0, du = 1.0, dv = 1.0, s[9], q[6];
+    int count = 0;
+    bool stop = false;
+    for (;;) {
+        if ((std::fabs(du) < 0.1 * tol_uv && std::fabs(dv) < 0.1 * tol_uv && std::fabs(dt) < 0.1 * tol_t) || stop)
+            break;
+        clamp_snap(*u, us, ue, tol_uv);
+        clamp_snap(*v, vs, ve, tol_uv);
+        BSsfeval(sf, *u, *v, 1, s, rc);
+        if (*rc != 0) return;
+        clamp_snap(*t, cs, ce, tol_t);
+        BScveval(curve, *t, 1, q, rc);
+        if (*rc != 0) return;
+        double D[3];
+        for (int c = 0; c < 3; ++c)
+            D[c] = s[c] - q[c];
+        if (len3(D) < 0.1 * tol(BSTOLDIST)) {
+            dt = du = dv = 0.0;
+            continue;
+        }
+        if ((len3(s + 3) < zt || len3(s + 6) < zt) && !substitute(sf, *u, *v, s, rc)) return;
+        double N[3], E[3];
+        cross3(s + 3, s + 6, N);
+        const double den = dot3(q + 3, N);
+        if (std::fabs(den) < zt) {
+            stop = true;
+            ++count;
+            continue;
+        }
+        cross3(q + 3, D, E);
+        const double st = dot3(D, N) / den, su = -dot3(s + 6, E) / den, sv = dot3(s + 3, E) / den;
+        if (std::fabs(st) > ht || std::fabs(su) > hu || std::fabs(sv) > hv) return;
+        dt = st, du = su, dv = sv;
+        *t += dt, *u += du, *v += dv;
+        if (++count >= 10) break;
+    }
+    if (count < 10 && !stop) {
+        *converged = 1;
+        for (int c = 0; c < 3; ++c)
+            point[c] = 0.5 * (s[c] + q[c]);
+    }
+}
+
+} // namespace splinemath::detail
+
 extern "C" {
 
 void BSpjmptssf(BSsurface* surface, int32_t num_points, const double* points, int32_t num_vectors,
@@ -510,55 +569,10 @@ void BScvsf_iter(BScurve* curve, BSsurface* surface, double t_init, double u_ini
                  double tol_uv, double* t, double* u, double* v, double* point, int16_t* converged, int32_t* rc) {
     *rc = 0;
     RcLog log(rc, "BScvsf_iter");
-    *converged = 0;
-    *t = t_init, *u = u_init, *v = v_init;
-    const BSsurface* sf = surface;
-    const double cs = curve->knots[curve->order - 1], ce = curve->knots[curve->num_poles];
-    const double us = sf->u_knots[sf->u_order - 1], ue = sf->u_knots[sf->u_num_poles];
-    const double vs = sf->v_knots[sf->v_order - 1], ve = sf->v_knots[sf->v_num_poles];
-    const double ht = (ce - cs) / 3.0, hu = (ue - us) / 3.0, hv = (ve - vs) / 3.0;
-    const double zt = tol(BSTOLZERO);
-    double dt = 1.0, du = 1.0, dv = 1.0, s[9], q[6];
-    int count = 0;
-    bool stop = false;
-    for (;;) {
-        if ((std::fabs(du) < 0.1 * tol_uv && std::fabs(dv) < 0.1 * tol_uv && std::fabs(dt) < 0.1 * tol_t) || stop)
-            break;
-        clamp_snap(*u, us, ue, tol_uv);
-        clamp_snap(*v, vs, ve, tol_uv);
-        BSsfeval(sf, *u, *v, 1, s, rc);
-        if (*rc != 0) return;
-        clamp_snap(*t, cs, ce, tol_t);
-        BScveval(curve, *t, 1, q, rc);
-        if (*rc != 0) return;
-        double D[3];
-        for (int c = 0; c < 3; ++c)
-            D[c] = s[c] - q[c];
-        if (len3(D) < 0.1 * tol(BSTOLDIST)) {
-            dt = du = dv = 0.0;
-            continue;
-        }
-        if ((len3(s + 3) < zt || len3(s + 6) < zt) && !substitute(sf, *u, *v, s, rc)) return;
-        double N[3], E[3];
-        cross3(s + 3, s + 6, N);
-        const double den = dot3(q + 3, N);
-        if (std::fabs(den) < zt) {
-            stop = true;
-            ++count;
-            continue;
-        }
-        cross3(q + 3, D, E);
-        const double st = dot3(D, N) / den, su = -dot3(s + 6, E) / den, sv = dot3(s + 3, E) / den;
-        if (std::fabs(st) > ht || std::fabs(su) > hu || std::fabs(sv) > hv) return;
-        dt = st, du = su, dv = sv;
-        *t += dt, *u += du, *v += dv;
-        if (++count >= 10) break;
-    }
-    if (count < 10 && !stop) {
-        *converged = 1;
-        for (int c = 0; c < 3; ++c)
-            point[c] = 0.5 * (s[c] + q[c]);
-    }
+    const double tr[2] = {curve->knots[curve->order - 1], curve->knots[curve->num_poles]};
+    const double ur[2] = {surface->u_knots[surface->u_order - 1], surface->u_knots[surface->u_num_poles]};
+    const double vr[2] = {surface->v_knots[surface->v_order - 1], surface->v_knots[surface->v_num_poles]};
+    cvsf_newton(curve, surface, t_init, u_init, v_init, tol_t, tol_uv, tr, ur, vr, t, u, v, point, converged, rc);
 }
 
 } // extern "C"

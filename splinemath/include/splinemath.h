@@ -58,5 +58,6 @@
 #include "splinemath/bs_linecone.h"
 #include "splinemath/bs_spanint.h"
 #include "splinemath/bs_bzint.h"
+#include "splinemath/bs_cvsfint.h"
 #include "splinemath/bs_sftype.h"
 #endif

@@ -23,6 +23,13 @@ class BlockLeakCheck : public testing::EmptyTestEventListener {
 
 } // namespace
 
+#ifdef SPLINEMATH_ASAN_SUPPRESSIONS
+// The oracle libraries' own faults that the sanitizer would stop on.
+extern "C" __attribute__((visibility("default"))) const char* __asan_default_options() {
+    return "suppressions=" SPLINEMATH_ASAN_SUPPRESSIONS;
+}
+#endif
+
 int main(int argc, char** argv) {
     BSdbglev = 20;
     testing::InitGoogleTest(&argc, argv);
