@@ -336,7 +336,8 @@ void revolution(BSgeomsf* g, int16_t which, const double* axis, const double* ap
 // Everything of the typing; the curves it owns are freed before it returns,
 // so the caller sees the final code.
 void type_record(BSgeomsf* geom, int32_t* rc) {
-    if (!geom || !geom->surf || !geom->surf->poles || !geom->surf->u_knots || !geom->surf->v_knots) {
+    if (!geom || !geom->surf || !geom->surf->poles || !geom->surf->u_knots || !geom->surf->v_knots ||
+        (geom->surf->rational && !geom->surf->weights)) {
         *rc = BSNULL;
         return;
     }

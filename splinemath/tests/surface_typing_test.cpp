@@ -316,6 +316,10 @@ TEST(SurfaceTyping, MissingOrBadSurfaceGivesACodeAndTheTrace) {
     cyl->u_num_poles = 1;
     EXPECT_EQ(BSsftgeomsf(&g, 0.0, &rc), -2);
     cyl->u_num_poles = 2;
+    double* w = cyl->weights;
+    cyl->weights = nullptr;
+    EXPECT_EQ(BSsftgeomsf(&g, 0.0, &rc), 3);
+    cyl->weights = w;
     EXPECT_EQ(BSsftgeomsf(&g, 0.0, &rc), 0);
     EXPECT_EQ(g.type, 2);
 }

@@ -29,7 +29,8 @@ SPLINEMATH_BEGIN_DECLS
    is typed only with its meridians in u, the layout of the sphere record;
    with the rotation in u it stays 98.
    unused: not read. rc: out. Returns *rc.
-   Codes: 3 a null record, surface, pole or knot array; 2 an order outside
+   Codes: 3 a null record, surface, pole, knot or (rational) weight array;
+   2 an order outside
    2 .. 16; -2 fewer poles than the order; 33 scratch memory; the codes of
    BSsfprjtest, BSsfrevtest, the property routines, BStstcvcarc,
    BStstcvfarc, BStstcvdegn, BSconstprcv, BSlsqptlnpl, BSxlnarc, BSproj0
