@@ -64,4 +64,5 @@
 #include "splinemath/bs_slfint.h"
 #include "splinemath/bs_cvsfint.h"
 #include "splinemath/bs_sftype.h"
+#include "splinemath/bs_sfcheck.h"
 #endif
