@@ -56,6 +56,7 @@
 #include "splinemath/bs_linepatch.h"
 #include "splinemath/bs_linecyl.h"
 #include "splinemath/bs_linecone.h"
+#include "splinemath/bs_linegeomsf.h"
 #include "splinemath/bs_spanint.h"
 #include "splinemath/bs_cvcvmin.h"
 #include "splinemath/bs_bzint.h"
