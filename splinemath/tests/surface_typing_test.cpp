@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <splinemath.h>
 
+#include <array>
 #include <cmath>
 #include <functional>
 #include <random>
@@ -367,6 +368,111 @@ TEST(SurfaceTyping, WeightPatternsOfTheLibrarysArcs) {
     EXPECT_EQ(got, 0);
     BSsftgmw3(nullptr, 4, 5, 1e-12, &got);
     EXPECT_EQ(got, 0);
+}
+
+using Hit = std::array<double, 3>;
+
+// Hits of the segment p0 p1 with the typed record, through BSxlngmsf.
+std::vector<Hit> record_hits(BSgeomsf* g, const double* p0, const double* p1) {
+    double pts[3 * 8], uv[2 * 8];
+    double *apts = nullptr, *auv = nullptr;
+    int16_t alloc = 0;
+    int32_t n = 0, rc = 0;
+    BSxlngmsf(g, p0, p1, 0, 8, pts, uv, &alloc, &n, &apts, &auv, &rc);
+    std::vector<Hit> out;
+    if (rc == -12) return out;
+    EXPECT_EQ(rc, 0);
+    const double* p = alloc ? apts : pts;
+    for (int32_t i = 0; i < n && rc == 0; ++i)
+        out.push_back({p[3 * i], p[3 * i + 1], p[3 * i + 2]});
+    if (apts) BSdbgfree(apts);
+    if (auv) BSdbgfree(auv);
+    return out;
+}
+
+// Hits of the same segment with the B-spline surface, through BScvsfintrg.
+std::vector<Hit> spline_hits(BSsurface* sf, const double* p0, const double* p1) {
+    double poles[6] = {p0[0], p0[1], p0[2], p1[0], p1[1], p1[2]}, knots[4] = {0, 0, 1, 1};
+    BScurve line{};
+    line.order = 2;
+    line.num_poles = 2;
+    line.num_knots = 4;
+    line.poles = poles;
+    line.knots = knots;
+    const double cr[2] = {0, 1};
+    const double ur[2] = {sf->u_knots[sf->u_order - 1], sf->u_knots[sf->u_num_poles]};
+    const double vr[2] = {sf->v_knots[sf->v_order - 1], sf->v_knots[sf->v_num_poles]};
+    double pts[3 * 8], par[8], uv[2 * 8];
+    double *apts = nullptr, *apar = nullptr, *auv = nullptr;
+    int16_t alloc = 0, over_alloc = 0;
+    int32_t n = 0, n_over = 0, rc = 0;
+    BScvsfintrg(&line, sf, cr, ur, vr, 8, pts, par, uv, 0, nullptr, nullptr, nullptr, 1, &n, &n_over, &alloc,
+                &over_alloc, &apts, &apar, &auv, nullptr, nullptr, nullptr, &rc);
+    EXPECT_EQ(rc, 0);
+    std::vector<Hit> out;
+    const double* p = alloc ? apts : pts;
+    for (int32_t i = 0; i < n && rc == 0; ++i)
+        out.push_back({p[3 * i], p[3 * i + 1], p[3 * i + 2]});
+    if (alloc) {
+        BSdbgfree(apts);
+        BSdbgfree(apar);
+        BSdbgfree(auv);
+    }
+    return out;
+}
+
+// Every hit of a has a hit of b within tol.
+bool covered(const std::vector<Hit>& a, const std::vector<Hit>& b, double tol) {
+    for (const Hit& h : a) {
+        bool found = false;
+        for (const Hit& k : b)
+            found |= distance(h.data(), k.data()) < tol;
+        if (!found) return false;
+    }
+    return true;
+}
+
+TEST(SurfaceTyping, TypedRecordsDescribeTheirSurfaces) {
+    // Random segments through the surface's region meet the typed record
+    // (closed form) where they meet the B-spline surface itself.
+    const double R = 4.0;
+    const SurfaceData surfaces[] = {
+        rectangle(0, false),
+        turn(line_profile(at(1.5, 0), at(1.5, 2)), 2 * M_PI),
+        turn(line_profile(at(1.5, 2), at(1.5, 0)), deg(200), true),
+        turn(line_profile(at(1, 0), at(2, 1)), 2 * M_PI),
+        turn(line_profile(at(2, 1), at(0, 3)), deg(250), true),
+        turn(meridian(1.5, M_PI), 2 * M_PI),
+        turn(meridian(1.5, deg(100), deg(50)), deg(150)),
+        turn(tube(R, 1.0, 2 * M_PI), 2 * M_PI),
+        turn(tube(R, 1.0, deg(200)), deg(120), true),
+    };
+    std::mt19937 rng(112);
+    std::uniform_real_distribution<double> box(-5.0, 5.0), unit(-1.0, 1.0);
+    for (const SurfaceData& d : surfaces) {
+        Typed t(d, set_planar);
+        ASSERT_EQ(t.rc, 0);
+        SCOPED_TRACE(testing::Message() << "type " << t.g.type);
+        ASSERT_LT(t.g.type, 97);
+        int lines_with_hits = 0;
+        for (int trial = 0; trial < 40; ++trial) {
+            double dir[3] = {unit(rng), unit(rng), unit(rng)};
+            const double len = std::sqrt(dir[0] * dir[0] + dir[1] * dir[1] + dir[2] * dir[2]);
+            double p0[3], p1[3];
+            for (int c = 0; c < 3; ++c) {
+                const double mid = kO[c] + 0.5 * box(rng);
+                p0[c] = mid - 12.0 * dir[c] / len;
+                p1[c] = mid + 12.0 * dir[c] / len;
+            }
+            const std::vector<Hit> a = record_hits(&t.g, p0, p1), b = spline_hits(t.sf.get(), p0, p1);
+            SCOPED_TRACE(testing::Message() << "line " << trial);
+            EXPECT_EQ(a.size(), b.size());
+            EXPECT_TRUE(covered(a, b, 1e-6));
+            EXPECT_TRUE(covered(b, a, 1e-6));
+            lines_with_hits += !a.empty();
+        }
+        EXPECT_GT(lines_with_hits, 5);
+    }
 }
 
 } // namespace
