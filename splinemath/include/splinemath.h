@@ -60,5 +60,7 @@
 #include "splinemath/bs_cvcvmin.h"
 #include "splinemath/bs_bzint.h"
 #include "splinemath/bs_cvcvint.h"
+#include "splinemath/bs_cvfence.h"
+#include "splinemath/bs_slfint.h"
 #include "splinemath/bs_cvsfint.h"
 #endif
