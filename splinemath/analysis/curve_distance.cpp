@@ -843,8 +843,9 @@ void BSmdstptscv(int32_t n, const double* points, BScurve* curve, double* params
             *rc = BSNOSTKMEMORY;
             return;
         }
+        const double* w = curve->rational ? curve->weights : nullptr;
         for (int32_t j = 0; j < np; ++j)
-            point_at(curve->poles, curve->rational ? curve->weights : nullptr, j, &poles[3 * j]);
+            point_at(curve->poles, w, j, &poles[3 * j]);
         const double* t = curve->knots;
         const bool closed = curve->phy_closed != 0;
         for (int32_t i = 0; i < n; ++i) {
@@ -882,7 +883,7 @@ void BSmdstptscv(int32_t n, const double* points, BScurve* curve, double* params
                 if (dq < best) {
                     best = dq;
                     if (dq < dt) {
-                        take(i, t[j + 1] + (t[j + 2] - t[j + 1]) * s, q, dq);
+                        take(i, segment_parameter(t, w, j, s), q, dq);
                         done = true;
                     } else {
                         remembered = j + 1;
