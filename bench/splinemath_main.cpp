@@ -1,6 +1,7 @@
 // Runs the benchmarks and prints, for every "<case>/ours" run with a
-// "<case>/SISL" twin, the ratio of their CPU times per iteration (the medians
-// when --benchmark_repetitions asks for several runs).
+// "<case>/SISL" or "<case>/OCCT" (OpenCASCADE) twin, the ratio of their CPU
+// times per iteration (the medians when --benchmark_repetitions asks for
+// several runs).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -36,9 +37,11 @@ class RatioReporter : public benchmark::ConsoleReporter {
             if (name.size() <= ours.size() || name.compare(name.size() - ours.size(), ours.size(), ours) != 0)
                 continue;
             const std::string base = name.substr(0, name.size() - ours.size());
-            auto peer = times_.find(base + "/SISL");
-            if (peer == times_.end() || peer->second <= 0.0) continue;
-            std::printf("ratio ours/SISL %s: %.2f\n", base.c_str(), t / peer->second);
+            for (const char* peer_name : {"SISL", "OCCT"}) {
+                auto peer = times_.find(base + "/" + peer_name);
+                if (peer == times_.end() || peer->second <= 0.0) continue;
+                std::printf("ratio ours/%s %s: %.2f\n", peer_name, base.c_str(), t / peer->second);
+            }
         }
     }
 

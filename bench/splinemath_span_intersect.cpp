@@ -1,7 +1,9 @@
-// General span intersection against SISL on the same single spans: BSxbzs4
-// against s1857 on planar Bezier spans of orders 4 and 8 that cross several
-// times, both at the distance tolerance 1e-6.
+// Span intersection against SISL on the same single spans: BSxbzs4 and the
+// whole span pair routine BSbzbz_int (end points, overlap and kind tests
+// included) against s1857 on planar Bezier spans of orders 4 and 8 that
+// cross several times, all at the distance tolerance 1e-6.
 #include "support/owned_curves.h"
+#include "support/sisl_intersections.h"
 
 #include <benchmark/benchmark.h>
 #include <sisl.h>
@@ -45,13 +47,17 @@ SpanPair& spans(int order) {
     return p;
 }
 
-void span_ours(benchmark::State& state, int order) {
+// BSxbzs4 and BSbzbz_int share their argument list; the 16-bit flag is
+// loose for the one and overlap for the other.
+using SpanRoutine = void (*)(BScurve*, BScurve*, int32_t*, double*, double*, double*, int16_t*, int32_t*);
+
+void span_ours(benchmark::State& state, int order, SpanRoutine routine) {
     SpanPair& p = spans(order);
     std::vector<double> pts(3 * 256), p1(256), p2(256);
     for (auto _ : state) {
         int32_t n = 0, rc = 0;
-        int16_t loose = 0;
-        BSxbzs4(p.a->get(), p.b->get(), &n, pts.data(), p1.data(), p2.data(), &loose, &rc);
+        int16_t flag = 0;
+        routine(p.a->get(), p.b->get(), &n, pts.data(), p1.data(), p2.data(), &flag, &rc);
         benchmark::DoNotOptimize(n);
         state.counters["hits"] = n;
     }
@@ -60,23 +66,20 @@ void span_ours(benchmark::State& state, int order) {
 void span_sisl(benchmark::State& state, int order) {
     SpanPair& p = spans(order);
     for (auto _ : state) {
-        int np = 0, nc = 0, stat = 0;
-        double *g1 = nullptr, *g2 = nullptr;
-        SISLIntcurve** crv = nullptr;
-        s1857(p.sa, p.sb, 0.0, 1e-6, &np, &g1, &g2, &nc, &crv, &stat);
+        const int np = splinemath_test::sisl_curve_curve_count(p.sa, p.sb, 1e-6);
         benchmark::DoNotOptimize(np);
         state.counters["hits"] = np;
-        std::free(g1);
-        std::free(g2);
-        if (crv) freeIntcrvlist(crv, nc);
     }
 }
 
 const bool registered = [] {
     for (int order : {4, 8}) {
         const std::string name = "BSxbzs4/order" + std::to_string(order);
-        benchmark::RegisterBenchmark((name + "/ours").c_str(), span_ours, order);
+        benchmark::RegisterBenchmark((name + "/ours").c_str(), span_ours, order, &BSxbzs4);
         benchmark::RegisterBenchmark((name + "/SISL").c_str(), span_sisl, order);
+        const std::string pair = "BSbzbz_int/order" + std::to_string(order);
+        benchmark::RegisterBenchmark((pair + "/ours").c_str(), span_ours, order, &BSbzbz_int);
+        benchmark::RegisterBenchmark((pair + "/SISL").c_str(), span_sisl, order);
     }
     return true;
 }();

@@ -27,8 +27,7 @@ extern "C" {
 
 /* File kinds of ad_wrtOpenFile: 10-12 DWG, 100-102 DXF, all of version
    AC1009; 11 and 101 write as 10 and 100 do, 12 and 102 take the header's
-   extents from the entities written. DWG kinds have no writer yet in the
-   kit and fail at open. */
+   extents from the entities written. */
 enum { AD_KIND_DWG = 10, AD_KIND_DWG_EXTENTS = 12, AD_KIND_DXF = 100, AD_KIND_DXF_EXTENTS = 102 };
 
 typedef AdkHeaderVars AdHdrVars;  /* header variables (2024 bytes) */
@@ -98,12 +97,13 @@ CADXFER_API int ad_genFreeBlock(AdBlockRec* block);
 
 /* ---- Reading ------------------------------------------------------------- */
 
-/* Opens a DXF file (ASCII or binary) for reading and reads its header
-   variables. Extents an
+/* Opens a DXF file (ASCII or binary) or an AC1009 DWG file for reading and
+   reads its header variables. Extents an
    empty drawing states (minimum above 1e19 and maximum below -1e19 on an
    axis) become -1e20 and 1e20 on that axis. path in; file out (handle).
    Returns 0; -1 when the kit cannot open it (not started, unreadable,
-   malformed, a DWG file, a name over 32 characters; the reason is the
+   malformed or damaged, a DWG file of another version, a name over 32
+   characters; the reason is the
    kit's adk_last_error); -3 for a null argument. */
 CADXFER_API int ad_rdOpenFile(const char* path, int32_t* file);
 
@@ -209,7 +209,11 @@ CADXFER_API int ad_wrtInitEntitySection(int32_t file);
    A POLYLINE chain without a SEQEND gets one; an INSERT chain writes its
    attributes-follow flag as whether it holds ATTRIBs and, with ATTRIBs and
    no SEQEND, gets one. A chain with a record the writer cannot hold (a kind
-   R12 lacks, a non-finite real, a text without its end) is refused whole.
+   R12 lacks, a non-finite real, a text without its end; for DWG kinds also
+   a colour outside 0-256, a SHAPE not named by its number 0-255, an INSERT
+   or DIMENSION of a block not written) is refused whole. DWG kinds add
+   layers, line types, text styles, dimension styles and applications that
+   the entities name and the tables lack, with default values.
    file in; first in. Returns 0; -1 for a null or refused chain or a failed
    write; -3 for extended data counted but missing. */
 CADXFER_API int ad_wrtPutThis(int32_t file, AdEntRec* first);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "cadxfer.h"
+#include "command_output.h"
 
 #include <gtest/gtest.h>
 
@@ -57,15 +58,7 @@ inline std::string slurp(const std::string& path) {
 
 // Output of a command, run through the shell.
 inline std::string run(const std::string& cmd) {
-    std::string out;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return out;
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0)
-        out.append(buf, n);
-    pclose(p);
-    return out;
+    return testsupport::command_output(cmd);
 }
 
 inline std::string ezdxf_report(const std::string& path) {

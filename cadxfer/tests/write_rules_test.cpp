@@ -63,8 +63,8 @@ int32_t begin_dxf(const std::string& path, const AdHdrVars* hdr = nullptr) {
 
 } // namespace
 
-TEST_F(WriteRules, KindsOutsideTheRangesAndDwgWithoutItsWriterCreateNothing) {
-    for (int32_t kind : {13, 9, 99, 103, 0, -100, int(AD_KIND_DWG), int(AD_KIND_DWG_EXTENTS)}) {
+TEST_F(WriteRules, KindsOutsideTheRangesCreateNothing) {
+    for (int32_t kind : {13, 9, 99, 103, 0, -100}) {
         std::string path = scratch("kind_" + std::to_string(kind) + ".dxf");
         std::filesystem::remove(path);
         int32_t f = 0;
@@ -307,45 +307,53 @@ TEST_F(WriteRules, DwgKindsGoThroughTheKitsDwgWriterInTheirOrder) {
     }
 }
 
-// Each kit write of a whole file failing in turn: that call and the close
-// give -1 and nothing (no temporary file either) is left.
+// Each kit write of a whole file failing in turn, DXF and DWG: that call
+// and the close give -1 and nothing (no temporary file either) is left.
 TEST_F(WriteRules, AFailedKitWriteFailsTheCallAndTheCloseAndLeavesNothing) {
     std::filesystem::path dir = scratch("failing");
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    std::string path = (dir / "out.dxf").string();
-    for (int n = 1;; ++n) {
-        adk_testing_fail_write(n);
-        int32_t f = 0;
-        std::vector<int> rcs;
-        rcs.push_back(ad_wrtOpenFile(path.c_str(), &f, AD_KIND_DXF));
-        if (rcs[0] != 0) {
-            EXPECT_EQ(n, 1); // the creation is the first kit write
-            EXPECT_TRUE(std::filesystem::is_empty(dir));
-            continue;
+    for (int32_t kind : {int(AD_KIND_DXF), int(AD_KIND_DWG)}) {
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+        std::string path = (dir / "out").string();
+        for (int n = 1;; ++n) {
+            adk_testing_fail_write(n);
+            int32_t f = 0;
+            std::vector<int> rcs;
+            rcs.push_back(ad_wrtOpenFile(path.c_str(), &f, kind));
+            if (rcs[0] != 0) {
+                EXPECT_EQ(n, 1); // the creation is the first kit write
+                EXPECT_TRUE(std::filesystem::is_empty(dir));
+                continue;
+            }
+            rcs.push_back(ad_wrtPutHdrVar(f, nullptr, kind));
+            rcs.push_back(ad_wrtDxfInitTableSection(f));
+            AdTblRec* e = entry(ADK_TBL_LAYER, "0");
+            rcs.push_back(ad_wrtPutTbl(f, kind, ADK_TBL_LAYER, 1, &e));
+            std::free(e);
+            rcs.push_back(ad_wrtDxfEndSection(f));
+            auto* b = static_cast<AdBlockRec*>(std::calloc(1, sizeof(AdBlockRec)));
+            std::strcpy(b->hdr.name, "B");
+            b->entities = static_cast<AdBlockNode*>(std::calloc(1, sizeof(AdBlockNode)));
+            b->entities->first = line({0, 0, 0}, {1, 0, 0});
+            rcs.push_back(ad_wrtPutBlockSection(f, kind, 1, &b));
+            ad_genFreeBlock(b);
+            rcs.push_back(ad_wrtInitEntitySection(f));
+            RecPtr pl(rec(ADK_POLYLINE));
+            chain(pl.get(), vertex({0, 0, 0}));
+            chain(pl.get(), vertex({1, 1, 0}));
+            rcs.push_back(ad_wrtPutThis(f, pl.get()));
+            int close = ad_wrtCloseFile(f);
+            bool failed = std::count(rcs.begin(), rcs.end(), -1) > 0; // the failing call and all after it
+            if (!failed && close == 0) {
+                // n passed the last write: the file is whole
+                EXPECT_EQ(read_back(path).size(), 3u) << kind;
+                EXPECT_GT(n, 14) << kind;
+                break;
+            }
+            EXPECT_EQ(close, -1) << kind << " " << n;
+            EXPECT_TRUE(std::filesystem::is_empty(dir)) << kind << " " << n;
+            ASSERT_LT(n, 100);
         }
-        rcs.push_back(ad_wrtPutHdrVar(f, nullptr, AD_KIND_DXF));
-        rcs.push_back(ad_wrtDxfInitTableSection(f));
-        AdTblRec* e = entry(ADK_TBL_LAYER, "0");
-        rcs.push_back(ad_wrtPutTbl(f, AD_KIND_DXF, ADK_TBL_LAYER, 1, &e));
-        std::free(e);
-        rcs.push_back(ad_wrtDxfEndSection(f));
-        rcs.push_back(ad_wrtInitEntitySection(f));
-        RecPtr pl(rec(ADK_POLYLINE));
-        chain(pl.get(), vertex({0, 0, 0}));
-        chain(pl.get(), vertex({1, 1, 0}));
-        rcs.push_back(ad_wrtPutThis(f, pl.get()));
-        int close = ad_wrtCloseFile(f);
-        bool failed = std::count(rcs.begin(), rcs.end(), -1) > 0; // the failing call and all after it
-        if (!failed && close == 0) {
-            // n passed the last write: the file is whole
-            EXPECT_EQ(read_back(path).size(), 3u);
-            EXPECT_GT(n, 10);
-            break;
-        }
-        EXPECT_EQ(close, -1) << n;
-        EXPECT_TRUE(std::filesystem::is_empty(dir)) << n;
-        ASSERT_LT(n, 100);
     }
 }
 

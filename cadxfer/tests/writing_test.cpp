@@ -1,6 +1,9 @@
 // Drawings written through cadxfer read back in ezdxf (with its audit) and in
-// GDAL as they were written; ezdxf's own R12 files survive a read and a write.
+// GDAL as they were written; ezdxf's own R12 files survive a read and a write;
+// the same drawings written as DWG read back in cadxfer and in the
+// independent DWG reader as written, and as ezdxf reads their DXF twins.
 #include "build.h"
+#include "dwg_oracle.h"
 
 #include <filesystem>
 
@@ -12,6 +15,7 @@ namespace {
 constexpr double kSixDecimals = 5e-7;
 
 using DxfWriting = ReadWrite;
+using DwgAsWritten = ReadWrite;
 
 struct Chains {
     std::vector<AdEntRec*> list;
@@ -409,4 +413,63 @@ TEST_F(DxfWriting, EzdxfR12FileReadAndWrittenAgainReportsAlike) {
         for (std::string& l : *r)
             l = caret_decoded(l);
     expect_reports_match(expected, report, kSixDecimals, dst);
+}
+
+// Every kind R12 holds, its tables, blocks, an insert with attributes and
+// extended data, written as each DWG kind: cadxfer reads back what was
+// written (the texts as they are, not in DXF's caret form), and the
+// independent reader reads the file as cadxfer does.
+TEST_F(DwgAsWritten, EveryR12KindReadsBackAsWrittenInBothReaders) {
+    std::vector<std::string> paths;
+    for (int32_t kind : {10, 11, 12}) {
+        std::string path = scratch("every_kind_" + std::to_string(kind) + ".dwg");
+        paths.push_back(path);
+        Written w = write_every_kind(path, kind);
+        for (std::string& l : w.expected)
+            l = caret_decoded(l);
+        auto back = cadxfer_report(path);
+        // angles go to radians and back
+        expect_reports_match(w.expected, back, 1e-14, path);
+        ASSERT_GE(back.size(), 9u);
+        EXPECT_EQ(std::vector<std::string>(back.begin(), back.begin() + 9),
+                  std::vector<std::string>(w.expected.begin(), w.expected.begin() + 9))
+            << "header variables";
+        int32_t f = 0;
+        ASSERT_EQ(ad_rdOpenFile(path.c_str(), &f), 0);
+        AdHdrVars* h = nullptr;
+        ASSERT_EQ(ad_rdGetHdrVar(f, &h), 0);
+        if (kind == AD_KIND_DWG_EXTENTS) {
+            EXPECT_EQ(h->extmin[0], -7.25); // the circle about (0, 0, 1), as the DXF file has it
+            EXPECT_EQ(h->extmax[0], 30);
+            EXPECT_EQ(h->extmin[2], -1);
+        } else {
+            EXPECT_EQ(h->extmin[0], -1e20);
+            EXPECT_EQ(h->extmax[0], 1e20);
+        }
+        ad_rdCloseFile(f);
+    }
+    auto theirs = dwgoracle::theirs(paths);
+    ASSERT_EQ(theirs.size(), paths.size()) << "the independent reader did not run";
+    for (const auto& p : paths) {
+        std::string error;
+        auto ours = dwgoracle::ours(p, error);
+        ASSERT_TRUE(error.empty()) << error;
+        auto t = theirs[std::filesystem::path(p).filename().string()];
+        dwgoracle::mend_layers(ours, t);
+        dwgoracle::expect_match(ours, t, p);
+    }
+}
+
+// One drawing written as DWG and as R12 DXF: cadxfer's report of the DWG
+// file is ezdxf's of the DXF file.
+TEST_F(DwgAsWritten, DwgAndR12DxfOfOneDrawingReportAlike) {
+    std::string dwg = scratch("alike.dwg"), dxf = scratch("alike.dxf");
+    write_every_kind(dwg, AD_KIND_DWG);
+    write_every_kind(dxf, AD_KIND_DXF);
+    auto ours = cadxfer_report(dwg);
+    for (std::string& l : ours)
+        l = caret_form(l);
+    EzdxfView v = ezdxf_view(dxf);
+    EXPECT_EQ(v.audit, "A|0|0");
+    expect_reports_match(ours, tables_named_in(ours, v.report), kSixDecimals, "DWG and DXF");
 }

@@ -57,6 +57,10 @@
 #include "splinemath/bs_linecyl.h"
 #include "splinemath/bs_linecone.h"
 #include "splinemath/bs_spanint.h"
+#include "splinemath/bs_cvcvmin.h"
 #include "splinemath/bs_bzint.h"
+#include "splinemath/bs_cvcvint.h"
+#include "splinemath/bs_cvfence.h"
+#include "splinemath/bs_slfint.h"
 #include "splinemath/bs_cvsfint.h"
 #endif

@@ -51,6 +51,74 @@ void end_pole(const BScurve* c, bool last, double* p) {
         p[k] = c->poles[3 * i + k] / w;
 }
 
+// True when point lies farther than tol from every piece of the span: the
+// span is cut in halves (de Casteljau on the weighted poles) down to 16
+// pieces, and each piece lies in the box of its Cartesian poles, so a piece
+// whose box is farther away holds no point nearer than tol. Spans with a
+// weight that is not positive are never ruled out this way.
+bool surely_apart(const BScurve* c, const double* point, double tol) {
+    constexpr int kMaxDepth = 4;
+    const int k = c->order;
+    double h[16][4];
+    for (int i = 0; i < k; ++i) {
+        const double w = c->weights ? c->weights[i] : 1.0;
+        if (!(w > 0)) return false;
+        for (int d = 0; d < 3; ++d)
+            h[i][d] = c->poles[3 * i + d];
+        h[i][3] = w;
+    }
+    const double tol_sq = tol * tol;
+    auto box_apart = [&](const double(*q)[4]) {
+        double lo[3], hi[3], s = 0;
+        for (int d = 0; d < 3; ++d)
+            lo[d] = hi[d] = q[0][d] / q[0][3];
+        for (int i = 1; i < k; ++i)
+            for (int d = 0; d < 3; ++d) {
+                const double x = q[i][d] / q[i][3];
+                lo[d] = std::min(lo[d], x);
+                hi[d] = std::max(hi[d], x);
+            }
+        for (int d = 0; d < 3; ++d) {
+            const double g = std::max({lo[d] - point[d], point[d] - hi[d], 0.0});
+            s += g * g;
+        }
+        return s > tol_sq;
+    };
+    // Depth-first over the halves, one pending right half per level.
+    double stack[kMaxDepth + 1][16][4];
+    int depth_of[kMaxDepth + 1];
+    int top = 0;
+    std::copy(&h[0][0], &h[0][0] + 16 * 4, &stack[0][0][0]);
+    depth_of[0] = 0;
+    while (top >= 0) {
+        double q[16][4];
+        std::copy(&stack[top][0][0], &stack[top][0][0] + 16 * 4, &q[0][0]);
+        int depth = depth_of[top--];
+        for (;;) {
+            if (box_apart(q)) break;
+            if (depth == kMaxDepth) return false;
+            // Split at the middle: q becomes the left half, the right half waits.
+            double right[16][4];
+            for (int d = 0; d < 4; ++d) {
+                double t[16];
+                for (int i = 0; i < k; ++i)
+                    t[i] = q[i][d];
+                for (int r = 0; r < k; ++r) {
+                    q[r][d] = t[0];
+                    right[k - 1 - r][d] = t[k - 1 - r];
+                    for (int i = 0; i + 1 < k - r; ++i)
+                        t[i] = 0.5 * (t[i] + t[i + 1]);
+                }
+            }
+            ++depth;
+            ++top;
+            std::copy(&right[0][0], &right[0][0] + 16 * 4, &stack[top][0][0]);
+            depth_of[top] = depth;
+        }
+    }
+    return true;
+}
+
 struct Hit {
     double pt[3];
     double u1, u2;
@@ -143,7 +211,7 @@ extern "C" void BSendpoint(int32_t* rc, BScurve* span1, BScurve* span2, int32_t*
                        {span2, e1[1], a[1], false}};
         const bool skip[4] = {paired2[0], paired2[1], paired1[0], paired1[1]};
         for (int p = 0; p < 4 && count < 2; ++p) {
-            if (skip[p]) continue;
+            if (skip[p] || surely_apart(probes[p].on, probes[p].end, eptol)) continue;
             double u = 0, foot[3], dist = 0;
             BSmdstptcv(probes[p].on, probes[p].end, &u, foot, &dist, rc);
             if (*rc != 0) return;

@@ -3,6 +3,7 @@
 // one.
 #include "support/owned_curves.h"
 #include "support/random_curve.h"
+#include "support/sisl_closest.h"
 
 #include <gtest/gtest.h>
 #include <sisl.h>
@@ -17,25 +18,7 @@ namespace {
 using splinemath_test::OwnedCurve;
 using splinemath_test::RandomCurve;
 
-double sisl_min_distance(SISLCurve* a, SISLCurve* b, BScurve* ca, BScurve* cb) {
-    int jpt = 0, jcrv = 0, stat = 0;
-    double *g1 = nullptr, *g2 = nullptr;
-    SISLIntcurve** w = nullptr;
-    s1955(a, b, 1e-12, 1e-10, &jpt, &g1, &g2, &jcrv, &w, &stat);
-    EXPECT_GE(stat, 0);
-    double best = INFINITY;
-    for (int i = 0; i < jpt; ++i) {
-        double p[3], q[3];
-        int32_t rc = 0;
-        BScveval(ca, g1[i], 0, p, &rc);
-        BScveval(cb, g2[i], 0, q, &rc);
-        best = std::min(best, std::hypot(p[0] - q[0], p[1] - q[1], p[2] - q[2]));
-    }
-    free(g1);
-    free(g2);
-    if (w) freeIntcrvlist(w, jcrv);
-    return best;
-}
+using splinemath_test::sisl_min_distance;
 
 TEST(CurveCurveDistance, NestedSamplingAndRefinementAgreeWithSisl) {
     // A helix-like arch over a bowl: one clear closest pair.

@@ -91,12 +91,16 @@ TEST(FailedAllocations, TablesBlocksAndChainsGiveMinusThreeAndNothingHalfMade) {
 TEST(FailedAllocations, KitAllocationsFailCleanly) {
     ASSERT_EQ(ad_genInitRead(), 0);
     ASSERT_EQ(ad_genInitWrite(), 0);
-    std::string in = drawing(), out = in + ".out.dxf";
-    bool read_whole = false, written_whole = false;
-    for (int n = 1; n < 5000 && !(read_whole && written_whole); ++n) {
-        sorrelin_test::fail_new_countdown = n;
+    std::string in = drawing(), out = in + ".out";
+    const std::string dwg = CADXFER_TEST_DIR "/data/dwg/INSERT2.DWG";
+    bool read_whole[2] = {false, false}, written_whole[2] = {false, false};
+    for (int n = 1; n < 10000 && !(read_whole[0] && read_whole[1] && written_whole[0] && written_whole[1]);
+         ++n) {
+        // the DXF and the DWG reader and writer in turn
+        bool as_dwg = n % 2 == 0;
+        sorrelin_test::fail_new_countdown = (n + 1) / 2;
         int32_t f = 0;
-        int rc = ad_rdOpenFile(in.c_str(), &f);
+        int rc = ad_rdOpenFile(as_dwg ? dwg.c_str() : in.c_str(), &f);
         EXPECT_TRUE(rc == 0 || rc == -1);
         if (rc == 0) {
             ad_rdInitGetNext(f);
@@ -104,14 +108,15 @@ TEST(FailedAllocations, KitAllocationsFailCleanly) {
             rc = ad_rdGetNext(f, nullptr, r);
             ad_genFreeEntLst(r);
             ad_rdCloseFile(f);
-            read_whole = read_whole || sorrelin_test::fail_new_countdown > 0;
+            read_whole[as_dwg] = read_whole[as_dwg] || sorrelin_test::fail_new_countdown > 0;
         }
-        sorrelin_test::fail_new_countdown = n;
+        sorrelin_test::fail_new_countdown = (n + 1) / 2;
         int32_t w = 0;
         std::remove(out.c_str());
-        bool ok = ad_wrtOpenFile(out.c_str(), &w, AD_KIND_DXF) == 0;
+        int32_t kind = as_dwg ? AD_KIND_DWG : AD_KIND_DXF;
+        bool ok = ad_wrtOpenFile(out.c_str(), &w, kind) == 0;
         if (ok) {
-            ok = ad_wrtPutHdrVar(w, nullptr, AD_KIND_DXF) == 0;
+            ok = ad_wrtPutHdrVar(w, nullptr, kind) == 0;
             ok = ad_wrtInitEntitySection(w) == 0 && ok;
             auto* l = static_cast<AdEntRec*>(std::calloc(1, sizeof(AdEntRec)));
             l->hdr.enttype = 1, l->hdr.color = 256, l->hdr.layer[0] = '0';
@@ -122,11 +127,11 @@ TEST(FailedAllocations, KitAllocationsFailCleanly) {
         FILE* back = std::fopen(out.c_str(), "rb");
         EXPECT_EQ(back != nullptr, ok) << n << ": a file at the path only when every call succeeded";
         if (back) std::fclose(back);
-        written_whole = written_whole || (ok && sorrelin_test::fail_new_countdown > 0);
+        written_whole[as_dwg] = written_whole[as_dwg] || (ok && sorrelin_test::fail_new_countdown > 0);
     }
     sorrelin_test::fail_new_countdown = 0;
-    EXPECT_TRUE(read_whole);
-    EXPECT_TRUE(written_whole);
+    EXPECT_TRUE(read_whole[0] && read_whole[1]);
+    EXPECT_TRUE(written_whole[0] && written_whole[1]);
     std::remove(in.c_str());
     std::remove(out.c_str());
     ad_genQuitWrite();

@@ -1,6 +1,7 @@
 // The AC1009 DWG reader: the header, the tables and the entity and block
 // sections into the kit's drawing. Every address, size and count comes from
 // the file and is checked against its length before it is followed.
+#include "dwg_layout.h"
 #include "model.h"
 
 #include <cmath>
@@ -12,21 +13,7 @@
 namespace adk::detail {
 namespace {
 
-// Sentinels of the sections: each begin one, then its end one.
-constexpr unsigned char kEntities[32] = {0xC4, 0x6E, 0x68, 0x54, 0xF8, 0x6E, 0x33, 0x30, 0x63, 0x3E, 0xC1,
-                                         0x85, 0x2A, 0xDC, 0x94, 0x01, 0x3B, 0x91, 0x97, 0xAB, 0x07, 0x91,
-                                         0xCC, 0xCF, 0x9C, 0xC1, 0x3E, 0x7A, 0xD5, 0x23, 0x6B, 0xFE};
-constexpr unsigned char kBlockEntities[32] = {0x72, 0x2B, 0x7D, 0xEC, 0x3E, 0x8C, 0x88, 0x6C, 0x7A, 0x72, 0x0A,
-                                              0xFD, 0xC8, 0x6C, 0x84, 0x26, 0x8D, 0xD4, 0x82, 0x13, 0xC1, 0x73,
-                                              0x77, 0x93, 0x85, 0x8D, 0xF5, 0x02, 0x37, 0x93, 0x7B, 0xD9};
-constexpr unsigned char kExtraEntities[32] = {0xD5, 0xF9, 0xD3, 0xBB, 0x0A, 0xA9, 0x69, 0xA6, 0xCD, 0x1C, 0x87,
-                                              0xC7, 0xEE, 0x80, 0x4B, 0x17, 0x2A, 0x06, 0x2C, 0x44, 0xF5, 0x56,
-                                              0x96, 0x59, 0x32, 0xE3, 0x78, 0x38, 0x11, 0x7F, 0xB4, 0xE8};
-constexpr unsigned char kAuxHeader[32] = {0x29, 0x8D, 0xD1, 0x49, 0xA9, 0x73, 0x1F, 0xEA, 0x99, 0xDE, 0x32,
-                                          0xF9, 0x4D, 0x0A, 0xE0, 0x19, 0xD6, 0x72, 0x2E, 0xB6, 0x56, 0x8C,
-                                          0xE0, 0x15, 0x66, 0x21, 0xCD, 0x06, 0xB2, 0xF5, 0x1F, 0xE6};
-constexpr size_t kHeaderEnd = 0x6bd; // the header's checksum follows its variables
-constexpr size_t kAuxHeaderSize = 170;
+using namespace dwg;
 
 struct Fail {
     std::string why;
@@ -52,7 +39,8 @@ struct Cursor {
     }
     int16_t s16() {
         need(2);
-        uint16_t v = static_cast<uint8_t>(d[pos]) | static_cast<uint16_t>(static_cast<uint8_t>(d[pos + 1]) << 8);
+        uint16_t v =
+            static_cast<uint8_t>(d[pos]) | static_cast<uint16_t>(static_cast<uint8_t>(d[pos + 1]) << 8);
         pos += 2;
         return static_cast<int16_t>(v);
     }
@@ -92,19 +80,6 @@ double f64at(std::string_view d, size_t at) {
     return v;
 }
 
-// The checksum of the header, of each table entry and of each entity: a
-// CRC-16 with the reflected polynomial 0xA001 started at 0xC0C1, over the
-// bytes before it (found so in every real file).
-uint16_t crc16(std::string_view b) {
-    uint16_t c = 0xC0C1;
-    for (unsigned char ch : b) {
-        c ^= ch;
-        for (int i = 0; i < 8; ++i)
-            c = (c & 1) ? (c >> 1) ^ 0xA001 : c >> 1;
-    }
-    return c;
-}
-
 // A fixed-size text field: up to its first NUL.
 void put(char* dst, size_t room, std::string_view s) {
     size_t n = s.find('\0');
@@ -123,13 +98,11 @@ struct TableAt {
 struct Reader {
     std::string_view d;
     Drawing& out;
-    std::vector<std::string> layers, styles, ltypes, blocknames;
+    std::vector<std::string> layers, styles, ltypes, dimstyles, blocknames;
 
     Reader(std::string_view data, Drawing& drawing) : d(data), out(drawing) {}
 
-    TableAt table_at(size_t at) const {
-        return {le16(d, at), le16(d, at + 2), le32(d, at + 6)};
-    }
+    TableAt table_at(size_t at) const { return {le16(d, at), le16(d, at + 2), le32(d, at + 6)}; }
 
     // Checks that the table's items lie inside the file; the count is bounded
     // by the bytes it would take, so nothing is sized by it unchecked.
@@ -156,9 +129,9 @@ struct Reader {
             size_t minsize;
             const char* name;
         } kTables[] = {
-            {0x36, ADK_TBL_LAYER, 39, "layer"},   {0x40, ADK_TBL_STYLE, 196, "style"},
-            {0x4a, ADK_TBL_LTYPE, 189, "line type"}, {0x54, ADK_TBL_VIEW, 151, "view"},
-            {0x3ef, ADK_TBL_UCS, 107, "UCS"},     {0x500, ADK_TBL_VPORT, 251, "viewport"},
+            {0x36, ADK_TBL_LAYER, 39, "layer"},        {0x40, ADK_TBL_STYLE, 196, "style"},
+            {0x4a, ADK_TBL_LTYPE, 189, "line type"},   {0x54, ADK_TBL_VIEW, 151, "view"},
+            {0x3ef, ADK_TBL_UCS, 107, "UCS"},          {0x500, ADK_TBL_VPORT, 251, "viewport"},
             {0x512, ADK_TBL_APPID, 35, "application"}, {0x522, ADK_TBL_DIMSTYLE, 305, "dimension style"},
         };
         // Line types first: layers name theirs by index.
@@ -186,6 +159,8 @@ struct Reader {
             styles.emplace_back(e.rec.name);
         for (auto& e : out.tables[ADK_TBL_LTYPE])
             ltypes.emplace_back(e.rec.name);
+        for (auto& e : out.tables[ADK_TBL_DIMSTYLE])
+            dimstyles.emplace_back(e.rec.name);
     }
 
     void entry(int type, size_t at, AdkTableEntry& r) {
@@ -218,7 +193,8 @@ struct Reader {
         case ADK_TBL_VIEW: {
             AdkViewEntry& v = r.u.view;
             v.height = f64at(d, at + 35), pts(v.center, at + 43, 2), v.width = f64at(d, at + 59);
-            pts(v.dir, at + 67, 3), pts(v.target, at + 93, 3), v.mode = static_cast<int16_t>(le16(d, at + 117));
+            pts(v.dir, at + 67, 3), pts(v.target, at + 93, 3),
+                v.mode = static_cast<int16_t>(le16(d, at + 117));
             v.lens = f64at(d, at + 119), v.front = f64at(d, at + 127), v.back = f64at(d, at + 135);
             v.twist = f64at(d, at + 143) * kDeg;
             break;
@@ -249,7 +225,8 @@ struct Reader {
             m.dimtad = static_cast<uint8_t>(d[at + 161]);
             put(m.dimpost, ADK_NAME_SIZE, d.substr(at + 169, 16));
             put(m.dimblk, ADK_NAME_SIZE, d.substr(at + 201, 16));
-            m.dimclrd = static_cast<int16_t>(le16(d, at + 299)), m.dimclre = static_cast<int16_t>(le16(d, at + 301));
+            m.dimclrd = static_cast<int16_t>(le16(d, at + 299)),
+            m.dimclre = static_cast<int16_t>(le16(d, at + 301));
             m.dimclrt = static_cast<int16_t>(le16(d, at + 303));
             break;
         }
@@ -290,8 +267,16 @@ struct Reader {
         h.tilemode = s16(0x631);
         put(h.clayer, ADK_NAME_SIZE, name_of(layers, s16(0x14a)));
         put(h.textstyle, ADK_NAME_SIZE, name_of(styles, s16(0x18e)));
+        // the real files keep the entities' numbers for by layer and by block here
         int16_t lt = s16(0x31d);
-        put(h.celtype, ADK_NAME_SIZE, lt == 256 ? "BYLAYER" : lt == 255 ? "BYBLOCK" : name_of(ltypes, lt));
+        put(h.celtype, ADK_NAME_SIZE,
+            lt == kByLayer || lt == 256   ? "BYLAYER"
+            : lt == kByBlock || lt == 255 ? "BYBLOCK"
+                                          : name_of(ltypes, lt));
+        uint16_t cp = le16(d, 0x3f9);
+        if (cp < kCodepageCount) put(h.codepage, sizeof h.codepage, kCodepages[cp]);
+        if (!name_of(dimstyles, s16(0x52c)).empty())
+            put(h.dimstyle, ADK_NAME_SIZE, name_of(dimstyles, s16(0x52c)));
     }
 
     // Extended data: its items, bounded by the length the entity gives.
@@ -371,7 +356,8 @@ struct Reader {
             return false;
         }
         int16_t layer = c.s16();
-        uint16_t f = static_cast<uint16_t>(static_cast<uint8_t>(d[c.pos]) << 8 | static_cast<uint8_t>(d[c.pos + 1]));
+        uint16_t f =
+            static_cast<uint16_t>(static_cast<uint8_t>(d[c.pos]) << 8 | static_cast<uint8_t>(d[c.pos + 1]));
         c.need(2), c.pos += 2;
         auto bit = [&](int n) { return (f >> (16 - n)) & 1; }; // flag bits 1-16, first the high bit
         if (type < 0) return false;
@@ -385,7 +371,7 @@ struct Reader {
         // the others store their elevation.
         bool ownz = kind == ADK_LINE || kind == ADK_POINT || kind == ADK_FACE3D;
         if (mode & 0x40) extra(c, w);
-        if (mode & 0x01) h.color = static_cast<int8_t>(c.u8());
+        if (mode & 0x01) h.color = c.u8(); // 0 by block, 1-255
         if (mode & 0x02) ltype(c.s16(), h);
         if ((mode & 0x04) && !ownz) elevation = c.f64();
         if (mode & 0x08) thickness = c.f64();
@@ -395,7 +381,8 @@ struct Reader {
             std::string_view hb = c.bytes(n);
             std::memcpy(h.handle + 8 - n, hb.data(), n);
         }
-        if ((mode & 0x40) && viewport_) c.s16();
+        // an entity of paper space names its viewport (1 in the real files)
+        if ((mode & 0x40) && viewport_) c.s16(), h.paperspace = 1;
         AdkEntBody& y = w.body;
         auto p2 = [&](double* p) { p[0] = c.f64(), p[1] = c.f64(), p[2] = elevation; };
         auto p3 = [&](double* p) {
@@ -562,13 +549,13 @@ struct Reader {
             AdkDimension& x = y.dimension;
             put(x.block, ADK_NAME_SIZE, name_of(blocknames, c.s16()));
             full3(x.defpt), p2(x.textmid);
-            if (bit(8)) c.f64(), c.f64();
+            if (bit(8)) p2(x.pt12);
             if (bit(7)) x.dimtype = c.u8();
             if (bit(6)) text(x.text, sizeof x.text);
             if (bit(5)) full3(x.pt13);
             if (bit(4)) full3(x.pt14);
             if (bit(3)) full3(x.pt15);
-            if (bit(2)) c.f64(), c.f64();
+            if (bit(2)) p2(x.pt16);
             if (bit(1)) {
                 x.leaderlen = c.f64();
                 c.f64();
@@ -577,7 +564,7 @@ struct Reader {
             if (bit(16)) x.angle = c.f64() * kDeg;
             if (bit(14)) x.textrotation = c.f64() * kDeg;
             if (bit(10)) extrusion();
-            if (bit(9)) c.s16();
+            if (bit(9)) put(x.style, ADK_NAME_SIZE, name_of(dimstyles, c.s16()));
             break;
         }
         case ADK_VIEWPORT:
@@ -601,16 +588,17 @@ struct Reader {
     // layer (the entities of a dimension's block are by block in colour
     // and line type so).
     void ltype(int16_t ix, AdkEntHeader& h) {
-        if (ix == 0x7ffe)
+        if (ix == kByBlock)
             put(h.ltype, ADK_NAME_SIZE, "BYBLOCK");
-        else if (ix != 0x7fff)
+        else if (ix != kByLayer)
             put(h.ltype, ADK_NAME_SIZE, name_of(ltypes, ix));
     }
 
     // The entities from start to end, into a flat list. A jump continues the
     // reading in the extra entity section (address with the high bit) or
     // back in the section itself; each jump is taken once, so none loops.
-    void section(size_t start, size_t end, std::vector<Entity>& list, const char* what, size_t xs, size_t xn) {
+    void section(size_t start, size_t end, std::vector<Entity>& list, const char* what, size_t xs,
+                 size_t xn) {
         if (start > d.size() || end > d.size() || end < start) fail(std::string(what) + " outside the file");
         Cursor sec{d, start, end, what};
         std::set<size_t> taken;
@@ -646,7 +634,8 @@ struct Reader {
             fail("DWG version " + version + (earlier ? " before" : " after") + " AC1009 is not read");
         }
         if (d.size() < kHeaderEnd + 2) fail("truncated header");
-        if (crc16(d.substr(0, kHeaderEnd)) != le16(d, kHeaderEnd)) fail("checksum of the header does not verify");
+        if (crc16(d.substr(0, kHeaderEnd)) != le16(d, kHeaderEnd))
+            fail("checksum of the header does not verify");
         uint32_t es = le32(d, 0x14), ee = le32(d, 0x18);
         uint32_t bs = le32(d, 0x1c), bn = le32(d, 0x20) & 0xffffff;
         uint32_t xs = le32(d, 0x24), xn = le32(d, 0x28) & 0xffffff;
@@ -675,8 +664,9 @@ struct Reader {
                 fail("checksum of a block table entry does not verify");
         }
         for (uint32_t i = 0; i < bt.items; ++i)
-            blocknames.emplace_back(std::string(d.substr(bt.begin + size_t(i) * bt.itemsize + 1, 32).substr(
-                0, d.substr(bt.begin + size_t(i) * bt.itemsize + 1, 32).find('\0'))));
+            blocknames.emplace_back(
+                std::string(d.substr(bt.begin + size_t(i) * bt.itemsize + 1, 32)
+                                .substr(0, d.substr(bt.begin + size_t(i) * bt.itemsize + 1, 32).find('\0'))));
         header();
         section(es, ee, out.entities, "entity section", xs, xn);
         if (static_cast<uint64_t>(bs) + bn > d.size()) fail("block section outside the file");

@@ -3,6 +3,7 @@
 // write never leaves a partial drawing at the path. The header goes last into
 // the file's front, since $HANDSEED must end above every handle given out.
 #include "model.h"
+#include "write_common.h"
 
 #include <charconv>
 #include <cmath>
@@ -10,8 +11,6 @@
 #include <cstring>
 #include <memory>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace adk::detail {
 
@@ -20,8 +19,7 @@ namespace {
 int g_digits = 6;
 
 struct Writer {
-    std::string path, temp;
-    FILE* out = nullptr;
+    TempFile file;
     int digits = 6;
     std::string body; // everything after the header section
     AdkHeaderVars hdr{};
@@ -33,10 +31,6 @@ struct Writer {
     bool block_open = false, block_started = false;
     double lo[3] = {HUGE_VAL, HUGE_VAL, HUGE_VAL}, hi[3] = {-HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
 };
-
-void say(char* reason, const char* what) {
-    std::snprintf(reason, ADK_REASON_SIZE, "%s", what);
-}
 
 // ---- group output ----------------------------------------------------------
 
@@ -89,13 +83,6 @@ void point(Writer& w, int c, const double* p, int n = 3) {
         real(w, c + 10 * a, p[a]);
 }
 
-void grow(Writer& w, const double* p, double r = 0) {
-    for (int a = 0; a < 3; ++a) {
-        w.lo[a] = std::min(w.lo[a], p[a] - (a < 2 ? r : 0));
-        w.hi[a] = std::max(w.hi[a], p[a] + (a < 2 ? r : 0));
-    }
-}
-
 void handle(Writer& w, const uint8_t* h, int group = 5) {
     uint64_t v = 0;
     for (int k = 0; k < 8; ++k)
@@ -107,158 +94,14 @@ void handle(Writer& w, const uint8_t* h, int group = 5) {
     w.body += '\n';
 }
 
-// ---- checks ------------------------------------------------------------------
-
-bool terminated(const char* s, size_t n) {
-    return std::memchr(s, 0, n) != nullptr;
-}
-
-bool finite(const double* v, size_t n) {
-    for (size_t k = 0; k < n; ++k)
-        if (!std::isfinite(v[k])) return false;
-    return true;
-}
-
-bool r12_kind(int t) {
-    switch (t) {
-    case ADK_LINE:
-    case ADK_POINT:
-    case ADK_CIRCLE:
-    case ADK_SHAPE:
-    case ADK_TEXT:
-    case ADK_ARC:
-    case ADK_TRACE:
-    case ADK_SOLID:
-    case ADK_ENDBLK:
-    case ADK_INSERT:
-    case ADK_ATTDEF:
-    case ADK_ATTRIB:
-    case ADK_SEQEND:
-    case ADK_POLYLINE:
-    case ADK_VERTEX:
-    case ADK_LINE3D:
-    case ADK_FACE3D:
-    case ADK_DIMENSION:
-    case ADK_VIEWPORT:
-        return true;
-    default:
-        return false;
-    }
-}
-
-#define DOUBLES(x) reinterpret_cast<const double*>(&(x)), sizeof(x) / sizeof(double)
-
-int check(const AdkEntHeader* h, const AdkEntBody* b, char* reason) {
-    if (!r12_kind(h->enttype)) return say(reason, "kind not held by R12 DXF"), -1;
-    if (!terminated(h->layer, sizeof h->layer) || !terminated(h->ltype, sizeof h->ltype))
-        return say(reason, "name without its end"), -1;
-    if (h->extrusion_set && !finite(h->extrusion, 3)) return say(reason, "non-finite real"), -1;
-    bool ok = true, texts = true;
-    switch (h->enttype) {
-    case ADK_LINE:
-    case ADK_LINE3D:
-        ok = finite(DOUBLES(b->line));
-        break;
-    case ADK_POINT:
-        ok = finite(DOUBLES(b->point));
-        break;
-    case ADK_CIRCLE:
-        ok = finite(DOUBLES(b->circle));
-        break;
-    case ADK_ARC:
-        ok = finite(DOUBLES(b->arc));
-        break;
-    case ADK_SHAPE:
-        ok = finite(b->shape.pt, 8);
-        texts = terminated(b->shape.name, sizeof b->shape.name);
-        break;
-    case ADK_TEXT:
-    case ADK_ATTDEF:
-    case ADK_ATTRIB: {
-        const AdkText& t = b->text;
-        ok = finite(t.pt, 11);
-        texts = terminated(t.style, sizeof t.style) && terminated(t.text, sizeof t.text) &&
-                terminated(t.tag, sizeof t.tag) && terminated(t.prompt, sizeof t.prompt);
-        break;
-    }
-    case ADK_TRACE:
-    case ADK_SOLID:
-    case ADK_FACE3D:
-        ok = finite(&b->face.corner[0][0], 13);
-        break;
-    case ADK_INSERT:
-        ok = finite(b->insert.pt, 9);
-        texts = terminated(b->insert.name, sizeof b->insert.name);
-        break;
-    case ADK_POLYLINE:
-        ok = finite(b->polyline.elevation, 6);
-        break;
-    case ADK_VERTEX:
-        ok = finite(b->vertex.pt, 7);
-        break;
-    case ADK_DIMENSION: {
-        const AdkDimension& d = b->dimension;
-        ok = finite(d.defpt, 25);
-        texts = terminated(d.block, sizeof d.block) && terminated(d.style, sizeof d.style) &&
-                terminated(d.text, sizeof d.text);
-        break;
-    }
-    case ADK_VIEWPORT:
-        ok = finite(b->viewport.center, 5);
-        break;
-    default:
-        break;
-    }
-    if (!ok) return say(reason, "non-finite real"), -1;
-    if (!texts) return say(reason, "text without its end"), -1;
-    return 0;
-}
-
-bool table_entry_ok(const AdkTableEntry* e) {
-    if (!terminated(e->name, sizeof e->name) || !e->name[0]) return false;
-    const auto& u = e->u;
-    switch (e->tabletype) {
-    case ADK_TBL_LTYPE:
-        return terminated(u.ltype.description, sizeof u.ltype.description) &&
-               finite(&u.ltype.patternlen, 13) && u.ltype.ndashes >= 0 && u.ltype.ndashes <= 12;
-    case ADK_TBL_LAYER:
-        return terminated(u.layer.ltype, sizeof u.layer.ltype);
-    case ADK_TBL_STYLE:
-        return finite(&u.style.height, 4) && terminated(u.style.font, sizeof u.style.font) &&
-               terminated(u.style.bigfont, sizeof u.style.bigfont);
-    case ADK_TBL_UCS:
-        return finite(u.ucs.origin, 9);
-    case ADK_TBL_VIEW:
-        return finite(u.view.center, 14);
-    case ADK_TBL_VPORT:
-        return finite(u.vport.lowerleft, 23);
-    case ADK_TBL_DIMSTYLE:
-        return finite(&u.dimstyle.dimscale, 8) && terminated(u.dimstyle.dimpost, sizeof u.dimstyle.dimpost) &&
-               terminated(u.dimstyle.dimblk, sizeof u.dimstyle.dimblk);
-    default:
-        return e->tabletype == ADK_TBL_APPID;
-    }
-}
-
 // ---- writer operations ---------------------------------------------------------
 
 // Every allocation comes before the temporary file exists, so that a failed
 // one leaves nothing behind.
 void* create_file(const char* path, char* reason) {
     auto w = std::make_unique<Writer>();
-    w->path = path;
     w->digits = g_digits;
-    w->temp = w->path + ".tmpXXXXXX";
-    int fd = mkstemp(w->temp.data());
-    if (fd < 0 || !(w->out = fdopen(fd, "wb"))) {
-        if (fd >= 0) close(fd), unlink(w->temp.c_str());
-        std::snprintf(reason, ADK_REASON_SIZE, "cannot create a file beside %s", path);
-        return nullptr;
-    }
-    // the finished file gets the mode a plain creation gives, not mkstemp's 0600
-    mode_t mask = umask(0);
-    umask(mask);
-    fchmod(fd, 0666 & ~mask);
+    if (!w->file.create(path, reason)) return nullptr;
     return w.release();
 }
 
@@ -438,7 +281,7 @@ int entities_begin(void* p, char* reason) {
 }
 
 int check_entity(void*, const AdkEntHeader* h, const AdkEntBody* b, char* reason) {
-    return check(h, b, reason);
+    return check_r12(h, b, "R12 DXF", reason);
 }
 
 void xdata(Writer& w, const AdkXdataItem* x, int32_t n) {
@@ -462,26 +305,6 @@ void xdata(Writer& w, const AdkXdataItem* x, int32_t n) {
         else
             text(w, c, it.value.text);
     }
-}
-
-bool xdata_ok(const AdkXdataItem* x, int32_t n) {
-    for (int32_t k = 0; k < n; ++k) {
-        const AdkXdataItem& it = x[k];
-        int c = it.code;
-        if (c == 1004) {
-            if (it.length < 0 || it.length > 127) return false;
-        } else if (c >= 1010 && c <= 1013) {
-            if (!finite(it.value.point, 3)) return false;
-        } else if (c >= 1040 && c <= 1042) {
-            if (!std::isfinite(it.value.real)) return false;
-        } else if (c == 1070 || c == 1071) {
-        } else if (c == 1000 || c == 1001 || c == 1002 || c == 1003 || c == 1005) {
-            if (!terminated(it.value.text, sizeof it.value.text)) return false;
-        } else {
-            return false;
-        }
-    }
-    return n == 0 || x[0].code == 1001;
 }
 
 void text_fields(Writer& w, int type, const AdkText& t) {
@@ -514,7 +337,7 @@ int entity(void* p, const AdkEntHeader* h, const AdkEntBody* b, const AdkXdataIt
         nullptr, "LINE",     "POINT",  "CIRCLE", "SHAPE",  nullptr,     nullptr,   "TEXT",   "ARC",
         "TRACE", nullptr,    "SOLID",  nullptr,  "ENDBLK", "INSERT",    "ATTDEF",  "ATTRIB", "SEQEND",
         nullptr, "POLYLINE", "VERTEX", "LINE",   "3DFACE", "DIMENSION", "VIEWPORT"};
-    bool extents = w.section == "ENTITIES";
+    if (w.section == "ENTITIES") grow_extents(*h, *b, w.lo, w.hi);
     text(w, 0, names[t]);
     handle(w, h->handle);
     text(w, 8, h->layer[0] ? h->layer : "0");
@@ -532,21 +355,17 @@ int entity(void* p, const AdkEntHeader* h, const AdkEntBody* b, const AdkXdataIt
     case ADK_LINE:
     case ADK_LINE3D:
         thick(b->line.thickness), point(w, 10, b->line.start), point(w, 11, b->line.end);
-        if (extents) grow(w, b->line.start), grow(w, b->line.end);
         break;
     case ADK_POINT:
         thick(b->point.thickness), point(w, 10, b->point.pt);
         if (b->point.xangle != 0) real(w, 50, b->point.xangle);
-        if (extents) grow(w, b->point.pt);
         break;
     case ADK_CIRCLE:
         thick(b->circle.thickness), point(w, 10, b->circle.center), real(w, 40, b->circle.radius);
-        if (extents) grow(w, b->circle.center, std::fabs(b->circle.radius));
         break;
     case ADK_ARC:
         thick(b->arc.thickness), point(w, 10, b->arc.center), real(w, 40, b->arc.radius);
         real(w, 50, b->arc.startangle), real(w, 51, b->arc.endangle);
-        if (extents) grow(w, b->arc.center, std::fabs(b->arc.radius));
         break;
     case ADK_SHAPE:
         thick(b->shape.thickness), point(w, 10, b->shape.pt), real(w, 40, b->shape.size);
@@ -554,23 +373,19 @@ int entity(void* p, const AdkEntHeader* h, const AdkEntBody* b, const AdkXdataIt
         if (b->shape.rotation != 0) real(w, 50, b->shape.rotation);
         if (b->shape.xscale != 1) real(w, 41, b->shape.xscale);
         if (b->shape.oblique != 0) real(w, 51, b->shape.oblique);
-        if (extents) grow(w, b->shape.pt);
         break;
     case ADK_TEXT:
     case ADK_ATTDEF:
     case ADK_ATTRIB:
         thick(b->text.thickness);
         text_fields(w, t, b->text);
-        if (extents) grow(w, b->text.pt);
         break;
     case ADK_TRACE:
     case ADK_SOLID:
     case ADK_FACE3D:
         if (t != ADK_FACE3D) thick(b->face.thickness);
-        for (int q = 0; q < 4; ++q) {
+        for (int q = 0; q < 4; ++q)
             point(w, 10 + q, b->face.corner[q]);
-            if (extents) grow(w, b->face.corner[q]);
-        }
         if (t == ADK_FACE3D && b->face.invisible) integer(w, 70, b->face.invisible);
         break;
     case ADK_INSERT: {
@@ -584,7 +399,6 @@ int entity(void* p, const AdkEntHeader* h, const AdkEntBody* b, const AdkXdataIt
         if (i.rotation != 0) real(w, 50, i.rotation);
         if (i.cols > 1) integer(w, 70, i.cols), real(w, 44, i.colspacing);
         if (i.rows > 1) integer(w, 71, i.rows), real(w, 45, i.rowspacing);
-        if (extents) grow(w, i.pt);
         break;
     }
     case ADK_SEQEND:
@@ -615,7 +429,6 @@ int entity(void* p, const AdkEntHeader* h, const AdkEntBody* b, const AdkXdataIt
         integer(w, 70, v.flags);
         for (int q = 0; q < 4; ++q)
             if (v.index[q]) integer(w, 71 + q, v.index[q]);
-        if (extents && !(v.flags & 128 && !(v.flags & 64))) grow(w, v.pt);
         break;
     }
     case ADK_DIMENSION: {
@@ -630,7 +443,6 @@ int entity(void* p, const AdkEntHeader* h, const AdkEntBody* b, const AdkXdataIt
         if (d.angle != 0) real(w, 50, d.angle);
         if (d.extrotation != 0) real(w, 52, d.extrotation);
         if (d.textrotation != 0) real(w, 53, d.textrotation);
-        if (extents) grow(w, d.defpt);
         break;
     }
     case ADK_VIEWPORT:
@@ -700,8 +512,7 @@ std::string header_section(Writer& w, const uint8_t* next) {
 }
 
 void drop(Writer* w) {
-    if (w->out) std::fclose(w->out);
-    if (!w->temp.empty()) unlink(w->temp.c_str());
+    w->file.drop();
     delete w;
 }
 
@@ -716,17 +527,10 @@ int finish(void* p, const uint8_t* next, char* reason) {
     if (w->section == "ENTITIES") text(*w, 0, "ENDSEC");
     text(*w, 0, "EOF");
     std::string head = header_section(*w, next);
-    bool ok = std::fwrite(head.data(), 1, head.size(), w->out) == head.size() &&
-              std::fwrite(w->body.data(), 1, w->body.size(), w->out) == w->body.size() &&
-              std::fflush(w->out) == 0 && fsync(fileno(w->out)) == 0;
-    ok = std::fclose(w->out) == 0 && ok;
-    w->out = nullptr;
-    if (!ok || std::rename(w->temp.c_str(), w->path.c_str()) != 0) {
-        std::snprintf(reason, ADK_REASON_SIZE, "cannot write %s", w->path.c_str());
+    if (!w->file.commit({&head, &w->body}, reason)) {
         drop(w);
         return -1;
     }
-    w->temp.clear();
     delete w;
     return 0;
 }

@@ -53,7 +53,7 @@ struct Kit {
     bool writer_dxf = true; // the writer chosen last
     bool dxf_writer = false, dwg_writer = false;
     int digits = 6;
-    const AdkWriterOps* dwg_ops = nullptr;
+    const AdkWriterOps* dwg_ops = dwg_writer_ops();
     std::map<int32_t, std::unique_ptr<ReadFile>> reads;
     std::map<int32_t, std::unique_ptr<WriteFile>> writes;
     int32_t next_file = 1;
@@ -280,7 +280,7 @@ int adk_install_dwg_writer(void) {
 }
 
 void adk_register_dwg_writer(const AdkWriterOps* ops) {
-    kit().dwg_ops = ops;
+    kit().dwg_ops = ops ? ops : dwg_writer_ops();
 }
 
 const char* adk_last_error(void) {

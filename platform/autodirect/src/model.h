@@ -102,6 +102,9 @@ bool looks_like_dwg(std::string_view data);
 // The DXF writer; digits after the decimal point of its reals.
 const AdkWriterOps* dxf_writer_ops(int digits);
 
+// The AC1009 DWG writer, the kit's DWG writer unless another is registered.
+const AdkWriterOps* dwg_writer_ops();
+
 // Text of the drawing's code page: from UTF-8, characters the page lacks as
 // \U+XXXX. codepage is a $DWGCODEPAGE value ("ANSI_1252"); unknown: 1252.
 std::string utf8_to_codepage(std::string_view utf8, std::string_view codepage);

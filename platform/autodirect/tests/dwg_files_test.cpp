@@ -1,6 +1,6 @@
 // The real AC1009 drawings, read as the independent reader reads them
 // (dwg_oracle.mjs prints its values), and damaged or later files refused.
-#include "sorrelin/autodirect.h"
+#include "dwg_oracle.h"
 
 #include <gtest/gtest.h>
 
@@ -19,167 +19,6 @@ namespace {
 
 const std::string kData = DWG_DATA_DIR;
 
-std::string run(const std::string& cmd) {
-    std::string out;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return out;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0)
-        out.append(buf, n);
-    pclose(p);
-    return out;
-}
-
-std::string num(double v) {
-    char b[40];
-    std::snprintf(b, sizeof b, "%.17g", v);
-    return b;
-}
-
-// Our reading of a file in the oracle's line form.
-std::vector<std::string> ours(const std::string& path, std::string& error) {
-    std::vector<std::string> out;
-    AdkHeaderVars h;
-    int32_t f = adk_rd_open(path.c_str(), &h);
-    if (!f) {
-        error = adk_last_error();
-        return out;
-    }
-    auto pts = [](std::initializer_list<double> v) {
-        std::string s;
-        for (double x : v)
-            s += (s.empty() ? "" : ",") + num(x);
-        return s;
-    };
-    out.push_back("H|" + pts({h.extmin[0], h.extmin[1], h.extmin[2]}) + "|" +
-                  pts({h.extmax[0], h.extmax[1], h.extmax[2]}) + "|" +
-                  pts({h.insbase[0], h.insbase[1], h.insbase[2]}) + "|" + pts({h.limmin[0], h.limmin[1]}) + "|" +
-                  pts({h.limmax[0], h.limmax[1]}) + "|" +
-                  pts({h.ltscale, h.textsize, h.tracewid, h.pdsize, h.angbase * M_PI / 180}) + "|" +
-                  pts({double(h.cecolor), double(h.orthomode), double(h.fillmode), double(h.pdmode),
-                       double(h.lunits), double(h.luprec), double(h.aunits), double(h.auprec), double(h.tilemode),
-                       double(h.angdir), double(h.attmode)}));
-    int32_t count = 0;
-    AdkTableEntry te;
-    adk_rd_table_begin(f, ADK_TBL_LAYER, &count);
-    while (adk_rd_table_next(f, &te) == 0)
-        out.push_back(std::string("L|") + te.name + "|" + std::to_string(te.u.layer.color));
-    adk_rd_table_begin(f, ADK_TBL_STYLE, &count);
-    while (adk_rd_table_next(f, &te) == 0) {
-        const AdkStyleEntry& s = te.u.style;
-        out.push_back(std::string("S|") + te.name + "|" +
-                      pts({s.height, s.width, s.oblique * M_PI / 180, s.lastheight}) + "|" + s.font + "|" +
-                      s.bigfont);
-    }
-    adk_rd_table_begin(f, ADK_TBL_LTYPE, &count);
-    while (adk_rd_table_next(f, &te) == 0)
-        out.push_back(std::string("T|") + te.name + "|" + te.u.ltype.description + "|" +
-                      pts({te.u.ltype.patternlen}));
-    adk_rd_table_begin(f, ADK_TBL_VPORT, &count);
-    while (adk_rd_table_next(f, &te) == 0) {
-        const AdkVportEntry& v = te.u.vport;
-        out.push_back(std::string("V|") + te.name + "|" +
-                      pts({v.lowerleft[0], v.lowerleft[1], v.upperright[0], v.upperright[1], v.center[0], v.center[1],
-                           v.height, v.aspect, v.lens, v.snapspacing[0], v.snapspacing[1], v.gridspacing[0],
-                           v.gridspacing[1], v.dir[0], v.dir[1], v.dir[2]}));
-    }
-    adk_rd_table_begin(f, ADK_TBL_DIMSTYLE, &count);
-    while (adk_rd_table_next(f, &te) == 0) {
-        const AdkDimstyleEntry& m = te.u.dimstyle;
-        out.push_back(std::string("D|") + te.name + "|" +
-                      pts({m.dimscale, m.dimasz, m.dimexo, m.dimdli, m.dimexe, m.dimtxt, m.dimcen, m.dimtsz,
-                           double(m.dimtih), double(m.dimtoh), double(m.dimtad)}));
-    }
-    auto entities = [&] {
-        const double r = M_PI / 180;
-        while (adk_rd_entity_next(f) == 0) {
-        const AdkEntHeader& e = *adk_cur_header();
-        const AdkEntBody& b = *adk_cur_body();
-        std::string v;
-        switch (e.enttype) {
-        case ADK_LINE:
-            v = pts({b.line.start[0], b.line.start[1], b.line.start[2], b.line.end[0], b.line.end[1], b.line.end[2]});
-            break;
-        case ADK_POINT:
-            v = pts({b.point.pt[0], b.point.pt[1], b.point.pt[2]});
-            break;
-        case ADK_CIRCLE:
-            v = pts({b.circle.center[0], b.circle.center[1], b.circle.radius});
-            break;
-        case ADK_ARC:
-            v = pts({b.arc.center[0], b.arc.center[1], b.arc.radius, b.arc.startangle * r, b.arc.endangle * r});
-            break;
-        case ADK_TEXT:
-            v = pts({b.text.pt[0], b.text.pt[1], b.text.height, double(b.text.halign)}) + "," + b.text.text;
-            break;
-        case ADK_SHAPE:
-            v = pts({b.shape.pt[0], b.shape.pt[1], b.shape.size});
-            break;
-        case ADK_FACE3D: {
-            const auto& c = b.face.corner;
-            v = pts({c[0][0], c[0][1], c[0][2], c[1][0], c[1][1], c[1][2], c[2][0], c[2][1], c[2][2], c[3][0],
-                     c[3][1], c[3][2]});
-            break;
-        }
-        case ADK_INSERT:
-            v = pts({b.insert.pt[0], b.insert.pt[1], b.insert.scale[0], b.insert.scale[1], b.insert.scale[2],
-                     b.insert.rotation * r});
-            break;
-        case ADK_DIMENSION:
-            v = pts({b.dimension.defpt[0], b.dimension.defpt[1], b.dimension.defpt[2], b.dimension.textmid[0],
-                     b.dimension.textmid[1]});
-            break;
-        case ADK_POLYLINE:
-            v = std::to_string(b.polyline.flags);
-            break;
-        case ADK_VERTEX:
-            v = pts({b.vertex.pt[0], b.vertex.pt[1], b.vertex.bulge, double(b.vertex.flags)});
-            break;
-        default:
-            continue;
-        }
-        out.push_back("E|" + std::to_string(e.enttype) + "|" + e.layer + "|" + v);
-        }
-    };
-    AdkBlockHeader bh;
-    adk_rd_blocks_begin(f);
-    while (adk_rd_block_next(f, &bh) == 0) {
-        out.push_back(std::string("B|") + bh.name + "|" + std::to_string(bh.flags) + "|" +
-                      pts({bh.base[0], bh.base[1], bh.base[2]}));
-        adk_rd_block_entities(f);
-        entities();
-        adk_rd_block_end(f);
-    }
-    adk_rd_entities_begin(f);
-    entities();
-    adk_rd_close(f);
-    return out;
-}
-
-bool close_enough(const std::string& a, const std::string& b) {
-    if (a == b) return true;
-    std::stringstream sa(a), sb(b);
-    std::string x, y;
-    while (std::getline(sa, x, ','), std::getline(sb, y, ',')) {
-        if (sa.fail() != sb.fail()) return false;
-        if (sa.fail()) return true;
-        char *ea, *eb;
-        double va = std::strtod(x.c_str(), &ea), vb = std::strtod(y.c_str(), &eb);
-        if (*ea || *eb ? x != y : std::fabs(va - vb) > 1e-9 * std::max(1.0, std::fabs(va))) return false;
-    }
-    return sa.fail() && sb.fail();
-}
-
-std::vector<std::string> split(const std::string& s) {
-    std::vector<std::string> v;
-    std::stringstream in(s);
-    std::string f;
-    while (std::getline(in, f, '|'))
-        v.push_back(f);
-    return v;
-}
-
 class DwgFiles : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -197,50 +36,16 @@ TEST_F(DwgFiles, ReadAsTheIndependentReaderReadsThem) {
         if (e.path().extension() == ".DWG") files.push_back(e.path().string());
     std::sort(files.begin(), files.end());
     ASSERT_EQ(files.size(), 27u);
-    std::string cmd = "node " + std::string(DWG_ORACLE) + " " + DWG_ORACLE_PACKAGE;
-    for (const auto& f : files)
-        cmd += " " + f;
-    std::map<std::string, std::vector<std::string>> theirs;
-    std::string cur;
-    std::stringstream in(run(cmd));
-    for (std::string l; std::getline(in, l);)
-        if (l.rfind("F|", 0) == 0)
-            cur = l.substr(2);
-        else
-            theirs[cur].push_back(l);
+    auto theirs = dwgoracle::theirs(files);
     ASSERT_EQ(theirs.size(), files.size()) << "the independent reader did not run";
     for (const auto& f : files) {
         std::string name = std::filesystem::path(f).filename().string(), error;
-        std::vector<std::string> mine = ours(f, error);
+        std::vector<std::string> mine = dwgoracle::ours(f, error);
         ASSERT_TRUE(error.empty()) << name << ": " << error;
         auto t = theirs[name];
-        // Where the independent reader errs. It hands out erased entities
-        // too (INSERT1's entity section begins with an erased LINE); it
-        // does not follow JUMP1's jump back from the extra entity section,
-        // so its closed polyline there comes without the three vertices
-        // that lie in the entity section; and it puts the definition points
-        // of a dimension's block on layer 0, where the file names DEFPOINTS.
-        auto drop = [&](const std::string& line) {
-            auto at = std::find(t.begin(), t.end(), line);
-            ASSERT_NE(at, t.end()) << name << ": " << line;
-            t.erase(at);
-        };
-        if (name == "INSERT1.DWG") drop("E|1|0|6,1,1,7,2,2");
-        if (name == "JUMP1.DWG") {
-            auto pl = std::find(t.begin(), t.end(), "E|19|0|1");
-            ASSERT_NE(pl, t.end());
-            t.insert(pl + 1, {"E|20|0|0,0,0,0", "E|20|0|1,1,0,0", "E|20|0|1,0,0,0"});
-        }
-        for (auto& l : t)
-            if (l.rfind("E|2|0|", 0) == 0 && (name == "DIM1.DWG" || name == "DIM2.DWG"))
-                l.replace(0, 6, "E|2|DEFPOINTS|");
-        ASSERT_EQ(mine.size(), t.size()) << name;
-        for (size_t i = 0; i < t.size(); ++i) {
-            auto a = split(mine[i]), b = split(t[i]);
-            ASSERT_EQ(a.size(), b.size()) << name << ": " << mine[i] << " / " << t[i];
-            for (size_t k = 0; k < a.size(); ++k)
-                EXPECT_TRUE(close_enough(a[k], b[k])) << name << ": " << mine[i] << " / " << t[i];
-        }
+        dwgoracle::mend(name, t);
+        dwgoracle::mend_layers(mine, t);
+        dwgoracle::expect_match(mine, t, name);
     }
 }
 
@@ -286,9 +91,10 @@ TEST_F(DwgFiles, LaterVersionsAndDamagedFilesAreRefused) {
     std::string same = good;
     rechecksum(same);
     ASSERT_EQ(same, good) << "the header checksum is not the one the real files carry";
-    for (size_t at : {0x14, 0x15, 0x17, 0x18, 0x1b, 0x1c, 0x1f, 0x20, 0x22, 0x23, 0x24, 0x27, 0x28, 0x2a, 0x2b,
-                      0x2c, 0x2e, 0x30, 0x34, 0x36, 0x38, 0x3c, 0x40, 0x42, 0x46, 0x4a, 0x4c, 0x50, 0x54, 0x56, 0x5a,
-                      0x3ef, 0x3f1, 0x3f5, 0x500, 0x502, 0x512, 0x514, 0x522, 0x524, 0x528})
+    for (size_t at :
+         {0x14, 0x15, 0x17, 0x18,  0x1b,  0x1c,  0x1f,  0x20,  0x22,  0x23,  0x24,  0x27,  0x28, 0x2a,
+          0x2b, 0x2c, 0x2e, 0x30,  0x34,  0x36,  0x38,  0x3c,  0x40,  0x42,  0x46,  0x4a,  0x4c, 0x50,
+          0x54, 0x56, 0x5a, 0x3ef, 0x3f1, 0x3f5, 0x500, 0x502, 0x512, 0x514, 0x522, 0x524, 0x528})
         for (int v : {0x00, 0x01, 0x7f, 0x80, 0xff}) {
             std::string bad = good;
             bad[at] = static_cast<char>(v);
@@ -301,7 +107,8 @@ TEST_F(DwgFiles, LaterVersionsAndDamagedFilesAreRefused) {
         }
     // A checksum that does not verify, of the header, an entity, a layer and
     // a block entry and the auxiliary header, is said so.
-    for (size_t at : {size_t{0x100}, size_t{0x6cf + 20}, size_t{0x7ba + 5}, size_t{0x76d + 3}, good.size() - 100}) {
+    for (size_t at :
+         {size_t{0x100}, size_t{0x6cf + 20}, size_t{0x7ba + 5}, size_t{0x76d + 3}, good.size() - 100}) {
         std::string bad = good;
         bad[at] = static_cast<char>(bad[at] ^ 0x10);
         EXPECT_EQ(adk_rd_open(scratch("crc.dwg", bad).c_str(), nullptr), 0) << at;

@@ -119,8 +119,8 @@ TEST(DxfWriteOrder, VersionsOtherThanR12AndMissingWritersCreateNothing) {
     EXPECT_EQ(adk_wrt_create(path.c_str(), 4, 1, nullptr), 0); // no DXF writer installed yet
     ASSERT_EQ(adk_install_dxf_writer(0, 6, 1), 0);
     EXPECT_EQ(adk_wrt_create(path.c_str(), 5, 1, nullptr), 0);
-    EXPECT_EQ(adk_install_dwg_writer(), -1);
-    EXPECT_EQ(adk_wrt_create(path.c_str(), 4, 0, nullptr), 0);
+    EXPECT_EQ(adk_install_dwg_writer(), 0); // built in
+    EXPECT_EQ(adk_wrt_create(path.c_str(), 5, 0, nullptr), 0);
     EXPECT_FALSE(std::filesystem::exists(path));
     EXPECT_EQ(adk_install_dxf_writer(1, 6, 1), -1); // binary output is not written
     adk_stop();

@@ -1,7 +1,8 @@
 // Exhaustion in the range trees, their queries, the line-string intersection
-// and the result sorting: every failing allocation gives its code, and once
+// the result sorting and the curve/curve intersection: every failing allocation gives its code, and once
 // the caller frees what the flags and pointers announce no block is left.
 #include "core/alloc_hooks.h"
+#include "support/curve_snapshot.h"
 #include "support/owned_curves.h"
 #include "support/range_trees.h"
 #include "support/result_convention.h"
@@ -162,6 +163,117 @@ TEST(IntersectAllocation, PlaneCurveRestoresFineTolOnEveryPath) {
         }
         return rc;
     });
+}
+
+// A smooth wave along x through poles alternating above and below the axis:
+// about one crossing of the axis per pole.
+OwnedCurve wave(int n, bool rational) {
+    std::vector<double> knots{0, 0}, pts, w;
+    for (int i = 0; i < n; ++i) {
+        pts.insert(pts.end(), {0.5 * i, i % 2 ? 1.0 : -1.0, 0});
+        if (rational) w.push_back(1.0 + 0.25 * (i % 4));
+        if (i + 1 < n) knots.push_back(i);
+    }
+    knots.insert(knots.end(), {double(n - 2), double(n - 2)});
+    return OwnedCurve(3, knots, pts, w);
+}
+
+TEST(IntersectAllocation, CurveCurve) {
+    // More than 100 hits of many spans against one span and against many:
+    // the tree, the candidate list, the accumulator growth, the sort's
+    // scratch and the caller's result arrays allocate.
+    OwnedCurve a = wave(230, true);
+    OwnedCurve one(4, {0, 0, 0, 0, 1, 1, 1, 1}, {-1, 0.1, 0, 40, 0.1, 0, 80, -0.1, 0, 120, 0, 0});
+    std::vector<double> mk{0}, mp;
+    for (int i = 0; i < 20; ++i) {
+        mp.insert(mp.end(), {-1.0 + 6.4 * i, i % 2 ? 0.05 : -0.05, 0});
+        mk.push_back(i);
+    }
+    mk.push_back(19);
+    OwnedCurve many(2, mk, mp);
+    for (BScurve* b : {one.get(), many.get()})
+        for (int32_t room : {0, 1000}) {
+            const CurveSnapshot before_a(a.get()), before_b(b);
+            int32_t n_ok = 0;
+            const long needed = each_allocation_fails({-13, 33}, [&] {
+                ResultArgs r(room, room);
+                BScvcvint(b, a.get(), 1, r.pt_buf_size, r.over_buf_size, r.hp(), r.h1(), r.h2(), r.op(), r.o1(),
+                          r.o2(), &r.n_int, &r.n_over, &r.pts_alloc, &r.over_alloc, &r.pts, &r.par1, &r.par2,
+                          &r.over_pts, &r.over_par1, &r.over_par2, &r.rc);
+                before_a.expect_same(a.get());
+                before_b.expect_same(b);
+                if (r.rc) {
+                    EXPECT_EQ(r.n_int, 0);
+                    if (!r.pts_alloc) {
+                        EXPECT_TRUE(!r.pts && !r.par1 && !r.par2);
+                    }
+                    if (!r.over_alloc) {
+                        EXPECT_TRUE(!r.over_pts && !r.over_par1 && !r.over_par2);
+                    }
+                }
+                n_ok = r.n_int;
+                return r.rc;
+            });
+            EXPECT_GT(needed, room ? 4 : 7);
+            EXPECT_GT(n_ok, 100);
+        }
+    // A point curve on another: only the caller's result arrays allocate.
+    double q[3];
+    int32_t erc = 0;
+    BScveval(one.get(), 0.3, 0, q, &erc);
+    OwnedCurve dot(3, {0, 0, 0, 1, 1, 1}, {q[0], q[1], q[2], q[0], q[1], q[2], q[0], q[1], q[2]});
+    EXPECT_EQ(each_allocation_fails({-13}, [&] {
+                  ResultArgs r(0, 0);
+                  BScvcvint(dot.get(), one.get(), 1, 0, 0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                            &r.n_int, &r.n_over, &r.pts_alloc, &r.over_alloc, &r.pts, &r.par1, &r.par2, &r.over_pts,
+                            &r.over_par1, &r.over_par2, &r.rc);
+                  EXPECT_EQ(r.n_int, r.rc ? 0 : 1);
+                  return r.rc;
+              }),
+              3);
+}
+
+TEST(IntersectAllocation, SpanPairAccumulatorsKeepTheirEntriesWhenGrowthFails) {
+    // 150 overlaps and 250 hits appended through working arrays of 100.
+    for (bool overlaps : {true, false}) {
+        double l_hp[300], l_ha[100], l_hb[100], l_op[600], l_oa[200], l_ob[200];
+        double *hp = l_hp, *ha = l_ha, *hb = l_hb, *op = l_op, *oa = l_oa, *ob = l_ob;
+        int32_t nh = 0, no = 0, hg = 0, og = 0;
+        int failures = 0;
+        for (int i = 0; i < 150; ++i) {
+            const double pts[6] = {double(i), 0, 0, i + 0.5, 0, 0}, pa[2] = {double(i), i + 0.5}, pb[2] = {1, 2};
+            const int32_t k = overlaps ? 2 : (i % 2 ? 1 : 2);
+            InjectionOff off;
+            // Every growth fails once before it succeeds.
+            for (long attempt = 0; attempt < 2; ++attempt) {
+                const int32_t before_h = nh, before_o = no, before_hg = hg, before_og = og;
+                fail_allocation_at(attempt == 0 ? 1 : 0);
+                int32_t rc = 0;
+                BSspnspnmem(k, pts, pa, pb, overlaps ? 1 : 0, 0.0, &nh, &hp, &ha, &hb, &no, &op, &oa, &ob, &hg, &og,
+                            &rc);
+                fail_allocation_at(0);
+                if (rc == 0) break;
+                ++failures;
+                EXPECT_EQ(rc, -13);
+                EXPECT_EQ(nh, before_h);
+                EXPECT_EQ(no, before_o);
+                EXPECT_EQ(hg, before_hg);
+                EXPECT_EQ(og, before_og);
+            }
+        }
+        EXPECT_EQ(overlaps ? no : nh, overlaps ? 150 : 225);
+        EXPECT_EQ(failures, overlaps ? 1 : 2); // grown at 100 and 200 entries
+        for (int32_t i = 0; i < no; ++i)
+            EXPECT_EQ(oa[2 * i + 1], i + 0.5);
+        if (!overlaps) {
+            EXPECT_EQ(ha[nh - 1], 149.0);
+            EXPECT_EQ(ha[0], 0.0);
+        }
+        for (double* x : {hp, ha, hb})
+            if (hg) BSdbgfree(x);
+        for (double* x : {op, oa, ob})
+            if (og) BSdbgfree(x);
+    }
 }
 
 } // namespace

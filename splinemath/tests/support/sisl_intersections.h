@@ -53,6 +53,19 @@ inline SislResult sisl_curve_curve(const BScurve* a, const BScurve* b, double ep
     return r;
 }
 
+// s1857 on SISL's own curves, its results released at once: the hit count
+// (a benchmark's unit of work).
+inline int sisl_curve_curve_count(SISLCurve* a, SISLCurve* b, double eps) {
+    int np = 0, nc = 0, stat = 0;
+    double *p1 = nullptr, *p2 = nullptr;
+    SISLIntcurve** crv = nullptr;
+    s1857(a, b, 0.0, eps, &np, &p1, &p2, &nc, &crv, &stat);
+    std::free(p1);
+    std::free(p2);
+    if (crv) freeIntcrvlist(crv, nc);
+    return np;
+}
+
 inline SislResult sisl_curve_plane(const BScurve* a, const double* point, const double* normal, double eps = 1e-9) {
     SISLCurve* sa = to_sisl(a);
     SislResult r;

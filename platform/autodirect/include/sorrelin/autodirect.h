@@ -34,10 +34,10 @@ SORRELIN_AUTODIRECT_API int adk_running(void);
 
 /* Install the readers (both serve every later open) and choose the writer of the next created file: DXF with its output
    options binary (0: text, the only form written), digits after the decimal
-   point (0-16) and handles (1), or DWG: the writer registered with
-   adk_register_dwg_writer (sorrelin/autodirect/codec.h), none by default.
+   point (0-16) and handles (1), or DWG: the built-in AC1009 writer, or the
+   one registered with adk_register_dwg_writer (sorrelin/autodirect/codec.h).
    The writer installs return 0, or -1 (the choice unchanged) for options not
-   written or no DWG writer registered. */
+   written. */
 SORRELIN_AUTODIRECT_API void adk_install_dwg_reader(void);
 SORRELIN_AUTODIRECT_API void adk_install_dxf_reader(void);
 SORRELIN_AUTODIRECT_API int adk_install_dxf_writer(int32_t binary, int32_t digits, int32_t handles);

@@ -1,6 +1,6 @@
 /* Writers of the DWG/DXF kit. The kit keeps the file handles, the handle
-   counter and the failure state; a writer only encodes. The DXF writer is
-   built in; a DWG writer registers here. */
+   counter and the failure state; a writer only encodes. The DXF and the
+   AC1009 DWG writer are built in; another DWG writer may register here. */
 #ifndef SORRELIN_AUTODIRECT_CODEC_H
 #define SORRELIN_AUTODIRECT_CODEC_H
 
@@ -39,7 +39,8 @@ typedef struct AdkWriterOps {
     void (*abandon)(void* w);
 } AdkWriterOps;
 
-/* Registers the writer that adk_install_dwg_writer installs (null: none).
+/* Registers the writer that adk_install_dwg_writer installs (null: the
+   built-in one).
    ops in (by address, kept: must outlive its use). */
 SORRELIN_AUTODIRECT_API void adk_register_dwg_writer(const AdkWriterOps* ops);
 

@@ -1,0 +1,21 @@
+// Output of a command, run through the shell.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+namespace testsupport {
+
+inline std::string command_output(const std::string& cmd) {
+    std::string out;
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return out;
+    char buf[4096];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0)
+        out.append(buf, n);
+    pclose(p);
+    return out;
+}
+
+} // namespace testsupport
