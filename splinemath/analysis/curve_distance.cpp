@@ -97,14 +97,18 @@ void ascending_tags(int32_t n, const double* keys, int32_t* tags) {
 
 // The squared distance from R to the box of the poles of span s, with the
 // arithmetic of BSbx2 and BSbx3.
-double span_box_distsq(const BScurve* cv, int32_t s, const double* R) {
-    const int32_t first = s - cv->order + 1;
+// The squared distance from R to the box of the poles first .. last.
+double poles_box_distsq(const BScurve* cv, int32_t first, int32_t last, const double* R) {
     double lo[3], hi[3], q[3];
     points_box(cv->poles + 3 * static_cast<long>(first), cv->rational ? cv->weights + first : nullptr,
-               cv->order, lo, hi);
+               last - first + 1, lo, hi);
     for (int c = 0; c < 3; ++c)
         q[c] = lo[c] >= R[c] ? lo[c] : (R[c] <= hi[c] ? R[c] : hi[c]);
     return distsq3(R, q);
+}
+
+double span_box_distsq(const BScurve* cv, int32_t s, const double* R) {
+    return poles_box_distsq(cv, s - cv->order + 1, s, R);
 }
 
 // The spans of a curve longer than its knot tolerance kt (the first always).
@@ -156,20 +160,57 @@ BSboolean perpa(int32_t* rc, BScurve* curve, const double* P, const double* R, c
     int32_t* taken = tags.data() + n;
     int32_t count = 0;
     if ((*rc = listed_spans(curve, kt, spans.data(), &count)) != 0) return FALSE;
-    // The boxes of BScvspndst, which cannot fail on listed spans.
-    for (int32_t k = 0; k < count; ++k)
-        box[k] = span_box_distsq(curve, spans[k], R);
+    // The boxes of BScvspndst, which cannot fail on listed spans, are
+    // needed only where they may come first or nearer than the first foot.
+    // Runs of spans share the box of all their poles, which is never
+    // farther than a member's: a run's boxes are worked out once that
+    // shared box is not farther than a box that would otherwise be taken.
+    constexpr int32_t kRuns = 16;
+    const int32_t run = std::max<int32_t>(4, (count + kRuns - 1) / kRuns);
+    const int32_t runs = (count + run - 1) / run;
+    double run_box[kRuns];
+    bool run_known[kRuns];
+    auto resolve = [&](int32_t g) {
+        for (int32_t k = g * run; k < std::min(count, g * run + run); ++k)
+            box[k] = span_box_distsq(curve, spans[k], R);
+        run_known[g] = true;
+    };
+    for (int32_t g = 0; g < runs; ++g) {
+        const int32_t last = std::min(count, g * run + run) - 1;
+        run_box[g] = poles_box_distsq(curve, spans[g * run] - curve->order + 1, spans[last], R);
+        run_known[g] = false;
+        if (!(run_box[g] >= 0.0)) resolve(g);
+    }
+    // Every run whose shared box is nearer than limit gets its boxes.
+    auto resolve_below = [&](double limit) {
+        for (int32_t g = 0; g < runs; ++g)
+            if (!run_known[g] && run_box[g] < limit) resolve(g);
+    };
     // The spans are visited in the stable ascending order of their boxes,
     // but only a short head of that order is ever visited: it is built as
     // it is needed, without sorting the whole list.
     for (int32_t k = 0; k < count; ++k)
         taken[k] = 0;
     auto take_next = [&]() {
-        int32_t m = -1;
-        for (int32_t k = 0; k < count; ++k)
-            if (!taken[k] && (m < 0 || box[k] < box[m])) m = k;
-        taken[m] = 1;
-        return m;
+        for (;;) {
+            int32_t m = -1;
+            for (int32_t g = 0; g < runs; ++g) {
+                if (!run_known[g]) continue;
+                for (int32_t k = g * run; k < std::min(count, g * run + run); ++k)
+                    if (!taken[k] && (m < 0 || box[k] < box[m])) m = k;
+            }
+            // A run not yet worked out may hold an earlier or nearer span:
+            // the nearest such run is worked out first.
+            int32_t near = -1;
+            for (int32_t g = 0; g < runs; ++g)
+                if (!run_known[g] && (near < 0 || run_box[g] < run_box[near])) near = g;
+            if (near >= 0 && (m < 0 || !(run_box[near] > box[m]))) {
+                resolve(near);
+                continue;
+            }
+            taken[m] = 1;
+            return m;
+        }
     };
     const int16_t order = curve->order;
     double coefs[4 * 16];
@@ -217,9 +258,10 @@ BSboolean perpa(int32_t* rc, BScurve* curve, const double* P, const double* R, c
     // The rest of the order that can be visited: the next span and the
     // boxes nearer than the first foot, in order (insertion keeps ties in
     // span order).
+    resolve_below(best);
     int32_t m = i + 1;
     for (int32_t k = 0; k < count; ++k) {
-        if (taken[k] || !(box[k] < best)) continue;
+        if (!run_known[k / run] || taken[k] || !(box[k] < best)) continue;
         int32_t at = m++;
         for (; at > i + 1 && box[tags[at - 1]] > box[k]; --at)
             tags[at] = tags[at - 1];
