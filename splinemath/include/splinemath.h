@@ -64,4 +64,6 @@
 #include "splinemath/bs_cvfence.h"
 #include "splinemath/bs_slfint.h"
 #include "splinemath/bs_cvsfint.h"
+#include "splinemath/bs_sftype.h"
+#include "splinemath/bs_sfcheck.h"
 #endif
