@@ -8,6 +8,7 @@
 #include "splinemath/bs_linedist.h"
 #include "splinemath/bs_newton.h"
 #include "splinemath/bs_point_in.h"
+#include "splinemath/bs_pointsets.h"
 #include "splinemath/bs_tolerance.h"
 #include "splinemath/bs_vector.h"
 
@@ -128,39 +129,44 @@ void unit_tangent_of(const double* v, double* P, double* T) {
 
 thread_local NodeMemo* open_memo = nullptr;
 
+// Spans the memo can hold: a Bezier span of order at most 16 whose weights
+// pointer is set exactly when it is rational.
+bool memo_fits(const BScurve* c) {
+    return c->order >= 1 && c->order <= 16 && c->num_poles == c->order && c->num_knots >= 0 &&
+           c->num_knots <= 32 && (c->rational ? c->weights != nullptr : c->weights == nullptr);
+}
+
 bool same_span(const NodeMemo::Entry& e, const BScurve* c) {
     const int k = c->order;
-    return e.used && e.order == c->order && e.rational == c->rational && e.periodic == c->periodic &&
-           e.num_knots == c->num_knots && std::memcmp(e.poles, c->poles, 3 * k * sizeof(double)) == 0 &&
+    return e.used && e.order == c->order && e.num_poles == c->num_poles && e.rational == c->rational &&
+           e.periodic == c->periodic && e.num_knots == c->num_knots &&
+           std::memcmp(e.poles, c->poles, 3 * k * sizeof(double)) == 0 &&
            (!c->rational || std::memcmp(e.weights, c->weights, k * sizeof(double)) == 0) &&
            std::memcmp(e.knots, c->knots, c->num_knots * sizeof(double)) == 0 &&
            std::memcmp(e.params, BSparameters, sizeof(e.params)) == 0;
 }
 
-// BSspnndptpr through the open memo, if any.
-void node_polygon(BScurve* span, int32_t* n, double* pts, double* prm, double* dev, int32_t* rc) {
+// The open memo's entry of span (a fitting one), or null.
+NodeMemo::Entry* memo_find(const BScurve* span) {
     static_assert(sizeof(NodeMemo::Entry::params) == sizeof(BSparameters));
-    static_assert(NodeMemo::kNodes == kNodes);
     NodeMemo* memo = open_memo;
-    const bool fits = memo && span->num_knots >= 0 && span->num_knots <= 32 && span->order <= 16 &&
-                      (!span->rational || span->weights);
-    if (fits)
-        for (const NodeMemo::Entry& e : memo->entry)
-            if (same_span(e, span)) {
-                *rc = 0;
-                *n = e.n;
-                std::copy(e.points, e.points + 3 * e.n, pts);
-                std::copy(e.nodes, e.nodes + e.n, prm);
-                *dev = e.deviation;
-                return;
-            }
-    BSspnndptpr(span, n, pts, prm, dev, rc);
-    if (!fits || *rc != 0 || *n < 0 || *n > kNodes) return;
+    if (!memo || !memo_fits(span)) return nullptr;
+    for (NodeMemo::Entry& e : memo->entry)
+        if (same_span(e, span)) return &e;
+    return nullptr;
+}
+
+// A fresh entry keyed by span (a fitting one) in the open memo.
+NodeMemo::Entry* memo_make(const BScurve* span) {
+    NodeMemo* memo = open_memo;
+    if (!memo || !memo_fits(span)) return nullptr;
     NodeMemo::Entry& e = memo->entry[memo->next];
     memo->next = (memo->next + 1) % NodeMemo::kEntries;
     const int k = span->order;
     e.used = true;
+    e.has_nodes = e.has_collinear = false;
     e.order = span->order;
+    e.num_poles = span->num_poles;
     e.rational = span->rational;
     e.periodic = span->periodic;
     e.num_knots = span->num_knots;
@@ -168,10 +174,30 @@ void node_polygon(BScurve* span, int32_t* n, double* pts, double* prm, double* d
     if (span->rational) std::copy(span->weights, span->weights + k, e.weights);
     std::copy(span->knots, span->knots + span->num_knots, e.knots);
     std::memcpy(e.params, BSparameters, sizeof(e.params));
-    e.n = *n;
-    std::copy(pts, pts + 3 * *n, e.points);
-    std::copy(prm, prm + *n, e.nodes);
-    e.deviation = *dev;
+    return &e;
+}
+
+// BSspnndptpr through the open memo, if any.
+void node_polygon(BScurve* span, int32_t* n, double* pts, double* prm, double* dev, int32_t* rc) {
+    static_assert(NodeMemo::kNodes == kNodes);
+    NodeMemo::Entry* e = memo_find(span);
+    if (e && e->has_nodes) {
+        *rc = 0;
+        *n = e->n;
+        std::copy(e->points, e->points + 3 * e->n, pts);
+        std::copy(e->nodes, e->nodes + e->n, prm);
+        *dev = e->deviation;
+        return;
+    }
+    BSspnndptpr(span, n, pts, prm, dev, rc);
+    if (*rc != 0 || *n < 0 || *n > kNodes) return;
+    if (!e) e = memo_make(span);
+    if (!e) return;
+    e->has_nodes = true;
+    e->n = *n;
+    std::copy(pts, pts + 3 * *n, e->points);
+    std::copy(prm, prm + *n, e->nodes);
+    e->deviation = *dev;
 }
 
 // True when BScveval's value basis accepts the single span of span (order
@@ -461,6 +487,21 @@ extern "C" void BSpttan2cvs(BScurve* span1, BScurve* span2, double u1, double u2
 }
 
 namespace splinemath::detail {
+
+void span_collinear(BScurve* span, int16_t* collinear, int32_t* rc) {
+    NodeMemo::Entry* e = memo_find(span);
+    if (e && e->has_collinear) {
+        *rc = 0;
+        *collinear = e->collinear;
+        return;
+    }
+    BScollinmn2(span->num_poles, span->poles, span->weights, collinear, rc);
+    if (*rc != 0) return;
+    if (!e) e = memo_make(span);
+    if (!e) return;
+    e->has_collinear = true;
+    e->collinear = *collinear;
+}
 
 NodeMemoScope::NodeMemoScope(NodeMemo* memo) : saved_(open_memo) {
     if (!memo || !open_memo) open_memo = memo;
