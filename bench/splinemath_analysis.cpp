@@ -2,7 +2,8 @@
 // and points: BSarclen against s1240 at equal accuracy (both within 1e-6 of
 // a reference length), BSmdistptcv against s1953 and BSmdstptcv against
 // s1957 for 1000 random points near a 50-pole cubic (random poles, and
-// poles along a helix).
+// poles along a helix). s1957 is a local search that may stop at a point
+// that is not the closest: its run counts those points ("missed").
 #include "support/random_curve.h"
 
 #include <benchmark/benchmark.h>
@@ -202,6 +203,18 @@ void closest_sisl(benchmark::State& st, bool helix) {
         }
     }
     st.SetItemsProcessed(st.iterations() * kPoints);
+    // s1957 is a local search: the points where it stops farther than the
+    // closest point (ours, which also agrees with s1953 in the tests).
+    int missed = 0;
+    for (int i = 0; i < kPoints; ++i) {
+        double u = 0, d = 0, ou = 0, foot[3], od = 0;
+        int stat = 0;
+        int32_t rc = 0;
+        s1957(t.sisl, const_cast<double*>(&pts[3 * i]), 3, 1e-12, 1e-9, &u, &d, &stat);
+        BSmdstptcv(t.cv, &pts[3 * i], &ou, foot, &od, &rc);
+        if (d > od + 1e-9) ++missed;
+    }
+    st.counters["missed"] = missed;
 }
 
 const bool registered = [] {

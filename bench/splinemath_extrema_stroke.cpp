@@ -1,7 +1,12 @@
-// Analysis against SISL on the same curves: BScvextrema against s1920
-// (extrema along a direction) on 50-pole cubics, BSchtptstcv against s1613
-// (a polyline within a tolerance of the curve) at chrdht_tol, with the point
-// counts of both.
+// Analysis against SISL on the same curves: BScvextrema on 50-pole cubics
+// against SISL finding every parameter where the tangent is perpendicular
+// to the direction (the derivative curve by s1720 cut by the plane through
+// the origin normal to the direction, s1850) and evaluating the curve there
+// (s1221), the same work as ours; s1920 is timed beside them for reference,
+// but it reports the points where the curve is extremal over the whole
+// curve (one per curve here), not every local extremum. BSchtptstcv against
+// s1613 (a polyline within a tolerance of the curve) at chrdht_tol, with the
+// point counts of both.
 #include "support/random_curve.h"
 
 #include <benchmark/benchmark.h>
@@ -62,6 +67,35 @@ void extrema_ours(benchmark::State& st, bool rational) {
 void extrema_sisl(benchmark::State& st, bool rational) {
     Fixture& f = fixture(rational);
     long found = 0;
+    const double origin[3] = {0.0, 0.0, 0.0};
+    for (auto _ : st) {
+        for (int i = 0; i < kCurves; ++i) {
+            SISLCurve* der = nullptr;
+            int stat = 0;
+            s1720(f.curves[i]->sisl(), 1, &der, &stat);
+            if (!der) continue;
+            int jpt = 0, jcrv = 0, left = 0;
+            double* gpar = nullptr;
+            SISLIntcurve** wcurve = nullptr;
+            s1850(der, const_cast<double*>(origin), f.dirs[i].data(), 3, 1e-15, 1e-9, &jpt, &gpar, &jcrv,
+                  &wcurve, &stat);
+            for (int k = 0; k < jpt; ++k) {
+                double p[3];
+                s1221(f.curves[i]->sisl(), 0, gpar[k], &left, p, &stat);
+                benchmark::DoNotOptimize(p);
+            }
+            found += jpt;
+            if (gpar) free(gpar);
+            if (wcurve) freeIntcrvlist(wcurve, jcrv);
+            freeCurve(der);
+        }
+    }
+    st.counters["extrema"] = static_cast<double>(found) / st.iterations();
+}
+
+void extrema_s1920(benchmark::State& st, bool rational) {
+    Fixture& f = fixture(rational);
+    long found = 0;
     for (auto _ : st) {
         for (int i = 0; i < kCurves; ++i) {
             int jpt = 0, jcrv = 0, stat = 0;
@@ -112,6 +146,8 @@ const bool registered = [] {
         const std::string r = rational ? "/rational" : "";
         benchmark::RegisterBenchmark(("BScvextrema/order4" + r + "/ours").c_str(), extrema_ours, rational);
         benchmark::RegisterBenchmark(("BScvextrema/order4" + r + "/SISL").c_str(), extrema_sisl, rational);
+        benchmark::RegisterBenchmark(("BScvextrema/order4" + r + "/SISL-s1920").c_str(), extrema_s1920,
+                                     rational);
         benchmark::RegisterBenchmark(("BSchtptstcv/order4" + r + "/ours").c_str(), stroke_ours, rational);
         benchmark::RegisterBenchmark(("BSchtptstcv/order4" + r + "/SISL").c_str(), stroke_sisl, rational);
     }

@@ -284,10 +284,16 @@ double speed_at(BScurve* cv, double x, int32_t* rc) {
 }
 
 // The parameter at a point excess short of pole next, on the segment that
-// joins it to pole prev, for a polyline.
+// joins it to pole prev, for a polyline. A rational segment is not linear in
+// its parameter, so its map is inverted at the point's fraction.
 double polyline_parameter(const BScurve* cv, int32_t prev, int32_t next, double segment, double excess) {
     const double* t = cv->knots;
     if (segment < 2.220446049250313e-16) return t[next + 1];
+    if (cv->rational && cv->weights && (next - prev == 1 || prev - next == 1)) {
+        const int32_t j = prev < next ? prev : next;
+        const double from_prev = (segment - excess) / segment;
+        return segment_parameter(t, cv->weights, j, prev == j ? from_prev : 1.0 - from_prev);
+    }
     return (t[prev + 1] * excess + (segment - excess) * t[next + 1]) / segment;
 }
 

@@ -12,6 +12,7 @@
 #include "splinemath/bs_vector.h"
 
 #include "analysis/analysis_detail.h"
+#include "analysis/span_bounds.h"
 #include "core/detail.h"
 #include "core/scratch.h"
 #include "core/vec.h"
@@ -94,6 +95,22 @@ void ascending_tags(int32_t n, const double* keys, int32_t* tags) {
     std::stable_sort(tags, tags + n, [keys](int32_t a, int32_t b) { return keys[a] < keys[b]; });
 }
 
+// The squared distance from R to the box of the poles of span s, with the
+// arithmetic of BSbx2 and BSbx3.
+// The squared distance from R to the box of the poles first .. last.
+double poles_box_distsq(const BScurve* cv, int32_t first, int32_t last, const double* R) {
+    double lo[3], hi[3], q[3];
+    points_box(cv->poles + 3 * static_cast<long>(first), cv->rational ? cv->weights + first : nullptr,
+               last - first + 1, lo, hi);
+    for (int c = 0; c < 3; ++c)
+        q[c] = lo[c] >= R[c] ? lo[c] : (R[c] <= hi[c] ? R[c] : hi[c]);
+    return distsq3(R, q);
+}
+
+double span_box_distsq(const BScurve* cv, int32_t s, const double* R) {
+    return poles_box_distsq(cv, s - cv->order + 1, s, R);
+}
+
 // The spans of a curve longer than its knot tolerance kt (the first always).
 int32_t listed_spans(BScurve* cv, double kt, int32_t* spans, int32_t* count) {
     int32_t rc = 0;
@@ -102,6 +119,174 @@ int32_t listed_spans(BScurve* cv, double kt, int32_t* spans, int32_t* count) {
         if (rc == 0) BScvndegspn(cv, count, spans, &rc);
     }
     return rc;
+}
+
+// The work of BSperpa (its caller logs). The caller may pass the curve's
+// knot tolerance and its points at u_start and u_end when it has them.
+// Spans after the first foot are passed over when no point of theirs can
+// be strictly nearer to R than the best foot so far: a foot there could not
+// replace it.
+BSboolean perpa(int32_t* rc, BScurve* curve, const double* P, const double* R, const double* known_kt,
+                const double* start_pt, const double* end_pt, int16_t* found, double* param,
+                int32_t* end_code) {
+    *found = 0;
+    const double a = u_start(curve), b = u_end(curve), sqtol = tol(BSTOLSQDIST);
+    double p[3];
+    for (int side = 0; side < 2; ++side) {
+        const double* q = side == 0 ? start_pt : end_pt;
+        if (!q) {
+            BScveval(curve, side == 0 ? a : b, 0, p, rc);
+            if (*rc != 0) return FALSE;
+            q = p;
+        }
+        if (distsq3(q, P) < sqtol) {
+            *found = 1;
+            *param = side == 0 ? a : b;
+            *end_code = side == 0 ? 1 : -1;
+            return TRUE;
+        }
+    }
+    const double kt = known_kt ? *known_kt : curve_ktol(curve, rc);
+    if (*rc != 0) return FALSE;
+    const int32_t n = curve->num_poles - curve->order + 1;
+    WorkArray<double, 85> box(static_cast<std::size_t>(n));
+    // The visiting order and, behind it, a taken flag per span.
+    WorkArray<int32_t, 170> tags(2 * static_cast<std::size_t>(n));
+    WorkArray<int32_t, 85> spans(static_cast<std::size_t>(n));
+    if (!box.ok() || !tags.ok() || !spans.ok()) {
+        *rc = BSNOSTKMEMORY;
+        return FALSE;
+    }
+    int32_t* taken = tags.data() + n;
+    int32_t count = 0;
+    if ((*rc = listed_spans(curve, kt, spans.data(), &count)) != 0) return FALSE;
+    // The boxes of BScvspndst, which cannot fail on listed spans, are
+    // needed only where they may come first or nearer than the first foot.
+    // Runs of spans share the box of all their poles, which is never
+    // farther than a member's: a run's boxes are worked out once that
+    // shared box is not farther than a box that would otherwise be taken.
+    constexpr int32_t kRuns = 16;
+    const int32_t run = std::max<int32_t>(4, (count + kRuns - 1) / kRuns);
+    const int32_t runs = (count + run - 1) / run;
+    double run_box[kRuns];
+    bool run_known[kRuns];
+    auto resolve = [&](int32_t g) {
+        for (int32_t k = g * run; k < std::min(count, g * run + run); ++k)
+            box[k] = span_box_distsq(curve, spans[k], R);
+        run_known[g] = true;
+    };
+    for (int32_t g = 0; g < runs; ++g) {
+        const int32_t last = std::min(count, g * run + run) - 1;
+        run_box[g] = poles_box_distsq(curve, spans[g * run] - curve->order + 1, spans[last], R);
+        run_known[g] = false;
+        if (!(run_box[g] >= 0.0)) resolve(g);
+    }
+    // Every run whose shared box is nearer than limit gets its boxes.
+    auto resolve_below = [&](double limit) {
+        for (int32_t g = 0; g < runs; ++g)
+            if (!run_known[g] && run_box[g] < limit) resolve(g);
+    };
+    // The spans are visited in the stable ascending order of their boxes,
+    // but only a short head of that order is ever visited: it is built as
+    // it is needed, without sorting the whole list.
+    for (int32_t k = 0; k < count; ++k)
+        taken[k] = 0;
+    auto take_next = [&]() {
+        for (;;) {
+            int32_t m = -1;
+            for (int32_t g = 0; g < runs; ++g) {
+                if (!run_known[g]) continue;
+                for (int32_t k = g * run; k < std::min(count, g * run + run); ++k)
+                    if (!taken[k] && (m < 0 || box[k] < box[m])) m = k;
+            }
+            // A run not yet worked out may hold an earlier or nearer span:
+            // the nearest such run is worked out first.
+            int32_t near = -1;
+            for (int32_t g = 0; g < runs; ++g)
+                if (!run_known[g] && (near < 0 || run_box[g] < run_box[near])) near = g;
+            if (near >= 0 && (m < 0 || !(run_box[near] > box[m]))) {
+                resolve(near);
+                continue;
+            }
+            taken[m] = 1;
+            return m;
+        }
+    };
+    const int16_t order = curve->order;
+    double coefs[4 * 16];
+    // Foot of span tags[i] mapped to the curve and clamped; 0, 1 no foot,
+    // or a failure code.
+    auto foot_on = [&](int32_t i, double* u, int32_t* code) -> int32_t {
+        const int32_t s = spans[tags[i]];
+        BSboolean degenerate = FALSE;
+        int16_t nc = 0;
+        int32_t r = 0;
+        if (!BSspnpow01(&r, curve, &s, &degenerate, &nc, coefs)) return r;
+        if (degenerate) return 1;
+        int16_t got = 0;
+        double t = 0.0;
+        if (!BSperpr1(&r, order, coefs, P, R, &got, &t, code)) return r;
+        if (!got) return 1;
+        double v = curve->knots[s] + (curve->knots[s + 1] - curve->knots[s]) * t;
+        if (v > b) {
+            if (v >= b + kt) return BSFAIL;
+            v = b;
+        }
+        if (v < a) {
+            if (v <= a - kt) return BSFAIL;
+            v = a;
+        }
+        *u = v;
+        return 0;
+    };
+    int32_t i = 0, r = 1;
+    for (; i < count; ++i) {
+        tags[i] = take_next();
+        r = foot_on(i, param, end_code);
+        if (r == 0) break;
+        if (r != 1) {
+            *rc = r;
+            return FALSE;
+        }
+    }
+    if (r != 0) return TRUE;
+    *found = 1;
+    BScveval(curve, *param, 0, p, rc);
+    if (*rc != 0) return FALSE;
+    double best = distsq3(p, R);
+    if (i + 1 >= count) return TRUE;
+    // The rest of the order that can be visited: the next span and the
+    // boxes nearer than the first foot, in order (insertion keeps ties in
+    // span order).
+    resolve_below(best);
+    int32_t m = i + 1;
+    for (int32_t k = 0; k < count; ++k) {
+        if (!run_known[k / run] || taken[k] || !(box[k] < best)) continue;
+        int32_t at = m++;
+        for (; at > i + 1 && box[tags[at - 1]] > box[k]; --at)
+            tags[at] = tags[at - 1];
+        tags[at] = k;
+    }
+    if (m == i + 1) tags[m++] = take_next();
+    // A span none of whose points can be strictly nearer than the best foot
+    // cannot replace it.
+    for (int32_t j = i + 1; j < m; ++j) {
+        if (j > i + 1 && !(box[tags[j]] < best)) break;
+        if (!span_may_be_nearer(curve, spans[tags[j]], R, std::sqrt(best))) continue;
+        double u = 0.0;
+        int32_t code = 0;
+        r = foot_on(j, &u, &code);
+        if (r == 1) continue;
+        if (r != 0) {
+            *rc = r;
+            return FALSE;
+        }
+        BScveval(curve, u, 0, p, rc);
+        if (*rc != 0) return FALSE;
+        const double d = distsq3(p, R);
+        if (d < best) best = d, *param = u, *end_code = code;
+    }
+    return TRUE;
 }
 
 } // namespace
@@ -218,90 +403,7 @@ BSboolean BSperpa(int32_t* rc, BScurve* curve, const double* P, const double* R,
     *rc = 0;
     RcLog log(rc, "BSperpa");
     null_weights(curve);
-    *found = 0;
-    const double a = u_start(curve), b = u_end(curve), sqtol = tol(BSTOLSQDIST);
-    double p[3];
-    for (int side = 0; side < 2; ++side) {
-        BScveval(curve, side == 0 ? a : b, 0, p, rc);
-        if (*rc != 0) return FALSE;
-        if (distsq3(p, P) < sqtol) {
-            *found = 1;
-            *param = side == 0 ? a : b;
-            *end_code = side == 0 ? 1 : -1;
-            return TRUE;
-        }
-    }
-    const double kt = curve_ktol(curve, rc);
-    if (*rc != 0) return FALSE;
-    const int32_t n = curve->num_poles - curve->order + 1;
-    WorkArray<double, 85> box(static_cast<std::size_t>(n));
-    WorkArray<int32_t, 85> tags(static_cast<std::size_t>(n)), spans(static_cast<std::size_t>(n));
-    if (!box.ok() || !tags.ok() || !spans.ok()) {
-        *rc = BSNOSTKMEMORY;
-        return FALSE;
-    }
-    int32_t count = 0;
-    if ((*rc = listed_spans(curve, kt, spans.data(), &count)) != 0) return FALSE;
-    BScvspndst(curve, R, count, spans.data(), box.data(), rc);
-    if (*rc != 0) return FALSE;
-    ascending_tags(count, box.data(), tags.data());
-    const int16_t order = curve->order;
-    double coefs[4 * 16];
-    // Foot of span tags[i] mapped to the curve and clamped; 0, 1 no foot,
-    // or a failure code.
-    auto foot_on = [&](int32_t i, double* u, int32_t* code) -> int32_t {
-        const int32_t s = spans[tags[i]];
-        BSboolean degenerate = FALSE;
-        int16_t nc = 0;
-        int32_t r = 0;
-        if (!BSspnpow01(&r, curve, &s, &degenerate, &nc, coefs)) return r;
-        if (degenerate) return 1;
-        int16_t got = 0;
-        double t = 0.0;
-        if (!BSperpr1(&r, order, coefs, P, R, &got, &t, code)) return r;
-        if (!got) return 1;
-        double v = curve->knots[s] + (curve->knots[s + 1] - curve->knots[s]) * t;
-        if (v > b) {
-            if (v >= b + kt) return BSFAIL;
-            v = b;
-        }
-        if (v < a) {
-            if (v <= a - kt) return BSFAIL;
-            v = a;
-        }
-        *u = v;
-        return 0;
-    };
-    int32_t i = 0, r = 1;
-    for (; i < count; ++i) {
-        r = foot_on(i, param, end_code);
-        if (r == 0) break;
-        if (r != 1) {
-            *rc = r;
-            return FALSE;
-        }
-    }
-    if (r != 0) return TRUE;
-    *found = 1;
-    BScveval(curve, *param, 0, p, rc);
-    if (*rc != 0) return FALSE;
-    double best = distsq3(p, R);
-    for (int32_t j = i + 1; j < count; ++j) {
-        if (j > i + 1 && !(box[tags[j]] < best)) break;
-        double u = 0.0;
-        int32_t code = 0;
-        r = foot_on(j, &u, &code);
-        if (r == 1) continue;
-        if (r != 0) {
-            *rc = r;
-            return FALSE;
-        }
-        BScveval(curve, u, 0, p, rc);
-        if (*rc != 0) return FALSE;
-        const double d = distsq3(p, R);
-        if (d < best) best = d, *param = u, *end_code = code;
-    }
-    return TRUE;
+    return perpa(rc, curve, P, R, nullptr, nullptr, nullptr, found, param, end_code);
 }
 
 } // extern "C"
@@ -338,8 +440,9 @@ BSboolean normals(int32_t* rc, BScurve* curve, const double* point, bool nearest
         *rc = BSNOMEMORY;
         return FALSE;
     }
-    // The roots of each span: -2 not yet solved, -3 degenerate, else the
-    // count of BSperpr with the roots in the span's row of solved.
+    // The roots of each span: -2 not yet solved, -3 degenerate, -4 too far
+    // to matter, else the count of BSperpr with the roots in the span's row
+    // of solved.
     WorkArray<int16_t, 100> got(static_cast<std::size_t>(count));
     WorkArray<double, 100> solved(static_cast<std::size_t>(count) * per_span);
     if (!got.ok() || !solved.ok()) {
@@ -378,8 +481,9 @@ BSboolean normals(int32_t* rc, BScurve* curve, const double* point, bool nearest
             at[i] = curve->knots[spans[i]];
         at[count] = curve->knots[curve->num_poles];
         BScvarrev0(rc, curve, at.data(), count + 1, pts.data());
-        if (*rc == 0) BScvspndst(curve, point, count, spans.data(), box.data(), rc);
         if (*rc != 0) return FALSE;
+        for (int32_t i = 0; i < count; ++i)
+            box[i] = span_box_distsq(curve, spans[i], point);
         ascending_tags(count, box.data(), by_box.data());
         double bound = INFINITY;
         for (int32_t i = 0; i <= count; ++i)
@@ -388,8 +492,14 @@ BSboolean normals(int32_t* rc, BScurve* curve, const double* point, bool nearest
         limit = (bound + slack) * (bound + slack);
         // Nearest boxes first: every foot found is a curve point, so the
         // bound only falls, and the spans left beyond it stay unsolved.
+        // A span none of whose points comes within the bound is passed over
+        // as well (-4).
         for (int32_t r = 0; r < count && box[by_box[r]] <= limit; ++r) {
             const int32_t i = by_box[r];
+            if (!span_may_be_nearer(curve, spans[i], point, std::sqrt(limit))) {
+                got[i] = -4;
+                continue;
+            }
             if (!solve(i)) return FALSE;
             const int32_t s = spans[i];
             for (int16_t k = 0; k < got[i]; ++k) {
@@ -406,7 +516,7 @@ BSboolean normals(int32_t* rc, BScurve* curve, const double* point, bool nearest
     int32_t nf = 0, ni = 0, state = 1;
     for (int32_t i = 0; i < count; ++i) {
         const int32_t s = spans[i];
-        if (nearest && box[i] > limit) {
+        if (nearest && (box[i] > limit || got[i] == -4)) {
             state = 1;
             continue;
         }
@@ -826,7 +936,13 @@ void BSmdstptscv(int32_t n, const double* points, BScurve* curve, double* params
                     int16_t found = 0;
                     double u = 0.0, p[3];
                     int32_t code = 0;
-                    if (!BSperpa(rc, curve, P, P, &found, &u, &code)) return;
+                    BSboolean ok = FALSE;
+                    {
+                        *rc = 0;
+                        RcLog perpa_log(rc, "BSperpa");
+                        ok = perpa(rc, curve, P, P, &kt, ps, pe, &found, &u, &code);
+                    }
+                    if (!ok) return;
                     if (found) {
                         BScveval(curve, u, 0, p, rc);
                         if (*rc != 0) return;
@@ -843,8 +959,9 @@ void BSmdstptscv(int32_t n, const double* points, BScurve* curve, double* params
             *rc = BSNOSTKMEMORY;
             return;
         }
+        const double* w = curve->rational ? curve->weights : nullptr;
         for (int32_t j = 0; j < np; ++j)
-            point_at(curve->poles, curve->rational ? curve->weights : nullptr, j, &poles[3 * j]);
+            point_at(curve->poles, w, j, &poles[3 * j]);
         const double* t = curve->knots;
         const bool closed = curve->phy_closed != 0;
         for (int32_t i = 0; i < n; ++i) {
@@ -882,7 +999,7 @@ void BSmdstptscv(int32_t n, const double* points, BScurve* curve, double* params
                 if (dq < best) {
                     best = dq;
                     if (dq < dt) {
-                        take(i, t[j + 1] + (t[j + 2] - t[j + 1]) * s, q, dq);
+                        take(i, segment_parameter(t, w, j, s), q, dq);
                         done = true;
                     } else {
                         remembered = j + 1;

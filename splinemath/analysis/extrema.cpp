@@ -7,6 +7,7 @@
 // a margin above angle_tol means no extremum in the span, and subdivision
 // isolates every root, so two extrema between neighbouring nodes are found
 // and each is found once.
+#include "analysis/span_bounds.h"
 #include "core/detail.h"
 #include "core/eval.h" // kMaxOrder
 #include "core/vec.h"
@@ -222,47 +223,24 @@ struct Out {
     }
 };
 
-// Span s of the curve as a Bezier curve into span's arrays: pole i is the
-// blossom at p - i copies of the span's start and i of its end, by de Boor's
-// scheme with the same denominators for every pole (so they are divided
-// once). False for a span too short.
+// Span s of the curve as a Bezier curve into span's arrays. False for a
+// span too short.
 bool bezier_span(const BScurve* cv, int32_t s, BScurve* span) {
-    const int k = cv->order, p = k - 1;
-    const double* t = cv->knots;
-    const double a = t[s], b = t[s + 1];
-    if (!(b - a >= BSparameters[BSTOLZERO])) return false;
-    double inv[kMaxOrder][kMaxOrder];
-    for (int r = 1; r <= p; ++r)
-        for (int j = r; j <= p; ++j) {
-            const double den = t[j + 1 + s - r] - t[j + s - p];
-            inv[r][j] = den > 0.0 ? 1.0 / den : 0.0;
-        }
-    const double* P = cv->poles + 3 * static_cast<long>(s - p);
-    const double* W = cv->rational ? cv->weights + (s - p) : nullptr;
-    for (int i = 0; i <= p; ++i) {
-        double d[kMaxOrder][4];
-        for (int j = 0; j <= p; ++j) {
-            d[j][0] = P[3 * j], d[j][1] = P[3 * j + 1], d[j][2] = P[3 * j + 2];
-            d[j][3] = W ? W[j] : 1.0;
-        }
-        for (int r = 1; r <= p; ++r) {
-            const double x = r <= p - i ? a : b;
-            for (int j = p; j >= r; --j) {
-                const double al = (x - t[j + s - p]) * inv[r][j];
-                for (int c = 0; c < 4; ++c)
-                    d[j][c] = (1.0 - al) * d[j - 1][c] + al * d[j][c];
-            }
-        }
-        std::memcpy(span->poles + 3 * i, d[p], 3 * sizeof(double));
-        if (W) span->weights[i] = d[p][3];
+    const int k = cv->order;
+    double hp[kMaxOrder][4];
+    if (!bezier_hpoles(cv, s, hp)) return false;
+    for (int i = 0; i < k; ++i) {
+        std::memcpy(span->poles + 3 * i, hp[i], 3 * sizeof(double));
+        if (cv->rational) span->weights[i] = hp[i][3];
     }
+    const double a = cv->knots[s], b = cv->knots[s + 1];
     for (int i = 0; i < k; ++i)
         span->knots[i] = a, span->knots[k + i] = b;
     span->order = static_cast<int16_t>(k);
     span->num_poles = k;
     span->num_knots = 2 * k;
     span->rational = cv->rational;
-    if (!W) span->weights = nullptr;
+    if (!cv->rational) span->weights = nullptr;
     return true;
 }
 

@@ -167,19 +167,7 @@ BSboolean BSbx2(int32_t* rc, const int32_t* n, const double* poles, const double
                 double* max) {
     *rc = 0;
     if (*n < 1) return TRUE;
-    double p[3];
-    point_at(poles, weights, 0, p);
-    for (int k = 0; k < 3; ++k)
-        min[k] = max[k] = p[k];
-    for (int32_t i = 1; i < *n; ++i) {
-        point_at(poles, weights, i, p);
-        for (int k = 0; k < 3; ++k) {
-            if (min[k] > p[k])
-                min[k] = p[k];
-            else if (max[k] < p[k])
-                max[k] = p[k];
-        }
-    }
+    points_box(poles, weights, *n, min, max);
     return TRUE;
 }
 

@@ -71,6 +71,37 @@ inline void point_at(const double* points, const double* weights, int32_t k, dou
     }
 }
 
+// Parameter of the point at fraction f of the way from pole j to pole j + 1
+// of an order-2 curve (weights null when it is not rational). A rational
+// segment does not run linearly in its parameter: the point at local
+// parameter s is at fraction s w1 / ((1 - s) w0 + s w1), inverted here.
+inline double segment_parameter(const double* knots, const double* weights, int32_t j, double f) {
+    double s = f;
+    if (weights) {
+        const double w0 = weights[j], w1 = weights[j + 1], den = f * w0 + (1.0 - f) * w1;
+        if (den != 0.0) s = f * w0 / den;
+    }
+    return knots[j + 1] + (knots[j + 2] - knots[j + 1]) * s;
+}
+
+// The box of n >= 1 points (divided by their weights when weights is not
+// null): the work of BSbx2.
+inline void points_box(const double* points, const double* weights, int32_t n, double* min, double* max) {
+    double p[3];
+    point_at(points, weights, 0, p);
+    for (int k = 0; k < 3; ++k)
+        min[k] = max[k] = p[k];
+    for (int32_t i = 1; i < n; ++i) {
+        point_at(points, weights, i, p);
+        for (int k = 0; k < 3; ++k) {
+            if (min[k] > p[k])
+                min[k] = p[k];
+            else if (max[k] < p[k])
+                max[k] = p[k];
+        }
+    }
+}
+
 // Normalises v; false (v unchanged) when its squared length is not above the
 // smallest normal double, where the division would lose all precision.
 inline bool normalize3(double* v) {

@@ -56,6 +56,7 @@
 #include "splinemath/bs_linepatch.h"
 #include "splinemath/bs_linecyl.h"
 #include "splinemath/bs_linecone.h"
+#include "splinemath/bs_linegeomsf.h"
 #include "splinemath/bs_spanint.h"
 #include "splinemath/bs_cvcvmin.h"
 #include "splinemath/bs_bzint.h"
@@ -63,4 +64,6 @@
 #include "splinemath/bs_cvfence.h"
 #include "splinemath/bs_slfint.h"
 #include "splinemath/bs_cvsfint.h"
+#include "splinemath/bs_sftype.h"
+#include "splinemath/bs_sfcheck.h"
 #endif

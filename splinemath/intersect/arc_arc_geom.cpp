@@ -93,6 +93,18 @@ void coincident(const Arc& A, const Arc& B, double dist_tol, double sqtol, Found
         BSptonarc(arc.g.center, arc.g.start_pt, arc.g.end_pt, arc.g.normal, 1, arc.g.start_dir, arc.g.end_dir, seam,
                   &w, rc);
         if (*rc != 0) return;
+        // BSptonarc takes an arc whose end directions are opposite within
+        // dist_tol for a half circle, so it can find a seam that lies just
+        // past such an arc's end on it: the seam's angle decides.
+        if (w == 1) {
+            bool within = false;
+            if (A.full())
+                P2(g1.start_dir, &within);
+            else
+                P1(g2.start_dir, &within);
+            if (*rc != 0) return;
+            if (!within) w = 0;
+        }
         if (A.full()) {
             if (w == 0 || w == 1) {
                 const double ts = P1(g2.start_dir), te = P1(g2.end_dir);

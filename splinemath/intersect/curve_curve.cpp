@@ -151,9 +151,7 @@ bool copy_whole(const BScurve* curve, Span* out, int32_t* rc) {
 double rational_line_param(const BScurve* c, double u) {
     const double k0 = c->knots[1], k1 = c->knots[2];
     if (!c->rational || k1 == k0) return u;
-    const double f = (u - k0) / (k1 - k0), w0 = c->weights[0], w1 = c->weights[1];
-    const double den = f * w0 + (1.0 - f) * w1;
-    return den != 0.0 ? k0 + (k1 - k0) * (f * w0 / den) : u;
+    return segment_parameter(c->knots, c->weights, 0, (u - k0) / (k1 - k0));
 }
 
 // Moves one accumulator to arrays of `room` entries (`per` points and

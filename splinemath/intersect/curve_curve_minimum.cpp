@@ -775,8 +775,8 @@ int32_t min_distance(BScurve* g1, BScurve* g2, Results& res, double* distance) {
         point_at(w2->poles, weights_of(w2), 1, b1);
         BSdlsegs2(a0, a1, b0, b1, &r.d, r.p1, r.p2, &t1, &t2, &rc);
         if (rc != 0) return rc;
-        r.u1 = w1->knots[1] + t1 * (w1->knots[2] - w1->knots[1]);
-        r.u2 = w2->knots[1] + t2 * (w2->knots[2] - w2->knots[1]);
+        r.u1 = segment_parameter(w1->knots, weights_of(w1), 0, t1);
+        r.u2 = segment_parameter(w2->knots, weights_of(w2), 0, t2);
         return finish(r);
     }
 

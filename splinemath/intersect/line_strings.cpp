@@ -55,13 +55,7 @@ void end_add(int32_t* k, double* points, double* fa, double* fb, double a, doubl
 // Parameter of a fraction along the segment from pole i to pole i + 1 of an
 // order-2 curve: the rational map is inverted for a rational curve.
 double segment_param(const BScurve* cv, int32_t i, double f) {
-    double tau = f;
-    if (cv->rational) {
-        const double w0 = cv->weights[i], w1 = cv->weights[i + 1];
-        const double den = f * w0 + (1.0 - f) * w1;
-        if (den != 0.0) tau = f * w0 / den;
-    }
-    return cv->knots[i + 1] + (cv->knots[i + 2] - cv->knots[i + 1]) * tau;
+    return segment_parameter(cv->knots, cv->rational ? cv->weights : nullptr, i, f);
 }
 
 void copy_pt(const double* from, double* to) { std::copy(from, from + 3, to); }
@@ -502,12 +496,7 @@ void BSptcv_int(BScurve* degenerate, BScurve* other, int32_t kind, int32_t* n, d
             if (*rc) return;
             if (on) {
                 copy_pt(avg, point);
-                double tau = t;
-                if (R->rational && R->num_poles == 2) {
-                    const double w0 = R->weights[0], w1 = R->weights[1], den = t * w0 + (1 - t) * w1;
-                    if (den != 0.0) tau = t * w0 / den;
-                }
-                ur = rs + (re - rs) * tau;
+                ur = R->num_poles == 2 ? segment_param(R, 0, t) : rs + (re - rs) * t;
                 *n = 1;
             }
         } else {

@@ -64,13 +64,7 @@ void BSxlntorus(const double* p0, const double* p1, const double* P0, const doub
     RcLog log(rc, "BSxlntorus");
     const double dtol = BSparameters[BSTOLDIST], atol = BSparameters[BSTOLANGLE];
     double D[3];
-    sub3(D, p0, p1);
-    const double dlen2 = lensq3(D);
-    if (!norvec(rc, D)) return;
-    if (dlen2 < BSparameters[BSTOLSQDIST]) {
-        *rc = 8;
-        return;
-    }
+    if (!line_unit(p0, p1, D, rc)) return;
     double Yp[3];
     cross3(N, X, Yp);
     if (!norvec(rc, Yp)) return;

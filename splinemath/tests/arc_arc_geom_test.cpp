@@ -278,3 +278,37 @@ TEST(GeomArcArc, SmallBuffersGetAllocatedArrays) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(GeomArcArc, SeamJustPastANearlyHalfArcIsNotOnIt) {
+    // The arcs sweep 180 - 0.06 degrees: their end directions are opposite
+    // within dist_tol, so BSptonarc takes them for half circles and finds
+    // the seam of the full circle, 0.03 degrees (1e-3) past an end, on them,
+    // while the seam's angle lies outside the sweep. The arc is still
+    // covered once, by one overlap with its own ends.
+    for (bool full_first : {true, false})
+        for (bool up : {true, false})
+            for (double seam : {179.97, -0.03}) {
+                SCOPED_TRACE(testing::Message() << "full first " << full_first << " up " << up << " seam " << seam);
+                GeomArc full(up ? seam : -seam, 360, up), arc(0, 179.94, up);
+                Out o;
+                if (full_first)
+                    o.run(full, arc);
+                else
+                    o.run(arc, full);
+                ASSERT_EQ(o.rc, 0);
+                EXPECT_EQ(o.n_int, 0);
+                ASSERT_EQ(o.n_over, 1);
+                const BScurve& cv = arc.curve->cv;
+                const double* arc_par = full_first ? o.o2 : o.o1;
+                EXPECT_EQ(arc_par[0], cv.knots[cv.order - 1]);
+                EXPECT_EQ(arc_par[1], cv.knots[cv.num_poles]);
+                if (full_first)
+                    expect_consistent(full, arc, o);
+                else
+                    expect_consistent(arc, full, o);
+            }
+}
+
+} // namespace

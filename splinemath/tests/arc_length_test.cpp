@@ -200,6 +200,25 @@ TEST(InverseArcLength, DistanceAtAndBeyondTheEnd) {
     EXPECT_NEAR(u, 1.25, 1e-14);
 }
 
+TEST(InverseArcLength, RationalPolylinesReachThePointAtTheDistance) {
+    // (0,0)-(2,0)-(2,2) with unequal weights: the points along the polygon
+    // are not at the linear share of the knots. 1e-12: the walk sums exact
+    // lengths and inverts the segment's map in closed form.
+    OwnedCurve poly(2, {0, 0, 1, 2, 2}, {0, 0, 0, 2, 0, 0, 2, 2, 0}, {1, 3, 0.5});
+    struct Case {
+        double u0, e, d, x, y;
+    } cases[] = {{0, 2, 0.5, 0.5, 0}, {0, 2, 2.5, 2, 0.5}, {2, 0, 1, 2, 1}, {2, 0, 3, 1, 0}};
+    const double L = 4;
+    for (const Case& c : cases) {
+        int32_t rc = -1;
+        double u = -1, p[3];
+        ASSERT_TRUE(BSiarcln2(&rc, poly.get(), &L, &c.u0, &c.d, &c.e, &u));
+        BScveval(poly.get(), u, 0, p, &rc);
+        EXPECT_NEAR(p[0], c.x, 1e-12) << "from " << c.u0 << " by " << c.d;
+        EXPECT_NEAR(p[1], c.y, 1e-12) << "from " << c.u0 << " by " << c.d;
+    }
+}
+
 TEST(PointAtDistance, OpenCurvesExtendAndClosedCurvesWrap) {
     // A line of order 3 from 0 to 4 along x: the extension continues it.
     OwnedCurve line(3, {0, 0, 0, 1, 1, 1}, {0, 0, 0, 2, 0, 0, 4, 0, 0});

@@ -234,6 +234,20 @@ TEST(CurveCurveMinimum, ParallelSegmentsKeepTheirParameterRange) {
     expect_on_curves(a.get(), b.get(), r);
 }
 
+TEST(CurveCurveMinimum, SkewRationalSegmentsGiveTheParametersOfTheirClosestPoints) {
+    // Closest points (2, 0, 0) and (2, 0, 1), half-way along both segments,
+    // which the unequal weights put away from the middle parameters.
+    OwnedCurve a(2, {2, 2, 5, 5}, {0, 0, 0, 4, 0, 0}, {1, 3});
+    OwnedCurve b(2, {0, 0, 1, 1}, {1, -2, 1, 3, 2, 1}, {2, 0.5});
+    const Result r = closest(a.get(), b.get());
+    ASSERT_EQ(r.rc, 0);
+    ASSERT_EQ(r.count, 1);
+    EXPECT_NEAR(r.distance, 1.0, 1e-12);
+    EXPECT_NEAR(r.p1[0], 2.0, 1e-12);
+    EXPECT_NEAR(r.p2[0], 2.0, 1e-12);
+    expect_on_curves(a.get(), b.get(), r);
+}
+
 TEST(CurveCurveMinimum, PolylinesInOnePlaneAndInParallelPlanes) {
     struct Case {
         const char* what;

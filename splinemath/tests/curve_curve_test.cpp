@@ -594,6 +594,19 @@ TEST(CurveCurve, LinesAndPointCurvesGoToTheLineIntersectors) {
     ASSERT_EQ(x.rc, 0);
     EXPECT_EQ(x.hits(), 2);
     expect_hits_on_curves(x, ring->get(), chord.get());
+    // A rational two-pole line across an arc: the line parameters are those
+    // of the rational map, not the fractions between its poles.
+    const double o[3] = {0, 0, 0}, ex[3] = {1, 0, 0}, ey[3] = {0, 1, 0};
+    auto half = profile_curve(arc_profile(o, ex, ey, 2, M_PI));
+    OwnedCurve rchord(2, {2, 2, 5, 5}, {-3, 1, 0, 3, 1.5, 0}, {1, 4});
+    for (const bool line_first : {true, false}) {
+        BScurve* a = line_first ? rchord.get() : half->get();
+        BScurve* b = line_first ? half->get() : rchord.get();
+        const Results h = intersect(a, b);
+        ASSERT_EQ(h.rc, 0);
+        EXPECT_EQ(h.hits(), 2);
+        expect_hits_on_curves(h, a, b);
+    }
     // A cubic collapsed to a point on another curve: one hit, in the buffer.
     OwnedCurve dot(4, {0, 0, 0, 0, 1, 1, 1, 1}, {1, 1, 0, 1, 1, 0, 1, 1, 0, 1, 1, 0});
     auto diag = cubic_line(0, 0, 2, 2);

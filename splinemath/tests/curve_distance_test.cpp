@@ -245,6 +245,87 @@ TEST(AllMinima, AgreesWithSislOnRandomCurves) {
     EXPECT_GE(checked, 240);
 }
 
+// The closest point of a point by dense sampling refined by golden
+// sections around every sampled local minimum: (parameter, distance).
+std::pair<double, double> sampled_closest(BScurve* cv, double a, double b, const double* p) {
+    auto dist = [&](double u) {
+        double q[3];
+        int32_t rc = 0;
+        BScveval(cv, u, 0, q, &rc);
+        return std::hypot(q[0] - p[0], q[1] - p[1], q[2] - p[2]);
+    };
+    const int N = 4000;
+    std::vector<double> d(N + 1);
+    for (int i = 0; i <= N; ++i)
+        d[i] = dist(a + (b - a) * i / N);
+    std::pair<double, double> best = {a, d[0]};
+    if (d[N] < best.second) best = {b, d[N]};
+    for (int i = 1; i < N; ++i) {
+        if (!(d[i] <= d[i - 1] && d[i] <= d[i + 1])) continue;
+        double lo = a + (b - a) * (i - 1) / N, hi = a + (b - a) * (i + 1) / N;
+        const double g = (std::sqrt(5.0) - 1) / 2;
+        for (int it = 0; it < 80; ++it) {
+            const double x1 = hi - g * (hi - lo), x2 = lo + g * (hi - lo);
+            if (dist(x1) < dist(x2))
+                hi = x2;
+            else
+                lo = x1;
+        }
+        const double u = 0.5 * (lo + hi);
+        if (dist(u) < best.second) best = {u, dist(u)};
+    }
+    return best;
+}
+
+// Points near 50-pole scribbles: the span whose pole box is nearest (where
+// the search starts) is often not the span of the closest point, and many
+// other boxes come nearer than the first foot, so the spans passed over as
+// too far must never include the one holding the minimum. Checked against
+// sampling, for the single closest point and for all minima.
+TEST(ClosestPoints, NearestSpanByBoxNeedNotHoldTheMinimum) {
+    std::mt19937 rng(29);
+    int elsewhere = 0;
+    for (bool rational : {false, true}) {
+        RandomCurve rcv(rng, 4, 50, rational, 1);
+        BScurve* cv = rcv.curve();
+        const double a = rcv.start(), b = rcv.end();
+        std::uniform_real_distribution<double> at(a, b), off(-0.5, 0.5);
+        const int32_t nspans = cv->num_poles - cv->order + 1;
+        std::vector<int32_t> spans(nspans);
+        for (int32_t i = 0; i < nspans; ++i)
+            spans[i] = cv->order - 1 + i;
+        for (int k = 0; k < 40; ++k) {
+            double p[3];
+            int32_t rc = 0;
+            BScveval(cv, at(rng), 0, p, &rc);
+            for (double& x : p)
+                x += off(rng);
+            const auto truth = sampled_closest(cv, a, b, p);
+            double u = 0, foot[3], d = 0;
+            BSmdstptcv(cv, p, &u, foot, &d, &rc);
+            ASSERT_EQ(rc, 0);
+            // Sampling refined by golden sections is good to about 1e-12;
+            // a missed span would be off by far more.
+            EXPECT_NEAR(d, truth.second, 1e-9) << rational << " point " << k;
+            EXPECT_NEAR(std::hypot(foot[0] - p[0], foot[1] - p[1], foot[2] - p[2]), d, 1e-12);
+            Minima m(cv, p);
+            ASSERT_EQ(m.rc, 0);
+            EXPECT_NEAR(m.dist, truth.second, 1e-9) << rational << " point " << k;
+            EXPECT_TRUE(std::any_of(m.params.begin(), m.params.end(),
+                                    [&](double x) { return std::fabs(x - u) < 1e-7; }))
+                << rational << " point " << k;
+            // Whether the nearest box lies on another span than the minimum.
+            std::vector<double> box(nspans);
+            BScvspndst(cv, p, nspans, spans.data(), box.data(), &rc);
+            ASSERT_EQ(rc, 0);
+            const auto first = std::min_element(box.begin(), box.end()) - box.begin();
+            if (!(cv->knots[spans[first]] <= u && u <= cv->knots[spans[first] + 1])) ++elsewhere;
+        }
+    }
+    // The fixture shows the case it is for.
+    EXPECT_GE(elsewhere, 20);
+}
+
 TEST(ClosestPoints, PolylineVertexAndSeamParametersFollowTheirNeighbours) {
     OwnedCurve poly(2, {0, 0, 1, 3, 4, 4}, {0, 0, 0, 1, 0, 0, 1, 2, 0, 3, 2, 0});
     const double pts[6] = {1, 0, 0, 2, 3, 0};

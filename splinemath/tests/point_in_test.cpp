@@ -235,6 +235,59 @@ TEST(PointOnCurve, OnOffAndOutsideTheBox) {
     before.expect_same(c.get());
 }
 
+// A rational segment does not run linearly in its parameter, so the
+// parameter of a point on it is not its fraction between the poles. Every
+// parameter returned must evaluate back to its point. Tolerance 1e-9 of the
+// segment's length: the parameter comes in closed form from one projection,
+// so only rounding (about 1e-15, times a weight ratio of at most 8) is
+// left, while reading the fraction as the parameter misses by a tenth of
+// the length and more.
+TEST(PointOnCurve, ParametersOfPointsOnRationalLinesEvaluateBackToThem) {
+    struct Case {
+        const char* name;
+        std::vector<double> knots, cart, weights;
+    } cases[] = {
+        {"equal weights, [0,1]", {0, 0, 1, 1}, {1, 2, 0, 4, -1, 3}, {2, 2}},
+        {"unequal weights, [0,1]", {0, 0, 1, 1}, {1, 2, 0, 4, -1, 3}, {1, 3}},
+        {"equal weights, [2,5]", {2, 2, 5, 5}, {-3, 0, 1, 2, 5, 1}, {0.7, 0.7}},
+        {"unequal weights, [2,5]", {2, 2, 5, 5}, {-3, 0, 1, 2, 5, 1}, {4, 0.5}},
+        // Each segment takes its own pair of weights.
+        {"three poles, [2,5]", {2, 2, 3.5, 5, 5}, {0, 0, 0, 3, 1, 0, 3, 4, 2}, {1, 5, 0.6}},
+    };
+    const double fractions[] = {0.1, 0.25, 0.5, 0.8, 0.95};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        Curve c(2, k.knots, k.cart, k.weights);
+        const int n = static_cast<int>(k.cart.size() / 3);
+        std::vector<double> pts;
+        for (int j = 0; j + 1 < n; ++j) {
+            const double* a = &k.cart[3 * j];
+            const double* b = a + 3;
+            for (double f : fractions)
+                for (int x = 0; x < 3; ++x)
+                    pts.push_back(a[x] + f * (b[x] - a[x]));
+        }
+        const int m = static_cast<int>(pts.size() / 3);
+        std::vector<double> params(m), feet(3 * m), dists(m);
+        int16_t within = 0;
+        int32_t rc = -1;
+        BSmdstptscv(m, pts.data(), c.get(), params.data(), feet.data(), dists.data(), &within, &rc);
+        ASSERT_EQ(rc, 0);
+        for (int i = 0; i < m; ++i) {
+            const V3 p = at(&pts[3 * i]);
+            const int j = i / 5;
+            const double tol = 1e-9 * dist(at(&k.cart[3 * j]), at(&k.cart[3 * j + 3]));
+            EXPECT_LT(dist(c.point(params[i]), p), tol) << "BSmdstptscv, point " << i;
+            double par = -1;
+            BSboolean on = 0;
+            EXPECT_TRUE(BSprptoncv(&rc, c.get(), p.data(), &par, &on));
+            EXPECT_EQ(rc, 0);
+            EXPECT_EQ(on, 1) << "point " << i;
+            EXPECT_LT(dist(c.point(par), p), tol) << "BSprptoncv, point " << i;
+        }
+    }
+}
+
 // A fence rotated and moved in space: world = A local + t.
 void set_frame(double* m) {
     const double a = 0.7, ca = std::cos(a), sa = std::sin(a);

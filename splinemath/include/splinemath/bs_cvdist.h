@@ -102,8 +102,10 @@ SPLINEMATH_API void BSmdstptcv(BScurve* curve, const double* point, double* para
 
 /* The closest point of the curve for each of n points: end points, knots of
    multiplicity order - 1 and a perpendicular foot (polylines: poles and
-   segments), then the parameters of points on the seam of a closed curve
-   follow their neighbours (BSchkuvpars). *within is 1 when every distance
+   segments; a foot on a rational segment gets the parameter of the
+   rational map, not its fraction between the poles), then the parameters
+   of points on the seam of a closed curve follow their neighbours
+   (BSchkuvpars). *within is 1 when every distance
    is at most 2 chrdht_tol. n: in; points: in; curve: in; params, feet,
    distances: out (n each); within: out; rc: out, 33 scratch exhausted,
    codes of BSperpa and the routines called. */
