@@ -135,7 +135,7 @@ int32_t span_kind(BScurve* c, Kind* kind, double* centre, double* radius) {
         return 0;
     }
     int16_t collinear = 0;
-    BScollinmn2(c->num_poles, c->poles, c->weights, &collinear, &rc);
+    span_collinear(c, &collinear, &rc);
     if (rc != 0) return rc;
     if (collinear) {
         *kind = kStraight;

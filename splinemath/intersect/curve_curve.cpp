@@ -5,6 +5,7 @@
 #include "core/knot_checks.h"
 #include "core/vec.h"
 #include "intersect/intersect_detail.h"
+#include "intersect/span_intersect.h"
 #include "splinemath/bs_bzint.h"
 #include "splinemath/bs_geom.h"
 #include "splinemath/bs_intresult.h"
@@ -394,6 +395,9 @@ void BScvcvint(BScurve* curve1, BScurve* curve2, int16_t merge_by_point, int32_t
         }
     } cleanup{&hgrown, &ogrown, &hp, &ha, &hb, &op, &oa, &ob, &cand, levels};
 
+    // A span of B meets many spans of A: its node polygon is made once.
+    NodeMemo memo;
+    NodeMemoScope memo_scope(&memo);
     int32_t n = 0;
     int16_t overlap = 0;
     double xp[3 * kPairRoom], xa[kPairRoom], xb[kPairRoom];

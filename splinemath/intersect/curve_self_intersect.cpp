@@ -17,6 +17,7 @@
 #include "analysis/geom_detail.h"
 #include "core/detail.h"
 #include "intersect/self_intersect.h"
+#include "intersect/span_intersect.h"
 
 #include <algorithm>
 #include <cmath>
@@ -341,6 +342,10 @@ bool general_curve(int32_t* rc, BScurve* curve, double ktol, HitList& hits, Over
         return true;
     }
 
+    // Spans met again by later curve/curve intersections keep their node
+    // polygons for the whole walk.
+    NodeMemo memo;
+    NodeMemoScope memo_scope(&memo);
     BScurve* cur = &work;
     SplitPiece held, left, right;
     for (int32_t j = order; j <= n; ++j) {

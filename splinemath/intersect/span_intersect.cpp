@@ -8,6 +8,7 @@
 #include "splinemath/bs_linedist.h"
 #include "splinemath/bs_newton.h"
 #include "splinemath/bs_point_in.h"
+#include "splinemath/bs_pointsets.h"
 #include "splinemath/bs_tolerance.h"
 #include "splinemath/bs_vector.h"
 
@@ -16,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 using namespace splinemath::detail;
 
@@ -115,6 +117,106 @@ bool unit_tangent(const BScurve* c, double u, double* P, double* T, int32_t* rc)
     return true;
 }
 
+// Unit tangent from an evaluation with first derivative.
+void unit_tangent_of(const double* v, double* P, double* T) {
+    for (int k = 0; k < 3; ++k) {
+        P[k] = v[k];
+        T[k] = v[3 + k];
+    }
+    int32_t r2 = 0;
+    BSnorvec(&r2, T);
+}
+
+thread_local NodeMemo* open_memo = nullptr;
+
+// Spans the memo can hold: a Bezier span of order at most 16 whose weights
+// pointer is set exactly when it is rational.
+bool memo_fits(const BScurve* c) {
+    return c->order >= 1 && c->order <= 16 && c->num_poles == c->order && c->num_knots >= 0 &&
+           c->num_knots <= 32 && (c->rational ? c->weights != nullptr : c->weights == nullptr);
+}
+
+bool same_span(const NodeMemo::Entry& e, const BScurve* c) {
+    const int k = c->order;
+    return e.used && e.order == c->order && e.num_poles == c->num_poles && e.rational == c->rational &&
+           e.periodic == c->periodic && e.num_knots == c->num_knots &&
+           std::memcmp(e.poles, c->poles, 3 * k * sizeof(double)) == 0 &&
+           (!c->rational || std::memcmp(e.weights, c->weights, k * sizeof(double)) == 0) &&
+           std::memcmp(e.knots, c->knots, c->num_knots * sizeof(double)) == 0 &&
+           std::memcmp(e.params, BSparameters, sizeof(e.params)) == 0;
+}
+
+// The open memo's entry of span (a fitting one), or null.
+NodeMemo::Entry* memo_find(const BScurve* span) {
+    static_assert(sizeof(NodeMemo::Entry::params) == sizeof(BSparameters));
+    NodeMemo* memo = open_memo;
+    if (!memo || !memo_fits(span)) return nullptr;
+    for (NodeMemo::Entry& e : memo->entry)
+        if (same_span(e, span)) return &e;
+    return nullptr;
+}
+
+// A fresh entry keyed by span (a fitting one) in the open memo.
+NodeMemo::Entry* memo_make(const BScurve* span) {
+    NodeMemo* memo = open_memo;
+    if (!memo || !memo_fits(span)) return nullptr;
+    NodeMemo::Entry& e = memo->entry[memo->next];
+    memo->next = (memo->next + 1) % NodeMemo::kEntries;
+    const int k = span->order;
+    e.used = true;
+    e.has_nodes = e.has_collinear = false;
+    e.order = span->order;
+    e.num_poles = span->num_poles;
+    e.rational = span->rational;
+    e.periodic = span->periodic;
+    e.num_knots = span->num_knots;
+    std::copy(span->poles, span->poles + 3 * k, e.poles);
+    if (span->rational) std::copy(span->weights, span->weights + k, e.weights);
+    std::copy(span->knots, span->knots + span->num_knots, e.knots);
+    std::memcpy(e.params, BSparameters, sizeof(e.params));
+    return &e;
+}
+
+// BSspnndptpr through the open memo, if any.
+void node_polygon(BScurve* span, int32_t* n, double* pts, double* prm, double* dev, int32_t* rc) {
+    static_assert(NodeMemo::kNodes == kNodes);
+    NodeMemo::Entry* e = memo_find(span);
+    if (e && e->has_nodes) {
+        *rc = 0;
+        *n = e->n;
+        std::copy(e->points, e->points + 3 * e->n, pts);
+        std::copy(e->nodes, e->nodes + e->n, prm);
+        *dev = e->deviation;
+        return;
+    }
+    BSspnndptpr(span, n, pts, prm, dev, rc);
+    if (*rc != 0 || *n < 0 || *n > kNodes) return;
+    if (!e) e = memo_make(span);
+    if (!e) return;
+    e->has_nodes = true;
+    e->n = *n;
+    std::copy(pts, pts + 3 * *n, e->points);
+    std::copy(prm, prm + *n, e->nodes);
+    e->deviation = *dev;
+}
+
+// True when BScveval's value basis accepts the single span of span (order
+// equal to the pole count) at every parameter: its tests read only knot
+// differences, each against zero_tol squared, in lanes of four padded by 1.
+bool basis_checks_pass(const BScurve* span) {
+    const int k = span->order, s = k - 1;
+    const double* t = span->knots;
+    const double lim = BSparameters[BSTOLZERO] * BSparameters[BSTOLZERO];
+    if (k < 1 || k > 16 || span->num_poles != k) return false;
+    if (!(std::fabs(t[s + 1] - t[s]) >= lim)) return false;
+    for (int j = 1; j < k; ++j)
+        for (int r = 0; r < (j + 3) / 4 * 4; ++r) {
+            const double d = r < j ? t[s + r + 1] - t[s + r + 1 - j] : 1.0;
+            if (!(std::fabs(d) >= lim)) return false;
+        }
+    return true;
+}
+
 } // namespace
 
 extern "C" double BSmaxlegsq(int32_t n, const double* weights, const double* poles, int32_t* rc) {
@@ -180,6 +282,22 @@ extern "C" void BSspnndptpr(BScurve* span, int32_t* n, double* points, double* p
     BScvnodpts(span, extra, n, params, points, rc);
     if (*rc != 0) return;
     double worst = 0;
+    if (*n >= 2 && *n <= kNodes && basis_checks_pass(span)) {
+        // One array evaluation computes what BScveval would at each mid
+        // parameter (same span, same basis), without a call per point.
+        double u[kNodes], v[3 * kNodes];
+        for (int32_t i = 0; i + 1 < *n; ++i)
+            u[i] = 0.5 * (params[i] + params[i + 1]);
+        BScvarrev0(rc, span, u, *n - 1, v);
+        if (*rc != 0) return;
+        for (int32_t i = 0; i + 1 < *n; ++i) {
+            double m[3];
+            mid(points + 3 * i, points + 3 * (i + 1), m);
+            worst = std::max(worst, dsq(v + 3 * i, m));
+        }
+        *deviation = std::sqrt(worst);
+        return;
+    }
     for (int32_t i = 0; i + 1 < *n; ++i) {
         double v[3], m[3];
         BScveval(span, 0.5 * (params[i] + params[i + 1]), 0, v, rc);
@@ -190,15 +308,18 @@ extern "C" void BSspnndptpr(BScurve* span, int32_t* n, double* points, double* p
     *deviation = std::sqrt(worst);
 }
 
-extern "C" void BScvcviter(BScurve* span1, BScurve* span2, int16_t closed1, int16_t closed2, double ktol1,
-                           double ktol2, double* u1, double* u2, double* point, int16_t* converged,
-                           int32_t* rc) {
+namespace {
+
+// BScvcviter that also hands out the last evaluations of both spans (point
+// and first derivative, at the parameters written back when converged).
+void cvciter(BScurve* span1, BScurve* span2, int16_t closed1, int16_t closed2, double ktol1, double ktol2,
+             double* u1, double* u2, double* point, int16_t* converged, int32_t* rc, double* v1, double* v2) {
     *rc = 0;
     *converged = 0;
     RcLog log(rc, "BScvcviter");
     const double sqtol = BSparameters[BSTOLSQDIST], ztol = BSparameters[BSTOLZERO];
     double a0 = range_start(span1), a1 = range_end(span1), b0 = range_start(span2), b1 = range_end(span2);
-    double x1 = *u1, x2 = *u2, v1[6], v2[6];
+    double x1 = *u1, x2 = *u2;
     BScveval(span1, x1, 1, v1, rc);
     if (*rc == 0) BScveval(span2, x2, 1, v2, rc);
     if (*rc != 0) return;
@@ -237,6 +358,15 @@ extern "C" void BScvcviter(BScurve* span1, BScurve* span2, int16_t closed1, int1
         *converged = 1;
     }
     mid(v1, v2, point);
+}
+
+} // namespace
+
+extern "C" void BScvcviter(BScurve* span1, BScurve* span2, int16_t closed1, int16_t closed2, double ktol1,
+                           double ktol2, double* u1, double* u2, double* point, int16_t* converged,
+                           int32_t* rc) {
+    double v1[6], v2[6];
+    cvciter(span1, span2, closed1, closed2, ktol1, ktol2, u1, u2, point, converged, rc, v1, v2);
 }
 
 extern "C" BSboolean BStan2cvfn(int32_t* rc, double* x, double* f, void** user_data) {
@@ -358,6 +488,29 @@ extern "C" void BSpttan2cvs(BScurve* span1, BScurve* span2, double u1, double u2
 
 namespace splinemath::detail {
 
+void span_collinear(BScurve* span, int16_t* collinear, int32_t* rc) {
+    NodeMemo::Entry* e = memo_find(span);
+    if (e && e->has_collinear) {
+        *rc = 0;
+        *collinear = e->collinear;
+        return;
+    }
+    BScollinmn2(span->num_poles, span->poles, span->weights, collinear, rc);
+    if (*rc != 0) return;
+    if (!e) e = memo_make(span);
+    if (!e) return;
+    e->has_collinear = true;
+    e->collinear = *collinear;
+}
+
+NodeMemoScope::NodeMemoScope(NodeMemo* memo) : saved_(open_memo) {
+    if (!memo || !open_memo) open_memo = memo;
+}
+
+NodeMemoScope::~NodeMemoScope() {
+    open_memo = saved_;
+}
+
 void xbzs4(BScurve* span1, BScurve* span2, int32_t room, int32_t* n, double* points, double* par1,
            double* par2, int16_t* loose, int32_t* rc) {
     *rc = 0;
@@ -374,8 +527,8 @@ void xbzs4(BScurve* span1, BScurve* span2, int32_t room, int32_t* n, double* poi
     if (*rc != 0) return;
     double pts1[3 * kNodes], prm1[kNodes], pts2[3 * kNodes], prm2[kNodes], dev1 = 0, dev2 = 0;
     int32_t n1 = 0, n2 = 0;
-    BSspnndptpr(span1, &n1, pts1, prm1, &dev1, rc);
-    if (*rc == 0) BSspnndptpr(span2, &n2, pts2, prm2, &dev2, rc);
+    node_polygon(span1, &n1, pts1, prm1, &dev1, rc);
+    if (*rc == 0) node_polygon(span2, &n2, pts2, prm2, &dev2, rc);
     if (*rc != 0) return;
 
     const double dtol = BSparameters[BSTOLDIST], sqtol = BSparameters[BSTOLSQDIST];
@@ -383,15 +536,37 @@ void xbzs4(BScurve* span1, BScurve* span2, int32_t room, int32_t* n, double* poi
     const double thr = 2.5 * std::max({dev1, dev2, dtol});
     const double a0 = range_start(span1), a1 = range_end(span1), b0 = range_start(span2),
                  b1 = range_end(span2);
+    // Segment boxes of polygon 2 and the box of all of them: a segment of
+    // polygon 1 apart from the whole box is apart from every segment in it
+    // (a NaN corner keeps every row).
+    bool rows = true;
+    double lo2[3 * kNodes], hi2[3 * kNodes], all_lo[3] = {INFINITY, INFINITY, INFINITY},
+                                            all_hi[3] = {-INFINITY, -INFINITY, -INFINITY};
+    for (int32_t j = 0; j + 1 < n2; ++j)
+        for (int k = 0; k < 3; ++k) {
+            const double r = pts2[3 * j + k], s = pts2[3 * j + 3 + k];
+            lo2[3 * j + k] = std::min(r, s);
+            hi2[3 * j + k] = std::max(r, s);
+            all_lo[k] = std::min(all_lo[k], lo2[3 * j + k]);
+            all_hi[k] = std::max(all_hi[k], hi2[3 * j + k]);
+            rows = rows && !std::isnan(lo2[3 * j + k]) && !std::isnan(hi2[3 * j + k]);
+        }
     CandidateList cands;
     for (int32_t i = 0; i + 1 < n1; ++i) {
         const double *p = pts1 + 3 * i, *q = p + 3;
+        double lo1[3], hi1[3];
+        bool row_apart = false;
+        for (int k = 0; k < 3; ++k) {
+            lo1[k] = std::min(p[k], q[k]);
+            hi1[k] = std::max(p[k], q[k]);
+            row_apart = row_apart || all_lo[k] - hi1[k] > thr || lo1[k] - all_hi[k] > thr;
+        }
+        if (rows && row_apart) continue;
         for (int32_t j = 0; j + 1 < n2; ++j) {
             const double *r = pts2 + 3 * j, *s = r + 3;
             bool apart = false;
             for (int k = 0; k < 3 && !apart; ++k)
-                apart = std::min(r[k], s[k]) - std::max(p[k], q[k]) > thr ||
-                        std::min(p[k], q[k]) - std::max(r[k], s[k]) > thr;
+                apart = lo2[3 * j + k] - hi1[k] > thr || lo1[k] - hi2[3 * j + k] > thr;
             if (apart) continue;
             double dist, pa[3], pb[3], ta, tb;
             BSdlsegs2(p, q, r, s, &dist, pa, pb, &ta, &tb, rc);
@@ -399,15 +574,26 @@ void xbzs4(BScurve* span1, BScurve* span2, int32_t room, int32_t* n, double* poi
             if (!(dist < thr)) continue;
             double u1 = 0.5 * (prm1[i] + prm1[i + 1]), u2 = 0.5 * (prm2[j] + prm2[j + 1]), pt[3];
             int16_t conv = 0;
-            BScvcviter(span1, span2, span1->phy_closed, span2->phy_closed, kt1, kt2, &u1, &u2, pt, &conv, rc);
+            double e1[6], e2[6];
+            cvciter(span1, span2, span1->phy_closed, span2->phy_closed, kt1, kt2, &u1, &u2, pt, &conv, rc, e1, e2);
             if (*rc != 0) return;
             if (!conv) continue;
+            const double c1 = u1, c2 = u2;
             if (u1 < a0 && a0 - u1 < kt1) u1 = a0;
             if (u1 > a1 && u1 - a1 < kt1) u1 = a1;
             if (u2 < b0 && b0 - u2 < kt2) u2 = b0;
             if (u2 > b1 && u2 - b1 < kt2) u2 = b1;
+            // The iteration's last evaluations are at the converged
+            // parameters; only a parameter moved onto a range end needs one.
             double P[3], T1[3], Q[3], T2[3];
-            if (!unit_tangent(span1, u1, P, T1, rc) || !unit_tangent(span2, u2, Q, T2, rc)) return;
+            if (u1 == c1)
+                unit_tangent_of(e1, P, T1);
+            else if (!unit_tangent(span1, u1, P, T1, rc))
+                return;
+            if (u2 == c2)
+                unit_tangent_of(e2, Q, T2);
+            else if (!unit_tangent(span2, u2, Q, T2, rc))
+                return;
             double cr[3] = {T1[1] * T2[2] - T1[2] * T2[1], T1[2] * T2[0] - T1[0] * T2[2],
                             T1[0] * T2[1] - T1[1] * T2[0]};
             double sine = std::sqrt(dot(cr, cr));

@@ -314,6 +314,8 @@ BSboolean spnslfint(int32_t* rc, BScurve* span, int32_t room, int32_t* n, double
     stack[1] = h2;
     int32_t count = 2;
 
+    // Halves are new pieces every pass: nothing to find in a memo.
+    NodeMemoScope no_memo(nullptr);
     SpanRecord A, B;
     // One pass's points and parameters on each half.
     WorkArray<double, 1> pass(5 * kPassRoom);

@@ -106,6 +106,22 @@ TEST(SpanIntersect, EntryChecksProtectTheNodePolygon) {
     EXPECT_EQ(rc, -2);
 }
 
+TEST(SpanIntersect, SpanOfNoLengthFailsAtItsMidPoints) {
+    // The nodes of an empty range evaluate; the basis at the mid points
+    // refuses a knot difference below zero_tol squared (-2).
+    for (double len : {0.0, 1e-40}) {
+        SCOPED_TRACE(len);
+        OwnedCurve empty = bezier({0, 0, 0, 1, 1, 0, 2, 0, 0}, 1, 1 + len);
+        OwnedCurve other = bezier({0, 1, 0, 1, -1, 0, 2, 1, 0});
+        int32_t n = 0, rc = 0;
+        double pts[3 * 76], prm[76], dev = -1;
+        BSspnndptpr(empty.get(), &n, pts, prm, &dev, &rc);
+        EXPECT_EQ(rc, -2);
+        EXPECT_EQ(dev, 0.0);
+        EXPECT_EQ(run(empty.get(), other.get()).rc, -2);
+    }
+}
+
 TEST(SpanIntersect, NearCoincidentZigzagsGiveHitsOnBoth) {
     // Order 16 zigzags a hair apart, sharing no end: very many seeds converge.
     std::vector<double> c1, c2;
