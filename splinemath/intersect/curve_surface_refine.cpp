@@ -1,7 +1,8 @@
 // Refinement of curve/surface candidates into hits: each pair of a curve
 // interval and a surface patch gives a Newton start (the chord against the
-// bilinear patch, else the patch sample nearest the chord), refined hits are
-// sorted by curve parameter and repeats merged.
+// bilinear patch, else the patch sample nearest the chord) and one more for
+// each further crossing of a twisted patch; refined hits are sorted by curve
+// parameter and repeats merged.
 #include "analysis/analysis_detail.h"
 #include "core/detail.h"
 #include "core/vec.h"
@@ -131,7 +132,7 @@ void spnpchint_in(const CvsfRanges& r, BScurve* curve, BSsurface* surface, int32
     TolGuard raise(rc, BSTOLCHRDHT, 50.0 * saved);
     if (!raise.ok()) return;
     const double floor_T = BSparameters[BSTOLCHRDHT];
-    // At most two hits an entry (a hit and one retry); room for four.
+    // At most four hits an entry (the refinement caps it); room for four.
     const int64_t W = 4 * entries;
     if (W > INT32_MAX / 24) {
         *rc = BSNOSTKMEMORY;
@@ -176,9 +177,34 @@ void spnpchint_in(const CvsfRanges& r, BScurve* curve, BSsurface* surface, int32
         double qp[3], a = 0, b = 0, s = 0;
         quadln_on_patch(quad, seg, T, &cnt, qp, &a, &b, &s, &clamped, rc);
         if (*rc != 0) return;
-        double t0, u0, v0;
+        // The entry's hits stay within the room of four.
+        const int32_t entry_end = n + 4;
+        auto refine = [&](double t0, double u0, double v0) {
+            if (n >= entry_end) return;
+            double cosine = 0.0;
+            int16_t accepted = 0;
+            BSspnpchitr(curve, surface, r, t0, u0, v0, ktol_c, ktol_s, 1, 0.0, nullptr, ht + n, huv + 2 * n,
+                        hp + 3 * n, &cosine, &accepted, rc);
+            if (*rc != 0 || !accepted) return;
+            const bool tangent = std::fabs(cosine) < kTangentCos;
+            tangential[n] = tangent ? 1 : 0;
+            ++n;
+            if (!tangent) return;
+            // A tangential hit may hide a second crossing close by.
+            const double cu[4] = {ua, ua, ub, ub}, cv[4] = {va, vb, va, vb};
+            const int32_t prev = n - 1;
+            for (int k = 0; k < 4 && n < entry_end; ++k) {
+                BSspnpchitr(curve, surface, r, ht[prev], cu[k], cv[k], ktol_c, ktol_s, 0, ht[prev],
+                            huv + 2 * prev, ht + n, huv + 2 * n, hp + 3 * n, &cosine, &accepted, rc);
+                if (*rc != 0) return;
+                if (!accepted) continue;
+                tangential[n] = std::fabs(cosine) < kTangentCos ? 1 : 0;
+                ++n;
+                break;
+            }
+        };
         if (cnt > 0) {
-            t0 = ta + (tb - ta) * s, u0 = ua + (ub - ua) * a, v0 = va + (vb - va) * b;
+            refine(ta + (tb - ta) * s, ua + (ub - ua) * a, va + (vb - va) * b);
         } else {
             double samples[15];
             const int edge[4][2] = {{0, 1}, {0, 2}, {2, 3}, {1, 3}};
@@ -190,32 +216,23 @@ void spnpchint_in(const CvsfRanges& r, BScurve* curve, BSsurface* surface, int32
             double dist = 0.0;
             BSmdstptarr(5, samples, 1, chord_mid, &k, &one, &dist, rc);
             if (*rc != 0) return;
-            if (!(dist < 2.0 * saved)) continue;
-            const double um = 0.5 * (ua + ub), vm = 0.5 * (va + vb);
-            const double su[5] = {um, ua, um, ub, um}, sv[5] = {va, vm, vb, vm, vm};
-            t0 = 0.5 * (ta + tb), u0 = su[k], v0 = sv[k];
+            if (dist < 2.0 * saved) {
+                const double um = 0.5 * (ua + ub), vm = 0.5 * (va + vb);
+                const double su[5] = {um, ua, um, ub, um}, sv[5] = {va, vm, vb, vm, vm};
+                refine(0.5 * (ta + tb), su[k], sv[k]);
+            }
         }
-        double cosine = 0.0;
-        int16_t accepted = 0;
-        BSspnpchitr(curve, surface, r, t0, u0, v0, ktol_c, ktol_s, 1, 0.0, nullptr, ht + n, huv + 2 * n,
-                    hp + 3 * n, &cosine, &accepted, rc);
         if (*rc != 0) return;
-        if (!accepted) continue;
-        bool tangent = std::fabs(cosine) < kTangentCos;
-        tangential[n] = tangent ? 1 : 0;
-        ++n;
-        if (!tangent) continue;
-        // A tangential hit may hide a second crossing close by.
-        const double cu[4] = {ua, ua, ub, ub}, cv[4] = {va, vb, va, vb};
-        const int32_t prev = n - 1;
-        for (int k = 0; k < 4; ++k) {
-            BSspnpchitr(curve, surface, r, ht[prev], cu[k], cv[k], ktol_c, ktol_s, 0, ht[prev],
-                        huv + 2 * prev, ht + n, huv + 2 * n, hp + 3 * n, &cosine, &accepted, rc);
+        // A chord may cross a twisted patch twice; the closed form above
+        // keeps one crossing, so the others get their own starts.
+        const double first[3] = {a, b, s};
+        int32_t more = 0;
+        double ma[2], mb[2], ms[2];
+        patch_crossings_besides(quad, seg, T, cnt > 0 ? first : nullptr, &more, ma, mb, ms, rc);
+        if (*rc != 0) return;
+        for (int32_t k = 0; k < more; ++k) {
+            refine(ta + (tb - ta) * ms[k], ua + (ub - ua) * ma[k], va + (vb - va) * mb[k]);
             if (*rc != 0) return;
-            if (!accepted) continue;
-            tangential[n] = std::fabs(cosine) < kTangentCos ? 1 : 0;
-            ++n;
-            break;
         }
     }
     BSspnpchsrt(ht, huv, hp, ktol_c, merge_by_dist, tangential.data(), &n, rc);

@@ -77,8 +77,10 @@ double pick_root(const double* roots, int n) {
 enum class PairResult { solved, fails, no_hit, error };
 
 // One pair (c, d) of the bilinear equations c0 + c1 a + c2 b + c3 a b = 0.
+// With room for two (a2, b2 not null) the other root of the quadratic is
+// solved too; n2 says whether it gave a second solution.
 PairResult solve_pair(const double* c, const double* d, double ta, double tb, double* a, double* b,
-                      int32_t* rc) {
+                      int32_t* rc, double* a2 = nullptr, double* b2 = nullptr, bool* n2 = nullptr) {
     const double atol = BSparameters[BSTOLANGLE];
     const double m3 = std::max({std::fabs(c[3]), std::fabs(d[3]), 1.0});
     if (std::fabs(c[3]) / m3 < atol && std::fabs(d[3]) / m3 < atol) {
@@ -103,18 +105,101 @@ PairResult solve_pair(const double* c, const double* d, double ta, double tb, do
     double lo = in_a ? -ta : -tb, hi = 1.0 + (in_a ? ta : tb), roots[2];
     if (!BSpoly3(rc, &degree, coef, &lo, &hi, &n, roots)) return PairResult::error;
     if (n <= 0) return PairResult::no_hit;
-    const double x = std::clamp(pick_root(roots, n), 0.0, 1.0);
-    const double dc = c[3] * x + c[j], dd = d[3] * x + d[j];
-    double y;
-    if (!rel_small(dc, dd))
-        y = -(c[i] * x + c[0]) / dc;
-    else if (!rel_small(dd, dc))
-        y = -(d[i] * x + d[0]) / dd;
-    else
-        return PairResult::no_hit;
-    *a = in_a ? x : y;
-    *b = in_a ? y : x;
+    // The eliminated parameter from the kept one x, or false.
+    auto other = [&](double root, double* ra, double* rb) {
+        const double x = std::clamp(root, 0.0, 1.0);
+        const double dc = c[3] * x + c[j], dd = d[3] * x + d[j];
+        double y;
+        if (!rel_small(dc, dd))
+            y = -(c[i] * x + c[0]) / dc;
+        else if (!rel_small(dd, dc))
+            y = -(d[i] * x + d[0]) / dd;
+        else
+            return false;
+        *ra = in_a ? x : y;
+        *rb = in_a ? y : x;
+        return true;
+    };
+    const double first = pick_root(roots, n);
+    if (!other(first, a, b)) return PairResult::no_hit;
+    if (n2 && n == 2) *n2 = other(first == roots[0] ? roots[1] : roots[0], a2, b2);
     return PairResult::solved;
+}
+
+// The general case's equations (Q + a E1 + b E2 + a b W) x D = 0, pairs of
+// components tried in order: the solution BSquadln2 takes, and with room for
+// two the other root of the same quadratic. Returns the number of solutions
+// or -1 on a failure of the root finder.
+int general_solutions(const double* Q, const double* E1, const double* E2, const double* W, const double* D,
+                      double ta, double tb, int room, double* a, double* b, int32_t* rc) {
+    double qd[3], e1d[3], e2d[3], wd[3];
+    cross3(Q, D, qd);
+    cross3(E1, D, e1d);
+    cross3(E2, D, e2d);
+    cross3(W, D, wd);
+    static constexpr int pairs[3][2] = {{2, 1}, {0, 1}, {2, 0}};
+    for (const auto& pr : pairs) {
+        const double c[4] = {qd[pr[0]], e1d[pr[0]], e2d[pr[0]], wd[pr[0]]};
+        const double d[4] = {qd[pr[1]], e1d[pr[1]], e2d[pr[1]], wd[pr[1]]};
+        bool two = false;
+        const PairResult r = room > 1 ? solve_pair(c, d, ta, tb, a, b, rc, a + 1, b + 1, &two)
+                                      : solve_pair(c, d, ta, tb, a, b, rc);
+        if (r == PairResult::error) return -1;
+        if (r == PairResult::no_hit) return 0;
+        if (r == PairResult::solved) return two ? 2 : 1;
+    }
+    return 0;
+}
+
+// A solution (a, b, s) checked and clamped into [0, 1]; a clamped one is kept
+// only when its patch point lies within T of its segment point.
+bool accept_hit(const double* P00, const double* E1, const double* E2, const double* W, const double* L0,
+                const double* D, double T, double pa, double pb, double ps, int16_t flag, double* point,
+                double* a, double* b, double* s, int16_t* clamped) {
+    if (!std::isfinite(pa) || !std::isfinite(pb) || !std::isfinite(ps)) return false;
+    clamp01(&pa, &flag);
+    clamp01(&pb, &flag);
+    clamp01(&ps, &flag);
+    double P[3], L[3];
+    seg_point(L0, D, ps, L);
+    if (flag) {
+        quad_point(P00, E1, E2, W, pa, pb, P);
+        if (dist3(P, L) > T) return false;
+        std::copy(P, P + 3, point);
+    } else {
+        std::copy(L, L + 3, point);
+    }
+    *a = pa;
+    *b = pb;
+    *s = ps;
+    *clamped = flag;
+    return true;
+}
+
+// A general-case solution (a, b) clamped onto the patch, its segment
+// parameter taken on the dominant axis k.
+bool accept_general(const double* P00, const double* E1, const double* E2, const double* W, const double* L0,
+                    const double* D, const double* Q, int k, double T, double pa, double pb, double* point,
+                    double* a, double* b, double* s, int16_t* clamped) {
+    if (!std::isfinite(pa) || !std::isfinite(pb)) return false;
+    int16_t flag = 0;
+    clamp01(&pa, &flag);
+    clamp01(&pb, &flag);
+    const double ps = (Q[k] + pa * E1[k] + pb * E2[k] + pa * pb * W[k]) / D[k];
+    return accept_hit(P00, E1, E2, W, L0, D, T, pa, pb, ps, flag, point, a, b, s, clamped);
+}
+
+// Edges E1, E2 and twist W of the patch, direction D of the segment and
+// Q = L0 - P00.
+void patch_vectors(const double* P00, const double* P10, const double* P01, const double* P11,
+                   const double* L0, const double* L1, double* E1, double* E2, double* W, double* D,
+                   double* Q) {
+    sub3(E1, P00, P10);
+    sub3(E2, P00, P01);
+    sub3(D, L0, L1);
+    sub3(Q, L0, P00);
+    for (int i = 0; i < 3; ++i)
+        W[i] = P11[i] - P10[i] - P01[i] + P00[i];
 }
 
 void quadln2(const double* P00, const double* P10, const double* P01, const double* P11, const double* L0,
@@ -130,14 +215,8 @@ void quadln2(const double* P00, const double* P10, const double* P01, const doub
         return;
     }
     double E1[3], E2[3], W[3], D[3], Q[3];
-    sub3(E1, P00, P10);
-    sub3(E2, P00, P01);
-    sub3(D, L0, L1);
-    sub3(Q, L0, P00);
-    for (int i = 0; i < 3; ++i)
-        W[i] = P11[i] - P10[i] - P01[i] + P00[i];
-    double pa = 0.0, pb = 0.0, ps = 0.0;
-    int16_t flag = 0;
+    patch_vectors(P00, P10, P01, P11, L0, L1, E1, E2, W, D, Q);
+    bool hit = false;
     if (lensq3(W) <= 10.0 * T * T) {
         double N[3];
         cross3(E1, E2, N);
@@ -149,53 +228,19 @@ void quadln2(const double* P00, const double* P10, const double* P01, const doub
         // a E1 + b E2 - s D = -Q by Cramer's rule; the determinant is -N . D.
         double t[3];
         cross3(E2, D, t);
-        pa = -dot3(Q, t) / nd;
+        const double pa = -dot3(Q, t) / nd;
         cross3(D, E1, t);
-        pb = -dot3(Q, t) / nd;
-        ps = dot3(Q, N) / nd;
+        const double pb = -dot3(Q, t) / nd;
+        const double ps = dot3(Q, N) / nd;
+        hit = accept_hit(P00, E1, E2, W, L0, D, T, pa, pb, ps, 0, point, a, b, s, clamped);
     } else {
         const int k = dominant_axis(D);
         if (k < 0) return;
-        double qd[3], e1d[3], e2d[3], wd[3];
-        cross3(Q, D, qd);
-        cross3(E1, D, e1d);
-        cross3(E2, D, e2d);
-        cross3(W, D, wd);
-        static constexpr int pairs[3][2] = {{2, 1}, {0, 1}, {2, 0}};
-        bool solved = false;
-        for (const auto& pr : pairs) {
-            const double c[4] = {qd[pr[0]], e1d[pr[0]], e2d[pr[0]], wd[pr[0]]};
-            const double d[4] = {qd[pr[1]], e1d[pr[1]], e2d[pr[1]], wd[pr[1]]};
-            const PairResult r = solve_pair(c, d, ta, tb, &pa, &pb, rc);
-            if (r == PairResult::error || r == PairResult::no_hit) return;
-            if (r == PairResult::solved) {
-                solved = true;
-                break;
-            }
-        }
-        if (!solved || !std::isfinite(pa) || !std::isfinite(pb)) return;
-        clamp01(&pa, &flag);
-        clamp01(&pb, &flag);
-        ps = (Q[k] + pa * E1[k] + pb * E2[k] + pa * pb * W[k]) / D[k];
+        double pa = 0.0, pb = 0.0;
+        if (general_solutions(Q, E1, E2, W, D, ta, tb, 1, &pa, &pb, rc) < 1) return;
+        hit = accept_general(P00, E1, E2, W, L0, D, Q, k, T, pa, pb, point, a, b, s, clamped);
     }
-    if (!std::isfinite(pa) || !std::isfinite(pb) || !std::isfinite(ps)) return;
-    clamp01(&pa, &flag);
-    clamp01(&pb, &flag);
-    clamp01(&ps, &flag);
-    double P[3], L[3];
-    seg_point(L0, D, ps, L);
-    if (flag) {
-        quad_point(P00, E1, E2, W, pa, pb, P);
-        if (dist3(P, L) > T) return;
-        std::copy(P, P + 3, point);
-    } else {
-        std::copy(L, L + 3, point);
-    }
-    *count = 1;
-    *a = pa;
-    *b = pb;
-    *s = ps;
-    *clamped = flag;
+    if (hit) *count = 1;
 }
 
 void trqdln2(const double* A, const double* B0, const double* B1, const double* L0, const double* L1, double T,
@@ -330,6 +375,48 @@ void quadln_on_patch(const double* quad, const double* seg, double T, int32_t* c
     case 1: *a = q; *b = 1.0 - p; break;
     case 2: *a = p; *b = q; break;
     default: *a = 1.0 - p; *b = q; break;
+    }
+}
+
+// The bilinear map meets a line in up to two points; BSquadln keeps one.
+void patch_crossings_besides(const double* quad, const double* seg, double T, const double* first,
+                             int32_t* count, double* a, double* b, double* s, int32_t* rc) {
+    *count = 0;
+    const double sq = BSparameters[BSTOLSQDIST];
+    if (distsq3(seg, seg + 3) < sq) return;
+    // With a collapsed edge the patch is planar: one crossing at most.
+    for (const auto& e : kEdges)
+        if (distsq3(quad + 3 * e[0], quad + 3 * e[1]) < sq) return;
+    const double *P00 = quad, *P10 = quad + 3, *P01 = quad + 6, *P11 = quad + 9, *L0 = seg, *L1 = seg + 3;
+    double E1[3], E2[3], W[3], D[3], Q[3];
+    patch_vectors(P00, P10, P01, P11, L0, L1, E1, E2, W, D, Q);
+    if (!(lensq3(W) > 0.0)) return;
+    const int k = dominant_axis(D);
+    if (k < 0) return;
+    double ta = 0.0, tb = 0.0, ts = 0.0, unused = 0.0;
+    int32_t rc0 = 0;
+    BSquadtol(4, P00, P10, P01, P11, T, &ta, &tb, &unused, &rc0);
+    BSquadtol(2, L0, L1, nullptr, nullptr, T, &unused, &unused, &ts, &rc0);
+    double pa[2], pb[2];
+    const int n = general_solutions(Q, E1, E2, W, D, ta, tb, 2, pa, pb, rc);
+    auto same = [&](const double* h, double ha, double hb, double hs) {
+        return std::fabs(ha - h[0]) <= ta && std::fabs(hb - h[1]) <= tb && std::fabs(hs - h[2]) <= ts;
+    };
+    for (int i = 0; i < n; ++i) {
+        double point[3], h[3];
+        int16_t clamped = 0;
+        if (!accept_general(P00, E1, E2, W, L0, D, Q, k, T, pa[i], pb[i], point, &h[0], &h[1], &h[2],
+                            &clamped))
+            continue;
+        if (first && same(first, h[0], h[1], h[2])) continue;
+        if (*count == 1) {
+            const double kept[3] = {a[0], b[0], s[0]};
+            if (same(kept, h[0], h[1], h[2])) continue;
+        }
+        a[*count] = h[0];
+        b[*count] = h[1];
+        s[*count] = h[2];
+        ++*count;
     }
 }
 

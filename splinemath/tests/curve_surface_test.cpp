@@ -9,6 +9,7 @@
 #include <splinemath.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <random>
 #include <string>
@@ -265,6 +266,101 @@ TEST(CurveSurfaceIntersection, LineAgainstTwoByTwoPatchIsIntersectedInGeneral) {
     EXPECT_NEAR(r.hits[0].t, x, 1e-9);
     EXPECT_NEAR(r.hits[0].u, x, 1e-9);
     EXPECT_NEAR(r.hits[0].v, x, 1e-9);
+}
+
+// The saddle z = k x y over [-1, 1]^2: the bilinear 2 x 2 patch (order 2)
+// or n x n poles at the Greville points, exact since x y lies in the spline
+// space, so x = 2 u - 1 and y = 2 v - 1 on it.
+SurfaceData saddle(int order, int n, double k) {
+    SurfaceData d{order, order, n, n, {}, {}, {}, {}};
+    const int spans = n - order + 1;
+    for (int i = 0; i < n + order; ++i)
+        d.u_knots.push_back(std::clamp(i - order + 1, 0, spans) / double(spans));
+    d.v_knots = d.u_knots;
+    std::vector<double> g(n);
+    for (int i = 0; i < n; ++i) {
+        for (int j = 1; j < order; ++j)
+            g[i] += d.u_knots[i + j];
+        g[i] = 2.0 * g[i] / (order - 1) - 1.0;
+    }
+    for (int j = 0; j < n; ++j)
+        for (int i = 0; i < n; ++i)
+            d.cartesian.insert(d.cartesian.end(), {g[i], g[j], k * g[i] * g[j]});
+    return d;
+}
+
+// Where the line p + s d meets z = k x y over [-1, 1]^2: the roots in [0, 1]
+// of k dx dy s^2 + (k (px dy + py dx) - dz) s + k px py - pz = 0.
+std::vector<std::array<double, 3>> line_on_saddle(const double* p, const double* d, double k) {
+    const double A = k * d[0] * d[1], B = k * (p[0] * d[1] + p[1] * d[0]) - d[2], C = k * p[0] * p[1] - p[2];
+    const double disc = std::sqrt(B * B - 4 * A * C);
+    std::vector<std::array<double, 3>> out;
+    for (double sg : {(-B - disc) / (2 * A), (-B + disc) / (2 * A)})
+        if (sg >= 0 && sg <= 1) out.push_back({p[0] + sg * d[0], p[1] + sg * d[1], p[2] + sg * d[2]});
+    std::sort(out.begin(), out.end(), [&](const auto& a, const auto& b) {
+        return (a[0] - p[0]) * d[0] + (a[1] - p[1]) * d[1] < (b[0] - p[0]) * d[0] + (b[1] - p[1]) * d[1];
+    });
+    return out;
+}
+
+// A line, or a cubic along it (poles at uneven fractions, inner ones lifted
+// by `bow`), meeting a saddle twice within one chord and one patch: on the
+// bilinear patch, on a low one that counts as flat, along a line parallel to
+// that one's mean plane, and on a bicubic saddle whose flat grid patches and
+// nearly straight chords are never refined.
+TEST(CurveSurfaceIntersection, ChordCrossingATwistedPatchTwiceGivesBothHits) {
+    struct Case {
+        const char* name;
+        int order, n;
+        double k, p[3], d[3], bow;
+    };
+    const Case cases[] = {
+        {"bilinear, line", 2, 2, 1.0, {-0.9, -0.7, 0.3}, {1.7, 1.6, -0.2}, 0.0},
+        {"low bilinear, line", 2, 2, 0.02, {-0.9, -0.8, 0.004}, {1.8, 1.65, 0.002}, 0.0},
+        {"low bilinear, level line", 2, 2, 0.02, {-0.9, -0.8, 0.005}, {1.8, 1.65, 0.0}, 0.0},
+        {"bicubic, straight cubic", 4, 6, 1.0, {-0.95, -0.85, 0.02}, {1.9, 1.75, 0.01}, 0.0},
+        {"bicubic, bowed cubic", 4, 6, 1.0, {-0.95, -0.85, 0.02}, {1.9, 1.75, 0.01}, 0.004},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DataSurface sf(saddle(c.order, c.n, c.k));
+        std::vector<double> knots{0, 0, 1, 1}, poles;
+        const std::vector<double> f =
+            c.order == 2 ? std::vector<double>{0, 1} : std::vector<double>{0, 0.2, 0.7, 1};
+        if (c.order == 4) knots = {0, 0, 0, 0, 1, 1, 1, 1};
+        for (size_t i = 0; i < f.size(); ++i) {
+            const double lift = (i == 0 || i + 1 == f.size()) ? 0.0 : c.bow;
+            poles.insert(poles.end(),
+                         {c.p[0] + f[i] * c.d[0], c.p[1] + f[i] * c.d[1], c.p[2] + f[i] * c.d[2] + lift});
+        }
+        OwnedCurve cv(c.order, knots, poles);
+        const CsResult r = cvsf_full(cv.get(), sf.get());
+        ASSERT_EQ(r.rc, 0);
+        EXPECT_EQ(r.hits.size(), 2u);
+        if (r.hits.size() != 2u) continue;
+        expect_on_both(cv.get(), sf.get(), r);
+        if (c.bow == 0.0) {
+            // Straight: the closed form, to 1e-5: Newton stops once curve and
+            // surface are within 1e-7, and the shallowest of these crossings
+            // meets the surface at a sine of about 0.014.
+            const auto exact = line_on_saddle(c.p, c.d, c.k);
+            ASSERT_EQ(exact.size(), 2u);
+            for (size_t h = 0; h < 2; ++h) {
+                EXPECT_LT(distance(r.hits[h].p, exact[h].data()), 1e-5) << "hit " << h;
+                EXPECT_NEAR(r.hits[h].u, 0.5 * (exact[h][0] + 1.0), 1e-5) << "hit " << h;
+                EXPECT_NEAR(r.hits[h].v, 0.5 * (exact[h][1] + 1.0), 1e-5) << "hit " << h;
+            }
+        }
+        // SISL finds nothing on the bilinear patch; it gets the same saddle
+        // with its degree raised (the same parametrisation).
+        DataSurface raised(saddle(4, 4, c.k));
+        const OracleHits s = sisl_cvsf(cv.get(), c.order == 2 ? raised.get() : sf.get());
+        ASSERT_TRUE(s.ok);
+        expect_same_parameters(r, s, "SISL");
+        const OracleHits o = occt_cvsf(cv.get(), sf.get());
+        ASSERT_TRUE(o.ok);
+        expect_same_parameters(r, o, "OpenCASCADE");
+    }
 }
 
 // A flat bicubic over [0, 3]^2.

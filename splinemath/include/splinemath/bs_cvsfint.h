@@ -114,9 +114,11 @@ SPLINEMATH_API int32_t BScvsfpchtb(BScurve* curve, BSsurface* surface, const dou
 /* Hits from a candidate table: per entry the chord of the curve interval
    against the bilinear patch of its grid corners (BSquadln, (a, b) mapped
    onto the patch), else the patch sample nearest the chord's mid point when
-   it lies within 2 chrdht_tol, refined by Newton (BScvsf_iter, iterates
-   inside the knot ranges); a tangential hit (|cos| of tangent and normal
-   below 0.175) is retried from the patch corners. Hits are sorted by
+   it lies within 2 chrdht_tol, and each further crossing of the chord with
+   that bilinear patch (a twisted patch can be crossed twice), all refined by
+   Newton (BScvsf_iter, iterates inside the knot ranges), at most four hits
+   an entry; a tangential hit (|cos| of tangent and normal below 0.175) is
+   retried from the patch corners. Hits are sorted by
    parameter and merged (within the curve knot tolerance, 1000 times it for
    two tangential hits; with merge_by_dist also within dist_tol); on a
    physically closed curve a last hit at the first one's parameter is
