@@ -31,13 +31,18 @@ double off_line_sq(const double* r, const double* e) {
     return dt::lensq3(d);
 }
 
-// Largest squared distance of the points from the line through z along unit e.
-double max_off_line_sq(const double* pts, int32_t m, const double* z, const double* e) {
+// Largest squared distance of the points from the line through z along unit e,
+// or the first one found above stop (a caller that only compares with stop).
+double max_off_line_sq(const double* pts, int32_t m, const double* z, const double* e,
+                       double stop = INFINITY) {
     double worst = 0.0;
     for (int32_t i = 0; i < m; ++i) {
         double r[3];
         dt::sub3(r, pts + 3 * i, z);
-        worst = std::fmax(worst, off_line_sq(r, e));
+        // As fmax: a NaN distance is passed over.
+        const double o = off_line_sq(r, e);
+        worst = o > worst ? o : worst;
+        if (worst > stop) break;
     }
     return worst;
 }
@@ -151,7 +156,8 @@ void BSlsqptlnpl(int32_t n, double* points, double* weights, int32_t maxclass, i
     for (int32_t i = 0; i < n; ++i) {
         double p[3];
         dt::point_at(points, weights, i, p);
-        worst = std::fmax(worst, dt::distsq3(p, z));
+        const double q = dt::distsq3(p, z);
+        worst = q > worst ? q : worst;
     }
     if (!(worst > sqtol)) {
         *cls = kCoincident;
@@ -208,10 +214,14 @@ void BSlsqptlnpl(int32_t n, double* points, double* weights, int32_t maxclass, i
     for (int32_t i = 0; i < m; ++i) {
         double d[3];
         dt::sub3(d, z, w + 3 * i);
+        // d[r] * d[c] equals d[c] * d[r]: the upper half is summed, then mirrored.
         for (int r = 0; r < 3; ++r)
-            for (int c = 0; c < 3; ++c)
+            for (int c = r; c < 3; ++c)
                 S[3 * r + c] += d[r] * d[c];
     }
+    S[3] = S[1];
+    S[6] = S[2];
+    S[7] = S[5];
     int32_t count = 0;
     double values[3], ev[9];
     BSeig3x3(S, &count, values, ev, rc);
@@ -260,7 +270,7 @@ void BSlsqptlnpl(int32_t n, double* points, double* weights, int32_t maxclass, i
     const int others[3][2] = {{1, 2}, {0, 2}, {0, 1}};
     for (int k : others[best]) {
         const double* f = ev + 3 * k;
-        if (!(max_off_line_sq(w, m, z, f) > sqtol)) {
+        if (!(max_off_line_sq(w, m, z, f, sqtol) > sqtol)) {
             *cls = kCollinear;
             copy3(f, vector);
             return;

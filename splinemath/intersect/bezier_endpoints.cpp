@@ -68,13 +68,17 @@ bool surely_apart(const BScurve* c, const double* point, double tol) {
         h[i][3] = w;
     }
     const double tol_sq = tol * tol;
+    // Without weights every weight stays exactly 1: no division, no
+    // halving of the weight row.
+    const bool weighted = c->weights != nullptr;
+    const int dims = weighted ? 4 : 3;
     auto box_apart = [&](const double(*q)[4]) {
         double lo[3], hi[3], s = 0;
         for (int d = 0; d < 3; ++d)
-            lo[d] = hi[d] = q[0][d] / q[0][3];
+            lo[d] = hi[d] = weighted ? q[0][d] / q[0][3] : q[0][d];
         for (int i = 1; i < k; ++i)
             for (int d = 0; d < 3; ++d) {
-                const double x = q[i][d] / q[i][3];
+                const double x = weighted ? q[i][d] / q[i][3] : q[i][d];
                 lo[d] = std::min(lo[d], x);
                 hi[d] = std::max(hi[d], x);
             }
@@ -88,18 +92,18 @@ bool surely_apart(const BScurve* c, const double* point, double tol) {
     double stack[kMaxDepth + 1][16][4];
     int depth_of[kMaxDepth + 1];
     int top = 0;
-    std::copy(&h[0][0], &h[0][0] + 16 * 4, &stack[0][0][0]);
+    std::copy(&h[0][0], &h[0][0] + k * 4, &stack[0][0][0]);
     depth_of[0] = 0;
     while (top >= 0) {
         double q[16][4];
-        std::copy(&stack[top][0][0], &stack[top][0][0] + 16 * 4, &q[0][0]);
+        std::copy(&stack[top][0][0], &stack[top][0][0] + k * 4, &q[0][0]);
         int depth = depth_of[top--];
         for (;;) {
             if (box_apart(q)) break;
             if (depth == kMaxDepth) return false;
             // Split at the middle: q becomes the left half, the right half waits.
             double right[16][4];
-            for (int d = 0; d < 4; ++d) {
+            for (int d = 0; d < dims; ++d) {
                 double t[16];
                 for (int i = 0; i < k; ++i)
                     t[i] = q[i][d];
@@ -112,7 +116,10 @@ bool surely_apart(const BScurve* c, const double* point, double tol) {
             }
             ++depth;
             ++top;
-            std::copy(&right[0][0], &right[0][0] + 16 * 4, &stack[top][0][0]);
+            if (!weighted)
+                for (int i = 0; i < k; ++i)
+                    right[i][3] = 1.0;
+            std::copy(&right[0][0], &right[0][0] + k * 4, &stack[top][0][0]);
             depth_of[top] = depth;
         }
     }

@@ -27,6 +27,8 @@ constexpr int32_t kStep = 100;    // accumulator entries per enlargement
 constexpr int32_t kPairRoom = 256; // entries of one span pair's output
 constexpr int kSlots = 32;         // cached spans of curve A
 constexpr int kMaxOrder = 16;
+// Curves of more spans keep the tree (its level limit and allocation codes).
+constexpr int32_t kScanSpans = 1 << 16;
 
 // A working span record with its own arrays.
 struct Span {
@@ -60,6 +62,22 @@ bool apart(const double* b1, const double* b2, double tol) {
 
 bool short_span(const BScurve* c, int32_t s, double kt) {
     return c->knots[c->order + s] - c->knots[c->order - 1 + s] < kt;
+}
+
+// Whether the box of span s's poles, widened as in the span range tree,
+// meets box (min, max): the tree's leaf test.
+bool span_box_meets(const BScurve* c, int32_t s, const double* box) {
+    const int32_t k = c->order;
+    const double widen = 10.0 * BSparameters[BSTOLDIST];
+    double lo[3], hi[3];
+    int32_t rc = 0;
+    BSbx2(&rc, &k, c->poles + 3 * static_cast<int64_t>(s), c->rational ? c->weights + s : nullptr, lo, hi);
+    for (int i = 0; i < 3; ++i) {
+        lo[i] -= widen;
+        hi[i] += widen;
+        if (hi[i] < box[i] || lo[i] > box[3 + i]) return false;
+    }
+    return true;
 }
 
 // The poles of one span, weights divided out when given.
@@ -418,18 +436,24 @@ void BScvcvint(BScurve* curve1, BScurve* curve2, int16_t merge_by_point, int32_t
         if (!BScnvtomkt(rc, &span_a.cv) || *rc || !BScnvtomkt(rc, &span_b.cv) || *rc) return;
         if (!pair(span_a, span_b)) return;
     } else {
+        const int32_t spans_a = span_count(A), spans_b = span_count(B);
+        // One span of B makes one query, with the box the tree is pruned
+        // against: the spans of A whose boxes meet it, in ascending order,
+        // which one pass over A finds without building the tree.
+        const bool scan = spans_b == 1 && spans_a <= kScanSpans;
         int32_t num_levels = 0, counts[20] = {};
-        BScvspnrgtr(A, box_b, box_b + 3, &num_levels, counts, levels, rc);
-        if (*rc) return;
-        cand = static_cast<int32_t*>(BSdbgalloc(200 * sizeof(int32_t)));
-        if (!cand) {
-            *rc = BSNOMEMORY;
-            return;
+        if (!scan) {
+            BScvspnrgtr(A, box_b, box_b + 3, &num_levels, counts, levels, rc);
+            if (*rc) return;
+            cand = static_cast<int32_t*>(BSdbgalloc(200 * sizeof(int32_t)));
+            if (!cand) {
+                *rc = BSNOMEMORY;
+                return;
+            }
         }
         Span cache[kSlots];
         Span spare;
         int32_t taken = 0;
-        const int32_t spans_b = span_count(B);
         for (int32_t s = 0; s < spans_b; ++s) {
             if (short_span(B, s, kt_b)) continue;
             if (spans_b == 1) {
@@ -440,35 +464,46 @@ void BScvcvint(BScurve* curve1, BScurve* curve2, int16_t merge_by_point, int32_t
                 return;
             }
             if (span_b.kind == 1 || apart(span_b.box, box_a, dtol)) continue;
-            int32_t count = 0;
-            BScvcmp_rng(span_b.box, num_levels, levels, 0, &count, &cand, rc);
-            if (*rc) return;
             bool clamped = false;
-            for (int32_t c = 0; c < count; ++c) {
-                const int32_t ia = cand[c];
-                if (short_span(A, ia, kt_a)) continue;
+            // False when a call failed (rc set).
+            auto visit = [&](int32_t ia) {
+                if (short_span(A, ia, kt_a)) return true;
                 // The unclamped poles decide many pairs before any span is
                 // converted.
                 const PoleSet raw_a{A->order, A->poles + 3 * static_cast<int64_t>(ia),
                                     A->rational ? A->weights + ia : nullptr};
-                if (hulls_apart(raw_a, poles_of(span_b.cv), hull_tol)) continue;
+                if (hulls_apart(raw_a, poles_of(span_b.cv), hull_tol)) return true;
                 Span* sa = nullptr;
                 for (int k = 0; k < std::min(taken, kSlots) && !sa; ++k)
                     if (cache[k].index == ia) sa = &cache[k];
                 if (!sa) {
                     sa = taken < kSlots ? &cache[taken] : &spare;
                     ++taken;
-                    if (!extract(A, ia, true, sa, rc)) return;
+                    if (!extract(A, ia, true, sa, rc)) return false;
                 }
-                if (sa->kind == 1) continue;
+                if (sa->kind == 1) return true;
                 if (!clamped) {
-                    if (!BScnvtomkt(rc, &span_b.cv) || *rc) return;
+                    if (!BScnvtomkt(rc, &span_b.cv) || *rc) return false;
                     span_b.take_box(rc);
                     clamped = true;
                 }
-                if (apart(sa->box, span_b.box, dtol) || hulls_apart(poles_of(sa->cv), poles_of(span_b.cv), hull_tol)) continue;
-                if (!pair(*sa, span_b)) return;
+                if (apart(sa->box, span_b.box, dtol) || hulls_apart(poles_of(sa->cv), poles_of(span_b.cv), hull_tol))
+                    return true;
+                return pair(*sa, span_b);
+            };
+            if (scan) {
+                // The query's box: the clamping of span_b below replaces its box.
+                double query[6];
+                std::copy(span_b.box, span_b.box + 6, query);
+                for (int32_t ia = 0; ia < spans_a; ++ia)
+                    if (!short_span(A, ia, kt_a) && span_box_meets(A, ia, query) && !visit(ia)) return;
+                continue;
             }
+            int32_t count = 0;
+            BScvcmp_rng(span_b.box, num_levels, levels, 0, &count, &cand, rc);
+            if (*rc) return;
+            for (int32_t c = 0; c < count; ++c)
+                if (!visit(cand[c])) return;
         }
     }
     if (nh == 0 && no == 0) return;
