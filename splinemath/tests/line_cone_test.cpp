@@ -1,4 +1,5 @@
 // Lines against infinite, bounded and partial cones.
+#include "support/sisl_intersections.h"
 #include "support/trace.h"
 
 #include <gtest/gtest.h>
@@ -135,41 +136,91 @@ TEST(LineCone, PartialConeDropsHitsOutsideItsSweep) {
     EXPECT_LT(std::fabs(off_cone(res.points[0])), 1e-9);
 }
 
-// Random oblique lines against the double cone of OpenCASCADE's line/quadric
-// intersection. 1e-8: both closed forms; near-tangent lines skipped.
-TEST(LineCone, RandomLinesAgreeWithOpenCascade) {
+// Whether a point on the double cone lies on k, by height and sweep.
+bool in_bounds(const Cone& k, const V3& q) {
+    if (!k.bounded) return true;
+    if (q[2] < k.P0[2] || q[2] > k.P1[2]) return false;
+    double theta = std::atan2(q[1], q[0]);
+    if (theta < 0) theta += 2 * M_PI;
+    return !(k.partial && theta > k.sweep);
+}
+
+// How many of the points a have none of b within tol.
+int unmatched(const std::vector<V3>& a, const std::vector<V3>& b, double tol) {
+    return static_cast<int>(std::count_if(a.begin(), a.end(), [&](const V3& p) {
+        return std::none_of(b.begin(), b.end(), [&](const V3& q) { return dist(p, q) < tol; });
+    }));
+}
+
+// Random oblique lines against infinite, bounded and partial cones: the
+// double cone of OpenCASCADE's line/quadric intersection (1e-8: both closed
+// forms) and SISL's curve/cone intersection on the line as a segment of
+// half-length kReach (1e-6: SISL iterates to its own resolution), both
+// filtered by our bounds. Skipped: near-tangent lines, hits within 1e-4 of
+// an end circle or edge generator (the tolerance decides there) and hits
+// beyond the segment.
+TEST(LineCone, RandomLinesAgreeWithOpenCascadeAndSisl) {
     std::mt19937 gen(9);
     std::uniform_real_distribution<double> u(-1.0, 1.0);
-    const Cone k;
+    constexpr double kReach = 100.0;
     // Radius 2 at the origin, growing away from the apex (along -z).
-    const gp_Cone occ_cone(gp_Ax3(gp_Pnt(0, 0, 0), gp_Dir(0, 0, -1), gp_Dir(1, 0, 0)), k.alpha, k.r0);
-    int compared = 0;
+    const gp_Cone occ_cone(gp_Ax3(gp_Pnt(0, 0, 0), gp_Dir(0, 0, -1), gp_Dir(1, 0, 0)), Cone{}.alpha, Cone{}.r0);
+    int compared = 0, hits = 0;
     for (int trial = 0; trial < 400; ++trial) {
+        Cone k;
+        k.bounded = trial % 3 != 0;
+        k.partial = trial % 3 == 2;
+        k.sweep = 0.5 + 2.5 * std::fabs(u(gen));
         const V3 p0{3 * u(gen), 3 * u(gen), 4 * u(gen)};
         const V3 dir{u(gen), u(gen), u(gen)};
+        const double l = std::hypot(std::hypot(dir[0], dir[1]), dir[2]);
+        const V3 ud{dir[0] / l, dir[1] / l, dir[2] / l};
         IntAna_IntConicQuad occ(gp_Lin(gp_Pnt(p0[0], p0[1], p0[2]), gp_Dir(dir[0], dir[1], dir[2])),
                                 IntAna_Quadric(occ_cone));
         if (!occ.IsDone() || occ.IsInQuadric() || occ.IsParallel()) continue;
-        std::vector<V3> truth;
-        for (int i = 1; i <= occ.NbPoints(); ++i)
-            truth.push_back({occ.Point(i).X(), occ.Point(i).Y(), occ.Point(i).Z()});
-        if (truth.size() == 2 && dist(truth[0], truth[1]) < 1e-3) continue;
-        const Result res = xlncone(k, p0, dir);
-        if (truth.empty()) {
-            EXPECT_EQ(res.rc, BSNOPOINT) << "trial " << trial;
-            continue;
+        std::vector<V3> all, truth;
+        bool near_edge = false;
+        for (int i = 1; i <= occ.NbPoints(); ++i) {
+            const V3 q{occ.Point(i).X(), occ.Point(i).Y(), occ.Point(i).Z()};
+            all.push_back(q);
+            if (in_bounds(k, q)) truth.push_back(q);
+            double theta = std::atan2(q[1], q[0]);
+            if (theta < 0) theta += 2 * M_PI;
+            near_edge |= std::fabs(occ.ParamOnConic(i)) > 0.9 * kReach ||
+                         (k.bounded && (std::fabs(q[2]) < 1e-4 || std::fabs(q[2] - k.P1[2]) < 1e-4)) ||
+                         (k.partial && (theta < 1e-4 || std::fabs(theta - k.sweep) < 1e-4 || 2 * M_PI - theta < 1e-4));
         }
-        ASSERT_EQ(res.rc, 0) << "trial " << trial;
-        ASSERT_EQ(res.count, static_cast<int32_t>(truth.size())) << "trial " << trial;
-        for (const V3& q : truth) {
-            double best = 1e300;
-            for (int h = 0; h < res.count; ++h)
-                best = std::min(best, dist(res.points[h], q));
-            EXPECT_LT(best, 1e-8) << "trial " << trial;
+        if (near_edge || (all.size() == 2 && dist(all[0], all[1]) < 1e-3)) continue;
+        const Result res = xlncone(k, p0, dir);
+        const V3 base_point{k.r0, 0, 0};
+        const auto found =
+            splinemath_test::sisl_line_cone(p0.data(), ud.data(), kReach, k.P4.data(), k.P0.data(), base_point.data());
+        EXPECT_GE(found.stat, 0);
+        EXPECT_EQ(found.stretches, 0);
+        std::vector<V3> sisl;
+        for (const auto& q : found.points)
+            if (in_bounds(k, q)) sisl.push_back(q);
+        const struct {
+            const char* name;
+            const std::vector<V3>& hits;
+            double tol;
+        } oracles[] = {{"OpenCASCADE", truth, 1e-8}, {"SISL", sisl, 1e-6}};
+        for (const auto& o : oracles) {
+            if (o.hits.empty()) {
+                EXPECT_EQ(res.rc, BSNOPOINT) << o.name << " trial " << trial;
+                continue;
+            }
+            ASSERT_EQ(res.rc, 0) << o.name << " trial " << trial;
+            ASSERT_EQ(res.count, static_cast<int32_t>(o.hits.size())) << o.name << " trial " << trial;
+            const std::vector<V3> ours(res.points.begin(), res.points.begin() + res.count);
+            EXPECT_EQ(unmatched(o.hits, ours, o.tol), 0) << o.name << " trial " << trial;
+            EXPECT_EQ(unmatched(ours, o.hits, o.tol), 0) << o.name << " trial " << trial;
         }
         ++compared;
+        hits += static_cast<int>(truth.size());
     }
     EXPECT_GT(compared, 200);
+    EXPECT_GT(hits, 200);
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 #include <splinemath.h>
 
+#include "support/sisl_intersections.h"
+
 // OpenCASCADE's quadric header needs the gp types declared first.
 #include <gp_Ax3.hxx>
 #include <gp_Cone.hxx>
@@ -60,8 +62,18 @@ Result xcylln(const Cylinder& c, const V3& p0, const V3& dir) {
     return res;
 }
 
-// The hits OpenCASCADE finds on the infinite cylinder, filtered by height and
-// sweep as the bounded and partial cylinder asks.
+// Whether a point on the infinite cylinder lies on the bounded and partial
+// one, by height and sweep.
+bool in_bounds(const Cylinder& c, const V3& q) {
+    const V3 Y = cross(c.N, c.X), w{q[0] - c.P0[0], q[1] - c.P0[1], q[2] - c.P0[2]};
+    const double h = dot(w, c.N);
+    if (c.bounded && (h < 0 || h > dist(c.P1, c.P0))) return false;
+    double theta = std::atan2(dot(w, Y), dot(w, c.X));
+    if (theta < 0) theta += 2 * M_PI;
+    return !(c.partial && theta > c.sweep);
+}
+
+// The hits OpenCASCADE finds on the infinite cylinder, filtered by the bounds.
 std::vector<V3> occt_hits(const Cylinder& c, const V3& p0, const V3& dir) {
     const gp_Ax3 frame(gp_Pnt(c.P0[0], c.P0[1], c.P0[2]), gp_Dir(c.N[0], c.N[1], c.N[2]),
                        gp_Dir(c.X[0], c.X[1], c.X[2]));
@@ -69,25 +81,41 @@ std::vector<V3> occt_hits(const Cylinder& c, const V3& p0, const V3& dir) {
                               IntAna_Quadric(gp_Cylinder(frame, c.r)));
     std::vector<V3> out;
     if (!inter.IsDone() || inter.IsInQuadric() || inter.IsParallel()) return out;
-    const V3 Y = cross(c.N, c.X);
     for (int i = 1; i <= inter.NbPoints(); ++i) {
-        const gp_Pnt p = inter.Point(i);
-        const V3 q{p.X(), p.Y(), p.Z()}, w{q[0] - c.P0[0], q[1] - c.P0[1], q[2] - c.P0[2]};
-        const double h = dot(w, c.N);
-        if (c.bounded && (h < 0 || h > dist(c.P1, c.P0))) continue;
-        double theta = std::atan2(dot(w, Y), dot(w, c.X));
-        if (theta < 0) theta += 2 * M_PI;
-        if (c.partial && theta > c.sweep) continue;
-        out.push_back(q);
+        const V3 q{inter.Point(i).X(), inter.Point(i).Y(), inter.Point(i).Z()};
+        if (in_bounds(c, q)) out.push_back(q);
     }
     return out;
 }
 
+// SISL's hits (s1372 on the line as a segment of half-length kReach) on its
+// unbounded cylinder, filtered by the same bounds.
+constexpr double kReach = 100.0;
+std::vector<V3> sisl_hits(const Cylinder& c, const V3& p0, const V3& dir) {
+    const auto r = splinemath_test::sisl_line_cylinder(p0.data(), dir.data(), kReach, c.P0.data(), c.N.data(), c.r);
+    EXPECT_GE(r.stat, 0);
+    EXPECT_EQ(r.stretches, 0);
+    std::vector<V3> out;
+    for (const auto& q : r.points)
+        if (in_bounds(c, q)) out.push_back(q);
+    return out;
+}
+
+// How many of the points a have none of b within tol.
+int unmatched(const std::vector<V3>& a, const std::vector<V3>& b, double tol) {
+    return static_cast<int>(std::count_if(a.begin(), a.end(), [&](const V3& p) {
+        return std::none_of(b.begin(), b.end(), [&](const V3& q) { return dist(p, q) < tol; });
+    }));
+}
+
 // Random lines through random whole, bounded and partial cylinders against
-// OpenCASCADE's line/quadric intersection. 1e-8: both are closed forms; the
-// lines stay well away from tangency, the edges of the sweep and the end
-// planes (where the tolerance decides, which the fixtures below cover).
-TEST(LineCylinder, RandomLinesAgreeWithOpenCascade) {
+// OpenCASCADE's line/quadric intersection (1e-8: both are closed forms) and
+// SISL's curve/cylinder intersection (1e-6: SISL iterates to its own
+// resolution), both oracles filtered by our bounds. The lines stay well away
+// from tangency, the edges of the sweep and the end planes (where the
+// tolerance decides, which the fixtures below cover) and have their hits
+// within the segment given to SISL.
+TEST(LineCylinder, RandomLinesAgreeWithOpenCascadeAndSisl) {
     std::mt19937 gen(3);
     std::uniform_real_distribution<double> u(-1.0, 1.0);
     int compared = 0, hits = 0;
@@ -104,7 +132,6 @@ TEST(LineCylinder, RandomLinesAgreeWithOpenCascade) {
         c.sweep = 0.5 + 2.5 * std::fabs(u(gen));
         const V3 p0{c.P0[0] + 2 * u(gen), c.P0[1] + 2 * u(gen), c.P0[2] + 2 * u(gen)};
         const V3 dir = unit({u(gen), u(gen), u(gen)});
-        const std::vector<V3> truth = occt_hits(c, p0, dir);
         // Skip lines within 1e-4 of a decision the tolerance makes.
         const V3 Y = cross(c.N, c.X);
         bool near_edge = false;
@@ -120,7 +147,8 @@ TEST(LineCylinder, RandomLinesAgreeWithOpenCascade) {
                 double theta = std::atan2(dot(w, Y), dot(w, c.X));
                 if (theta < 0) theta += 2 * M_PI;
                 near_edge |= std::fabs(h) < 1e-4 || std::fabs(h - height) < 1e-4 || theta < 1e-4 ||
-                             std::fabs(theta - c.sweep) < 1e-4 || 2 * M_PI - theta < 1e-4;
+                             std::fabs(theta - c.sweep) < 1e-4 || 2 * M_PI - theta < 1e-4 ||
+                             std::fabs(all.ParamOnConic(i)) > 0.9 * kReach;
             }
             if (all.IsDone() && all.NbPoints() == 2 && dist({all.Point(1).X(), all.Point(1).Y(), all.Point(1).Z()},
                                                             {all.Point(2).X(), all.Point(2).Y(), all.Point(2).Z()}) < 1e-3)
@@ -129,14 +157,20 @@ TEST(LineCylinder, RandomLinesAgreeWithOpenCascade) {
         if (near_edge) continue;
         const Result res = xcylln(c, p0, dir);
         ASSERT_EQ(res.rc, 0);
-        ASSERT_EQ(res.kind, static_cast<int16_t>(truth.size())) << "trial " << trial;
-        ASSERT_EQ(res.count, static_cast<int32_t>(truth.size())) << "trial " << trial;
-        for (const V3& t : truth) {
-            const double d = std::min(dist(t, res.points[0]), truth.size() > 1 ? dist(t, res.points[1]) : 1e300);
-            EXPECT_LT(d, 1e-8) << "trial " << trial;
+        const std::vector<V3> ours(res.points.begin(), res.points.begin() + std::clamp(res.count, 0, 2));
+        const struct {
+            const char* name;
+            std::vector<V3> hits;
+            double tol;
+        } oracles[] = {{"OpenCASCADE", occt_hits(c, p0, dir), 1e-8}, {"SISL", sisl_hits(c, p0, dir), 1e-6}};
+        for (const auto& o : oracles) {
+            ASSERT_EQ(res.kind, static_cast<int16_t>(o.hits.size())) << o.name << " trial " << trial;
+            ASSERT_EQ(res.count, static_cast<int32_t>(o.hits.size())) << o.name << " trial " << trial;
+            EXPECT_EQ(unmatched(o.hits, ours, o.tol), 0) << o.name << " trial " << trial;
+            EXPECT_EQ(unmatched(ours, o.hits, o.tol), 0) << o.name << " trial " << trial;
         }
         ++compared;
-        hits += static_cast<int>(truth.size());
+        hits += res.count;
     }
     EXPECT_GT(compared, 400);
     EXPECT_GT(hits, 300);

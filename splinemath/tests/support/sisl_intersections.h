@@ -1,5 +1,6 @@
 // Test support: SISL's curve intersections (s1857 curve/curve, s1850
-// curve/plane) as plain hit and stretch lists on the same curves.
+// curve/plane, s1372 curve/cylinder, s1373 curve/cone) as plain hit and
+// stretch lists on the same curves.
 #pragma once
 
 #include "support/owned_curves.h"
@@ -79,6 +80,63 @@ inline SislResult sisl_curve_plane(const BScurve* a, const double* point, const 
     std::free(p);
     freeCurve(sa);
     return r;
+}
+
+// The segment p0 + t dir, |t| <= reach, as SISL's two-pole curve with t its
+// parameter, so SISL's parameters map straight to points on the line.
+inline SISLCurve* sisl_segment(const double* p0, const double* dir, double reach) {
+    double knots[4] = {-reach, -reach, reach, reach}, coef[6];
+    for (int i = 0; i < 3; ++i) {
+        coef[i] = p0[i] - reach * dir[i];
+        coef[3 + i] = p0[i] + reach * dir[i];
+    }
+    return newCurve(2, 2, knots, coef, 1, 3, 1);
+}
+
+struct SislLineHits {
+    int stat = 0;
+    std::vector<std::array<double, 3>> points;
+    int stretches = 0;  // parts of the segment SISL finds on the surface
+};
+
+// Runs call(curve, &np, &par, &nc, &crv, &stat) on the segment and maps its
+// hits to points.
+template <class Call>
+SislLineHits sisl_line_hits(const double* p0, const double* dir, double reach, Call call) {
+    SISLCurve* seg = sisl_segment(p0, dir, reach);
+    SislLineHits r;
+    int np = 0, nc = 0;
+    double* par = nullptr;
+    SISLIntcurve** crv = nullptr;
+    call(seg, &np, &par, &nc, &crv, &r.stat);
+    for (int i = 0; i < np; ++i)
+        r.points.push_back({p0[0] + par[i] * dir[0], p0[1] + par[i] * dir[1], p0[2] + par[i] * dir[2]});
+    r.stretches = nc;
+    std::free(par);
+    if (crv) freeIntcrvlist(crv, nc);
+    freeCurve(seg);
+    return r;
+}
+
+// s1372: the segment against SISL's unbounded cylinder.
+inline SislLineHits sisl_line_cylinder(const double* p0, const double* dir, double reach, const double* axis_point,
+                                       const double* axis_dir, double radius, double eps = 1e-9) {
+    return sisl_line_hits(p0, dir, reach, [&](SISLCurve* c, int* np, double** par, int* nc, SISLIntcurve*** crv,
+                                              int* stat) {
+        s1372(c, const_cast<double*>(axis_point), const_cast<double*>(axis_dir), radius, 3, 0.0, eps, np, par, nc, crv,
+              stat);
+    });
+}
+
+// s1373: the segment against SISL's unbounded cone through cone_point with
+// its apex at top and its axis through axis_point.
+inline SislLineHits sisl_line_cone(const double* p0, const double* dir, double reach, const double* top,
+                                   const double* axis_point, const double* cone_point, double eps = 1e-9) {
+    return sisl_line_hits(p0, dir, reach, [&](SISLCurve* c, int* np, double** par, int* nc, SISLIntcurve*** crv,
+                                              int* stat) {
+        s1373(c, const_cast<double*>(top), const_cast<double*>(axis_point), const_cast<double*>(cone_point), 3, 0.0,
+              eps, np, par, nc, crv, stat);
+    });
 }
 
 } // namespace splinemath_test
