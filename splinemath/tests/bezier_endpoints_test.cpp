@@ -11,13 +11,7 @@
 namespace {
 
 using splinemath_test::OwnedCurve;
-
-OwnedCurve bezier(const std::vector<double>& cart, double a = 0, double b = 1) {
-    const int k = static_cast<int>(cart.size() / 3);
-    std::vector<double> knots(k, a);
-    knots.insert(knots.end(), k, b);
-    return OwnedCurve(k, knots, cart);
-}
+using splinemath_test::bezier;
 
 std::vector<double> table() {
     return std::vector<double>(BSparameters, BSparameters + BSNUMTOLS);

@@ -18,14 +18,7 @@
 namespace {
 
 using splinemath_test::OwnedCurve;
-
-OwnedCurve bezier(const std::vector<double>& cart, double a = 0, double b = 1,
-                  const std::vector<double>& w = {}) {
-    const int k = static_cast<int>(cart.size() / 3);
-    std::vector<double> knots(k, a);
-    knots.insert(knots.end(), k, b);
-    return OwnedCurve(k, knots, cart, w);
-}
+using splinemath_test::bezier;
 
 // A circular arc as one rational quadratic span: centre c, radius r, in the
 // plane of the unit directions x, y, from angle t0 to t1 (less than pi apart).

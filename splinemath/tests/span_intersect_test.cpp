@@ -13,15 +13,7 @@
 namespace {
 
 using splinemath_test::OwnedCurve;
-
-// A Bezier span on [a, b] through Cartesian poles (order = pole count).
-OwnedCurve bezier(const std::vector<double>& cart, double a = 0, double b = 1,
-                  const std::vector<double>& w = {}) {
-    const int k = static_cast<int>(cart.size() / 3);
-    std::vector<double> knots(k, a);
-    knots.insert(knots.end(), k, b);
-    return OwnedCurve(k, knots, cart, w);
-}
+using splinemath_test::bezier;
 
 struct Hits {
     int32_t n = 0, rc = 0;

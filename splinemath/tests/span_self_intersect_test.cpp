@@ -15,6 +15,7 @@
 namespace {
 
 using splinemath_test::OwnedCurve;
+using splinemath_test::bezier;
 
 struct PolylineCase {
     const char* what;
@@ -70,13 +71,6 @@ TEST(PolylineSelfCrossing, LongPolylinesUseScratch) {
     EXPECT_EQ(splinemath_test::trace_names().back(), "BSls_slfint");
 }
 
-OwnedCurve bezier(const std::vector<double>& cart, const std::vector<double>& weights = {}) {
-    const int k = static_cast<int>(cart.size() / 3);
-    std::vector<double> knots(k, 0.0);
-    knots.insert(knots.end(), k, 1.0);
-    return OwnedCurve(k, knots, cart, weights);
-}
-
 TEST(EndPoleInBox, Table) {
     struct Case {
         const char* what;
@@ -95,7 +89,7 @@ TEST(EndPoleInBox, Table) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        OwnedCurve cv = bezier(c.pts, c.weights);
+        OwnedCurve cv = bezier(c.pts, 0, 1, c.weights);
         int32_t rc = -9;
         int16_t inside = -1;
         EXPECT_TRUE(BSendptinbx(&rc, cv.get(), &inside));
@@ -158,7 +152,7 @@ const SpanCase kSpans[] = {
 TEST(SpanSelfIntersection, MatchesOpenCascade) {
     for (const auto& c : kSpans) {
         SCOPED_TRACE(c.what);
-        OwnedCurve cv = bezier(c.pts, c.weights);
+        OwnedCurve cv = bezier(c.pts, 0, 1, c.weights);
         const auto ours = span_hits(cv.get());
         const auto peer = splinemath_test::occt_self_intersections(cv.get());
         ASSERT_EQ(ours.size(), peer.hits.size());
@@ -195,7 +189,7 @@ TEST(SpanSelfIntersection, ChebyshevCurvesCrossAsOftenAsTheirClosedForm) {
 TEST(SpanSelfIntersection, SplitPointsOfRationalSpansAreNoHits) {
     // Every pair of halves shares a point, stored weighted in the second
     // half's first pole: the loop has exactly one crossing.
-    OwnedCurve cv = bezier(kSpans[1].pts, kSpans[1].weights);
+    OwnedCurve cv = bezier(kSpans[1].pts, 0, 1, kSpans[1].weights);
     EXPECT_EQ(span_hits(cv.get()).size(), 1u);
 }
 

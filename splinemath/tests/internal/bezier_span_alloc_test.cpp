@@ -12,16 +12,9 @@
 
 using namespace splinemath::detail;
 using splinemath_test::OwnedCurve;
+using splinemath_test::bezier;
 
 namespace {
-
-OwnedCurve bezier(const std::vector<double>& cart, double a = 0, double b = 1,
-                  const std::vector<double>& w = {}, int room = 0) {
-    const int k = static_cast<int>(cart.size() / 3);
-    std::vector<double> knots(k, a);
-    knots.insert(knots.end(), k, b);
-    return OwnedCurve(k, knots, cart, w, room);
-}
 
 struct InjectionOff {
     ~InjectionOff() { fail_allocation_at(0); }

@@ -57,6 +57,15 @@ struct CurveData {
     std::vector<double> knots, cartesian, weights;
 };
 
+// A Bezier span on [a, b] through Cartesian poles (order = pole count).
+inline OwnedCurve bezier(const std::vector<double>& cart, double a = 0, double b = 1,
+                         const std::vector<double>& w = {}, int room = 0) {
+    const int k = static_cast<int>(cart.size() / 3);
+    std::vector<double> knots(k, a);
+    knots.insert(knots.end(), k, b);
+    return OwnedCurve(k, knots, cart, w, room);
+}
+
 inline CurveData random_curve_data(std::mt19937& rng, int k, int n, bool rational, int max_mult = 1) {
     std::uniform_real_distribution<double> coord(-5.0, 5.0), weight(0.3, 3.0), gap(0.2, 1.5);
     std::uniform_int_distribution<int> mult(1, std::max(1, max_mult));
