@@ -96,7 +96,7 @@ TEST(Resources, DamagedFilesAreRefused) {
     s[0] = 'X';
     cases.push_back({"magic", s});
     s = good;
-    put32(s, 4, 2);
+    put32(s, 4, 3);
     cases.push_back({"version", s});
     s = good;
     put32(s, 8, 0x10000000);
