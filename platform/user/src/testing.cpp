@@ -1,0 +1,23 @@
+// Resetting the window system between tests.
+#include "user_detail.h"
+#include "sorrelin/user/testing.h"
+#include "sorrelin/gdi.h"
+
+using namespace sorrelin_user;
+
+void SorrelinResetWindows(void) {
+    State& st = state();
+    while (!st.top_level.empty()) {
+        const HWND h = st.top_level.front()->handle();
+        DestroyWindow(h);
+        if (!st.top_level.empty() && st.top_level.front()->handle() == h) break; // cannot happen: destroyed
+    }
+    st.posted.clear();
+    st.quit = false;
+    st.idle_quits = 0;
+    if (HDC dc = GetDC(nullptr)) {
+        const RECT all{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+        FillRect(dc, &all, GetSysColorBrush(COLOR_DESKTOP));
+        ReleaseDC(nullptr, dc);
+    }
+}
