@@ -10,6 +10,8 @@
 
 #include "object.h"
 
+#include <cstring>
+
 class CCmdTarget;
 typedef void (AFX_MSG_CALL CCmdTarget::*AFX_PMSG)(void);
 
@@ -58,10 +60,21 @@ struct AFX_MSGMAP {
     return &messageMap;                                                                                    \
     }
 
-// A handler member pointer of signature sig (a member function type of
-// CWnd), stored as the common pointer type.
+namespace sorrelin_mfc {
+// A handler member pointer stored as the common pointer type; the dispatch
+// reads it back by its signature.
+template <class F> inline AFX_PMSG handler(F f) {
+    static_assert(sizeof(F) == sizeof(AFX_PMSG), "handlers are plain member functions");
+    AFX_PMSG p;
+    std::memcpy(&p, &f, sizeof p);
+    return p;
+}
+} // namespace sorrelin_mfc
+
+// An entry of a handler member of signature type (a member function type
+// of CWnd).
 #define SORRELIN_MSG_ENTRY(message, sig, type, member)                                                     \
-    {message, 0, 0, 0, sig, reinterpret_cast<AFX_PMSG>(static_cast<type>(&ThisClass::member))},
+    {message, 0, 0, 0, sig, sorrelin_mfc::handler(static_cast<type>(&ThisClass::member))},
 
 #define ON_WM_CREATE() SORRELIN_MSG_ENTRY(WM_CREATE, AfxSig_is, int (CWnd::*)(LPCREATESTRUCTA), OnCreate)
 #define ON_WM_NCCREATE() SORRELIN_MSG_ENTRY(WM_NCCREATE, AfxSig_bs, BOOL (CWnd::*)(LPCREATESTRUCTA), OnNcCreate)
@@ -73,9 +86,7 @@ struct AFX_MSGMAP {
 #define ON_WM_ERASEBKGND() SORRELIN_MSG_ENTRY(WM_ERASEBKGND, AfxSig_bD, BOOL (CWnd::*)(CDC*), OnEraseBkgnd)
 // WM_CTLCOLORMSGBOX to WM_CTLCOLORSTATIC, with the kind (CTLCOLOR_) third.
 #define ON_WM_CTLCOLOR() SORRELIN_MSG_ENTRY(WM_CTLCOLOR, AfxSig_hDWw, HBRUSH (CWnd::*)(CDC*, CWnd*, UINT), OnCtlColor)
-#define ON_MESSAGE(message, member)                                                                        \
-    {message, 0, 0, 0, AfxSig_lwl,                                                                         \
-     reinterpret_cast<AFX_PMSG>(static_cast<LRESULT (CWnd::*)(WPARAM, LPARAM)>(&ThisClass::member))},
+#define ON_MESSAGE(message, member) SORRELIN_MSG_ENTRY(message, AfxSig_lwl, LRESULT (CWnd::*)(WPARAM, LPARAM), member)
 
 // The base of the classes with message maps.
 class SORRELIN_MFC_API CCmdTarget : public CObject {
