@@ -138,9 +138,10 @@ HWND CreateDialogIndirectParamA(HINSTANCE module, LPCDLGTEMPLATEA dialogTemplate
                                 DLGPROC procedure, LPARAM param) {
     // Inside a resource the template is read no further than it; other
     // memory is the caller's.
-    const SIZE_T extent = SorrelinResourceExtent(dialogTemplate);
-    return create_dialog(module, reinterpret_cast<const uint8_t*>(dialogTemplate), extent ? extent : SIZE_MAX,
-                         parent, procedure, param);
+    SIZE_T extent = 0;
+    if (!SorrelinResourceExtent(dialogTemplate, &extent)) extent = SIZE_MAX;
+    return create_dialog(module, reinterpret_cast<const uint8_t*>(dialogTemplate), extent, parent, procedure,
+                         param);
 }
 
 LRESULT DefDlgProcA(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {

@@ -39,10 +39,12 @@ ATOM register_class(const WNDCLASSA& wc) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
     }
+    // One class of a name per instance, and one global one: a module's own
+    // class may shadow another module's global class.
     const bool global = wc.style & CS_GLOBALCLASS;
     for (const auto& c : state().classes)
         if (!c->system && same_name(c, wc.lpszClassName) &&
-            (c->instance == wc.hInstance || global || (c->style & CS_GLOBALCLASS))) {
+            (c->instance == wc.hInstance || (global && (c->style & CS_GLOBALCLASS)))) {
             SetLastError(ERROR_CLASS_ALREADY_EXISTS);
             return 0;
         }

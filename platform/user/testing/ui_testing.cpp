@@ -7,6 +7,7 @@
 #include <fstream>
 #include <algorithm>
 #include <map>
+#include <new>
 #include <unistd.h>
 
 namespace sorrelin_ui {
@@ -161,7 +162,11 @@ std::string message_name(UINT m) {
 }
 
 void UiTest::spy(void* self, HWND w, UINT m, WPARAM wp, LPARAM lp) {
-    static_cast<UiTest*>(self)->log_.push_back(Delivery{w, m, wp, lp});
+    try {
+        static_cast<UiTest*>(self)->log_.push_back(Delivery{w, m, wp, lp});
+    } catch (const std::bad_alloc&) {
+        // under an allocation test: the log misses the message
+    }
 }
 
 void UiTest::SetUp() {

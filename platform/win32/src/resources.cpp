@@ -179,18 +179,22 @@ BOOL FreeResource(HGLOBAL) {
     return FALSE; // resources live as long as their module
 }
 
-SIZE_T SorrelinResourceExtent(LPCVOID data) {
+BOOL SorrelinResourceExtent(LPCVOID data, SIZE_T* bytes) {
+    if (bytes) *bytes = 0;
     std::lock_guard<std::mutex> lock(modules_mutex);
     const auto* p = static_cast<const uint8_t*>(data);
     for (const Module* m : modules()) {
         const uint8_t* base = m->data.data();
-        if (!p || p < base || p >= base + m->data.size()) continue;
+        if (!p || p < base || p > base + m->data.size()) continue;
+        // An empty resource holds its own start, so that nothing reads on
+        // into the next one.
         for (const auto& e : m->entries)
-            if (p >= base + e.offset && p < base + e.offset + e.size)
-                return static_cast<SIZE_T>(base + e.offset + e.size - p);
-        return 0;
+            if (p >= base + e.offset && (p < base + e.offset + e.size || (e.size == 0 && p == base + e.offset))) {
+                if (bytes) *bytes = static_cast<SIZE_T>(base + e.offset + e.size - p);
+                return TRUE;
+            }
     }
-    return 0;
+    return FALSE;
 }
 
 int LoadStringA(HINSTANCE module, UINT id, LPSTR buffer, int bufferChars) {

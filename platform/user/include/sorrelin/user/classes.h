@@ -10,8 +10,8 @@
 SORRELIN_USER_BEGIN
 
 /* Registers the class described by wc (in). Result: its atom, or 0 with
- * ERROR_CLASS_ALREADY_EXISTS (a class of that name of the same instance, or
- * a global one, exists), ERROR_INVALID_PARAMETER (no name, no procedure,
+ * ERROR_CLASS_ALREADY_EXISTS (a class of that name of the same instance
+ * exists, or wc is global and a global one exists), ERROR_INVALID_PARAMETER (no name, no procedure,
  * negative extra bytes) or ERROR_NOT_ENOUGH_MEMORY. */
 SORRELIN_USER_API ATOM RegisterClassA(const WNDCLASSA* wc);
 

@@ -61,10 +61,11 @@ SORRELIN_WIN32_API LPVOID LockResource(HGLOBAL data);
 /* Resources live as long as their module: nothing to free; FALSE. */
 SORRELIN_WIN32_API BOOL FreeResource(HGLOBAL data);
 
-/* Bytes from data (in) to the end of the resource of an open module that
- * holds it; 0 when no resource holds it. Readers of resources taken by
- * pointer (dialog templates) bound themselves with it. */
-SORRELIN_WIN32_API SIZE_T SorrelinResourceExtent(LPCVOID data);
+/* Whether data (in) lies in a resource of an open module (the start of an
+ * empty one included), with the bytes from it to the resource's end in
+ * bytes (out, may be null; 0 when it lies in none). Readers of resources
+ * taken by pointer (dialog templates) bound themselves with it. */
+SORRELIN_WIN32_API BOOL SorrelinResourceExtent(LPCVOID data, SIZE_T* bytes);
 
 SORRELIN_WIN32_END
 
