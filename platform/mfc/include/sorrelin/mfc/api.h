@@ -2,6 +2,7 @@
 #pragma once
 
 #include "sorrelin/gdi.h"
+#include "sorrelin/win32.h"
 #include "sorrelin/user.h"
 
 #define SORRELIN_MFC_API __attribute__((visibility("default")))
