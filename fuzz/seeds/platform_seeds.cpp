@@ -1,6 +1,7 @@
 // Writes the seed corpora of the platform layer's readers into the folder
-// given: platform_seeds resources|registry <dir>.
+// given: platform_seeds resources|registry|dialogs <dir>.
 #include "resource_format.h"
+#include "script.h"
 
 #include "sorrelin/win32.h"
 #include "sorrelin/win32/testing.h"
@@ -49,6 +50,25 @@ void registry(const std::string& dir) {
         std::filesystem::remove(dir + f);
 }
 
+// Dialog templates as rescomp encodes them (the bytes of one resource).
+void dialogs(const std::string& dir) {
+    const char* const scripts[] = {
+        "0 0 60 40 { }",
+        "10 10 80 50 STYLE WS_POPUP | WS_BORDER | WS_VISIBLE CAPTION \"a dialog\" FONT 8 \"Sans\"\n"
+        "{ CONTROL 1 \"Box\" WS_VISIBLE | WS_TABSTOP 2 2 20 10 \"one\"\n"
+        "  CONTROL 2 \"Box\" WS_VISIBLE 30 2 20 10 \"two\"\n"
+        "  CONTROL 3 \"#32770\" 0 2 20 20 10 \"\" }",
+        "0 0 20 20 STYLE WS_CHILD | DS_NOFAILCREATE CLASS \"#32770\" { CONTROL 7 \"button\" 0 1 1 5 5 \"x\" }",
+    };
+    int n = 0;
+    for (const char* script : scripts) {
+        rescomp::Tokens in(script);
+        const auto bytes = rescomp::dialog_template(in);
+        std::ofstream(dir + "/dialog" + std::to_string(n++) + ".bin", std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -58,6 +78,8 @@ int main(int argc, char** argv) {
         resources(argv[2]);
     else if (what == "registry")
         registry(argv[2]);
+    else if (what == "dialogs")
+        dialogs(argv[2]);
     else
         return 2;
     return 0;
