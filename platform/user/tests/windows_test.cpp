@@ -190,3 +190,38 @@ TEST_F(Windows, DataTextAndGeometry) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Windows, TheQueueGivesPostedThenPaintThenQuitsWhenNothingCanCome) {
+    const HWND w = make(WS_POPUP | WS_VISIBLE, nullptr);
+    PostMessageA(w, WM_USER + 1, 1, 0);
+    PostMessageA(nullptr, WM_USER + 2, 2, 0); // for the thread
+    MSG m;
+    ASSERT_TRUE(PeekMessageA(&m, nullptr, WM_USER + 2, WM_USER + 2, PM_NOREMOVE)); // filtered
+    EXPECT_EQ(m.message, static_cast<UINT>(WM_USER + 2));
+    std::vector<UINT> got;
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(GetMessageA(&m, nullptr, 0, 0));
+        got.push_back(m.message);
+        DispatchMessageA(&m); // WM_PAINT painted: not given again
+    }
+    EXPECT_EQ(got, (std::vector<UINT>{WM_USER + 1, WM_USER + 2, WM_PAINT}));
+    EXPECT_FALSE(PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE));
+    // Nothing due and no script: WM_QUIT, counted, so a waiting loop ends.
+    expect_idle_quits(1);
+    EXPECT_FALSE(GetMessageA(&m, nullptr, 0, 0));
+    EXPECT_EQ(m.message, static_cast<UINT>(WM_QUIT));
+    EXPECT_EQ(SorrelinIdleQuitCount(), 1);
+    // A quit posted comes after the posted messages and is not counted.
+    PostQuitMessage(3);
+    PostMessageA(w, WM_USER + 4, 0, 0);
+    ASSERT_TRUE(GetMessageA(&m, nullptr, 0, 0));
+    EXPECT_EQ(m.message, static_cast<UINT>(WM_USER + 4));
+    EXPECT_FALSE(GetMessageA(&m, nullptr, 0, 0));
+    EXPECT_EQ(m.wParam, 3u);
+    EXPECT_EQ(SorrelinIdleQuitCount(), 1);
+    EXPECT_EQ(GetMessageA(&m, reinterpret_cast<HWND>(0x5), 0, 0), -1); // not a window
+}
+
+} // namespace
