@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 
+using sorrelin_test::each_failing_allocation;
 using sorrelin_test::fail_new_countdown;
 
 namespace {
@@ -30,26 +31,13 @@ struct Allocation : sorrelin_ui::UiTest {
     }
 };
 
-template <class Attempt, class Check> int every_allocation(Attempt attempt, Check check) {
-    for (int n = 1; n < 10000; ++n) {
-        fail_new_countdown = n;
-        const bool ok = attempt();
-        const bool failed_inside = fail_new_countdown == 0;
-        fail_new_countdown = 0;
-        check(ok, n);
-        if (!failed_inside) return n - 1;
-    }
-    ADD_FAILURE() << "never succeeded";
-    return 0;
-}
-
 WNDPROC spacer_class_procedure() {
     WNDCLASSA wc{};
     return GetClassInfoA(nullptr, "SPACER", &wc) ? wc.lpfnWndProc : nullptr;
 }
 
 TEST_F(Allocation, RegistrationIsWholeOrNothing) {
-    EXPECT_GT(every_allocation([] { return YSpacer::RegisterControlClass() != 0; },
+    EXPECT_GT(each_failing_allocation([] { return YSpacer::RegisterControlClass() != 0; },
                                [](bool ok, int n) {
                                    EXPECT_EQ(spacer_class_procedure() != nullptr, ok) << n;
                                    UnregisterClassA("SPACER", YGetModuleInstance());
@@ -62,7 +50,7 @@ TEST_F(Allocation, TheAutoCreateProcedureTriesAgain) {
     const WNDPROC auto_create = spacer_class_procedure();
     const int windows = SorrelinWindowCount();
     HWND h = nullptr;
-    EXPECT_GT(every_allocation(
+    EXPECT_GT(each_failing_allocation(
                   [&] {
                       h = CreateWindowExA(0, "SPACER", "30", WS_POPUP, 0, 0, 5, 5, nullptr, nullptr, nullptr, nullptr);
                       return h != nullptr;
@@ -115,7 +103,7 @@ TEST_F(Allocation, DialogCreationLeavesNothingBehind) {
     ASSERT_NE(res, nullptr);
     const int windows = SorrelinWindowCount();
     HWND d = nullptr;
-    EXPECT_GT(every_allocation(
+    EXPECT_GT(each_failing_allocation(
                   [&] {
                       d = CreateDialogParamA(res, MAKEINTRESOURCE(1), nullptr, nullptr, 0);
                       return d != nullptr;

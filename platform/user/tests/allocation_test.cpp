@@ -8,7 +8,7 @@
 #include "sorrelin/win32/codepage.h"
 
 using namespace usertest;
-using sorrelin_test::fail_new_countdown;
+using sorrelin_test::each_failing_allocation;
 
 namespace {
 
@@ -23,59 +23,44 @@ struct Allocation : sorrelin_ui::UiTest {
     }
 };
 
-// Runs attempt with the n-th allocation failing for n = 1, 2, ... until it
-// succeeds; check runs after each failure. The number of failures seen.
-template <class Attempt, class Check> int every_allocation(Attempt attempt, Check check) {
-    for (int n = 1; n < 10000; ++n) {
-        fail_new_countdown = n;
-        const bool ok = attempt();
-        const bool failed_inside = fail_new_countdown == 0;
-        fail_new_countdown = 0;
-        if (ok && !failed_inside) return n - 1;
-        check(ok, n);
-    }
-    ADD_FAILURE() << "never succeeded";
-    return 0;
-}
-
 TEST_F(Allocation, RegistrationAndCreationFailWhole) {
     const HINSTANCE me = GetModuleHandleA(nullptr);
-    const int failures = every_allocation(
-        [&] {
-            WNDCLASSA wc{};
-            wc.lpfnWndProc = DefWindowProcA;
-            wc.hInstance = me;
-            wc.lpszClassName = "Fragile";
-            return RegisterClassA(&wc) != 0;
-        },
+    const auto register_fragile = [&] {
+        WNDCLASSA wc{};
+        wc.lpfnWndProc = DefWindowProcA;
+        wc.hInstance = me;
+        wc.lpszClassName = "Fragile";
+        return RegisterClassA(&wc) != 0;
+    };
+    const int failures = each_failing_allocation(
+        register_fragile,
         [&](bool ok, int n) {
             WNDCLASSA wc;
             EXPECT_EQ(GetClassInfoA(me, "Fragile", &wc), ok) << n;
             if (ok) UnregisterClassA("Fragile", me);
         });
     EXPECT_GT(failures, 0);
+    ASSERT_TRUE(register_fragile());
     const int windows = SorrelinWindowCount();
     HWND parent = CreateWindowExA(0, "Fragile", "", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, nullptr, nullptr, me,
                                   nullptr);
     ASSERT_NE(parent, nullptr);
     HWND made = nullptr;
-    EXPECT_GT(every_allocation(
+    EXPECT_GT(each_failing_allocation(
                   [&] {
                       made = CreateWindowExA(0, "Fragile", "child text", WS_CHILD | WS_VISIBLE, 1, 1, 5, 5, parent,
                                              nullptr, me, nullptr);
                       return made != nullptr;
                   },
                   [&](bool ok, int n) {
-                      if (ok) {
-                          DestroyWindow(made);
-                      } else {
-                          EXPECT_EQ(SorrelinWindowCount(), windows + 1) << n;
-                          EXPECT_EQ(GetWindow(parent, GW_CHILD), nullptr) << n;
-                      }
+                      if (ok) DestroyWindow(made);
+                      EXPECT_EQ(SorrelinWindowCount(), windows + 1) << n;
+                      EXPECT_EQ(GetWindow(parent, GW_CHILD), nullptr) << n;
                   }),
               0);
     DestroyWindow(parent);
     pump();
+    UnregisterClassA("Fragile", me);
 }
 
 TEST_F(Allocation, DialogCreationLeavesNothingHalfMade) {
@@ -86,7 +71,7 @@ TEST_F(Allocation, DialogCreationLeavesNothingHalfMade) {
     const int windows = SorrelinWindowCount();
     const int objects = SorrelinGdiObjectCount(0);
     HWND d = nullptr;
-    EXPECT_GT(every_allocation(
+    EXPECT_GT(each_failing_allocation(
                   [&] {
                       d = CreateDialogParamA(res, MAKEINTRESOURCE(1), nullptr, nullptr, 0);
                       return d != nullptr;
@@ -101,7 +86,6 @@ TEST_F(Allocation, DialogCreationLeavesNothingHalfMade) {
                       EXPECT_EQ(SorrelinGdiObjectCount(0), objects) << n;
                   }),
               0);
-    DestroyWindow(d);
     pump();
     FreeLibrary(res);
 }
