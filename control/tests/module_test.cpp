@@ -71,6 +71,24 @@ TEST_F(Module, LoadingAttachesEveryStringOfTheResourceLibrary) {
     EXPECT_EQ(l.get("ProbeModuleInstance")(), own);
 }
 
+std::string last_event;
+bool attached_then = true;
+void report(const char* event, bool attached) {
+    last_event = event;
+    attached_then = attached;
+}
+
+TEST_F(Module, TheModuleStartsAfterTheStaticObjectsAndEndsBeforeThem) {
+    {
+        Loaded l;
+        ASSERT_NE(l.resources(), nullptr);
+        EXPECT_FALSE(reinterpret_cast<bool (*)()>(dlsym(l.library, "ProbeAttachedWhenNeighbourWasMade"))());
+        reinterpret_cast<void (*)(void (*)(const char*, bool))>(dlsym(l.library, "ProbeReportTo"))(report);
+    }
+    EXPECT_EQ(last_event, "destroyed");
+    EXPECT_FALSE(attached_then);
+}
+
 TEST_F(Module, ALanguageFolderWins) {
     fs::create_directories(dir / "de");
     std::ofstream(dir / "de" / "w.rc") << "STRING 3 \"Dieses Men\\u00fc l\\u00f6schen?\"\n";

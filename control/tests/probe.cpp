@@ -20,3 +20,27 @@ PROBE_API HINSTANCE ProbeExitInstance() {
     theControlModule.ExitInstance();
     return YGetResourceHandle();
 }
+
+// A static object of the library before the module object: it is made
+// before the module starts (no resource library yet) and destroyed after
+// the module ended (the resource library forgotten again).
+namespace {
+
+void (*reporter)(const char* event, bool attached) = nullptr;
+
+struct Neighbour {
+    bool attached_at_start = YGetResourceHandle() != nullptr;
+    ~Neighbour() {
+        if (reporter) reporter("destroyed", YGetResourceHandle() != nullptr);
+    }
+} neighbour;
+
+} // namespace
+
+PROBE_API bool ProbeAttachedWhenNeighbourWasMade() {
+    return neighbour.attached_at_start;
+}
+
+PROBE_API void ProbeReportTo(void (*report)(const char*, bool)) {
+    reporter = report;
+}
