@@ -25,7 +25,6 @@ std::string dir, path;
 void remove_files() {
     for (const char* suffix : {"", "-wal", "-shm", "-journal"})
         std::remove((path + suffix).c_str());
-    std::remove((dir + "/reference.db").c_str());
     rmdir(dir.c_str());
 }
 
@@ -78,7 +77,8 @@ void make_reference() {
     sqlite3_close(db);
     reference_sql += "INSERT INTO keys(id, parent, name, fold) VALUES (2, 0, 'HKEY_CURRENT_USER', "
                      "'HKEY_CURRENT_USER');\nPRAGMA user_version = 1;\n";
-    std::remove(ref.c_str());
+    for (const char* suffix : {"", "-wal", "-shm"})
+        std::remove((ref + suffix).c_str());
 }
 
 // Edits the reference schema two bytes an edit: where (scaled to its
