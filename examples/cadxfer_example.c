@@ -1,5 +1,5 @@
-/* A small client of libcadxfer: writes a DXF drawing of a layer, a line, a
- * circle, a text and a polyline, copies it to an AC1009 (R12) DWG file and
+/* A small client of libcadxfer: writes a DXF drawing of two layers, a line,
+ * a circle, a text and a polyline, copies it to an AC1009 (R12) DWG file and
  * that back to DXF, and prints what each file holds. The files go into a
  * temporary directory that is removed at the end. */
 #define _POSIX_C_SOURCE 200809L /* mkdtemp */
@@ -98,7 +98,7 @@ static int copy(const char* in, const char* out, int32_t kind) {
     if (out && (rc = ad_wrtOpenFile(out, &w, kind)) == 0 && (rc = ad_wrtPutHdrVar(w, hdr, kind)) == 0 &&
         kind >= AD_KIND_DXF)
         rc = ad_wrtDxfInitTableSection(w);
-    for (int32_t type = ADK_TBL_APPID; type <= ADK_TBL_VPORT && !rc; ++type) {
+    for (int32_t type = ADK_TBL_APPID; type <= ADK_TBL_VPORT && !rc; ++type) { /* R12 has no MLINESTYLE */
         int32_t n = 0;
         AdTblRec** entries = NULL; /* each entry and the array are ours to free */
         rc = ad_rdGetTbl(r, type, &n, &entries);

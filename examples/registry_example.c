@@ -96,10 +96,11 @@ int main(int argc, char** argv) {
     /* Before the first registry call: the store is opened once, at first use.
        The keysmith process inherits the variable. */
     setenv("SORRELIN_REGISTRY", store, 1);
-    int ok = 0;
     FILE* f = fopen(path, "w");
-    if (!f || fputs(script, f) == EOF) perror(path);
-    if (f && fclose(f) == 0) ok = load_script(program, path);
+    int ok = f && fputs(script, f) != EOF;
+    if (f && fclose(f) != 0) ok = 0;
+    if (!ok) perror(path);
+    if (ok) ok = load_script(program, path);
 
     HKEY key = NULL;
     if (ok) {
