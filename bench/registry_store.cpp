@@ -222,7 +222,7 @@ int main(int argc, char** argv) {
     const double ours = median(sides["ours"].s), plain = median(sides["sqlite3"].s);
     std::printf("set+query pairs per second (median of %d rounds of %d): ours %.0f, sqlite3 %.0f\n", kRounds,
                 kPairs, 1 / ours, 1 / plain);
-    std::printf("ratio ours/sqlite3 time per pair: %.3g (target at most 1.3)\n", ours / plain);
+    std::printf("ratio ours/sqlite3 time per pair: %#.3g (target at most 1.3)\n", ours / plain);
     std::printf("queries answered with what was set: ours %ld of %ld, sqlite3 %ld of %ld\n",
                 sides["ours"].agreed, sides["ours"].next, sides["sqlite3"].agreed, sides["sqlite3"].next);
     RegCloseKey(key);
