@@ -14,7 +14,6 @@ namespace {
 
 struct Hook {
     HOOKPROC proc;
-    bool removed = false;
 };
 
 std::vector<Hook*>& hooks() {
@@ -24,9 +23,7 @@ std::vector<Hook*>& hooks() {
 
 LRESULT call_from(size_t at, int code, WPARAM wParam, LPARAM lParam) {
     auto& list = hooks();
-    for (; at < list.size(); ++at)
-        if (!list[at]->removed) return list[at]->proc(code, wParam, lParam);
-    return 0;
+    return at < list.size() ? list[at]->proc(code, wParam, lParam) : 0;
 }
 
 } // namespace

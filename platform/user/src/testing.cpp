@@ -7,11 +7,8 @@ using namespace sorrelin_user;
 
 void SorrelinResetWindows(void) {
     State& st = state();
-    while (!st.top_level.empty()) {
-        const HWND h = st.top_level.front()->handle();
-        DestroyWindow(h);
-        if (!st.top_level.empty() && st.top_level.front()->handle() == h) break; // cannot happen: destroyed
-    }
+    while (!st.top_level.empty())
+        DestroyWindow(st.top_level.front()->handle()); // takes it out of the list
     st.posted.clear();
     st.quit = false;
     st.idle_quits = 0;

@@ -124,10 +124,8 @@ BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int width, int he
         auto to = sib.begin();
         if (wp.hwndInsertAfter == HWND_BOTTOM) {
             to = sib.end();
-        } else if (Window* a = state().windows.count(reinterpret_cast<uintptr_t>(wp.hwndInsertAfter))
-                                   ? state().windows[reinterpret_cast<uintptr_t>(wp.hwndInsertAfter)]
-                                   : nullptr) {
-            const auto after = std::find(sib.begin(), sib.end(), a);
+        } else if (wp.hwndInsertAfter != HWND_TOP && IsWindow(wp.hwndInsertAfter)) {
+            const auto after = std::find(sib.begin(), sib.end(), live(wp.hwndInsertAfter));
             if (after != sib.end()) to = after + 1;
         }
         reordered = static_cast<size_t>(to - sib.begin()) != old_index;
