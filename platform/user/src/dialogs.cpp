@@ -8,6 +8,7 @@
 #include "sorrelin/win32/messagebox.h"
 #include "sorrelin/win32/resources.h"
 
+#include <algorithm>
 #include <climits>
 #include <new>
 
@@ -17,7 +18,10 @@ namespace {
 
 POINT base_units(const DialogTemplate& t) {
     if (!t.has_font || t.points == 0) return POINT{8, 16};
-    const LONG h = (t.points * 96 + 36) / 72 + 2;
+    // A face of more than 1000 points is taken as 1000, so that no unit
+    // overflows.
+    const LONG points = std::min<LONG>(t.points, 1000);
+    const LONG h = (points * 96 + 36) / 72 + 2;
     return POINT{(h * 6 + 6) / 13, h};
 }
 

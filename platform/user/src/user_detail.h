@@ -101,7 +101,10 @@ LRESULT deliver(Window* w, UINT message, WPARAM wParam, LPARAM lParam);
 std::shared_ptr<WindowClass> find_class(HINSTANCE instance, LPCSTR name);
 void ensure_system_classes();
 
-// Geometry.
+// Geometry. Positions and sizes are held within +-2^24 pixels, so that
+// sums along a window's ancestors never overflow.
+LONG clamp_position(long long v);
+LONG clamp_extent(long long v);
 POINT client_origin(const Window* w);  // screen position of client 0, 0
 RECT screen_rect(const Window* w);     // window rectangle on the screen
 bool visible_chain(const Window* w);   // it and its ancestors visible

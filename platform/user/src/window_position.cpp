@@ -8,6 +8,14 @@
 
 namespace sorrelin_user {
 
+LONG clamp_position(long long v) {
+    return static_cast<LONG>(std::clamp<long long>(v, -(1LL << 24), 1LL << 24));
+}
+
+LONG clamp_extent(long long v) {
+    return static_cast<LONG>(std::clamp<long long>(v, 0, 1LL << 24));
+}
+
 POINT client_origin(const Window* w) {
     POINT p{w->rect.left + w->client.left, w->rect.top + w->client.top};
     for (const Window* a = w->parent; a; a = a->parent) {
@@ -111,7 +119,9 @@ BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int width, int he
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return FALSE;
     }
-    const RECT now{wp.x, wp.y, wp.x + std::max(wp.cx, 0), wp.y + std::max(wp.cy, 0)};
+    wp.x = clamp_position(wp.x);
+    wp.y = clamp_position(wp.y);
+    const RECT now{wp.x, wp.y, wp.x + clamp_extent(wp.cx), wp.y + clamp_extent(wp.cy)};
     const bool moved = now.left != w->rect.left || now.top != w->rect.top;
     const bool sized = now.right - now.left != w->rect.right - w->rect.left ||
                        now.bottom - now.top != w->rect.bottom - w->rect.top;

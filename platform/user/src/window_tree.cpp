@@ -152,8 +152,10 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
         width = (style & WS_CHILD) ? 0 : GetSystemMetrics(SM_CXSCREEN) * 3 / 4;
         height = (style & WS_CHILD) ? 0 : GetSystemMetrics(SM_CYSCREEN) * 3 / 4;
     }
-    width = std::max(width, 0);
-    height = std::max(height, 0);
+    x = clamp_position(x);
+    y = clamp_position(y);
+    width = clamp_extent(width);
+    height = clamp_extent(height);
 
     auto* w = new (std::nothrow) Window;
     if (!w) {

@@ -156,6 +156,42 @@ TEST_F(Dialogs, TemplatesCutShortFailCleanly) {
     }
 }
 
+TEST_F(Dialogs, ExtremeFontsAndCoordinatesStayInRange) {
+    // A 65535-point face (taken as 1000 points: a 616 by 1335 cell) and the
+    // extreme coordinates of the template's 16 bits.
+    std::vector<uint16_t> t;
+    const auto dword = [&](uint32_t v) {
+        t.push_back(static_cast<uint16_t>(v));
+        t.push_back(static_cast<uint16_t>(v >> 16));
+    };
+    dword(WS_POPUP | DS_SETFONT);
+    dword(0);
+    t.insert(t.end(), {1, 0x8000, 0x8000, 0x7FFF, 0x7FFF, 0, 0, 0, 0xFFFF, 'f', 0});
+    if (t.size() % 2) t.push_back(0);
+    dword(0);
+    dword(0);
+    t.insert(t.end(), {0x7FFF, 0x7FFF, 0x7FFF, 0x7FFF, 1, 'P', 'l', 'a', 'i', 'n', 0, 0, 0});
+    const HWND d = CreateDialogIndirectParamA(nullptr, reinterpret_cast<LPCDLGTEMPLATEA>(t.data()), nullptr,
+                                              nullptr, 0);
+    ASSERT_NE(d, nullptr);
+    RECT r;
+    GetWindowRect(d, &r);
+    EXPECT_EQ(r.left, -(32768L * 616 / 4));
+    EXPECT_EQ(r.right - r.left, 32767L * 616 / 4);
+    GetWindowRect(GetDlgItem(d, 1), &r);
+    EXPECT_EQ(r.bottom - r.top, 32767L * 1335 / 8);
+    DestroyWindow(d);
+    // Far beyond: held within 2^24.
+    const HWND w = CreateWindowExA(0, "Plain", "", WS_POPUP, 0x7FFFFFF0, -0x7FFFFFF0, 0x7FFFFFFF, 5, nullptr,
+                                   nullptr, GetModuleHandleA(nullptr), nullptr);
+    ASSERT_NE(w, nullptr);
+    GetWindowRect(w, &r);
+    EXPECT_EQ(r.left, 1L << 24);
+    EXPECT_EQ(r.top, -(1L << 24));
+    EXPECT_EQ(r.right - r.left, 1L << 24);
+    DestroyWindow(w);
+}
+
 TEST_F(Dialogs, ATemplateBuiltInMemoryWorksToo) {
     // DLGTEMPLATE, no menu, no class, caption "", one "button"-atom item of
     // the class the test registers under that name for its instance.

@@ -15,7 +15,8 @@ SORRELIN_USER_BEGIN
  * exStyle (in), at x, y (in: parent client coordinates for WS_CHILD, else
  * screen) of size width, height (in; CW_USEDEFAULT for top-level windows),
  * child of parent (in) or, for a top-level window, owned by it; menu (in) is
- * the child id of WS_CHILD windows; param (in) reaches WM_CREATE. Messages:
+ * the child id of WS_CHILD windows; param (in) reaches WM_CREATE. Positions
+ * are held within -2^24 to 2^24 and sizes within 0 to 2^24. Messages:
  * WM_GETMINMAXINFO (not for WS_CHILD), WM_NCCREATE, WM_NCCALCSIZE,
  * WM_CREATE, WM_SIZE, WM_MOVE; WS_VISIBLE takes effect after them. Result:
  * the window, or null with ERROR_CANNOT_FIND_WND_CLASS,
