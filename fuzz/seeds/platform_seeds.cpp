@@ -22,6 +22,8 @@ void resources(const std::string& dir) {
         rf::add_string(many, id, std::u16string(id % 40 + 1, u'\u00E9'));
     rf::add_string(many, 600, std::u16string(600, u'x'));
     many[{2, 1}] = {1, 2, 3, 4}; // a resource of another type
+    many[{rf::Key(5), rf::Key(std::string("PANEL"))}] = {5, 6}; // names
+    many[{rf::Key(std::string("CUSTOM")), rf::Key(std::string("ITEM"))}] = {7};
     int n = 0;
     for (const auto* r : {&none, &one, &many}) {
         const auto bytes = rf::write(*r);
