@@ -409,18 +409,11 @@ void fit_branch(const FitCall& f, int32_t* rc) {
         if (n > 2 && (m > 4 || f.c0 == 3 || f.c1 == 3)) npft(f, natural_type(f.c0, f.c1), rc);
         return;
     }
-    // Orders 5 and above: directions for the auxiliary curve, then the
-    // given poles and directions put back exactly.
-    double d0[3] = {0, 0, 0}, d1[3] = {0, 0, 0};
-    const double* wts = f.data_weights;
-    for (int32_t c = 0; c < f.dim; ++c) {
-        d0[c] = f.c0 == -1 ? f.v0[c] / (wts ? f.w0 : 1.0) - coord(f.points, wts, f.dim, 0, c) : f.v0[c];
-        d1[c] = f.c1 == -1 ? coord(f.points, wts, f.dim, n - 1, c) - f.v1[c] / (wts ? f.w1 : 1.0) : f.v1[c];
-    }
-    const int32_t k0 = f.c0 == -1 ? 1 : f.c0, k1 = f.c1 == -1 ? 1 : f.c1;
+    // Orders 5 and above: the auxiliary curve takes the given poles and
+    // directions, which are then put back exactly.
     const double pw0 = f.out_weights ? f.out_weights[1] : 1.0, pw1 = f.out_weights ? f.out_weights[m - 2] : 1.0;
-    splinemath::detail::BSfittanhi(n, f.points, wts, f.params, f.spans, f.order, m, f.knots, f.dim, f.ncoords, k0,
-                                   k1, d0, d1, pw0, pw1, f.matrix, f.rhs, f.poles, rc);
+    splinemath::detail::BSfittanhi(n, f.points, f.data_weights, f.params, f.spans, f.order, m, f.knots, f.dim,
+                                   f.ncoords, f.c0, f.c1, f.v0, f.v1, pw0, pw1, f.matrix, f.rhs, f.poles, rc);
     if (*rc) return;
     if (f.c0 == -1)
         for (int32_t c = 0; c < f.dim; ++c)

@@ -95,11 +95,24 @@ void BSfittanhi(int32_t n, const double* points, const double* weights, const do
         A[c] = poles[c];
         A[static_cast<std::ptrdiff_t>(aux_m - 1) * dim + c] = poles[static_cast<std::ptrdiff_t>(m - 1) * dim + c];
     }
-    if (c0 != 3) BSfndtnpol2(n, points, weights, params, e, aux_m, t, dim, c0, 0, pw0, dir0, A + dim, rc);
+    // A given pole (code -1) is put where raising the auxiliary curve
+    // brings it back exactly, so that the poles fitted around it keep the
+    // fit through the points.
+    const double stretch = static_cast<double>(k - 1) / (e - 1);
+    double* A1 = A + dim;
+    double* Am = A + static_cast<std::ptrdiff_t>(aux_m - 2) * dim;
+    const double* Aend = A + static_cast<std::ptrdiff_t>(aux_m - 1) * dim;
+    if (c0 == -1)
+        for (int32_t c = 0; c < dim; ++c)
+            A1[c] = A[c] + stretch * (dir0[c] - A[c]);
+    else if (c0 != 3)
+        BSfndtnpol2(n, points, weights, params, e, aux_m, t, dim, c0, 0, pw0, dir0, A1, rc);
     if (*rc) return;
-    if (c1 != 3)
-        BSfndtnpol2(n, points, weights, params, e, aux_m, t, dim, c1, 1, pw1, dir1,
-                    A + static_cast<std::ptrdiff_t>(aux_m - 2) * dim, rc);
+    if (c1 == -1)
+        for (int32_t c = 0; c < dim; ++c)
+            Am[c] = Aend[c] + stretch * (dir1[c] - Aend[c]);
+    else if (c1 != 3)
+        BSfndtnpol2(n, points, weights, params, e, aux_m, t, dim, c1, 1, pw1, dir1, Am, rc);
     if (*rc) return;
     if (n > 2) {
         BSnpftwcns2(n, points, params, aux_spans.data(), e, aux_m, t, dim, ncoords, natural_type(c0, c1), matrix, rhs,
