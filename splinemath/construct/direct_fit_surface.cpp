@@ -137,9 +137,11 @@ void BSdirfitarr(int32_t nrows, const int32_t* counts, const double* points, int
     }
     if (u_order == 2) *u_periodic = 0;
     const int16_t ku = u_order, kv = v_order;
-    // u-periodic rows of one length share one parametrisation and one knot
-    // vector and stay periodic; unequal ones are clamped exactly and merged.
-    const bool shared = *u_periodic && equal;
+    // Rows of one length share one parametrisation (chord lengths averaged
+    // over the rows) and one knot vector, and periodic ones stay periodic;
+    // unequal rows get their own knots, periodic ones clamped exactly, and
+    // are merged.
+    const bool shared = equal;
     RowArrays row(nrows);
     WorkArray<double, 100> params(static_cast<std::size_t>(longest));
     WorkArray<int32_t, 100> spans(static_cast<std::size_t>(longest));
@@ -156,7 +158,8 @@ void BSdirfitarr(int32_t nrows, const int32_t* counts, const double* points, int
         BSavgprsfft(nrows, longest, points, nullptr, 3, 3, ku, &length, params.data(), rc);
         if (*rc) return;
         const double ktol = BSparameters[BSTOLKNOT] / (length >= 1.0 ? length : 1.0);
-        BSkts_f_fit(ku, 1, 4, ktol, longest - 1, longest, params.data(), &shared_nk, shared_knots.data(),
+        BSkts_f_fit(ku, *u_periodic, 4, ktol, *u_periodic ? longest - 1 : longest - 1 + ku % 2, longest, params.data(),
+                    &shared_nk, shared_knots.data(),
                     spans.data(), rc);
         if (*rc) return;
     }
@@ -290,7 +293,7 @@ void BSdirfitarr(int32_t nrows, const int32_t* counts, const double* points, int
         for (int32_t i = 0; i < nv; ++i)
             std::copy(cpoles.data() + 3 * i, cpoles.data() + 3 * i + 3, *poles + 3 * (j + i * nu));
     }
-    if (shared && ku % 2 == 1) {
+    if (shared && *u_periodic && ku % 2 == 1) {
         const int16_t ord = ku;
         if (!BSnorkts(rc, &ord, u_num_poles, *u_knots)) return;
     }

@@ -245,4 +245,189 @@ TEST(DirectCurveFit, CubicEqualsOpenCascadeInterpolation) {
     }
 }
 
+
+// Rows of points on a wavy sheet (u along a row, v across), counts per row;
+// u_closed rows run once round a tube, the last point repeating the first;
+// v_closed repeats the first row at the end.
+struct Rows {
+    std::vector<int32_t> counts;
+    std::vector<double> points;
+};
+
+Rows sheet(const std::vector<int32_t>& counts, bool u_closed, bool v_closed) {
+    Rows r{counts, {}};
+    const int R = static_cast<int>(counts.size());
+    for (int i = 0; i < R; ++i) {
+        const double v = v_closed ? 2.0 * M_PI * (i == R - 1 ? 0 : i) / (R - 1) : 0.8 * i;
+        for (int j = 0; j < counts[static_cast<size_t>(i)]; ++j) {
+            const int n = counts[static_cast<size_t>(i)];
+            const int ii = v_closed ? i % (R - 1) : i;
+            const double f = (j + (j > 0 && j < n - 1 ? 0.25 * std::sin(1.3 * j + ii) : 0.0)) / (n - 1);
+            if (u_closed) {
+                const double a = 2.0 * M_PI * (j == n - 1 ? 0.0 : f);
+                const double rad = 2.0 + 0.3 * std::sin(v);
+                r.points.insert(r.points.end(), {rad * std::cos(a), rad * std::sin(a), v + 0.2 * std::cos(2 * a)});
+            } else if (v_closed) {
+                const double x = 4.0 * f;
+                r.points.insert(r.points.end(), {x, (2.0 + 0.2 * x) * std::cos(v), (2.0 + 0.2 * x) * std::sin(v)});
+            } else {
+                const double x = 4.0 * f;
+                r.points.insert(r.points.end(), {x, v, 0.5 * std::sin(x + v) + 0.1 * x * v});
+            }
+        }
+    }
+    return r;
+}
+
+// The largest distance from a data point to the surface (s1958).
+double worst_data_distance(const BSsurface* sf, const Rows& r) {
+    double worst = 0.0;
+    for (size_t i = 0; i < r.points.size() / 3; ++i)
+        worst = std::max(worst, sisl_surface_distance(sf, r.points.data() + 3 * i));
+    return worst;
+}
+
+SurfacePtr fit_surface(const Rows& r, int ku, int kv, bool up, bool vp, int32_t* rc) {
+    BSsurface* sf = nullptr;
+    BSdirfitsf(static_cast<int32_t>(r.counts.size()), r.counts.data(), r.points.data(), static_cast<int16_t>(ku),
+               static_cast<int16_t>(kv), up ? 1 : 0, vp ? 1 : 0, &sf, rc);
+    return SurfacePtr(sf);
+}
+
+// Point and first u derivative of the surface at (u, v) by SISL's s1421.
+std::vector<double> surface_du(const BSsurface* sf, double u, double v) {
+    SISLSurf* s = to_sisl(sf);
+    std::vector<double> d(9), n(3);
+    double par[2] = {u, v};
+    int l1 = 0, l2 = 0, stat = 0;
+    s1421(s, 1, par, &l1, &l2, d.data(), n.data(), &stat);
+    freeSurf(s);
+    return d;
+}
+
+TEST(DirectSurfaceFit, PassesThroughEveryDataPoint) {
+    // Distances by SISL's closest point on the surface (1e-9 of the data
+    // size: every row and column system interpolates).
+    struct Case {
+        const char* what;
+        std::vector<int32_t> counts;
+        int ku, kv;
+        bool up, vp;
+    } cases[] = {{"unequal rows", {7, 9, 6, 8, 7}, 4, 4, false, false},
+                 {"two rows ruled", {6, 9}, 3, 2, false, false},
+                 {"odd orders", {8, 8, 8, 8, 8, 8}, 3, 5, false, false},
+                 {"u-periodic equal rows", {9, 9, 9, 9, 9}, 4, 3, true, false},
+                 {"u-periodic unequal rows", {9, 11, 8, 10}, 4, 4, true, false},
+                 {"v-periodic", {7, 7, 7, 7, 7, 7, 7, 7}, 4, 4, false, true},
+                 {"u-periodic odd order", {10, 10, 10, 10}, 5, 4, true, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Rows r = sheet(c.counts, c.up, c.vp);
+        int32_t rc = 0;
+        SurfacePtr sf = fit_surface(r, c.ku, c.kv, c.up, c.vp, &rc);
+        ASSERT_EQ(rc, 0);
+        ASSERT_TRUE(sf);
+        EXPECT_LT(worst_data_distance(sf.get(), r), 1e-9 * point_size(r.points));
+        EXPECT_EQ(sf->u_num_knots, sf->u_num_poles + c.ku);
+        EXPECT_EQ(sf->v_num_knots, sf->v_num_poles + c.kv);
+        EXPECT_EQ(sf->rational, 0);
+        if (c.up) {
+            EXPECT_EQ(sf->u_phy_closed, 1);
+            // Periodic equal rows stay periodic; unequal rows are closed but
+            // clamped.
+            const bool equal = std::all_of(c.counts.begin(), c.counts.end(), [&](int32_t n) { return n == c.counts[0]; });
+            EXPECT_EQ(sf->u_periodic, equal ? 1 : 0);
+        }
+        if (c.vp) {
+            EXPECT_EQ(sf->v_periodic, 1);
+        }
+    }
+}
+
+TEST(DirectSurfaceFit, PeriodicDirectionsAreSmoothAcrossTheSeam) {
+    // Position and u derivative agree at the two ends of the u range of a
+    // u-periodic fit of equal rows (1e-9 of the sizes); the same in v.
+    for (bool in_u : {true, false}) {
+        SCOPED_TRACE(in_u ? "u" : "v");
+        const Rows r = in_u ? sheet({9, 9, 9, 9, 9}, true, false) : sheet({7, 7, 7, 7, 7, 7, 7, 7}, false, true);
+        int32_t rc = 0;
+        SurfacePtr sf = fit_surface(r, 4, 4, in_u, !in_u, &rc);
+        ASSERT_EQ(rc, 0);
+        const double u0 = sf->u_knots[3], u1 = sf->u_knots[sf->u_num_poles];
+        const double v0 = sf->v_knots[3], v1 = sf->v_knots[sf->v_num_poles];
+        for (double t : {0.1, 0.5, 0.9}) {
+            std::vector<double> a, b;
+            if (in_u) {
+                a = surface_du(sf.get(), u0, v0 + t * (v1 - v0));
+                b = surface_du(sf.get(), u1, v0 + t * (v1 - v0));
+            } else {
+                a = surface_du(sf.get(), u0 + t * (u1 - u0), v0);
+                b = surface_du(sf.get(), u0 + t * (u1 - u0), v1);
+            }
+            const int d = in_u ? 3 : 6;
+            for (int c = 0; c < 3; ++c) {
+                EXPECT_NEAR(a[static_cast<size_t>(c)], b[static_cast<size_t>(c)], 1e-9 * point_size(r.points));
+                EXPECT_NEAR(a[static_cast<size_t>(d + c)], b[static_cast<size_t>(d + c)], 1e-9 * point_size(a));
+            }
+        }
+    }
+}
+
+TEST(DirectSurfaceFit, EqualRowsInterpolateLikeSisl) {
+    // A grid of equal rows against SISL's s1534 on the same points (chord
+    // parameters): both surfaces pass through every point; the end
+    // conditions differ (SISL leaves its end tangents free), so the two
+    // agree only at the data and within a fraction of the grid between.
+    const Rows r = sheet({8, 8, 8, 8, 8, 8}, false, false);
+    int32_t rc = 0;
+    SurfacePtr sf = fit_surface(r, 4, 4, false, false, &rc);
+    ASSERT_EQ(rc, 0);
+    SISLSurf* ss = nullptr;
+    int stat = 0;
+    std::vector<double> none(r.points.size(), 0.0);
+    s1534(const_cast<double*>(r.points.data()), none.data(), none.data(), none.data(), 8, 6, 3, 1, 0, 0, 0, 0, 4, 4, 1,
+          1, &ss, &stat);
+    ASSERT_GE(stat, 0);
+    ASSERT_NE(ss, nullptr);
+    double sisl_worst = 0.0;
+    for (size_t i = 0; i < r.points.size() / 3; ++i)
+        sisl_worst = std::max(sisl_worst, sisl_surf_distance(ss, r.points.data() + 3 * i));
+    EXPECT_LT(sisl_worst, 1e-6 * point_size(r.points)); // SISL stops at its own tolerances
+    EXPECT_LT(worst_data_distance(sf.get(), r), 1e-9 * point_size(r.points));
+    EXPECT_EQ(sf->u_num_poles, 10);
+    EXPECT_EQ(sf->v_num_poles, 8);
+    freeSurf(ss);
+}
+
+TEST(DirectSurfaceFit, RefusesBadRowSets) {
+    struct Case {
+        const char* what;
+        Rows rows;
+        int ku, kv;
+        bool up, vp;
+        int32_t code;
+    } cases[] = {
+        {"row of two points", sheet({5, 2, 5}, false, false), 4, 4, false, false, -2},
+        {"too few rows", sheet({5, 5}, false, false), 4, 3, false, false, -2},
+        {"order 1", sheet({5, 5, 5}, false, false), 1, 3, false, false, -2},
+        {"order 17", sheet({5, 5, 5}, false, false), 17, 3, false, false, 2},
+        {"u-periodic row open", sheet({6, 6, 6}, false, false), 4, 4, true, false, -2},
+        {"v-periodic rows of other counts", sheet({6, 6, 6, 7}, false, false), 4, 4, false, true, -2},
+    };
+    // A v-periodic set whose last row is 1e-5 off the first in one point.
+    Rows off = sheet({6, 6, 6, 6, 6}, false, true);
+    off.points[off.points.size() - 2] += 1e-5;
+    int32_t rc = 0;
+    SurfacePtr sf = fit_surface(off, 4, 4, false, true, &rc);
+    EXPECT_EQ(rc, -2);
+    EXPECT_FALSE(sf);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        rc = 0;
+        sf = fit_surface(c.rows, c.ku, c.kv, c.up, c.vp, &rc);
+        EXPECT_EQ(rc, c.code);
+        EXPECT_FALSE(sf);
+    }
+}
+
 }  // namespace

@@ -11,6 +11,7 @@
 #include <splinemath.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -104,14 +105,41 @@ inline double sisl_curve_distance(const BScurve* cv, const double* p) {
     return std::hypot(p[0] - q[0], p[1] - q[1], p[2] - q[2]);
 }
 
-// The closest distance from p to the surface by SISL's s1958.
-inline double sisl_surface_distance(const BSsurface* sf, const double* p) {
-    SISLSurf* s = to_sisl(sf);
+// The closest distance from p to a SISL surface: s1958, and since s1958 can
+// stop in a local minimum on a closed surface, the nearest of all the
+// minima of s1954 too.
+inline double sisl_surf_distance(SISLSurf* s, const double* p) {
     double par[2] = {0, 0}, dist = 0.0;
     int stat = 0;
     s1958(s, const_cast<double*>(p), 3, 1e-15, 1e-13, par, &dist, &stat);
-    freeSurf(s);
+    int jpt = 0, jcrv = 0;
+    double* g = nullptr;
+    SISLIntcurve** w = nullptr;
+    s1954(s, const_cast<double*>(p), 3, 1e-15, 1e-13, &jpt, &g, &jcrv, &w, &stat);
+    for (int i = 0; stat >= 0 && i < jpt; ++i) {
+        double q[3], nrm[3];
+        int l1 = 0, l2 = 0, st = 0;
+        s1421(s, 0, g + 2 * i, &l1, &l2, q, nrm, &st);
+        dist = std::min(dist, std::hypot(p[0] - q[0], p[1] - q[1], p[2] - q[2]));
+    }
+    std::free(g);
+    if (w) freeIntcrvlist(w, jcrv);
     return dist;
+}
+
+// The same for a record, on a clamped copy (BSscnvtomkt): SISL expects
+// clamped ends.
+inline double sisl_surface_distance(const BSsurface* sf, const double* p) {
+    BSsurface* copy = nullptr;
+    int32_t rc = 0;
+    BSallocsf(sf->u_order, sf->v_order, sf->u_num_poles, sf->v_num_poles, sf->rational, 0, &copy, &rc);
+    BSsf_copy(&rc, sf, copy);
+    BSscnvtomkt(&rc, copy);
+    SISLSurf* s = to_sisl(copy);
+    BSfreesf(&rc, copy);
+    const double d = sisl_surf_distance(s, p);
+    freeSurf(s);
+    return d;
 }
 
 // Residual orthogonality of a least-squares fit: for every free direction
