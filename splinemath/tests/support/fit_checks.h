@@ -152,21 +152,30 @@ inline double normal_equation_error(const BScurve& cv, int dim, int ncoords, con
                                     const double* points, const double* params,
                                     const std::vector<std::vector<double>>& directions) {
     const int k = cv.order, np = cv.num_poles;
+    // The basis at every row and the residuals, once.
+    std::vector<double> B(rows.size() * static_cast<size_t>(np)), R(rows.size() * static_cast<size_t>(ncoords));
+    for (size_t r = 0; r < rows.size(); ++r) {
+        const int i = rows[r];
+        for (int j = 0; j < np; ++j)
+            B[r * static_cast<size_t>(np) + static_cast<size_t>(j)] = basis(cv.knots, k, np, j, params[i]);
+        for (int c = 0; c < ncoords; ++c) {
+            double Cu = 0.0;
+            for (int j = 0; j < np; ++j)
+                Cu += B[r * static_cast<size_t>(np) + static_cast<size_t>(j)] * cv.poles[dim * j + c];
+            R[r * static_cast<size_t>(ncoords) + static_cast<size_t>(c)] = points[dim * i + c] - Cu;
+        }
+    }
     double worst = 0.0;
     for (const auto& a : directions) {
         std::vector<double> sum(static_cast<size_t>(ncoords), 0.0);
         double scale = 1e-300;
-        for (int i : rows) {
+        for (size_t r = 0; r < rows.size(); ++r) {
             double g = 0.0;
             for (int j = 0; j < np; ++j)
-                if (a[static_cast<size_t>(j)] != 0.0) g += a[static_cast<size_t>(j)] * basis(cv.knots, k, np, j, params[i]);
+                g += a[static_cast<size_t>(j)] * B[r * static_cast<size_t>(np) + static_cast<size_t>(j)];
             for (int c = 0; c < ncoords; ++c) {
-                double Cu = 0.0;
-                for (int j = 0; j < np; ++j)
-                    Cu += basis(cv.knots, k, np, j, params[i]) * cv.poles[dim * j + c];
-                const double r = points[dim * i + c] - Cu;
-                sum[static_cast<size_t>(c)] += g * r;
-                scale += std::fabs(g) * std::fabs(points[dim * i + c]);
+                sum[static_cast<size_t>(c)] += g * R[r * static_cast<size_t>(ncoords) + static_cast<size_t>(c)];
+                scale += std::fabs(g) * std::fabs(points[dim * rows[r] + c]);
             }
         }
         for (double s : sum)
