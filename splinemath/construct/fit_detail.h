@@ -13,9 +13,11 @@ namespace splinemath::detail {
 // or order-3 (odd order; order 4 when that would leave it fewer than 4
 // poles) curve carries the end conditions, its end spans raised to the
 // order give the h = (order - 1)/2 poles next to each end, and the remaining
-// poles are fitted with those fixed. dirs are directions (dim doubles) for
-// codes 0 and 1, the pole weights are passed on for code -1 of the weights.
-// poles: in, the end poles; out, all poles. Logs nothing.
+// poles are fitted with those fixed. start_dir, end_dir (dim doubles): the
+// tangent for code 1, the given pole for code -1 (put on the auxiliary
+// curve where raising brings it back exactly); the pole weights scale the
+// tangent poles of rational points. poles: in, the end poles; out, all
+// poles. Logs nothing.
 void BSfittanhi(int32_t n, const double* points, const double* weights, const double* params,
                 const int32_t* spans, int16_t order, int32_t num_poles, const double* knots, int32_t dim,
                 int32_t ncoords, int32_t start_code, int32_t end_code, const double* start_dir,

@@ -97,16 +97,14 @@ SPLINEMATH_API void BSktsprsfft(int32_t n, const double* points, const double* w
 SPLINEMATH_API void BSftmatsz(int16_t rational, int32_t n, int32_t num_poles, int16_t order, int16_t periodic,
                               int32_t end_condition, int32_t* rows, int32_t* cols, int32_t* rc);
 
-/* One common knot vector for ncurves curves of one order, by knot
+/* One common knot vector for ncurves curves of one order, by exact knot
    insertion only, so that every curve keeps its shape: each curve gets
-   every knot value of the others that it lacks, at the largest
-   multiplicity any curve has there. Values within the merge tolerance (the
-   largest knot tolerance of the curves, BScvkttol2) form a cluster; a
-   cluster whose knots can all be replaced by its mean without changing any
-   curve (each old knot removable after the mean is inserted, within 1e-13
-   of the curve's size) becomes one knot at the mean, any other keeps its
-   distinct values. knot_tol is changed for the call and restored on every
-   path.
+   every interior knot value of the others that it lacks, at the largest
+   multiplicity any curve has there. Values that differ by rounding only
+   (1e-15 of the range) are one knot; values merely within the merge
+   tolerance (the largest knot tolerance of the curves, BScvkttol2) stay
+   distinct knots, since moving a knot under fixed poles would change the
+   curve. knot_tol is changed for the insertions and restored on every path.
    ncurves: in; poles: in, one pole array per curve; rational: in; weights:
    in, one weight array per curve (read when rational); knots: in, one knot
    vector per curve; order: in; num_poles: in, ncurves counts; new_poles:
@@ -117,7 +115,8 @@ SPLINEMATH_API void BSftmatsz(int16_t rational, int32_t n, int32_t num_poles, in
    failure the arrays handed out so far are the caller's.
    Codes: 2 order below 1 or above 16; -2 ncurves below 1, a curve with
    fewer poles than the order, curves whose first or last order knots (their
-   ranges) differ by more than the merge tolerance; 3 a null array; -13 a
+   ranges) differ by more than the merge tolerance; 3 a null array (new_weights
+   may be null for non-rational curves); -13 a
    copy cannot be allocated; 33 scratch memory or the common knot vector;
    codes of BScvkttol2, BSadd_kt and BSchangepar. */
 SPLINEMATH_API void BSrefktspol(int32_t ncurves, double** poles, int16_t rational, double** weights,
