@@ -6,5 +6,6 @@
 #include "gdi/objects.h"
 #include "gdi/dc.h"
 #include "gdi/painting.h"
+#include "gdi/text.h"
 
 #endif
