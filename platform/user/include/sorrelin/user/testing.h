@@ -15,8 +15,9 @@ SORRELIN_USER_BEGIN
  * to a window (sent or dispatched), before its procedure runs. */
 SORRELIN_USER_API void SorrelinSetMessageSpy(SORRELIN_MESSAGE_SPY spy, void* context);
 
-/* Dispatches what is due (posted messages, then painting) until nothing
- * is. Result: the messages dispatched. */
+/* Dispatches what is due (posted messages, input and the script, then
+ * painting) until nothing is, translating key messages
+ * (TranslateMessage). Result: the messages dispatched. */
 SORRELIN_USER_API int SorrelinPump(void);
 
 /* Moves the virtual clock on by milliseconds (in). */
@@ -32,9 +33,31 @@ SORRELIN_USER_API int SorrelinWindowCount(void);
  * last SorrelinResetWindows. */
 SORRELIN_USER_API int SorrelinIdleQuitCount(void);
 
-/* Destroys every window, empties the queue, clears the idle count and
- * paints the whole screen in the desktop colour. */
+/* Destroys every window, empties the queue and the script, clears the
+ * idle count, the beeps, the keys, focus and activation, and paints the
+ * whole screen in the desktop colour. */
 SORRELIN_USER_API void SorrelinResetWindows(void);
+
+/* The input script. Its steps are taken in order, each when the queue
+ * holds no posted message and no input, by GetMessageA, PeekMessageA and
+ * SorrelinPump: a key going down or up (vk (in), down (in)), a mouse
+ * button message (in: WM_LBUTTONDOWN, WM_LBUTTONUP, WM_RBUTTONDOWN,
+ * WM_RBUTTONUP, WM_MOUSEMOVE) at x, y (in, screen) to the window there
+ * (a second press within the double-click time and distance becomes
+ * WM_LBUTTONDBLCLK for a CS_DBLCLKS class), the clock moved on by
+ * milliseconds (in), or a call of function (in) with context (in). Each
+ * FALSE when memory runs out. */
+SORRELIN_USER_API BOOL SorrelinScriptKey(UINT vk, BOOL down);
+SORRELIN_USER_API BOOL SorrelinScriptButton(UINT message, int x, int y);
+SORRELIN_USER_API BOOL SorrelinScriptWait(DWORD milliseconds);
+SORRELIN_USER_API BOOL SorrelinScriptCall(void (*function)(void*), void* context);
+/* The steps not yet taken. */
+SORRELIN_USER_API int SorrelinScriptLength(void);
+
+/* The beeps sounded since the last SorrelinResetWindows, and the kind of
+ * beep index (in; 0 for none). */
+SORRELIN_USER_API int SorrelinBeepCount(void);
+SORRELIN_USER_API UINT SorrelinBeepKind(int index);
 
 SORRELIN_USER_END
 

@@ -15,6 +15,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
+#include <list>
 #include <string>
 #include <utility>
 #include <vector>
@@ -70,8 +72,26 @@ class UiTest : public ::testing::Test {
     // GetMessageA may find nothing due count (in) times without failing.
     void expect_idle_quits(int count) { idle_quits_allowed_ = count; }
 
+    // Scripted input, taken in order as the queue empties (pump(), or any
+    // message loop): a key pressed and released, or only pressed or
+    // released; text typed on the US layout (Shift where it needs it); a
+    // click at client point x, y of window, after the double-click time
+    // has passed, or a double click there; a function run when the script
+    // reaches it.
+    void key(UINT vk);
+    void key_down(UINT vk);
+    void key_up(UINT vk);
+    void type(const std::string& text);
+    void click(HWND window, int x, int y);
+    void double_click(HWND window, int x, int y);
+    void then(std::function<void()> step);
+
+    // The beeps sounded in the test, by kind.
+    std::vector<UINT> beeps() const;
+
   private:
     static void spy(void* self, HWND w, UINT m, WPARAM wp, LPARAM lp);
+    std::list<std::function<void()>> steps_;
     std::vector<Delivery> log_;
     int idle_quits_allowed_ = 0;
     int objects_at_start_ = 0;
