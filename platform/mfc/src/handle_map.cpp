@@ -61,4 +61,5 @@ void AFXAPI AfxDeleteTempMaps() {
         w->m_hWnd = nullptr; // a temporary object never owns its window
         delete w;
     }
+    AfxDeleteTempGdiObjects();
 }

@@ -11,3 +11,5 @@
 #include "mfc/dc.h"
 #include "mfc/app.h"
 #include "mfc/dialog.h"
+#include "mfc/gdi_object.h"
+#include "mfc/controls.h"

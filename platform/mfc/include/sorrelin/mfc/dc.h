@@ -4,6 +4,7 @@
 
 #include "object.h"
 
+class CFont;
 class CWnd;
 
 class SORRELIN_MFC_API CDC : public CObject {
@@ -27,6 +28,17 @@ class SORRELIN_MFC_API CDC : public CObject {
     void FillSolidRect(LPCRECT rect, COLORREF colour);
     void FillRect(LPCRECT rect, HBRUSH brush);
     COLORREF GetPixel(int x, int y) const;
+
+    // Text (the GDI calls of the same names on this DC).
+    int SetBkMode(int mode);
+    // Selects font (in); the font selected before, as a temporary object.
+    CFont* SelectObject(CFont* font);
+    BOOL TextOut(int x, int y, LPCSTR text, int count);
+    BOOL ExtTextOut(int x, int y, UINT options, LPCRECT rect, LPCSTR text, UINT count, const INT* dx);
+    int DrawText(LPCSTR text, int count, LPRECT rect, UINT format);
+    BOOL GetTextMetrics(LPTEXTMETRICA metrics) const;
+    // The width and height of count (in) bytes of text (in).
+    SIZE GetTextExtent(LPCSTR text, int count) const;
 };
 
 class SORRELIN_MFC_API CPaintDC : public CDC {
