@@ -3,6 +3,7 @@
 
 #include "control_api.h"
 #include "yspacer.h"
+#include "yunitedit.h"
 
 // Registers the library's window classes (application-global, named after
 // the controls, so that dialog templates of any module can use them): the

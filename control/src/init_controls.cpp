@@ -8,5 +8,9 @@ void InitCustomControls() {
     // "YUnitComboBox", "YDistanceComboBox", "YAngleComboBox",
     // "YScalarComboBox", "YWeightComboBox", "YStyleComboBox",
     // "YColorComboBox"; each control puts its call in its place.
-    YSpacer::RegisterControlClass(); // 2 "SPACER"
+    YSpacer::RegisterControlClass();       // 2 "SPACER"
+    YUnitEdit::RegisterControlClass();     // 4 "YUnitEdit"
+    YDistanceEdit::RegisterControlClass(); // 5 "YDistanceEdit"
+    YAngleEdit::RegisterControlClass();    // 6 "YAngleEdit"
+    YScalarEdit::RegisterControlClass();   // 7 "YScalarEdit"
 }
