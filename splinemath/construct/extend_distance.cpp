@@ -113,14 +113,15 @@ int32_t BSlinxtdst(BScurve* cv, bool at_end, double distance, double length, boo
 }
 
 // The part of the curve left after cutting off the arc length cut at the
-// worked end.
+// worked end. The cut is measured from that end, so that only the inverse
+// length's error enters it, not that of the whole length too.
 int32_t shorten(BScurve* cv, bool at_end, double cut, double length, BScurve* out) {
     const double u0 = range_start(cv), u1 = range_end(cv);
     double ktol = 0.0, u = 0.0;
     int32_t rc = curve_knot_tol(cv, &ktol);
     if (rc != 0) return rc;
-    const double d = at_end ? length - cut : cut;
-    if (!BSiarcln2(&rc, cv, &length, &u0, &d, &u1, &u)) return rc;
+    const double from = at_end ? u1 : u0, towards = at_end ? u0 : u1;
+    if (!BSiarcln2(&rc, cv, &length, &from, &cut, &towards, &u)) return rc;
     const double a = at_end ? u0 : u, b = at_end ? u : u1;
     if (b - a < ktol) return BSINARG;
     const BSboolean planar = TRUE;

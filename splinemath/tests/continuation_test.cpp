@@ -163,19 +163,6 @@ TEST(Continuation, RetryThatCannotShortenEndsWith50) {
     ASSERT_NE(c.cv, nullptr);  // the caller's to release
 }
 
-// Bezier poles of the planar cubic (x(t), y(t), 0) on [a, b], x and y given
-// by power coefficients (constant term first).
-std::vector<double> cubic_poles(const double* x, const double* y, double a, double b) {
-    auto blossom = [](const double* c, double t1, double t2, double t3) {
-        return c[0] + c[1] * (t1 + t2 + t3) / 3 + c[2] * (t1 * t2 + t1 * t3 + t2 * t3) / 3 + c[3] * t1 * t2 * t3;
-    };
-    std::vector<double> out;
-    const double args[4][3] = {{a, a, a}, {a, a, b}, {a, b, b}, {b, b, b}};
-    for (const auto& t : args)
-        out.insert(out.end(), {blossom(x, t[0], t[1], t[2]), blossom(y, t[0], t[1], t[2]), 0.0});
-    return out;
-}
-
 // x = t^3 / 3 - 2 t^2 + 3 t runs forward to t = 1, back to t = 3 and forward
 // again, y = 0.001 t keeps the return within 0.01 of the way out. The input
 // [0.5, 1.5] holds the first turn; continued to 3.8 the end plane cuts the

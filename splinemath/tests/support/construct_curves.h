@@ -142,8 +142,10 @@ inline double deviation(const BScurve* a, const BScurve* b, int count = 64) {
 }
 
 // The arc length between two parameters by SISL (s1712 to cut, s1240 to
-// measure), to eps.
-inline double sisl_length(const BScurve* cv, double a, double b, double eps = 1e-9) {
+// measure) to the relative accuracy eps: 1e-6 leaves lengths of size 10
+// within 1e-5, far inside arclen_tol, where 1e-9 would cost 20 times as
+// much. SISL measures clamped curves only.
+inline double sisl_length(const BScurve* cv, double a, double b, double eps = 1e-6) {
     SISLCurve* s = to_sisl(cv);
     SISLCurve* part = nullptr;
     int stat = 0;
@@ -159,8 +161,26 @@ inline double sisl_length(const BScurve* cv, double a, double b, double eps = 1e
     return stat >= 0 ? len : NAN;
 }
 
-inline double sisl_length(const BScurve* cv, double eps = 1e-9) {
-    return sisl_length(cv, start_of(cv), end_of(cv), eps);
+inline double sisl_length(const BScurve* cv, double eps = 1e-6) {
+    SISLCurve* s = to_sisl(cv);
+    int stat = 0;
+    double len = NAN;
+    s1240(s, eps, &len, &stat);
+    freeCurve(s);
+    return stat >= 0 ? len : NAN;
+}
+
+// Bezier poles of the planar cubic (x(t), y(t), 0) on [a, b], x and y given
+// by power coefficients (constant term first).
+inline std::vector<double> cubic_poles(const double* x, const double* y, double a, double b) {
+    auto blossom = [](const double* c, double t1, double t2, double t3) {
+        return c[0] + c[1] * (t1 + t2 + t3) / 3 + c[2] * (t1 * t2 + t1 * t3 + t2 * t3) / 3 + c[3] * t1 * t2 * t3;
+    };
+    std::vector<double> out;
+    const double args[4][3] = {{a, a, a}, {a, a, b}, {a, b, b}, {b, b, b}};
+    for (const auto& t : args)
+        out.insert(out.end(), {blossom(x, t[0], t[1], t[2]), blossom(y, t[0], t[1], t[2]), 0.0});
+    return out;
 }
 
 } // namespace splinemath_test
