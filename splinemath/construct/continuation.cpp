@@ -128,7 +128,9 @@ int32_t refuse(const Continuation& c, BScurve* res, int16_t* check, double* reac
     return copy_curve(c.in, res);
 }
 
-// The continuation is refused when it crosses itself or the input.
+// The continuation is refused when it crosses itself or the input. A
+// failing test only skips the refusal, except for exhausted memory: a
+// result that was not tested is not handed out as tested.
 int32_t self_crossing_check(const Continuation& c, BScurve* res, int16_t* check, double* reached) {
     int32_t rc = 0, n_hits = 0, n_overs = 0;
     double *ha = nullptr, *hb = nullptr, *a0 = nullptr, *a1 = nullptr, *b0 = nullptr, *b1 = nullptr;
@@ -138,6 +140,7 @@ int32_t self_crossing_check(const Continuation& c, BScurve* res, int16_t* check,
         crosses = crosses || (c.at_end ? hb[i] > c.u1 + c.ktol : ha[i] < c.u0 - c.ktol);
     for (double* p : {ha, hb, a0, a1, b0, b1})
         if (p) BSdbgfree(p);
+    if (rc == BSNOMEMORY || rc == BSNOSTKMEMORY) return rc;
     return crosses ? refuse(c, res, check, reached) : 0;
 }
 

@@ -52,7 +52,8 @@ SPLINEMATH_BEGIN_DECLS
    turning point between them (BSfndcvturn) moved inwards by the knot
    tolerance, and when that point lies on the input's own range the input
    comes back unchanged. Any other number of hits: the result is tested for
-   self-intersection (BScv_slfint, whose own failure only skips the test);
+   self-intersection (BScv_slfint, whose own failure only skips the test,
+   except -13 and 33, which are passed on);
    a crossing with a parameter on the continuation (beyond the old end by
    more than the knot tolerance) refuses the continuation: the input comes
    back unchanged. Crossings within the input's own range do not count, so

@@ -11,10 +11,10 @@
    Results go into caller records. BSpolyxttpt, BSpolyxt0 and BSlnxttpt
    need at most num_poles + 2 order - 2 poles (and weights when rational)
    and num_poles + 3 order - 2 knots of the input; no path writes more. A
-   result that was lengthened or cut has its knots on exactly [0, 1] and, when
-   rational, weight 1 at the worked end (BSchgcvewlr, in a temporary record
-   when its end span needs a knot first); an unchanged copy keeps the
-   input's knots.
+   result that was lengthened or cut has its knots on exactly [0, 1]; those
+   of BSpolyxttpt and BSpolyxt0, when rational, weight 1 at the worked end
+   (BSchgcvewlr, in a temporary record when the end span needs a knot
+   first). An unchanged copy keeps the input's knots.
 
    Input curves are read only (a non-rational record gets a null weights
    pointer). Every routine sets *rc to 0 first and logs a non-zero code
@@ -48,7 +48,7 @@ SPLINEMATH_BEGIN_DECLS
    rc: out; curve: in; selector, target: in; result: out (room above).
    Codes: -2 (above), also a target whose closest point is the far end (the
    part would be empty); -1 the weight guard of the continuation stops it
-   short of the foot; -6 a line that would join coinciding points; codes of
+   short of the foot; -6 a curve whose poles all coincide; codes of
    BSlnxttpt, BSpolyxt0 and the routines called. */
 SPLINEMATH_API BSboolean BSpolyxttpt(int32_t* rc, BScurve* curve, const double* selector, const double* target,
                                      BScurve* result);
