@@ -33,6 +33,12 @@ int32_t end_points(const BScurve* cv, double* start, double* end) {
     return rc;
 }
 
+// Full-multiplicity knots at one end (at_end: the last).
+bool clamped_end(const BScurve* cv, bool at_end) {
+    const int32_t k = cv->order, n = cv->num_poles;
+    return at_end ? cv->knots[n] == cv->knots[n + k - 1] : cv->knots[0] == cv->knots[k - 1];
+}
+
 int32_t copy_into(BScurve* in, OwnedRecord& copy) {
     int32_t rc = copy.allocate(in->order, in->num_poles, in->rational != 0);
     if (rc == 0) BScv_copy(&rc, in, copy.get());
@@ -71,13 +77,18 @@ int32_t merge_pair(BScurve* first, BScurve* second, BScurve* result) {
     } else {
         return BSFAIL;
     }
+    // A curve that is neither turned round, raised nor clamped at its
+    // joined end is joined as it stands: its copy would be the same.
+    const int16_t k1 = first->order, k2 = second->order;
+    const bool copy1 = rev1 || k1 < k2 || !clamped_end(first, !rev1);
+    const bool copy2 = rev2 || k2 < k1 || !clamped_end(second, rev2);
     OwnedRecord c1, c2;
-    if ((rc = copy_into(first, c1)) != 0 || (rc = copy_into(second, c2)) != 0) return rc;
+    if ((copy1 && (rc = copy_into(first, c1)) != 0) || (copy2 && (rc = copy_into(second, c2)) != 0)) return rc;
     if (rev1) BSrev_cv(&rc, c1.get());
     if (rev2) BSrev_cv(&rc, c2.get());
-    const int16_t k1 = first->order, k2 = second->order;
-    if ((rc = prepare(c2.get(), k1, false)) != 0 || (rc = prepare(c1.get(), k2, true)) != 0) return rc;
-    BScomb2cvs(c1.get(), c2.get(), result, &rc);
+    if ((copy2 && (rc = prepare(c2.get(), k1, false)) != 0) || (copy1 && (rc = prepare(c1.get(), k2, true)) != 0))
+        return rc;
+    BScomb2cvs(copy1 ? c1.get() : first, copy2 ? c2.get() : second, result, &rc);
     if (rc != 0) return rc;
     if ((rc = c1.reset()) != 0) return rc;
     return c2.reset();

@@ -5,7 +5,6 @@
 
 #include "support/owned_curves.h"
 
-#include <gtest/gtest.h>
 #include <sisl.h>
 #include <splinemath.h>
 
@@ -70,22 +69,6 @@ inline std::vector<double> point_of(const BScurve* cv, double u) {
 
 inline double gap(const std::vector<double>& p, const std::vector<double>& q) {
     return std::hypot(p[0] - q[0], p[1] - q[1], p[2] - q[2]);
-}
-
-// b is a copy of a: counts, flags, knots, poles and weights.
-inline void expect_same_curve(const BScurve* a, const BScurve* b) {
-    ASSERT_EQ(a->order, b->order);
-    ASSERT_EQ(a->num_poles, b->num_poles);
-    ASSERT_EQ(a->num_knots, b->num_knots);
-    ASSERT_EQ(a->rational, b->rational);
-    EXPECT_EQ(std::vector<double>(a->knots, a->knots + a->num_knots),
-              std::vector<double>(b->knots, b->knots + b->num_knots));
-    EXPECT_EQ(std::vector<double>(a->poles, a->poles + 3 * a->num_poles),
-              std::vector<double>(b->poles, b->poles + 3 * b->num_poles));
-    if (a->rational) {
-        EXPECT_EQ(std::vector<double>(a->weights, a->weights + a->num_poles),
-                  std::vector<double>(b->weights, b->weights + b->num_poles));
-    }
 }
 
 // Newton steps on the squared distance from p to b, the parameter kept in
