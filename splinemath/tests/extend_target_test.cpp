@@ -87,6 +87,7 @@ struct TargetCase {
     Call call;
     int order, poles;
     bool rational;
+    bool clamped = true;
 };
 
 class ExtendToTarget : public testing::TestWithParam<TargetCase> {};
@@ -94,13 +95,19 @@ class ExtendToTarget : public testing::TestWithParam<TargetCase> {};
 // Random curves, targets ahead of either end (off to the side): the result
 // ends at the target's perpendicular foot on it (on the tangent line for
 // the tangent segment), carries the input, has knots on exactly [0, 1] and
-// fits the stated room.
+// fits the stated room. End knots without full multiplicity change
+// nothing of that.
 TEST_P(ExtendToTarget, EndsAtTheTargetsFoot) {
     const TargetCase c = GetParam();
     std::mt19937 rng(7 * c.order + c.poles + static_cast<int>(c.call));
     std::uniform_real_distribution<double> side(-0.3, 0.3), ahead(0.5, 2.0);
     for (int trial = 0; trial < 6; ++trial) {
-        const CurveData d = random_curve_data(rng, c.order, c.poles, c.rational, c.order - 1);
+        CurveData d = random_curve_data(rng, c.order, c.poles, c.rational, c.order - 1);
+        if (!c.clamped)
+            for (int i = 0; i < c.order - 1; ++i) {
+                d.knots[i] -= 0.3 * (c.order - 1 - i);
+                d.knots[c.poles + 1 + i] += 0.2 * (i + 1);
+            }
         OwnedCurve cv(c.order, d.knots, d.cartesian, d.weights);
         const bool at_end = trial % 2 == 1;
         const Vec e = end_point(cv.get(), at_end), t = outward(cv.get(), at_end);
@@ -143,7 +150,10 @@ INSTANTIATE_TEST_SUITE_P(Extend, ExtendToTarget,
                                          TargetCase{"BezierRational", Call::Bezier, 4, 7, true},
                                          TargetCase{"BezierSingleSpan", Call::Bezier, 4, 4, false},
                                          TargetCase{"TangentCubic", Call::Tangent, 4, 8, false},
-                                         TargetCase{"TangentRational", Call::Tangent, 3, 5, true}),
+                                         TargetCase{"TangentRational", Call::Tangent, 3, 5, true},
+                                         TargetCase{"ContinueUnclamped", Call::Continue, 4, 8, false, false},
+                                         TargetCase{"BezierUnclamped", Call::Bezier, 4, 8, true, false},
+                                         TargetCase{"TangentUnclamped", Call::Tangent, 5, 9, false, false}),
                          [](const testing::TestParamInfo<TargetCase>& i) { return std::string(i.param.name); });
 
 // The planar cubic from (0, 0) to (4, 0) bulging up.
@@ -375,6 +385,39 @@ TEST(ExtendToMeet, RationalPairsMeetToo) {
     EXPECT_LT(std::fabs(end_point(m.a.get(), true)[0]), 0.2);
     EXPECT_LT(deviation(a.get(), m.a.get()), 1e-9);
     EXPECT_LT(deviation(b.get(), m.b.get()), 1e-9);
+}
+
+// Orders above 16 are refused with -2 by every routine, before any work,
+// and the tolerance table stays as it was.
+TEST(ExtendRefusals, OrdersAbove16) {
+    std::vector<double> knots(34, 0.0), cart(51, 0.0);
+    for (int i = 0; i < 17; ++i) {
+        knots[17 + i] = 1.0;
+        cart[3 * i] = i;
+        cart[3 * i + 1] = i * i;
+    }
+    OwnedCurve high(17, knots, cart), low = segment(20, 21);
+    ResultRoom a(17, 60, false), b(17, 60, false);
+    const auto tol = tolerance_table();
+    const Vec p = {16, 256, 0}, q = {20, 300, 0};
+    int32_t rc = 0;
+    double reached = 0.0;
+    for (Call c : {Call::Continue, Call::Bezier, Call::Tangent}) {
+        EXPECT_FALSE(call(c, &rc, high.get(), p, q, a.get()));
+        EXPECT_EQ(rc, -2);
+    }
+    BSpolyxtdst(high.get(), p.data(), 1.0, a.get(), &rc);
+    EXPECT_EQ(rc, -2);
+    BSpolxtdst0(high.get(), p.data(), -1.0, a.get(), &reached, &rc);
+    EXPECT_EQ(rc, -2);
+    BSpolyxd0(high.get(), p.data(), 1.0, a.get(), &rc);
+    EXPECT_EQ(rc, -2);
+    const int32_t ends[2] = {1, 0};
+    BSpolyxcvcv(high.get(), low.get(), ends, a.get(), b.get(), &rc);
+    EXPECT_EQ(rc, -2);
+    BSpolyxcvcv(low.get(), high.get(), ends, a.get(), b.get(), &rc);
+    EXPECT_EQ(rc, -2);
+    EXPECT_EQ(tol, tolerance_table());
 }
 
 } // namespace

@@ -43,8 +43,8 @@ struct Values {
 // call(out) runs once undisturbed, then with allocation 1, 2, ... failing
 // (every stride-th past the first 100) until it needs no more; it stores
 // what it made in out and releases its own results. Each failure must give
-// one of codes, leave the block count and the watched inputs as they were,
-// and a success must give the undisturbed values.
+// one of codes, leave the block count, the tolerance table and the watched
+// inputs as they were, and a success must give the undisturbed values.
 template <class Call>
 void each_allocation_fails(const std::set<int32_t>& codes, std::vector<BScurve*> watched, Call call,
                            long stride = 1) {
@@ -60,11 +60,13 @@ void each_allocation_fails(const std::set<int32_t>& codes, std::vector<BScurve*>
     int failures = 0;
     for (long k = 1; k <= needed; k += k < 100 ? 1 : stride) {
         const int32_t blocks = BSlist_al.count;
+        const auto tol = tolerance_table();
         fail_allocation_at(k);
         std::vector<Values> got;
         const int32_t rc = call(got);
         fail_allocation_at(0);
         EXPECT_EQ(BSlist_al.count, blocks) << "blocks left after failing allocation " << k;
+        EXPECT_EQ(tol, tolerance_table()) << "tolerances changed by failing allocation " << k;
         for (size_t i = 0; i < watched.size(); ++i)
             before[i].expect_same(watched[i]);
         if (rc == 0) {
