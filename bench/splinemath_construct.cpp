@@ -79,8 +79,8 @@ void compare(benchmark::State& state, const char* name, const std::function<void
     state.counters["sisl_us"] = 1e6 * median(b);
     state.counters["ratio"] = ratio;
     state.counters["agree"] = agree;
-    std::printf("ratio ours/SISL %s: %.3g (median of %d interleaved rounds; %d of %d answers agree)\n", name, ratio,
-                kRounds, agree, kCurves);
+    std::printf("ratio ours/SISL %s: %#.3g (median of %d interleaved rounds; %d of %d answers agree)\n", name,
+                ratio, kRounds, agree, kCurves);
 }
 
 std::vector<double> uniform_knots(int order, int n, double scale = 1.0) {
@@ -180,8 +180,10 @@ void continuation(benchmark::State& state) {
             double worst = 0.0;
             for (int j = 0; j <= 200; ++j) {
                 const double t = u * j / 200;
-                const auto a = splinemath_test::point_of(r, t), b = splinemath_test::point_of(theirs.get(), t);
-                worst = std::max(worst, splinemath_test::gap(a, b) / std::max(1.0, std::hypot(a[0], a[1], a[2])));
+                const auto a = splinemath_test::point_of(r, t),
+                           b = splinemath_test::point_of(theirs.get(), t);
+                worst =
+                    std::max(worst, splinemath_test::gap(a, b) / std::max(1.0, std::hypot(a[0], a[1], a[2])));
             }
             if (worst < 1e-10) ++agree;
         }
@@ -304,7 +306,9 @@ void meeting(benchmark::State& state) {
 }
 
 const bool registered = [] {
-    benchmark::RegisterBenchmark("Construct/BSmerge_cv/interleaved", merge)->Iterations(1)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("Construct/BSmerge_cv/interleaved", merge)
+        ->Iterations(1)
+        ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("Construct/BSextpolcv0/interleaved", continuation)
         ->Iterations(1)
         ->Unit(benchmark::kMillisecond);

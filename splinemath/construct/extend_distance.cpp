@@ -27,8 +27,8 @@ inline int32_t side_of(bool at_end) {
 // 2, by one line of the curve's order from the far end pole; everything
 // else gets a straight piece of the curve's order spliced on at the end,
 // weighted by the end pole's weight so that the input's last span stays.
-int32_t straight_extension(BScurve* cv, bool at_end, double distance, double length, bool collinear, bool chord,
-                           BScurve* out) {
+int32_t straight_extension(BScurve* cv, bool at_end, double distance, double length, bool collinear,
+                           bool chord, BScurve* out) {
     const int32_t k = cv->order, n = cv->num_poles;
     const double u0 = range_start(cv), u1 = range_end(cv);
     double A[3], dir[3], C[3];
@@ -137,8 +137,8 @@ double added_length(BScurve* piece, double from, double to, int32_t* rc) {
 
 // Poles on one line, distance not 0: the straight extension, or the
 // general cut for collinear poles that fold back.
-int32_t extend_collinear(BScurve* cv, bool at_end, double distance, double length, bool chord, bool weight_step,
-                         BScurve* out) {
+int32_t extend_collinear(BScurve* cv, bool at_end, double distance, double length, bool chord,
+                         bool weight_step, BScurve* out) {
     const bool one_way = poles_run_one_way(cv);
     if (distance < 0.0 && !one_way) return shorten(cv, at_end, -distance, length, out);
     const int32_t rc = straight_extension(cv, at_end, distance, length, true, chord && one_way, out);
@@ -282,7 +282,8 @@ int32_t lengthen(BScurve* curve, const double* point, const Setup& s, double dis
     }
     BSpolyxd0(curve, point, distance, out, &rc);
     if (rc != 5) return rc;
-    if ((rc = copy_curve(piece.get(), out)) != 0 || (rc = unit_end_weight(out, side_of(s.at_end))) != 0) return rc;
+    if ((rc = copy_curve(piece.get(), out)) != 0 || (rc = unit_end_weight(out, side_of(s.at_end))) != 0)
+        return rc;
     *reached = added;
     return 5;
 }

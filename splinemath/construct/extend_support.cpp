@@ -118,8 +118,8 @@ int32_t pole_class(BScurve* cv, int32_t* cls, double* direction) {
     int32_t rc = 0;
     double point[3], vector[3] = {0, 0, 0}, deviation = 0.0;
     *cls = 0;
-    BSlsqptlnpl(cv->num_poles, cv->poles, cv->rational ? cv->weights : nullptr, 2, cls, point, vector, &deviation,
-                &rc);
+    BSlsqptlnpl(cv->num_poles, cv->poles, cv->rational ? cv->weights : nullptr, 2, cls, point, vector,
+                &deviation, &rc);
     if (rc != 0) return rc;
     if (direction)
         for (int c = 0; c < 3; ++c)
@@ -172,8 +172,8 @@ int32_t unit_end_weight(BScurve* cv, int32_t side) {
     int32_t rc = 0;
     // The end span is a Bezier span when its inner knot already has
     // multiplicity order - 1; then nothing is inserted and the arrays stay.
-    const bool bezier = n == k || (side ? cv->knots[n - k + 1] == cv->knots[n - 1]
-                                        : cv->knots[k] == cv->knots[2 * k - 2]);
+    const bool bezier =
+        n == k || (side ? cv->knots[n - k + 1] == cv->knots[n - 1] : cv->knots[k] == cv->knots[2 * k - 2]);
     if (bezier) {
         BSchgcvewlr(cv, cv, side, &rc);
         return rc;
@@ -191,8 +191,8 @@ int32_t CurveHits::run(BScurve* a, BScurve* b, int16_t merge_by_point) {
     release();
     int32_t rc = 0;
     BScvcvint(a, b, merge_by_point, hit_room_, over_room_, pts_buf_, par1_buf_, par2_buf_, over_pts_buf_,
-              over_par1_buf_, over_par2_buf_, &n_int_, &n_over_, &pts_alloc_, &over_alloc_, &pts_, &par1_, &par2_,
-              &over_pts_, &over_par1_, &over_par2_, &rc);
+              over_par1_buf_, over_par2_buf_, &n_int_, &n_over_, &pts_alloc_, &over_alloc_, &pts_, &par1_,
+              &par2_, &over_pts_, &over_par1_, &over_par2_, &rc);
     if (rc != 0) n_int_ = n_over_ = 0;
     return rc;
 }

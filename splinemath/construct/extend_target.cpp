@@ -128,8 +128,8 @@ int32_t foot_beyond(BScurve* ext, const WorkedEnd& w, const double* target, bool
 // Shared start of BSpolyxttpt and BSpolyxt0: a copy for a target at the
 // end, the cut for one behind, the line for collinear poles. done tells
 // whether one of them made the result.
-int32_t near_cases(BScurve* curve, const WorkedEnd& w, const double* target, double near_sq, bool closest_test,
-                   BScurve* out, bool* done) {
+int32_t near_cases(BScurve* curve, const WorkedEnd& w, const double* target, double near_sq,
+                   bool closest_test, BScurve* out, bool* done) {
     *done = true;
     if (distsq3(target, w.point) < near_sq) return copy_curve(curve, out);
     int32_t rc = 0;
@@ -185,9 +185,11 @@ int32_t lnxttpt(BScurve* curve, const double* selector, const double* target, BS
 
 struct Extrapolations {
     explicit Extrapolations(int32_t k, bool rational)
-        : span0(k, 2 * k, rational), outer1(k, 2 * k, rational), outer2(k, 2 * k, rational),
-          ext{{2 * k - 1, 3 * k - 1, rational}, {2 * k - 1, 3 * k - 1, rational}, {2 * k - 1, 3 * k - 1, rational},
-              {2 * k - 1, 3 * k - 1, rational}},
+        : span0(k, 2 * k, rational), outer1(k, 2 * k, rational),
+          outer2(k, 2 * k, rational), ext{{2 * k - 1, 3 * k - 1, rational},
+                                          {2 * k - 1, 3 * k - 1, rational},
+                                          {2 * k - 1, 3 * k - 1, rational},
+                                          {2 * k - 1, 3 * k - 1, rational}},
           piece(2 * k - 1, 3 * k - 1, rational), joined(3 * k - 2, 4 * k - 2, rational) {}
     bool ok() const {
         bool all = span0.ok() && outer1.ok() && outer2.ok() && piece.ok() && joined.ok();
@@ -331,21 +333,24 @@ int32_t polyxttpt(BScurve* curve, const double* selector, const double* target, 
 
 extern "C" {
 
-BSboolean BSpolyxttpt(int32_t* rc, BScurve* curve, const double* selector, const double* target, BScurve* result) {
+BSboolean BSpolyxttpt(int32_t* rc, BScurve* curve, const double* selector, const double* target,
+                      BScurve* result) {
     *rc = 0;
     RcLog log(rc, "BSpolyxttpt");
     *rc = polyxttpt(curve, selector, target, result);
     return *rc == 0 ? TRUE : FALSE;
 }
 
-BSboolean BSpolyxt0(int32_t* rc, BScurve* curve, const double* selector, const double* target, BScurve* result) {
+BSboolean BSpolyxt0(int32_t* rc, BScurve* curve, const double* selector, const double* target,
+                    BScurve* result) {
     *rc = 0;
     RcLog log(rc, "BSpolyxt0");
     *rc = polyxt0(curve, selector, target, result);
     return *rc == 0 ? TRUE : FALSE;
 }
 
-BSboolean BSlnxttpt(int32_t* rc, BScurve* curve, const double* selector, const double* target, BScurve* result) {
+BSboolean BSlnxttpt(int32_t* rc, BScurve* curve, const double* selector, const double* target,
+                    BScurve* result) {
     *rc = 0;
     RcLog log(rc, "BSlnxttpt");
     *rc = lnxttpt(curve, selector, target, result);

@@ -83,10 +83,12 @@ int32_t merge_pair(BScurve* first, BScurve* second, BScurve* result) {
     const bool copy1 = rev1 || k1 < k2 || !clamped_end(first, !rev1);
     const bool copy2 = rev2 || k2 < k1 || !clamped_end(second, rev2);
     OwnedRecord c1, c2;
-    if ((copy1 && (rc = copy_into(first, c1)) != 0) || (copy2 && (rc = copy_into(second, c2)) != 0)) return rc;
+    if ((copy1 && (rc = copy_into(first, c1)) != 0) || (copy2 && (rc = copy_into(second, c2)) != 0))
+        return rc;
     if (rev1) BSrev_cv(&rc, c1.get());
     if (rev2) BSrev_cv(&rc, c2.get());
-    if ((copy2 && (rc = prepare(c2.get(), k1, false)) != 0) || (copy1 && (rc = prepare(c1.get(), k2, true)) != 0))
+    if ((copy2 && (rc = prepare(c2.get(), k1, false)) != 0) ||
+        (copy1 && (rc = prepare(c1.get(), k2, true)) != 0))
         return rc;
     BScomb2cvs(copy1 ? c1.get() : first, copy2 ? c2.get() : second, result, &rc);
     if (rc != 0) return rc;
@@ -164,7 +166,8 @@ int32_t merge_array(int32_t count, BScurve* curves[], BScurve** result) {
     OwnedRecord w1, w2;
     if ((rc = w1.allocate(order, poles, true)) != 0 || (rc = w2.allocate(order, poles, true)) != 0) return rc;
     for (int32_t i = 0; i + 1 < count; ++i)
-        if ((rc = merge_step(i == 0 ? curves[0] : res, curves[i + 1], w1.get(), w2.get(), res)) != 0) return rc;
+        if ((rc = merge_step(i == 0 ? curves[0] : res, curves[i + 1], w1.get(), w2.get(), res)) != 0)
+            return rc;
     if (!BSnorkts(&rc, &res->order, &res->num_poles, res->knots)) return rc;
     if ((rc = w1.reset()) != 0) return rc;
     return w2.reset();

@@ -111,8 +111,8 @@ INSTANTIATE_TEST_SUITE_P(Continuation, ContinueLikeSisl,
 // quadratic.
 OwnedCurve arc(double angle) {
     const double h = 0.5 * angle;
-    return OwnedCurve(3, {0, 0, 0, 1, 1, 1}, {1, 0, 0, 1, std::tan(h), 0, std::cos(angle), std::sin(angle), 0},
-                      {1, std::cos(h), 1});
+    return OwnedCurve(3, {0, 0, 0, 1, 1, 1},
+                      {1, 0, 0, 1, std::tan(h), 0, std::cos(angle), std::sin(angle), 0}, {1, std::cos(h), 1});
 }
 
 // A continued rational arc stays on its circle at both ends.
@@ -123,7 +123,8 @@ TEST(Continuation, RationalArcStaysOnItsCircle) {
         ASSERT_EQ(c.rc, 0);
         EXPECT_EQ(c.reached, u);
         for (int i = 0; i <= 50; ++i) {
-            const std::vector<double> p = point_of(c.cv, start_of(c.cv) + (end_of(c.cv) - start_of(c.cv)) * i / 50);
+            const std::vector<double> p =
+                point_of(c.cv, start_of(c.cv) + (end_of(c.cv) - start_of(c.cv)) * i / 50);
             EXPECT_NEAR(std::hypot(p[0], p[1], p[2]), 1.0, 1e-13) << u;
         }
     }
@@ -160,7 +161,7 @@ TEST(Continuation, RetryThatCannotShortenEndsWith50) {
     EXPECT_EQ(trace_names().back(), "BSextpolcv0");
     EXPECT_GT(c.reached, 1.0);
     EXPECT_LT(c.reached, 1.01);
-    ASSERT_NE(c.cv, nullptr);  // the caller's to release
+    ASSERT_NE(c.cv, nullptr); // the caller's to release
 }
 
 // x = t^3 / 3 - 2 t^2 + 3 t runs forward to t = 1, back to t = 3 and forward

@@ -54,16 +54,16 @@ struct LengthCase {
     Call call;
     int order, poles;
     bool rational;
-    double fraction;  // of the curve's length; negative shortens
+    double fraction; // of the curve's length; negative shortens
 };
 
-class ExtendByLength : public testing::TestWithParam<LengthCase> {};
+class LengthChange : public testing::TestWithParam<LengthCase> {};
 
 // Random curves (clamped, interior knots up to multiplicity order - 1),
 // both ends: the result is longer (shorter) by |distance| to arclen_tol,
 // ends beyond (before) the old end, keeps the other end, fits the room the
 // callers allocate, and leaves the input and the tolerance table alone.
-TEST_P(ExtendByLength, LengthChangesByTheDistance) {
+TEST_P(LengthChange, IsTheDistance) {
     const LengthCase c = GetParam();
     std::mt19937 rng(31 * c.order + c.poles);
     for (int trial = 0; trial < 6; ++trial) {
@@ -95,18 +95,19 @@ TEST_P(ExtendByLength, LengthChangesByTheDistance) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Extend, ExtendByLength,
-    testing::Values(LengthCase{"ContinueCubic", Call::Extend, 4, 9, false, 0.3},
-                    LengthCase{"ContinueRationalQuintic", Call::Worker, 5, 8, true, 0.2},
-                    LengthCase{"ContinueQuadratic", Call::Extend, 3, 6, false, 0.5},
-                    LengthCase{"ShortenCubic", Call::Extend, 4, 9, false, -0.4},
-                    LengthCase{"ShortenRational", Call::Worker, 6, 10, true, -0.25},
-                    LengthCase{"BezierSpanCubic", Call::Bezier, 4, 9, false, 0.2},
-                    LengthCase{"BezierSpanRational", Call::Bezier, 4, 7, true, 0.1},
-                    LengthCase{"BezierSpanSingle", Call::Bezier, 5, 5, false, 0.3},
-                    LengthCase{"BezierSpanShorten", Call::Bezier, 3, 7, true, -0.3}),
-    [](const testing::TestParamInfo<LengthCase>& i) { return std::string(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(Extend, LengthChange,
+                         testing::Values(LengthCase{"ContinueCubic", Call::Extend, 4, 9, false, 0.3},
+                                         LengthCase{"ContinueRationalQuintic", Call::Worker, 5, 8, true, 0.2},
+                                         LengthCase{"ContinueQuadratic", Call::Extend, 3, 6, false, 0.5},
+                                         LengthCase{"ShortenCubic", Call::Extend, 4, 9, false, -0.4},
+                                         LengthCase{"ShortenRational", Call::Worker, 6, 10, true, -0.25},
+                                         LengthCase{"BezierSpanCubic", Call::Bezier, 4, 9, false, 0.2},
+                                         LengthCase{"BezierSpanRational", Call::Bezier, 4, 7, true, 0.1},
+                                         LengthCase{"BezierSpanSingle", Call::Bezier, 5, 5, false, 0.3},
+                                         LengthCase{"BezierSpanShorten", Call::Bezier, 3, 7, true, -0.3}),
+                         [](const testing::TestParamInfo<LengthCase>& i) {
+                             return std::string(i.param.name);
+                         });
 
 OwnedCurve on_x_axis(int order, const std::vector<double>& xs, const std::vector<double>& weights = {}) {
     std::vector<double> knots(order, 0.0), cart;
@@ -137,7 +138,7 @@ TEST(ExtendStraight, CollinearPolesRunningOneWay) {
     EXPECT_EQ(e.out->num_poles, 8);
     EXPECT_EQ(end_of(e.out.get()), 2.0 + 1.0 / 4.0);
     EXPECT_EQ(e.out->knots[5], 2.0);
-    EXPECT_EQ(e.out->knots[7], 2.0);  // the old end, multiplicity order - 1
+    EXPECT_EQ(e.out->knots[7], 2.0); // the old end, multiplicity order - 1
     EXPECT_EQ(end_point(e.out.get(), true)[0], 5.0);
 
     Extension s(cubic.get());

@@ -128,7 +128,8 @@ TEST_P(ExtendToTarget, EndsAtTheTargetsFoot) {
         EXPECT_LT(deviation(cv.get(), r), 1e-9) << trial;
         const Vec f = end_point(r, at_end);
         if (c.call == Call::Tangent) {
-            const Vec expected = {e[0] + dot(minus(target, e), t) * t[0], e[1] + dot(minus(target, e), t) * t[1],
+            const Vec expected = {e[0] + dot(minus(target, e), t) * t[0],
+                                  e[1] + dot(minus(target, e), t) * t[1],
                                   e[2] + dot(minus(target, e), t) * t[2]};
             EXPECT_LT(gap(f, expected), 1e-12) << trial;
         } else {
@@ -154,7 +155,9 @@ INSTANTIATE_TEST_SUITE_P(Extend, ExtendToTarget,
                                          TargetCase{"ContinueUnclamped", Call::Continue, 4, 8, false, false},
                                          TargetCase{"BezierUnclamped", Call::Bezier, 4, 8, true, false},
                                          TargetCase{"TangentUnclamped", Call::Tangent, 5, 9, false, false}),
-                         [](const testing::TestParamInfo<TargetCase>& i) { return std::string(i.param.name); });
+                         [](const testing::TestParamInfo<TargetCase>& i) {
+                             return std::string(i.param.name);
+                         });
 
 // The planar cubic from (0, 0) to (4, 0) bulging up.
 OwnedCurve bulge() {
@@ -378,7 +381,8 @@ TEST(ExtendToMeet, FoldedCollinearPolesRunOnAlongTheirEndLeg) {
 // inputs carried.
 TEST(ExtendToMeet, RationalPairsMeetToo) {
     OwnedCurve a(3, {0, 0, 0, 1, 2, 2, 2}, {-4, 0.2, 0, -3, 0, 0, -2, 0.1, 0, -1, 0, 0}, {1, 0.7, 1.2, 1.5});
-    OwnedCurve b(4, {0, 0, 0, 0, 1, 1, 1, 1}, {0, 1, 0, 0.05, 1.5, 0, 0.1, 2, 0, 0.2, 2.5, 0}, {1, 1.1, 0.9, 1});
+    OwnedCurve b(4, {0, 0, 0, 0, 1, 1, 1, 1}, {0, 1, 0, 0.05, 1.5, 0, 0.1, 2, 0, 0.2, 2.5, 0},
+                 {1, 1.1, 0.9, 1});
     Met m(a.get(), b.get(), {1, 0});
     ASSERT_EQ(m.rc, 0);
     EXPECT_LT(gap(end_point(m.a.get(), true), end_point(m.b.get(), false)), 1e-15);

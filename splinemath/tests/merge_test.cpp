@@ -44,11 +44,12 @@ void put_end(BScurve* cv, bool at_end, const std::vector<double>& p, bool unit_w
 // Poles of a merge of a (order ka, na poles) and b: enough for any raise.
 int room_for(const BScurve* a, const BScurve* b) {
     const int k = std::max(a->order, b->order);
-    return a->num_poles + b->num_poles + (a->num_poles + b->num_poles + 2) * (k - std::min(a->order, b->order));
+    return a->num_poles + b->num_poles +
+           (a->num_poles + b->num_poles + 2) * (k - std::min(a->order, b->order));
 }
 
 struct Pairing {
-    bool first_end, second_end;  // the ends that meet
+    bool first_end, second_end; // the ends that meet
 };
 
 class MergePairs : public testing::TestWithParam<Pairing> {};
@@ -161,9 +162,9 @@ std::vector<double> first_pole(const BScurve* cv) {
 
 struct EndCase {
     const char* name;
-    double a0, a1, b0, b1;  // x of the two segments' poles
+    double a0, a1, b0, b1; // x of the two segments' poles
     int32_t rc;
-    double start_x;  // where the joined curve starts
+    double start_x; // where the joined curve starts
 };
 
 class MergeEnds : public testing::TestWithParam<EndCase> {};
@@ -183,18 +184,17 @@ TEST_P(MergeEnds, PairingAndOrientation) {
     EXPECT_EQ(first_pole(out.get())[0], c.start_x);
 }
 
-constexpr double kT = 1e-6;  // dist_tol; 1 + 1e-6 - 1 is 1e-6 to the last bit
+constexpr double kT = 1e-6; // dist_tol; 1 + 1e-6 - 1 is 1e-6 to the last bit
 
-INSTANTIATE_TEST_SUITE_P(
-    Merge, MergeEnds,
-    testing::Values(EndCase{"EndToStartAtTolerance", 0, 1, 1 + kT, 2, 0, 0.0},
-                    EndCase{"EndToStartBeyond", 0, 1, 1 + 2 * kT, 2, -1, 0},
-                    EndCase{"StartToEndReversesBoth", 0, 1, -1, 0, 0, 1.0},
-                    EndCase{"StartToEndAtToleranceMisses", 0, 1, -1, -kT, -1, 0},
-                    EndCase{"EndToEndReversesSecond", 0, 1, 2, 1, 0, 0.0},
-                    EndCase{"StartToStartReversesFirst", 0, 1, 0, -1, 0, 1.0},
-                    EndCase{"StartToStartAtToleranceMisses", 0, 1, kT, -1, -1, 0}),
-    [](const testing::TestParamInfo<EndCase>& i) { return std::string(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(Merge, MergeEnds,
+                         testing::Values(EndCase{"EndToStartAtTolerance", 0, 1, 1 + kT, 2, 0, 0.0},
+                                         EndCase{"EndToStartBeyond", 0, 1, 1 + 2 * kT, 2, -1, 0},
+                                         EndCase{"StartToEndReversesBoth", 0, 1, -1, 0, 0, 1.0},
+                                         EndCase{"StartToEndAtToleranceMisses", 0, 1, -1, -kT, -1, 0},
+                                         EndCase{"EndToEndReversesSecond", 0, 1, 2, 1, 0, 0.0},
+                                         EndCase{"StartToStartReversesFirst", 0, 1, 0, -1, 0, 1.0},
+                                         EndCase{"StartToStartAtToleranceMisses", 0, 1, kT, -1, -1, 0}),
+                         [](const testing::TestParamInfo<EndCase>& i) { return std::string(i.param.name); });
 
 TEST(Merge, LineAndCubicGiveACubicThroughBoth) {
     OwnedCurve line = segment(-1, 0, 0);
@@ -241,8 +241,11 @@ TEST(Merge, RefusalsGiveTheirCodes) {
     struct Case {
         BScurve *x, *y;
         int32_t rc;
-    } cases[] = {{a.get(), far.get(), -1}, {closed.get(), a.get(), -2}, {a.get(), closed.get(), -2},
-                 {high.get(), a.get(), -2}, {a.get(), nullptr, 3}};
+    } cases[] = {{a.get(), far.get(), -1},
+                 {closed.get(), a.get(), -2},
+                 {a.get(), closed.get(), -2},
+                 {high.get(), a.get(), -2},
+                 {a.get(), nullptr, 3}};
     for (const Case& c : cases) {
         BSdbginit();
         int32_t rc = 0;
@@ -254,7 +257,8 @@ TEST(Merge, RefusalsGiveTheirCodes) {
     }
     EXPECT_EQ(tol, tolerance_table());
     BScurve* list[] = {a.get(), far.get()};
-    BScurve* m = reinterpret_cast<BScurve*>(&out);
+    BScurve stale{};
+    BScurve* m = &stale;
     int32_t rc = 0;
     BSmergarrcv(1, list, &m, &rc);
     EXPECT_EQ(rc, -2);
@@ -262,7 +266,7 @@ TEST(Merge, RefusalsGiveTheirCodes) {
     BSmergarrcv(2, list, &m, &rc);
     EXPECT_EQ(rc, -1);
     EXPECT_EQ(trace_names().back(), "BSmergarrcv");
-    ASSERT_NE(m, nullptr);  // the caller's, as allocated
+    ASSERT_NE(m, nullptr); // the caller's, as allocated
     BSfreecv(&rc, m);
     EXPECT_EQ(tol, tolerance_table());
 }

@@ -50,8 +50,8 @@ SPLINEMATH_BEGIN_DECLS
    part would be empty); -1 the weight guard of the continuation stops it
    short of the foot; -6 a curve whose poles all coincide; codes of
    BSlnxttpt, BSpolyxt0 and the routines called. */
-SPLINEMATH_API BSboolean BSpolyxttpt(int32_t* rc, BScurve* curve, const double* selector, const double* target,
-                                     BScurve* result);
+SPLINEMATH_API BSboolean BSpolyxttpt(int32_t* rc, BScurve* curve, const double* selector,
+                                     const double* target, BScurve* result);
 
 /* BSpolyxttpt through the end span as a Bezier curve: it is extrapolated
    outwards (BSpoly_ext) up to 3 times, each time from the last

@@ -23,7 +23,8 @@ inline OwnedCurve from_sisl(const SISLCurve* s) {
     for (int i = 0; i < n; ++i) {
         const double wi = rational ? s->rcoef[i * (dim + 1) + dim] : 1.0;
         for (int c = 0; c < 3; ++c)
-            cart.push_back(c < dim ? (rational ? s->rcoef[i * (dim + 1) + c] / wi : s->ecoef[i * dim + c]) : 0.0);
+            cart.push_back(c < dim ? (rational ? s->rcoef[i * (dim + 1) + c] / wi : s->ecoef[i * dim + c])
+                                   : 0.0);
         if (rational) w.push_back(wi);
     }
     return OwnedCurve(k, knots, cart, w);
@@ -157,7 +158,8 @@ inline double sisl_length(const BScurve* cv, double eps = 1e-6) {
 // by power coefficients (constant term first).
 inline std::vector<double> cubic_poles(const double* x, const double* y, double a, double b) {
     auto blossom = [](const double* c, double t1, double t2, double t3) {
-        return c[0] + c[1] * (t1 + t2 + t3) / 3 + c[2] * (t1 * t2 + t1 * t3 + t2 * t3) / 3 + c[3] * t1 * t2 * t3;
+        return c[0] + c[1] * (t1 + t2 + t3) / 3 + c[2] * (t1 * t2 + t1 * t3 + t2 * t3) / 3 +
+               c[3] * t1 * t2 * t3;
     };
     std::vector<double> out;
     const double args[4][3] = {{a, a, a}, {a, a, b}, {a, b, b}, {b, b, b}};
