@@ -16,6 +16,7 @@
 #include "splinemath/bs_split.h"
 
 #include <cmath>
+#include <optional>
 
 using namespace splinemath::detail;
 
@@ -149,11 +150,27 @@ int32_t near_cases(BScurve* curve, const WorkedEnd& w, const double* target, dou
     return 0;
 }
 
-int32_t setup(BScurve* cv, const double* selector, WorkedEnd* w) {
-    bool at_end = true;
-    const int32_t rc = choose_end(cv, selector, false, &at_end);
-    return rc != 0 ? rc : worked_end(cv, at_end, w);
-}
+// The common start of BSpolyxttpt and BSpolyxt0: the checks, the clamped
+// curve, its worked end and the near cases.
+struct TargetRun {
+    std::optional<ClampedCurve> clamped;
+    BScurve* cv = nullptr;
+    WorkedEnd w{};
+    // done: one of the near cases made the result.
+    int32_t start(BScurve* curve, const double* selector, const double* target, double near_sq,
+                  bool closest_test, BScurve* out, bool* done) {
+        *done = true;
+        int32_t rc = input_checks(curve, selector, target, out);
+        if (rc != 0) return rc;
+        clamped.emplace(curve, &rc);
+        if (rc != 0) return rc;
+        cv = clamped->get();
+        bool at_end = true;
+        if ((rc = choose_end(cv, selector, false, &at_end)) != 0 || (rc = worked_end(cv, at_end, &w)) != 0)
+            return rc;
+        return near_cases(curve, w, target, near_sq, closest_test, out, done);
+    }
+};
 
 int32_t lnxttpt(BScurve* curve, const double* selector, const double* target, BScurve* out) {
     int32_t rc = input_checks(curve, selector, target, out);
@@ -203,16 +220,12 @@ struct Extrapolations {
 };
 
 int32_t polyxt0(BScurve* curve, const double* selector, const double* target, BScurve* out) {
-    int32_t rc = input_checks(curve, selector, target, out);
-    if (rc != 0) return rc;
-    ClampedCurve clamped(curve, &rc);
-    if (rc != 0) return rc;
-    BScurve* cv = clamped.get();
-    WorkedEnd w{};
-    if ((rc = setup(cv, selector, &w)) != 0) return rc;
+    TargetRun run;
     bool done = false;
-    rc = near_cases(curve, w, target, BSparameters[BSTOLSQDIST], false, out, &done);
+    int32_t rc = run.start(curve, selector, target, BSparameters[BSTOLSQDIST], false, out, &done);
     if (done) return rc;
+    BScurve* cv = run.cv;
+    const WorkedEnd& w = run.w;
     const int32_t k = cv->order, n = cv->num_poles;
     const bool rational = cv->rational != 0, single = n == k;
     const int16_t at_end = w.at_end ? 1 : 0;
@@ -276,17 +289,13 @@ int32_t polyxt0(BScurve* curve, const double* selector, const double* target, BS
 }
 
 int32_t polyxttpt(BScurve* curve, const double* selector, const double* target, BScurve* out) {
-    int32_t rc = input_checks(curve, selector, target, out);
-    if (rc != 0) return rc;
-    ClampedCurve clamped(curve, &rc);
-    if (rc != 0) return rc;
-    BScurve* cv = clamped.get();
-    WorkedEnd w{};
-    if ((rc = setup(cv, selector, &w)) != 0) return rc;
+    TargetRun run;
     bool done = false;
     const double dtol = BSparameters[BSTOLDIST];
-    rc = near_cases(curve, w, target, dtol * dtol, true, out, &done);
+    int32_t rc = run.start(curve, selector, target, dtol * dtol, true, out, &done);
     if (done) return rc;
+    BScurve* cv = run.cv;
+    const WorkedEnd& w = run.w;
     const int32_t side = w.at_end ? 1 : 0;
     double step = w.at_end ? 0.1 : -0.1, trial = w.ue + step, reached = trial, u = 0.0;
     OwnedRecord cont;

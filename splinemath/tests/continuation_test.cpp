@@ -165,14 +165,19 @@ TEST(Continuation, RetryThatCannotShortenEndsWith50) {
 }
 
 // x = t^3 / 3 - 2 t^2 + 3 t runs forward to t = 1, back to t = 3 and forward
-// again, y = 0.001 t keeps the return within 0.01 of the way out. The input
-// [0.5, 1.5] holds the first turn; continued to 3.8 the end plane cuts the
-// continuation at about 1.87 and at the end. The turning point to cut at
-// is the continuation's (t = 3), not the input's (t = 1, which a search
-// from the old end would find).
-TEST(Continuation, CurlingContinuationIsCutAtItsTurningPoint) {
+// again, y = 0.001 t keeps the return within 0.01 of the way out; on
+// [0.5, b].
+OwnedCurve z_curve(double b) {
     const double x[4] = {0, 3, -2, 1.0 / 3}, y[4] = {0, 0.001, 0, 0};
-    OwnedCurve cv(4, {0.5, 0.5, 0.5, 0.5, 1.5, 1.5, 1.5, 1.5}, cubic_poles(x, y, 0.5, 1.5));
+    return OwnedCurve(4, {0.5, 0.5, 0.5, 0.5, b, b, b, b}, cubic_poles(x, y, 0.5, b));
+}
+
+// On [0.5, 1.5] the curve holds the first turn; continued to 3.8 the end
+// plane cuts the continuation at about 1.87 and at the end. The turning
+// point to cut at is the continuation's (t = 3), not the input's (t = 1,
+// which a search from the old end would find).
+TEST(Continuation, CurlingContinuationIsCutAtItsTurningPoint) {
+    OwnedCurve cv = z_curve(1.5);
     Continued c(cv.get(), 3.8, 1);
     ASSERT_EQ(c.rc, 0);
     EXPECT_EQ(c.check, 1);
@@ -190,8 +195,7 @@ TEST(Continuation, CurlingContinuationIsCutAtItsTurningPoint) {
 // curl (t = 3) lies on the input's own range, so the input comes back, with
 // its end as the reached parameter.
 TEST(Continuation, TurnOnTheInputRefusesTheContinuation) {
-    const double x[4] = {0, 3, -2, 1.0 / 3}, y[4] = {0, 0.001, 0, 0};
-    OwnedCurve cv(4, {0.5, 0.5, 0.5, 0.5, 3.2, 3.2, 3.2, 3.2}, cubic_poles(x, y, 0.5, 3.2));
+    OwnedCurve cv = z_curve(3.2);
     Continued c(cv.get(), 3.8, 1);
     ASSERT_EQ(c.rc, 0);
     EXPECT_EQ(c.check, 1);
