@@ -20,6 +20,8 @@ packages=(
   locales
   # the registry store of the Win32 layer, and the sqlite3 program its tests read it with
   libsqlite3-dev sqlite3
+  # the pictures of the window layer
+  libpng-dev
 )
 
 missing=()

@@ -17,6 +17,22 @@ inline void* allocate_or_fail(std::size_t n) {
     return std::malloc(n ? n : 1);
 }
 
+// Runs attempt (returning whether it succeeded) with its n-th allocation
+// failing, for n = 1, 2, ..., until a run meets no failure; check(ok, n)
+// follows every run, that last one included. Result: the runs that met a
+// failure, or -1 when runs never stopped meeting one.
+template <class Attempt, class Check> int each_failing_allocation(Attempt attempt, Check check) {
+    for (int n = 1; n < 100000; ++n) {
+        fail_new_countdown = n;
+        const bool ok = attempt();
+        const bool failed_inside = fail_new_countdown == 0;
+        fail_new_countdown = 0;
+        check(ok, n);
+        if (!failed_inside) return n - 1;
+    }
+    return -1;
+}
+
 } // namespace sorrelin_test
 
 void* operator new(std::size_t n) {

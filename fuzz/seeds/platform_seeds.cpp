@@ -1,6 +1,7 @@
 // Writes the seed corpora of the platform layer's readers into the folder
-// given: platform_seeds resources|registry <dir>.
+// given: platform_seeds resources|registry|dialogs <dir>.
 #include "resource_format.h"
+#include "script.h"
 
 #include "sorrelin/win32.h"
 #include "sorrelin/win32/testing.h"
@@ -21,6 +22,8 @@ void resources(const std::string& dir) {
         rf::add_string(many, id, std::u16string(id % 40 + 1, u'\u00E9'));
     rf::add_string(many, 600, std::u16string(600, u'x'));
     many[{2, 1}] = {1, 2, 3, 4}; // a resource of another type
+    many[{rf::Key(5), rf::Key(std::string("PANEL"))}] = {5, 6}; // names
+    many[{rf::Key(std::string("CUSTOM")), rf::Key(std::string("ITEM"))}] = {7};
     int n = 0;
     for (const auto* r : {&none, &one, &many}) {
         const auto bytes = rf::write(*r);
@@ -61,6 +64,25 @@ void registry(const std::string& dir) {
         std::ofstream(dir + "/schema" + std::to_string(n++) + ".edits", std::ios::binary) << e;
 }
 
+// Dialog templates as rescomp encodes them (the bytes of one resource).
+void dialogs(const std::string& dir) {
+    const char* const scripts[] = {
+        "0 0 60 40 { }",
+        "10 10 80 50 STYLE WS_POPUP | WS_BORDER | WS_VISIBLE CAPTION \"a dialog\" FONT 8 \"Sans\"\n"
+        "{ CONTROL 1 \"Box\" WS_VISIBLE | WS_TABSTOP 2 2 20 10 \"one\"\n"
+        "  CONTROL 2 \"Box\" WS_VISIBLE 30 2 20 10 \"two\"\n"
+        "  CONTROL 3 \"#32770\" 0 2 20 20 10 \"\" }",
+        "0 0 20 20 STYLE WS_CHILD | DS_NOFAILCREATE CLASS \"#32770\" { CONTROL 7 \"button\" 0 1 1 5 5 \"x\" }",
+    };
+    int n = 0;
+    for (const char* script : scripts) {
+        rescomp::Tokens in(script);
+        const auto bytes = rescomp::dialog_template(in);
+        std::ofstream(dir + "/dialog" + std::to_string(n++) + ".bin", std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -70,6 +92,8 @@ int main(int argc, char** argv) {
         resources(argv[2]);
     else if (what == "registry")
         registry(argv[2]);
+    else if (what == "dialogs")
+        dialogs(argv[2]);
     else
         return 2;
     return 0;
