@@ -58,7 +58,7 @@ struct Kit {
     std::map<int32_t, std::unique_ptr<WriteFile>> writes;
     int32_t next_file = 1;
     AdkEntHeader hdr{};
-    AdkEntBody body{};
+    AdkEntBody body = zero_body();
     std::string error;
     int32_t fail_write = 0, fail_read = 0;
 };
