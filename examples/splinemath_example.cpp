@@ -10,11 +10,33 @@
 
 namespace {
 
-void check(int32_t rc, const char* what) {
-    if (rc != 0) {
-        std::fprintf(stderr, "%s failed with code %d\n", what, rc);
-        std::exit(1);
+// The codes every routine shares (bs_base.h); a routine's own codes are in
+// the contract comment of its declaration.
+const char* explain(int32_t rc) {
+    switch (rc) {
+    case BSNOMEMORY:
+        return "no memory for a result";
+    case BSNOSTKMEMORY:
+        return "no scratch memory";
+    case BSINARG:
+        return "invalid argument or degenerate range";
+    case BSINVORDER:
+        return "order outside the supported range";
+    case BSNULL:
+        return "a record or array is null";
+    default:
+        return "see the routine's declaration";
     }
+}
+
+// A failing routine also logs its name and code in the error trace, the
+// innermost first: the trace tells which routine inside a call gave up.
+void check(int32_t rc, const char* what) {
+    if (rc == BSSUCC) return;
+    std::fprintf(stderr, "%s failed with code %d: %s\n", what, rc, explain(rc));
+    for (int32_t i = 0; i < BSerrcount && i < 100; ++i)
+        std::fprintf(stderr, "  trace: %.20s %d\n", BSfile_name[i].name, BSfile_name[i].code);
+    std::exit(1);
 }
 
 BScurve* new_curve(int16_t order, int32_t poles, BSboolean rational) {
@@ -69,8 +91,8 @@ int main() {
         double d[6];
         BScveval(cubic, u, 1, d, &rc);
         check(rc, "BScveval");
-        std::printf("  u %.2f  P (%.6f, %.6f, %.6f)  P' (%.6f, %.6f, %.6f)\n", u, d[0], d[1], d[2], d[3], d[4],
-                    d[5]);
+        std::printf("  u %.2f  P (%.6f, %.6f, %.6f)  P' (%.6f, %.6f, %.6f)\n", u, d[0], d[1], d[2], d[3],
+                    d[4], d[5]);
     }
 
     // Split the cubic in the middle; the call allocates the pieces' arrays.
@@ -92,6 +114,7 @@ int main() {
     BSprintbspc(stdout, "left half of the cubic, degree 5", left, TRUE);
     BSprintbspc(stdout, "right half of the cubic", right, FALSE);
 
-    for (BScurve* cv : {line, arc, joined, cubic, left, right}) release(cv);
+    for (BScurve* cv : {line, arc, joined, cubic, left, right})
+        release(cv);
     return 0;
 }

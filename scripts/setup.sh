@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Set up a fresh Debian 12 machine (as root) and build the project.
-#   scripts/setup.sh example   install, release build, run the example client
+#   scripts/setup.sh example   install, release build, run the example clients
 #   scripts/setup.sh test      install, dev build (sanitizers), run every test,
 #                              then the same tests in the release build and
 #                              in the clang build (dev, built by clang)
@@ -43,7 +43,11 @@ case "${1:-}" in
   example)
     cmake --preset release
     cmake --build --preset release -j "$jobs"
-    ./build/release/examples/splinemath_example
+    # Every example client of examples/, in turn.
+    while read -r example; do
+      echo "== ${example##*/}"
+      "$example"
+    done <build/release/examples/examples.txt
     ;;
   test)
     # The locale tests skip themselves when these locales cannot be made

@@ -68,40 +68,39 @@ expect_no_tree_paths() {
 use() {
   local clients=$work/clients
   rm -rf "$clients"
-  mkdir -p "$clients/c"
+  mkdir -p "$clients"
   local configure=(-G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_PREFIX_PATH="$prefix"
     -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF -DCMAKE_C_COMPILER="$CC" -DCMAKE_CXX_COMPILER="$CXX")
 
-  # The example client, copied out of the tree, through find_package.
-  cp -r "$SORRELIN_SOURCE/examples" "$clients/example"
-  cmake -S "$clients/example" -B "$clients/example-build" "${configure[@]}" >/dev/null
-  cmake --build "$clients/example-build"
-  expect_no_tree_paths "$clients/example-build"
-  "$clients/example-build/splinemath_example" >"$clients/example.out" || fail "the example client failed"
-  grep -q "joined line and arc" "$clients/example.out" || fail "the example client printed no joined curve"
+  # The stand-alone client and the examples it builds, copied out of the tree.
+  cp -r "$SORRELIN_SOURCE/examples" "$clients/examples"
+  local build=$clients/standalone
+  cmake -S "$clients/examples/standalone" -B "$build" "${configure[@]}" >/dev/null
+  cmake --build "$build"
+  expect_no_tree_paths "$build"
 
-  # A C program with every package, through find_package and through pkg-config.
-  cp "$here/c_client.c" "$clients/c/"
-  cat >"$clients/c/CMakeLists.txt" <<CMAKE
-cmake_minimum_required(VERSION 3.25)
-project(c_client LANGUAGES C)
-set(CMAKE_C_STANDARD 11)
-add_executable(c_client c_client.c)
-foreach(pkg IN ITEMS $packages)
-  find_package(\${pkg} $SORRELIN_VERSION EXACT CONFIG REQUIRED)
-  if(NOT \${pkg}_DIR STREQUAL "$libdir/cmake/\${pkg}")
-    message(FATAL_ERROR "\${pkg} found in \${\${pkg}_DIR}")
-  endif()
-  target_link_libraries(c_client PRIVATE \${pkg}::\${pkg})
-endforeach()
-CMAKE
-  cmake -S "$clients/c" -B "$clients/c-build" "${configure[@]}" >/dev/null
-  cmake --build "$clients/c-build"
-  expect_no_tree_paths "$clients/c-build"
-  "$clients/c-build/c_client" || fail "the C client built with find_package failed"
+  # Every library of the prefix, found there through its package and linked.
+  local pkg headers real soname link linked
+  linked=$(ninja -C "$build" -t commands every_library | tail -n 1)
+  while read -r pkg headers real soname link; do
+    grep -qxF "${pkg}_DIR:PATH=$libdir/cmake/$pkg" "$build/CMakeCache.txt" ||
+      fail "the stand-alone client did not find $pkg in $libdir/cmake"
+    [ -z "$real" ] || [[ $linked == *"$libdir/$real"* ]] || fail "every_library does not link $libdir/$real"
+  done <"$work/packages.txt"
+  "$build/every_library" || fail "every_library failed"
+  "$build/c_client" || fail "the C client built through pkg-config by CMake failed"
 
+  # The examples as built against the prefix, their output checked as the
+  # tree's tests check it; keysmith comes from the prefix.
+  local area tests=$SORRELIN_SOURCE/examples/tests
+  for area in splinemath dgnxfer cadxfer registry; do
+    PATH=$prefix/bin:$PATH cmake -DPROGRAM="$build/${area}_example" -DEXPECTED="$tests/$area.expected" \
+      -P "$tests/check_output.cmake" || fail "the $area example built against the prefix failed"
+  done
+
+  # The C file once more with the compiler alone, through every module.
   # shellcheck disable=SC2046,SC2086  # the flags are words
-  "$CC" -std=c11 -Wall -Wextra -Werror "$clients/c/c_client.c" -o "$clients/c_client_pkgconfig" \
+  "$CC" -std=c11 -Wall -Wextra -Werror "$clients/examples/standalone/c_client.c" -o "$clients/c_client_pkgconfig" \
     $(pkg-config --cflags --libs $packages)
   LD_LIBRARY_PATH=$libdir "$clients/c_client_pkgconfig" || fail "the C client built with pkg-config failed"
 }

@@ -49,6 +49,18 @@ void registry(const std::string& dir) {
     for (const char* f :
          {"/.scratch.db", "/.scratch.db-wal", "/.scratch.db-shm", "/store.db-wal", "/store.db-shm"})
         std::filesystem::remove(dir + f);
+    // Edits of the store's schema (a first byte of 0): none, a name's letter
+    // replaced, a letter deleted, a blank inserted, and a constraint cut.
+    const std::string edits[] = {
+        std::string(1, '\0'),
+        std::string("\0\x10X", 3),
+        std::string("\0\x80\x01", 3),
+        std::string("\0\xF0\xA0", 3),
+        std::string("\0\x60\x05\x60\x05\x60\x05\x60\x05", 9),
+    };
+    int n = 0;
+    for (const std::string& e : edits)
+        std::ofstream(dir + "/schema" + std::to_string(n++) + ".edits", std::ios::binary) << e;
 }
 
 // Inputs of the wide formatter's target: buffer size, arguments (kind and

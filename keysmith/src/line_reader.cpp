@@ -4,26 +4,34 @@ namespace keysmith {
 
 LineReader::Result LineReader::Next(std::string& line, bool& tooLong, std::size_t maxChars) {
     line.clear();
+    tooLong = false;
+    // Room for the characters, a CR before the LF, and a BOM on the first line.
+    const std::size_t keep = maxChars + 1 + (first_ ? 3 : 0);
+    bool any = false, ended = false;
     int c;
     while ((c = std::getc(in_)) != EOF) {
-        line.push_back(static_cast<char>(c));
-        if (c == '\n') break;
+        any = true;
+        if (c == '\n') {
+            ended = true;
+            break;
+        }
+        if (line.size() < keep)
+            line.push_back(static_cast<char>(c));
+        else
+            tooLong = true;
     }
     if (std::ferror(in_)) return Result::Error;
     if (first_) {
         first_ = false;
         if (line.compare(0, 3, "\xEF\xBB\xBF") == 0) line.erase(0, 3);
     }
-    if (line.empty()) return Result::End;
-    std::size_t chars = line.size();
-    if (line.back() == '\n') {
-        --chars;
-        if (chars > 0 && line[chars - 1] == '\r') {
-            line.erase(chars - 1, 1);
-            --chars;
-        }
+    if (!any || (line.empty() && !ended)) return Result::End;
+    if (!tooLong && !line.empty() && ended && line.back() == '\r') line.pop_back();
+    if (line.size() > maxChars) {
+        tooLong = true;
+        line.resize(maxChars);
     }
-    tooLong = chars > maxChars;
+    if (ended) line.push_back('\n');
     return Result::Line;
 }
 

@@ -13,9 +13,10 @@ class LineReader {
 
     explicit LineReader(FILE* in) : in_(in) {}
 
-    // The next line with its line end, if any, into line. tooLong tells a
-    // line of more than maxChars characters before its line end; it is
-    // read whole all the same.
+    // The next line with its line end, if any, into line. A line of more
+    // than maxChars characters before its line end is read on to its end
+    // but only its first maxChars characters (and the line end) are kept;
+    // tooLong tells it.
     Result Next(std::string& line, bool& tooLong, std::size_t maxChars);
 
   private:

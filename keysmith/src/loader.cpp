@@ -3,6 +3,7 @@
 #include "line_reader.h"
 #include "sorrelin/win32.h"
 
+#include <algorithm>
 #include <new>
 #include <sys/stat.h>
 #include <vector>
@@ -14,6 +15,14 @@ void PrintCannotParse(const std::string& line, FILE* out) {
     // The line as read, its line end included, and whatever bytes it holds.
     std::fputs("Error: cannot parse...\n\t", out);
     std::fwrite(line.data(), 1, line.size(), out);
+}
+
+// A line too long to echo whole: its start, "..." and its line end.
+void PrintTooLong(const std::string& line, FILE* out) {
+    const bool ended = !line.empty() && line.back() == '\n';
+    std::string shown = line.substr(0, std::min(kShownChars, line.size() - ended)) + "...";
+    if (ended) shown += '\n';
+    PrintCannotParse(shown, out);
 }
 
 void PrintParseError(std::string line, FILE* out) {
@@ -75,10 +84,21 @@ bool IsDirectory(FILE* f) {
     return fstat(fileno(f), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-bool WriteDeferred(const EntryList& deferred, const Session& session) {
-    bool ok = true;
-    deferred.ForEach([&](const RegScriptEntry& entry) { ok = session.write(entry) && ok; });
-    return ok;
+void WriteDeferred(const EntryList& deferred, const Session& session) {
+    deferred.ForEach([&](const RegScriptEntry& entry) { session.write(entry); });
+}
+
+// Said once a run, before the first entry that the store refused.
+bool storeReported = false;
+
+void ReportStore(LONG rc, FILE* out) {
+    const char* why = rc == ERROR_REGISTRY_CORRUPT     ? "the file is not a registry store"
+                      : rc == ERROR_REGISTRY_IO_FAILED ? "it cannot be read or written"
+                      : rc == ERROR_ACCESS_DENIED      ? "access is denied"
+                                                       : nullptr;
+    if (!why || storeReported) return;
+    storeReported = true;
+    std::fprintf(out, "Error: the registry store cannot be used: %s\n", why);
 }
 
 } // namespace
@@ -93,8 +113,10 @@ Session RegistrySession(FILE* out) {
 
 bool WriteEntry(const RegScriptEntry& entry, FILE* out) {
     HKEY key = nullptr;
-    if (RegCreateKeyExA(entry.root, entry.key.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
-                        nullptr, &key, nullptr) != ERROR_SUCCESS) {
+    const LONG opened = RegCreateKeyExA(entry.root, entry.key.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
+                                        KEY_ALL_ACCESS, nullptr, &key, nullptr);
+    if (opened != ERROR_SUCCESS) {
+        ReportStore(opened, out);
         std::fprintf(out, "Error opening key: %s\n", entry.key.c_str());
         return false;
     }
@@ -103,6 +125,7 @@ bool WriteEntry(const RegScriptEntry& entry, FILE* out) {
                                    static_cast<DWORD>(entry.value.size() + 1));
     RegCloseKey(key);
     if (rc != ERROR_SUCCESS) {
+        ReportStore(rc, out);
         std::fprintf(out, "Error setting value: %s = %s\n", entry.valueName.c_str(), entry.value.c_str());
         return false;
     }
@@ -140,7 +163,7 @@ bool LoadScript(FILE* in, const std::string& path, const Session& session) {
                 break;
             }
             if (tooLong) {
-                PrintCannotParse(line, out);
+                PrintTooLong(line, out);
                 ok = false;
                 continue;
             }
@@ -152,7 +175,7 @@ bool LoadScript(FILE* in, const std::string& path, const Session& session) {
                 if (IsDeferredRoot(parsed.entry.root))
                     deferred.Add(std::move(parsed.entry));
                 else
-                    ok = session.write(parsed.entry) && ok;
+                    session.write(parsed.entry); // a failed write is printed only
                 break;
             case LineKind::NotEntry:
                 if (!IsHeaderLine(line)) {
@@ -171,7 +194,7 @@ bool LoadScript(FILE* in, const std::string& path, const Session& session) {
         ok = false;
     }
     try {
-        ok = WriteDeferred(deferred, session) && ok;
+        WriteDeferred(deferred, session);
     } catch (const std::bad_alloc&) {
         std::fprintf(out, "Error: out of memory writing %s -- registration failed\n", path.c_str());
         ok = false;

@@ -24,7 +24,9 @@ struct Session {
 // A session on the registry and the search path, printing to out.
 Session RegistrySession(FILE* out);
 
-// Writes entry into the registry as REG_SZ, printing failures to out.
+// Writes entry into the registry as REG_SZ, printing failures to out; the
+// first failure that the store itself caused is preceded, once a run, by a
+// line that says why the store cannot be used.
 bool WriteEntry(const RegScriptEntry& entry, FILE* out);
 
 // The full path the platform's search order finds for name.
@@ -32,7 +34,8 @@ std::optional<std::string> SearchFilePath(const std::string& name);
 
 // Loads the script that in reads (path names it in messages): entries under
 // HKEY_CLASSES_ROOT and HKEY_LOCAL_MACHINE at once, the others at the end.
-// False when any line or write failed, or reading failed.
+// False when any line failed or reading failed; failed writes are printed
+// and do not fail the script.
 bool LoadScript(FILE* in, const std::string& path, const Session& session);
 
 // Opens and loads one script, adding its directory and the "bin" below it

@@ -16,6 +16,9 @@ namespace keysmith {
 // Longest line a script may hold, without its line end.
 inline constexpr std::size_t kMaxLineChars = 1000;
 
+// How much of a line too long is echoed in its error.
+inline constexpr std::size_t kShownChars = 80;
+
 // One entry of a script: the value named valueName ("" for the key's
 // default value) of key key under root is set to value.
 struct RegScriptEntry {

@@ -1,11 +1,14 @@
 // Loading a script from its bytes: what is written, in which order, and what
 // is printed, with a writer that records instead of the registry.
+#include "line_reader.h"
 #include "loader.h"
 #include "test_helpers.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <random>
 #include <vector>
 
@@ -92,11 +95,11 @@ TEST(LoadScript, BadLinesFailTheScriptAndLoseNothingElse) {
                             }));
 }
 
-TEST(LoadScript, FailedWritesFailTheScript) {
+TEST(LoadScript, FailedWritesDoNotFailTheScript) {
     for (const char* key : {"Software\\Now", "Software\\Later"}) {
         const Load load =
             LoadBytes("HKEY_LOCAL_MACHINE\\Software\\Now=1\nHKEY_USERS\\Software\\Later\\V=2\n", key);
-        EXPECT_FALSE(load.ok) << key;
+        EXPECT_TRUE(load.ok) << key;
         EXPECT_EQ(load.written.size(), 2u) << key;
     }
 }
@@ -106,12 +109,54 @@ TEST(LoadScript, ALineOfMoreThanAThousandCharactersIsOneErrorAndWritesNothing) {
     const std::string fits = entry + std::string(1000 - entry.size(), 'v');
     // Read in pieces of a thousand, the tail would be an entry of its own.
     const std::string tooLong = ";" + std::string(999, 'x') + "HKEY_LOCAL_MACHINE\\Software\\Tail=1";
-    const Load load = LoadBytes(fits + "\r\n" + tooLong + "\n" + fits + "v\n");
+    const Load load = LoadBytes(fits + "\r\n" + tooLong + "\n" + fits + "v\n" + fits + "v");
     EXPECT_FALSE(load.ok);
-    EXPECT_EQ(load.printed,
-              "Error: cannot parse...\n\t" + tooLong + "\nError: cannot parse...\n\t" + fits + "v\n");
+    // Echoed short: the first 80 characters, "..." and the line end.
+    EXPECT_EQ(load.printed, "Error: cannot parse...\n\t" + tooLong.substr(0, 80) + "...\n" +
+                                "Error: cannot parse...\n\t" + fits.substr(0, 80) + "...\n" +
+                                "Error: cannot parse...\n\t" + fits.substr(0, 80) + "...");
     ASSERT_EQ(load.written.size(), 1u);
     EXPECT_EQ(load.written[0].value, std::string(1000 - entry.size(), 'v'));
+}
+
+// Hands out count bytes of 'x', then a line end and one more line.
+struct LongLine {
+    std::size_t left;
+    std::string tail = "\nnext\n";
+};
+
+ssize_t ReadLongLine(void* cookie, char* buffer, size_t size) {
+    auto* line = static_cast<LongLine*>(cookie);
+    if (line->left) {
+        const size_t n = std::min(size, line->left);
+        std::memset(buffer, 'x', n);
+        line->left -= n;
+        return static_cast<ssize_t>(n);
+    }
+    const size_t n = std::min(size, line->tail.size());
+    line->tail.copy(buffer, n);
+    line->tail.erase(0, n);
+    return static_cast<ssize_t>(n);
+}
+
+TEST(LineReader, KeepsNoMoreOfAHugeLineThanItsLimitAndReadsOnToItsEnd) {
+    LongLine source{std::size_t{64} << 20};
+    cookie_io_functions_t io{};
+    io.read = ReadLongLine;
+    FILE* in = fopencookie(&source, "r", io);
+    ASSERT_NE(in, nullptr);
+    LineReader reader(in);
+    std::string line;
+    bool tooLong = false;
+    ASSERT_EQ(reader.Next(line, tooLong, kMaxLineChars), LineReader::Result::Line);
+    EXPECT_TRUE(tooLong);
+    EXPECT_EQ(line, std::string(kMaxLineChars, 'x') + "\n");
+    EXPECT_LE(line.capacity(), std::size_t{4096}) << "the whole line was held";
+    ASSERT_EQ(reader.Next(line, tooLong, kMaxLineChars), LineReader::Result::Line);
+    EXPECT_FALSE(tooLong);
+    EXPECT_EQ(line, "next\n");
+    EXPECT_EQ(reader.Next(line, tooLong, kMaxLineChars), LineReader::Result::End);
+    std::fclose(in);
 }
 
 TEST(LoadScript, TakesUntrustedBytesWithClearMessages) {

@@ -4,6 +4,7 @@
 #include "program_helpers.h"
 
 #include <chrono>
+#include <functional>
 #include <thread>
 
 using namespace keysmith_test;
@@ -112,27 +113,68 @@ TEST_F(ProgramTest, ReportsEveryFailureAndGoesOnToTheNextPath) {
     EXPECT_EQ(Query(HKEY_LOCAL_MACHINE, "Software\\Good"), Sz("1"));
 }
 
-TEST_F(ProgramTest, FailsAScriptWhoseKeysCannotBeCreatedButNotTheRegistration) {
-    // A store whose path names a directory refuses every key.
-    fs::create_directories(store_);
+TEST_F(ProgramTest, AStoreThatCannotBeUsedIsSaidOnceFirstAndFailsNoScript) {
     const fs::path quiet = root_ / "quiet.ksf", script = root_ / "keys.ksf";
     WriteFile(quiet, "REGEDIT\n; nothing to write\n");
     WriteFile(script, "HKEY_CURRENT_USER\\Software\\Smith\\Level=4\nHKEY_LOCAL_MACHINE\\Software\\Smith=1\n");
     const std::string registration = "Error opening key: .KSF\n"
                                      "Error opening key: keysmith\n"
                                      "Error opening key: keysmith\\shell\\open\\command\n";
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+        std::string why;
+    };
+    const std::vector<Case> cases = {
+        {"a directory", [&] { fs::create_directories(store_); }, "access is denied"},
+        {"a file of text", [&] { WriteFile(store_, "not a database\n"); },
+         "the file is not a registry store"},
+        {"another program's database",
+         [&] {
+             const std::string make =
+                 std::string(KEYSMITH_SQLITE3) + " '" + store_.string() +
+                 "' 'CREATE TABLE keys(a); CREATE TABLE vals(b); PRAGMA user_version = 1;'";
+             ASSERT_EQ(std::system(make.c_str()), 0);
+         },
+         "the file is not a registry store"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::error_code ec;
+        fs::remove_all(store_, ec);
+        c.make();
+        const std::string before = fs::is_regular_file(store_) ? ReadFile(store_) : "";
+        const std::string said = "Error: the registry store cannot be used: " + c.why + "\n";
 
-    const RunResult clean = Run({quiet.string()});
-    EXPECT_EQ(clean.exitCode, 0);
-    EXPECT_EQ(clean.out, registration + Processing(quiet));
-    EXPECT_TRUE(clean.boxes.empty());
+        const RunResult clean = Run({quiet.string()});
+        EXPECT_EQ(clean.exitCode, 0);
+        EXPECT_EQ(clean.out, said + registration + Processing(quiet));
+        EXPECT_TRUE(clean.boxes.empty());
 
-    const RunResult failed = Run({script.string()});
-    EXPECT_EQ(failed.exitCode, 1);
-    EXPECT_EQ(failed.out, registration + Processing(script) +
-                              "Error opening key: Software\\Smith\n"
-                              "Error opening key: Software\\Smith\n");
-    ExpectOneBox(failed);
+        // Writes that fail are printed; the script and the run do not fail.
+        const RunResult refused = Run({script.string()});
+        EXPECT_EQ(refused.exitCode, 0);
+        EXPECT_EQ(refused.out, said + registration + Processing(script) +
+                                   "Error opening key: Software\\Smith\n"
+                                   "Error opening key: Software\\Smith\n");
+        EXPECT_TRUE(refused.boxes.empty());
+        if (!before.empty()) {
+            EXPECT_EQ(ReadFile(store_), before);
+        }
+    }
+}
+
+TEST_F(ProgramTest, ALineOfTenMegabytesIsOneErrorEchoedShort) {
+    const fs::path script = root_ / "long.ksf";
+    const std::string huge = "HKEY_LOCAL_MACHINE\\Software\\Huge=" + std::string(10 << 20, 'v');
+    WriteFile(script, huge + "\nHKEY_LOCAL_MACHINE\\Software\\After=1\n");
+    const RunResult run = Run({script.string()});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.out, Processing(script) + "Error: cannot parse...\n\t" + huge.substr(0, 80) + "...\n");
+    ExpectOneBox(run);
+    OpenStore();
+    EXPECT_EQ(Query(HKEY_LOCAL_MACHINE, "Software\\After"), Sz("1"));
+    EXPECT_EQ(Query(HKEY_LOCAL_MACHINE, "Software\\Huge"), std::nullopt);
 }
 
 TEST_F(ProgramTest, WithoutArgumentsLoadsTheWorkingDirectoryWhateverItsLength) {

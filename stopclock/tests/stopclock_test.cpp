@@ -221,7 +221,9 @@ TEST_F(Timing, SwitchesReadAsDwordOrDecimalText) {
         {"dword 0", REG_DWORD, std::string(4, '\0'), false},
         {"text 1", REG_SZ, std::string("1\0", 2), true},
         {"text 0", REG_SZ, std::string("0\0", 2), false},
-        {"four digits, no terminator", REG_SZ, "1234", true},
+        // Text set without its terminator gets one, as on the platform:
+        // four digits become five bytes, more than are read.
+        {"four digits, no terminator", REG_SZ, "1234", false},
         {"two digits, no terminator", REG_SZ, "12", true},
         {"longer than 4 bytes", REG_SZ, std::string("12345\0", 6), false},
         {"not a number", REG_SZ, std::string("on\0", 3), false},

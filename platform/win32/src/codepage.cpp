@@ -107,13 +107,9 @@ Tables* build(const PageInfo& info) {
         for (int b : {0x81, 0x8D, 0x8F, 0x90, 0x9D})
             t->single[b] = static_cast<uint16_t>(b);
     }
-    if (info.id == 932) {
-        // Bytes the platform's table maps that iconv's lacks.
-        t->single[0x80] = 0x0080;
-        t->single[0xA0] = 0xF8F0;
-        for (int b = 0xFD; b <= 0xFF; ++b)
-            t->single[b] = static_cast<uint16_t>(0xF8F1 + b - 0xFD);
-    }
+    // 0x80 of 932 is U+0080 on the platform; its other single bytes that
+    // iconv lacks (0xA0, 0xFD to 0xFF) the platform's table leaves undefined.
+    if (info.id == 932) t->single[0x80] = 0x0080;
     if (info.kind == Kind::dbcs) {
         t->pairs.assign(65536, kNone);
         for (int l = 0; l < 256; ++l) {
@@ -149,8 +145,7 @@ Tables* build(const PageInfo& info) {
         for (int b : {0x81, 0x8D, 0x8F, 0x90, 0x9D})
             t->encode[b] = static_cast<uint16_t>(b);
     if (info.id == 932) {
-        for (int b : {0x80, 0xA0, 0xFD, 0xFE, 0xFF})
-            t->encode[t->single[b]] = static_cast<uint16_t>(b);
+        t->encode[0x80] = 0x80;
         // Characters in both the NEC-selected rows (0xED, 0xEE) and the IBM
         // rows (0xFA to 0xFC) are written in the NEC-selected form.
         for (int pair = 0xED40; pair <= 0xEEFC; ++pair) {
@@ -274,8 +269,9 @@ UINT GetACP(void) {
 
 int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR text, int textBytes, LPWSTR out, int outUnits) {
     Page page;
-    if (!resolve(codePage, page) || !text || textBytes == 0 || textBytes < -1 || outUnits < 0 ||
-        (outUnits > 0 && !out) || (out && static_cast<const void*>(out) == static_cast<const void*>(text))) {
+    if (textBytes < 0) textBytes = -1; // any negative length: up to the terminator
+    if (!resolve(codePage, page) || !text || textBytes == 0 || outUnits < 0 || (outUnits > 0 && !out) ||
+        (out && static_cast<const void*>(out) == static_cast<const void*>(text))) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
     }
@@ -330,8 +326,9 @@ int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR text, int textBytes, 
 int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR text, int textUnits, LPSTR out, int outBytes,
                         LPCSTR defaultChar, LPBOOL usedDefault) {
     Page page;
-    if (!resolve(codePage, page) || !text || textUnits == 0 || textUnits < -1 || outBytes < 0 ||
-        (outBytes > 0 && !out) || (out && static_cast<const void*>(out) == static_cast<const void*>(text))) {
+    if (textUnits < 0) textUnits = -1;
+    if (!resolve(codePage, page) || !text || textUnits == 0 || outBytes < 0 || (outBytes > 0 && !out) ||
+        (out && static_cast<const void*>(out) == static_cast<const void*>(text))) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
     }
@@ -437,8 +434,27 @@ LPSTR CharNextA(LPCSTR text) {
 namespace sorrelin_win32::detail {
 
 namespace {
+// True when the page reads and writes the 128 ASCII units as themselves.
+bool ascii_is_itself(UINT id) {
+    Page page;
+    if (!resolve(id, page)) return false;
+    if (!page.tables) return true;
+    for (int b = 0; b < 0x80; ++b)
+        if (page.tables->lead[b] || page.tables->single[b] != b || page.tables->encode[b] != b) return false;
+    return true;
+}
+
+bool is_ascii(const char* s, size_t n) {
+    for (size_t i = 0; i < n; ++i)
+        if (static_cast<unsigned char>(s[i]) >= 0x80) return false;
+    return true;
+}
+
 std::string convert(UINT from, UINT to, const char* s, size_t n) {
     if (n == 0) return {};
+    // The ANSI page is fixed for the process, so this is asked once.
+    static const bool ansi_ascii = ascii_is_itself(CP_ACP);
+    if (ansi_ascii && is_ascii(s, n)) return std::string(s, n);
     const int in = static_cast<int>(n);
     const int units = MultiByteToWideChar(from, 0, s, in, nullptr, 0);
     if (units <= 0) return {};

@@ -158,12 +158,9 @@ std::vector<Element> split_picture(const char* p, const char* letters) {
     };
     while (*p) {
         if (*p == '\'') {
+            // Quoted text, in which '' is an apostrophe; '' outside one is an
+            // empty quoted text.
             ++p;
-            if (*p == '\'') { // '' is a quote
-                literal('\'');
-                ++p;
-                continue;
-            }
             while (*p) {
                 if (*p == '\'' && p[1] == '\'')
                     literal('\''), p += 2;

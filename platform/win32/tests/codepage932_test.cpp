@@ -25,6 +25,15 @@ TEST(CodePage932, DecodesEveryDefinedSequenceAsPythonDoes) {
         if (expect == "-") continue; // Python's undefined sequences: the platform's own extensions differ
         const auto bytes = hex_bytes(l.substr(0, sp));
         WCHAR out[4];
+        // Python's best fit gives private-use units to single bytes that the
+        // platform's table leaves undefined.
+        if (bytes.size() == 1 && (bytes[0] == 0xA0 || bytes[0] >= 0xFD)) {
+            EXPECT_EQ(MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS,
+                                          reinterpret_cast<const char*>(bytes.data()), 1, out, 4),
+                      0)
+                << l;
+            continue;
+        }
         const int n =
             MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, reinterpret_cast<const char*>(bytes.data()),
                                 static_cast<int>(bytes.size()), out, 4);
@@ -75,4 +84,22 @@ TEST(CodePage932, BadSequencesAndCutCharacters) {
     char c[4];
     EXPECT_EQ(WideCharToMultiByte(CP_ACP, 0, a_ja, -1, c, 4, nullptr, nullptr), 0);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
+}
+
+using Registry932 = RegistryFile;
+
+TEST_F(Registry932, AKeyNameWhoseTrailByteIsABackslashIsOneName) {
+    const char* table = "\x95\x5C"; // U+8868, its trail byte a "\"
+    HKEY k;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, table, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k, nullptr),
+              ERROR_SUCCESS);
+    const char value[] = "\x95\x5C\x8E\xA6";
+    ASSERT_EQ(RegSetValueExA(k, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(value), sizeof value),
+              ERROR_SUCCESS);
+    RegCloseKey(k);
+    char data[16];
+    LONG size = sizeof data;
+    ASSERT_EQ(RegQueryValueA(HKEY_CURRENT_USER, table, data, &size), ERROR_SUCCESS);
+    EXPECT_STREQ(data, value);
+    EXPECT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "\x95", 0, KEY_READ, &k), ERROR_FILE_NOT_FOUND);
 }

@@ -1,6 +1,8 @@
 // Code pages against Python's codecs, and the documented edge cases.
 #include "test_util.h"
 
+#include <climits>
+
 using namespace win32test;
 
 namespace {
@@ -120,7 +122,6 @@ TEST(CodePageCalls, SizeQueriesShortBuffersAndBadArguments) {
         {WideCharToMultiByte(1, 0, abc, -1, c, 8, nullptr, nullptr), ERROR_INVALID_PARAMETER},
         {MultiByteToWideChar(CP_ACP, 0, nullptr, -1, w, 8), ERROR_INVALID_PARAMETER},
         {MultiByteToWideChar(CP_ACP, 0, "abc", 0, w, 8), ERROR_INVALID_PARAMETER},
-        {MultiByteToWideChar(CP_ACP, 0, "abc", -2, w, 8), ERROR_INVALID_PARAMETER},
         {MultiByteToWideChar(CP_ACP, 0x100, "abc", -1, w, 8), ERROR_INVALID_FLAGS},
         {MultiByteToWideChar(CP_ACP, MB_PRECOMPOSED | MB_COMPOSITE, "abc", -1, w, 8), ERROR_INVALID_FLAGS},
         {WideCharToMultiByte(CP_UTF8, WC_NO_BEST_FIT_CHARS, abc, -1, c, 8, nullptr, nullptr),
@@ -155,4 +156,51 @@ TEST(CodePageCalls, AnsiPageIs1252AndHasNoLeadBytes) {
     char out[4];
     EXPECT_EQ(WideCharToMultiByte(1252, 0, snowman, -1, out, 4, "#", nullptr), 2);
     EXPECT_EQ(out[0], '#');
+}
+
+TEST(CodePageCalls, AnyNegativeLengthReadsToTheTerminator) {
+    const WCHAR abc[] = {'a', 'b', 'c', 0};
+    for (const int n : {-1, -2, -1000, INT_MIN}) {
+        WCHAR w[8];
+        char c[8];
+        EXPECT_EQ(MultiByteToWideChar(CP_ACP, 0, "abc", n, w, 8), 4) << n;
+        EXPECT_EQ(WideCharToMultiByte(CP_ACP, 0, abc, n, c, 8, nullptr, nullptr), 4) << n;
+        EXPECT_STREQ(c, "abc");
+    }
+}
+
+TEST(CodePageCalls, BytesAPageLeavesUndefinedFailUnderStrictConversion) {
+    struct Case {
+        UINT page;
+        uint8_t byte;
+        int unit; // -1: undefined
+    };
+    const Case cases[] = {
+        {932, 0x80, 0x0080},  {932, 0xA0, -1}, {932, 0xFD, -1},  {932, 0xFE, -1},  {932, 0xFF, -1},
+        {1252, 0x90, 0x0090}, {874, 0xDB, -1}, {1253, 0xAA, -1}, {1255, 0xFF, -1}, {1257, 0xA5, -1},
+        {936, 0xFF, -1},      {949, 0xFF, -1}, {950, 0xFF, -1},
+    };
+    for (const Case& c : cases) {
+        const char in[] = {static_cast<char>(c.byte), 'a'};
+        WCHAR out[4] = {};
+        SetLastError(0);
+        const int strict = MultiByteToWideChar(c.page, MB_ERR_INVALID_CHARS, in, 2, out, 4);
+        if (c.unit < 0) {
+            EXPECT_EQ(strict, 0) << c.page << " " << int(c.byte);
+            EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NO_UNICODE_TRANSLATION)) << c.page;
+            EXPECT_EQ(MultiByteToWideChar(c.page, 0, in, 2, out, 4), 2);
+            EXPECT_EQ(out[0], 0xFFFD) << c.page << " " << int(c.byte);
+        } else {
+            EXPECT_EQ(strict, 2) << c.page << " " << int(c.byte);
+            EXPECT_EQ(out[0], c.unit) << c.page;
+        }
+    }
+    // Nor do the private-use units that a best fit gives those bytes of 932
+    // go back to them.
+    const WCHAR pua[] = {0xF8F2, 0};
+    char back[4];
+    BOOL used = FALSE;
+    EXPECT_EQ(WideCharToMultiByte(932, 0, pua, -1, back, 4, nullptr, &used), 2);
+    EXPECT_TRUE(used);
+    EXPECT_EQ(back[0], '?');
 }

@@ -188,7 +188,12 @@ TEST(LocaleFormats, WeekdaysAgreeWithChrono) {
 TEST(LocaleFormats, PicturesQuotesAndTimeFlags) {
     const SYSTEMTIME t{2005, 3, 0, 7, 9, 5, 3, 0};
     EXPECT_EQ(date(t, 0, "d dd ddd M MM MMM y yy yyyy gg"), "7 07 Mon 3 03 Mar 5 05 2005 A.D.");
-    EXPECT_EQ(date(t, 0, "'day' d 'o''clock' ''"), "day 7 o'clock '");
+    // '' in quoted text is an apostrophe; outside one, an empty quoted text.
+    EXPECT_EQ(date(t, 0, "'day' d 'o''clock' ''"), "day 7 o'clock ");
+    const SYSTEMTIME may4{2002, 5, 0, 4, 0, 0, 0, 0};
+    EXPECT_EQ(date(may4, 0, "ddd',' MMM dd ''''yy"), "Sat, May 04 '02");
+    EXPECT_EQ(date(may4, 0, "d''M"), "45");
+    EXPECT_EQ(time_of(t, 0, "h'''h'''"), "9'h'");
     EXPECT_EQ(time_of(t, 0, "h:m:s t"), "9:5:3 A");
     EXPECT_EQ(time_of(t, 0, "HH:mm"), "09:05");
     EXPECT_EQ(time_of(t, TIME_NOSECONDS), "09:05 AM");

@@ -5,6 +5,7 @@
 #include <csignal>
 #include <random>
 #include <cstdio>
+#include <cstring>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -23,21 +24,7 @@ HKEY create(HKEY root, const char* path, DWORD* disposition = nullptr, REGSAM ac
     return k;
 }
 
-LONG set_text(HKEY k, const char* name, const std::string& value) {
-    return RegSetValueExA(k, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
-                          static_cast<DWORD>(value.size() + 1));
-}
 
-std::string sql(const std::string& db, const std::string& query) {
-    const std::string cmd = std::string(WIN32_SQLITE3) + " '" + db + "' \"" + query + "\"";
-    FILE* p = popen(cmd.c_str(), "r");
-    std::string out;
-    char buf[256];
-    while (p && std::fgets(buf, sizeof buf, p))
-        out += buf;
-    if (p) pclose(p);
-    return out;
-}
 
 } // namespace
 
@@ -114,9 +101,6 @@ TEST_F(Registry, ReadHandlesRefuseWritesAndKeysWithSubkeysStay) {
     HKEY ro;
     ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "A", 0, KEY_READ, &ro), ERROR_SUCCESS);
     EXPECT_EQ(set_text(ro, "v", "x"), ERROR_ACCESS_DENIED);
-    HKEY sub;
-    EXPECT_EQ(RegCreateKeyExA(ro, "New", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &sub, nullptr),
-              ERROR_ACCESS_DENIED);
     EXPECT_EQ(RegDeleteKeyA(ro, "B\\C"), ERROR_ACCESS_DENIED);
     RegCloseKey(ro);
     EXPECT_EQ(RegDeleteKeyA(HKEY_CURRENT_USER, "A\\B"), ERROR_ACCESS_DENIED); // B has C
@@ -162,25 +146,158 @@ TEST_F(Registry, SqlInNamesAndDataIsOnlyText) {
     EXPECT_STREQ(data, "");
 }
 
-TEST_F(Registry, AFileThatIsNoStoreIsRefusedAndLeftAlone) {
-    const std::string foreign = scratch("foreign.db");
-    for (const std::string& bytes : {std::string("not a database at all, just some text\n"), std::string()}) {
-        std::filesystem::remove(foreign);
-        if (bytes.empty()) {
-            sql(foreign, "CREATE TABLE other(x); INSERT INTO other VALUES (1);");
-        } else {
-            write_file(foreign, bytes);
-        }
-        const std::string before = read_file(foreign);
-        setenv("SORRELIN_REGISTRY", foreign.c_str(), 1);
-        EXPECT_EQ(SorrelinReopenRegistry(), ERROR_REGISTRY_CORRUPT);
-        HKEY k;
-        EXPECT_EQ(
-            RegCreateKeyExA(HKEY_CURRENT_USER, "X", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k, nullptr),
-            ERROR_REGISTRY_CORRUPT);
-        EXPECT_EQ(read_file(foreign), before);
-        EXPECT_FALSE(std::filesystem::exists(foreign + "-wal"));
+TEST_F(Registry, StringDataGetsTheTerminatorItsSizeLeftOut) {
+    HKEY k = create(HKEY_CURRENT_USER, "Text");
+    ASSERT_EQ(RegSetValueExA(k, "short", 0, REG_SZ, reinterpret_cast<const BYTE*>("hello"), 5),
+              ERROR_SUCCESS);
+    ASSERT_EQ(RegSetValueExA(k, "bin", 0, REG_BINARY, reinterpret_cast<const BYTE*>("hello"), 5),
+              ERROR_SUCCESS);
+    EXPECT_EQ(sql(path, "SELECT name, hex(data) FROM vals ORDER BY name"),
+              "bin|68656C6C6F\nshort|68656C6C6F00\n");
+    char data[8];
+    DWORD size = 5; // one short of the terminated text
+    EXPECT_EQ(RegQueryValueExA(k, "short", nullptr, nullptr, reinterpret_cast<BYTE*>(data), &size),
+              ERROR_MORE_DATA);
+    EXPECT_EQ(size, 6u);
+    // Unterminated text in the store (another writer's) is terminated in a
+    // buffer with room for it; its size stays what is stored.
+    sql(path, "INSERT INTO vals SELECT key, 'raw', 'RAW', 1, X'6869' FROM vals WHERE name = 'short'");
+    std::memset(data, 'x', sizeof data);
+    size = sizeof data;
+    EXPECT_EQ(RegQueryValueExA(k, "raw", nullptr, nullptr, reinterpret_cast<BYTE*>(data), &size),
+              ERROR_SUCCESS);
+    EXPECT_EQ(size, 2u);
+    EXPECT_EQ(std::string(data, 4), std::string("hi\0x", 4));
+    std::memset(data, 'x', sizeof data);
+    size = 2;
+    EXPECT_EQ(RegQueryValueExA(k, "raw", nullptr, nullptr, reinterpret_cast<BYTE*>(data), &size),
+              ERROR_SUCCESS);
+    EXPECT_EQ(std::string(data, 3), "hix");
+    // A missing value has no size.
+    size = 77;
+    EXPECT_EQ(RegQueryValueExA(k, "absent", nullptr, nullptr, reinterpret_cast<BYTE*>(data), &size),
+              ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(size, 0u);
+    RegCloseKey(k);
+}
+
+TEST_F(Registry, PathsRightsAndResultsAsCallersOfThePlatformExpect) {
+    // Trailing backslashes name the key before them.
+    DWORD disp = 0;
+    HKEY made = create(HKEY_CURRENT_USER, "Software\\Test\\\\", &disp);
+    EXPECT_EQ(disp, static_cast<DWORD>(REG_CREATED_NEW_KEY));
+    ASSERT_EQ(set_text(made, "v", "1"), ERROR_SUCCESS);
+    for (const char* trailing : {"Software\\Test\\", "Software\\Test\\\\"}) {
+        HKEY k = nullptr;
+        ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, trailing, 0, KEY_READ, &k), ERROR_SUCCESS) << trailing;
+        DWORD size = 0;
+        EXPECT_EQ(RegQueryValueExA(k, "v", nullptr, nullptr, nullptr, &size), ERROR_SUCCESS) << trailing;
+        RegCloseKey(k);
+        RegCloseKey(create(HKEY_CURRENT_USER, trailing, &disp));
+        EXPECT_EQ(disp, static_cast<DWORD>(REG_OPENED_EXISTING_KEY)) << trailing;
     }
+    EXPECT_EQ(sql(path, "SELECT count(*) FROM keys"), "6\n");
+
+    // Failed opens and creates leave no handle behind.
+    HKEY const junk = reinterpret_cast<HKEY>(static_cast<uintptr_t>(0x1234));
+    HKEY out = junk;
+    EXPECT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "Absent", 0, KEY_READ, &out), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(out, nullptr);
+    out = junk;
+    EXPECT_EQ(RegOpenKeyA(HKEY_CURRENT_USER, "Absent", &out), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(out, nullptr);
+    out = junk;
+    EXPECT_EQ(RegOpenKeyA(junk, "", &out), ERROR_INVALID_HANDLE);
+    EXPECT_EQ(out, nullptr);
+    out = junk;
+    EXPECT_EQ(
+        RegCreateKeyExA(HKEY_CURRENT_USER, "\\Lead", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &out, nullptr),
+        ERROR_BAD_PATHNAME);
+    EXPECT_EQ(out, nullptr);
+
+    // Any valid handle may create below its key; reading and writing still
+    // need their rights.
+    HKEY notify = nullptr, sub = nullptr, wr = nullptr, rd = nullptr;
+    ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "Software", 0, KEY_NOTIFY, &notify), ERROR_SUCCESS);
+    EXPECT_EQ(RegCreateKeyExA(notify, "Sub", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &sub, nullptr),
+              ERROR_SUCCESS);
+    ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Test", 0, KEY_WRITE, &wr), ERROR_SUCCESS);
+    DWORD size = 0;
+    EXPECT_EQ(RegQueryValueExA(wr, "v", nullptr, nullptr, nullptr, &size), ERROR_ACCESS_DENIED);
+    ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Test", 0, KEY_READ, &rd), ERROR_SUCCESS);
+    EXPECT_EQ(set_text(rd, "v", "2"), ERROR_ACCESS_DENIED);
+
+    // "" deletes the key itself; the roots stay.
+    EXPECT_EQ(RegDeleteKeyA(sub, nullptr), ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(RegDeleteKeyA(sub, ""), ERROR_SUCCESS);
+    EXPECT_EQ(set_text(sub, "v", "x"), ERROR_KEY_DELETED);
+    HKEY gone;
+    EXPECT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Sub", 0, KEY_READ, &gone), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(RegDeleteKeyA(notify, ""), ERROR_ACCESS_DENIED); // KEY_NOTIFY may not delete
+    EXPECT_EQ(RegDeleteKeyA(HKEY_CURRENT_USER, ""), ERROR_ACCESS_DENIED);
+    for (HKEY k : {notify, sub, wr, rd, made})
+        RegCloseKey(k);
+    EXPECT_EQ(sql(path, "SELECT count(*) FROM keys"), "6\n");
+}
+
+TEST_F(Registry, NamesAndDepthBeyondThePlatformsLimitsAreRefusedBeforeAnyWrite) {
+    auto deep = [](int levels) {
+        std::string p = "D";
+        for (int i = 1; i < levels; ++i)
+            p += "\\D";
+        return p;
+    };
+    HKEY half = create(HKEY_CURRENT_USER, deep(256).c_str());
+    HKEY value_key = create(HKEY_CURRENT_USER, "Values");
+    const std::string before = sql(path, "SELECT count(*) FROM keys; SELECT count(*) FROM vals");
+    auto make = [](HKEY root, const std::string& sub) {
+        HKEY k = nullptr;
+        const LONG rc =
+            RegCreateKeyExA(root, sub.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k, nullptr);
+        if (rc == ERROR_SUCCESS) RegCloseKey(k);
+        return rc;
+    };
+    auto open = [](HKEY root, const std::string& sub) {
+        HKEY k = nullptr;
+        const LONG rc = RegOpenKeyExA(root, sub.c_str(), 0, KEY_READ, &k);
+        if (rc == ERROR_SUCCESS) RegCloseKey(k);
+        return rc;
+    };
+    auto set = [&](const std::string& name) {
+        return RegSetValueExA(value_key, name.c_str(), 0, REG_DWORD,
+                              reinterpret_cast<const BYTE*>("\1\0\0\0"), 4);
+    };
+    const std::string e_acute(256, '\xE9'); // one character each, two bytes in the store
+    struct Case {
+        const char* what;
+        LONG got;
+    };
+    const Case refused[] = {
+        {"a key name of 256 characters", make(HKEY_CURRENT_USER, std::string(256, 'k'))},
+        {"a key name of 256 two-byte characters", make(HKEY_CURRENT_USER, e_acute)},
+        {"such a name deep in a path", make(HKEY_CURRENT_USER, "New\\" + std::string(256, 'k'))},
+        {"513 levels", make(HKEY_CURRENT_USER, deep(513))},
+        {"257 levels below a key 256 deep", make(half, deep(257))},
+        {"100000 levels", make(HKEY_CURRENT_USER, deep(100000))},
+        {"opening a name of 256 characters", open(HKEY_CURRENT_USER, std::string(256, 'k'))},
+        {"a value name of 16384 characters", set(std::string(16384, 'v'))},
+    };
+    for (const Case& c : refused) {
+        EXPECT_EQ(c.got, ERROR_INVALID_PARAMETER) << c.what;
+    }
+    EXPECT_EQ(sql(path, "SELECT count(*) FROM keys; SELECT count(*) FROM vals"), before);
+    const Case accepted[] = {
+        {"a key name of 255 characters", make(HKEY_CURRENT_USER, std::string(255, 'k'))},
+        {"a key name of 255 two-byte characters", make(HKEY_CURRENT_USER, e_acute.substr(1))},
+        {"512 levels", make(HKEY_CURRENT_USER, deep(512))},
+        {"256 levels below a key 256 deep", make(half, deep(256))},
+        {"a value name of 16383 characters", set(std::string(16383, 'v'))},
+    };
+    for (const Case& c : accepted) {
+        EXPECT_EQ(c.got, ERROR_SUCCESS) << c.what;
+    }
+    RegCloseKey(half);
+    RegCloseKey(value_key);
 }
 
 TEST_F(Registry, TwoProcessesCreatingKeysAtOnceMakeEachOnce) {

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -61,6 +62,23 @@ inline std::u16string u16(const std::string& utf8) {
 
 inline const WCHAR* w(const std::u16string& s) {
     return reinterpret_cast<const WCHAR*>(s.c_str());
+}
+
+// The output of the sqlite3 program (and its errors) on a query of db.
+inline std::string sql(const std::string& db, const std::string& query) {
+    const std::string cmd = std::string(WIN32_SQLITE3) + " '" + db + "' \"" + query + "\" 2>&1";
+    FILE* p = popen(cmd.c_str(), "r");
+    std::string out;
+    char buf[256];
+    while (p && std::fgets(buf, sizeof buf, p))
+        out += buf;
+    if (p) pclose(p);
+    return out;
+}
+
+inline LONG set_text(HKEY k, const char* name, const std::string& value) {
+    return RegSetValueExA(k, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                          static_cast<DWORD>(value.size() + 1));
 }
 
 // A fresh registry store for one test.

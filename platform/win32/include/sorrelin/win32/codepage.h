@@ -35,13 +35,14 @@ SORRELIN_WIN32_API UINT GetACP(void);
  *   codePage (in): the page of the text. flags (in): MB_PRECOMPOSED (no
  *   effect), MB_COMPOSITE and MB_USEGLYPHCHARS (accepted, no effect) and
  *   MB_ERR_INVALID_CHARS (fail on invalid input instead of giving U+FFFD).
- *   text (in, by address), textBytes (in): the bytes, or -1 for a
- *   zero-terminated text whose terminator is converted too.
+ *   text (in, by address), textBytes (in): the bytes, or any negative
+ *   value for a zero-terminated text whose terminator is converted too.
  *   out (out, by address), outUnits (in): the buffer; 0 asks for the size.
  * Result: units written (or needed), 0 on failure with the last error
- * ERROR_INVALID_PARAMETER (bad page, null text, textBytes 0 or below -1,
- * overlapping buffers), ERROR_INVALID_FLAGS, ERROR_INSUFFICIENT_BUFFER or
- * ERROR_NO_UNICODE_TRANSLATION. */
+ * ERROR_INVALID_PARAMETER (bad page, null text, textBytes 0, overlapping
+ * buffers), ERROR_INVALID_FLAGS, ERROR_INSUFFICIENT_BUFFER or
+ * ERROR_NO_UNICODE_TRANSLATION (also for the bytes a page leaves undefined,
+ * such as 0xA0 and 0xFD to 0xFF of 932). */
 SORRELIN_WIN32_API int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR text, int textBytes, LPWSTR out,
                                            int outUnits);
 
@@ -50,7 +51,7 @@ SORRELIN_WIN32_API int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR te
  *   codePage (in); flags (in): WC_ERR_INVALID_CHARS (UTF-8 only: fail on a
  *   lone surrogate), WC_NO_BEST_FIT_CHARS, WC_COMPOSITECHECK, WC_DEFAULTCHAR,
  *   WC_DISCARDNS, WC_SEPCHARS (accepted, no effect); text (in), textUnits
- *   (in, -1 for zero-terminated); out (out), outBytes (in, 0 asks for the
+ *   (in, negative for zero-terminated); out (out), outBytes (in, 0 asks for the
  *   size); defaultChar (in, by address, may be null; null for UTF-8);
  *   usedDefault (out, by address, may be null; null for UTF-8): set to TRUE
  *   when a default character was used.

@@ -65,7 +65,8 @@ SORRELIN_WIN32_API int GetCurrencyFormatA(LCID locale, DWORD flags, LPCSTR value
  * picture (in; null for the format that flags name: DATE_SHORTDATE
  * "MM/dd/yyyy" (also for no flag), DATE_LONGDATE "dddd, MMMM d, yyyy",
  * DATE_YEARMONTH "MMMM yyyy"). Pictures: d dd ddd dddd, M MM MMM MMMM, y yy
- * yyyy, g gg, text in single quotes ('' a quote). The day of week of time
+ * yyyy, g gg, text in single quotes ('' within it an apostrophe; '' outside
+ * it an empty quoted text). The day of week of time
  * is ignored. Result and failures as for GetNumberFormatA; a bad date
  * (year 1601 to 30827) fails with ERROR_INVALID_PARAMETER, flags naming a
  * format together with a picture or more than one format with

@@ -1,4 +1,7 @@
-/* A C client of the installed libraries. */
+/* A C11 client of the installed C libraries, built through their pkg-config
+ * modules:
+ *   cc -std=c11 c_client.c $(pkg-config --cflags --libs splinemath dgnxfer cadxfer)
+ * Each call's result is checked against its known value. */
 #include <cadxfer.h>
 #include <dgnxfer.h>
 #include <splinemath.h>
