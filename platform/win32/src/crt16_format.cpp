@@ -162,7 +162,7 @@ void integer(Sink& out, const Directive& d) {
         digits[sizeof digits - ++nd] = digit_set[m % base];
     const size_t prec = d.prec < 0 ? 1 : static_cast<size_t>(d.prec);
     size_t zeros = prec > nd ? prec - nd : 0;
-    if (d.alt && base == 8 && zeros == 0 && (nd == 0 || digits[sizeof digits - nd] != '0')) zeros = 1;
+    if (d.alt && base == 8 && zeros == 0) zeros = 1; // a leading 0 (no digit is one)
     char head[3];
     size_t nh = 0;
     if (negative)
@@ -186,18 +186,19 @@ constexpr long kExactDigits = 1100;
 
 void floating(Sink& out, const Directive& d) {
     const long prec = std::min(d.prec, kExactDigits);
-    char spec[16];
+    char conv_text[16];
     int k = 0;
-    spec[k++] = '%';
-    if (d.plus) spec[k++] = '+';
-    if (d.space) spec[k++] = ' ';
-    if (d.alt) spec[k++] = '#';
-    if (d.prec >= 0) k += std::snprintf(spec + k, sizeof spec - static_cast<size_t>(k), ".%ld", prec);
-    spec[k++] = static_cast<char>(d.conv);
-    spec[k] = 0;
+    conv_text[k++] = '%';
+    if (d.plus) conv_text[k++] = '+';
+    if (d.space) conv_text[k++] = ' ';
+    if (d.alt) conv_text[k++] = '#';
+    if (d.prec >= 0)
+        k += std::snprintf(conv_text + k, sizeof conv_text - static_cast<size_t>(k), ".%ld", prec);
+    conv_text[k++] = static_cast<char>(d.conv);
+    conv_text[k] = 0;
     char body[kExactDigits + 400];
     const locale_t old = uselocale(c_locale());
-    const int n = std::snprintf(body, sizeof body, spec, d.d);
+    const int n = std::snprintf(body, sizeof body, conv_text, d.d);
     uselocale(old);
     if (n < 0 || static_cast<size_t>(n) >= sizeof body) return;
     const size_t len = static_cast<size_t>(n);
@@ -406,9 +407,7 @@ void render(Sink& out, const Directive& d) {
         char hex[17];
         std::snprintf(hex, sizeof hex, "%016llX",
                       static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(d.p)));
-        Directive t = d;
-        t.zero = false;
-        field(out, t, false, nullptr, 0, 0, hex, 16);
+        field(out, d, false, nullptr, 0, 0, hex, 16);
         return;
     }
     case Family::character: {
