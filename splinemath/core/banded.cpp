@@ -109,6 +109,11 @@ void BSbndhshold(double* G, int32_t nblocks, int32_t* rows, int32_t nb, int32_t*
         return;
     }
     const double zero_tol = BSparameters[BSTOLZERO];
+    // A reflection is left out only for a column that is zero to rounding:
+    // the entries of a skipped column stay below the diagonal and are
+    // cleared when the band moves on, so a small but real column (basis
+    // values near 1e-7 square to below zero_tol) must still be reflected.
+    const double skip_tol = zero_tol * zero_tol;
     int32_t end = 0, stored = 0; // working rows; input rows taken so far
     for (int32_t i = 0; i < nblocks; ++i) {
         const int32_t f = first_col[i];
@@ -132,7 +137,7 @@ void BSbndhshold(double* G, int32_t nblocks, int32_t* rows, int32_t nb, int32_t*
         const int32_t m = end - f;
         for (int32_t k = 0; k < (m < nb ? m : nb); ++k)
             splinemath::detail::householder_column(m, nb, nrhs, row_of(G, nb, f), row_of(rhs, nrhs, f), k,
-                                                   zero_tol);
+                                                   skip_tol);
         if (m > nb + nrhs) end = f + nb + nrhs;
         if (i + 1 < nblocks) clear_below_diagonal(G, nb, f, first_col[i + 1], end);
     }
@@ -151,7 +156,7 @@ void BSbndhshdtr(double* G, int32_t nblocks, int32_t* rows, int32_t nb, int32_t*
         *rc = BSINARG;
         return;
     }
-    const double zero_tol = BSparameters[BSTOLZERO];
+    const double skip_tol = BSparameters[BSTOLZERO] * BSparameters[BSTOLZERO];
     int32_t end = 0;
     for (int32_t i = 0; i < nblocks; ++i) {
         const int32_t f = first_col[i];
@@ -160,7 +165,7 @@ void BSbndhshdtr(double* G, int32_t nblocks, int32_t* rows, int32_t nb, int32_t*
         const int32_t m = end - f;
         for (int32_t k = 0; k < (m < nb ? m : nb); ++k)
             splinemath::detail::householder_column(m, nb, width, row_of(G, nb, f), row_of(rhs, width, f), k,
-                                                   zero_tol);
+                                                   skip_tol);
         if (i + 1 < nblocks) clear_below_diagonal(G, nb, f, first_col[i + 1], end);
     }
 }

@@ -66,4 +66,5 @@
 #include "splinemath/bs_cvsfint.h"
 #include "splinemath/bs_sftype.h"
 #include "splinemath/bs_sfcheck.h"
+#include "splinemath/bs_fit.h"
 #endif

@@ -24,9 +24,8 @@ struct Extras {
     std::vector<std::string> solidlines;
 };
 
-// A body with every byte zero. `{}` zeroes only a union's first member
-// (clang leaves the other bytes as they were), and the readers set only
-// the fields an entity stores.
+// A body of zeros. Braces alone set only a union's first member, so that
+// the rest of a body would hold what the memory held before.
 inline AdkEntBody zero_body() {
     AdkEntBody b;
     std::memset(&b, 0, sizeof b);
