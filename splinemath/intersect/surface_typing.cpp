@@ -370,7 +370,18 @@ void type_record(BSgeomsf* geom, int32_t* rc) {
     int16_t yes = 0, which = 0;
     double axis[3], apt[3], sweep = 0.0;
     OwnedCurve tp(rc);
-    BSsfrevtest(sf, &yes, &which, axis, apt, &sweep, tp.out(), rc);
+    // The revolution test takes concentric circles (a flat ring) only from a
+    // surface flagged planar; typing judges the poles instead of the flag.
+    BSsurface view = *sf;
+    if (!view.planar) {
+        int16_t flat = 0;
+        double normal[3];
+        BStst_plan(sf->u_num_poles * sf->v_num_poles, sf->poles, sf->rational ? sf->weights : nullptr, &flat,
+                   normal, rc);
+        if (*rc != 0) return;
+        view.planar = flat;
+    }
+    BSsfrevtest(&view, &yes, &which, axis, apt, &sweep, tp.out(), rc);
     if (*rc != 0) return;
     if (!yes) {
         geom->type = 99;

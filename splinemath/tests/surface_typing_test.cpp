@@ -197,13 +197,13 @@ TEST(SurfaceTyping, NearMissesAndDegenerateProfilesStayGeneral) {
         {"partial cone, other weights",
          relayout(turn(line_profile(at(1, 0), at(2, 1)), deg(100)), false, 0.8), 99, -1, -1},
         {"segment skew to the axis", turn(line_profile(at(1, 0, -1), at(1, 1, 1)), 2 * M_PI), 98, -1, -1},
-        // Concentric circles make a revolution only on a surface flagged planar.
+        // Concentric circles in one plane are a revolution whether or not the flag says planar.
         {"flat ring", turn(line_profile(at(1, 0), at(2, 0)), 2 * M_PI), 98, -1, -1, set_planar},
         {"flat ring, rotation in u", turn(line_profile(at(2, 0), at(1, 0)), deg(100), true), 98, -1, -1,
          set_planar},
-        {"flat ring without its planar flag", turn(line_profile(at(1, 0), at(2, 0)), 2 * M_PI), 99, -1, -1},
+        {"flat ring without its planar flag", turn(line_profile(at(1, 0), at(2, 0)), 2 * M_PI), 98, -1, -1},
         {"flat ring without its planar flag, rotation in u",
-         turn(line_profile(at(1, 0), at(2, 0)), 2 * M_PI, true), 99, -1, -1},
+         turn(line_profile(at(1, 0), at(2, 0)), 2 * M_PI, true), 98, -1, -1},
         {"arc crossing the axis", turn(meridian(r, deg(270)), 2 * M_PI), 98, -1, -1},
         {"partial sphere, other meridian weights",
          relayout5(turn(meridian(r, deg(150), deg(75)), deg(120)), true, 1.2), 98, -1, -1},

@@ -26,9 +26,10 @@ SPLINEMATH_BEGIN_DECLS
    BSsftgmw3; a non-rational surface counts as all weights 1). A revolved
    segment parallel to the axis (equal boundary radii) is a cylinder when
    BScyl_prop describes it, else 98, never a cone without an apex; a flat
-   ring (both boundary circles about one centre) stays 98, and is a surface
-   of revolution at all only when its planar flag is set (BSsfrevtest),
-   else 99. A sphere is typed with its meridians in either direction
+   ring (both boundary circles about one centre) stays 98: where the planar
+   flag is not set, the typing tests the poles for a plane itself before
+   the revolution test (BSsfrevtest takes concentric circles only from a
+   surface flagged planar). A sphere is typed with its meridians in either direction
    (BSsph_prop sets uv_swapped 1 when they run in v).
    unused: not read. rc: out. Returns *rc.
    Codes: 3 a null record, surface, pole, knot or (rational) weight array;
