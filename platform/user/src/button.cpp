@@ -24,22 +24,6 @@ bool is_default(HWND h) {
     return (GetWindowLongA(h, GWL_STYLE) & BS_TYPEMASK) == BS_DEFPUSHBUTTON;
 }
 
-void line(HDC dc, LONG x, LONG y, LONG w, LONG hgt, int colour) {
-    const RECT r{x, y, x + w, y + hgt};
-    FillRect(dc, &r, GetSysColorBrush(colour));
-}
-
-// One ring inside r, top and left in tl, bottom and right in br; r shrinks.
-void ring(HDC dc, RECT& r, int tl, int br) {
-    const LONG w = r.right - r.left, hgt = r.bottom - r.top;
-    if (w <= 0 || hgt <= 0) return;
-    line(dc, r.left, r.top, w - 1, 1, tl);
-    line(dc, r.left, r.top, 1, hgt - 1, tl);
-    line(dc, r.left, r.bottom - 1, w, 1, br);
-    line(dc, r.right - 1, r.top, 1, hgt, br);
-    r = RECT{r.left + 1, r.top + 1, r.right - 1, r.bottom - 1};
-}
-
 // Every other pixel of the rectangle's edge inverted.
 void focus_rect(HDC dc, const RECT& r) {
     for (LONG x = r.left; x < r.right; x += 2) {
@@ -71,9 +55,7 @@ void paint(HWND h) {
         ring(dc, inner, COLOR_3DHILIGHT, COLOR_3DDKSHADOW);
         ring(dc, inner, COLOR_3DLIGHT, COLOR_3DSHADOW);
     }
-    const auto font = reinterpret_cast<HFONT>(GetWindowLongPtrA(h, 0));
-    HGDIOBJ old = SelectObject(dc, font ? static_cast<HGDIOBJ>(font) : GetStockObject(SYSTEM_FONT));
-    if (!old) old = SelectObject(dc, GetStockObject(SYSTEM_FONT));
+    HGDIOBJ old = select_font(dc, reinterpret_cast<HFONT>(GetWindowLongPtrA(h, 0)));
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, GetSysColor((style & WS_DISABLED) ? COLOR_GRAYTEXT : COLOR_BTNTEXT));
     RECT text = inner;

@@ -18,6 +18,10 @@ constexpr int kButtonExtra = 2 * sizeof(LONG_PTR);  // its font, its state
 // WM_COMMAND with code (in) from control (in) to its parent.
 void notify_parent(HWND control, UINT code);
 
+// Selects font (in; null, or one GDI refuses: the system font) into dc
+// (in); the font selected before.
+HGDIOBJ select_font(HDC dc, HFONT font);
+
 // The brush the parent gives for painting control (in) with message (in:
 // a WM_CTLCOLOR* one) on dc (in), its colours set; the system's when the
 // parent answers none.

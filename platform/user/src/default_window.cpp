@@ -17,8 +17,8 @@ void line(HDC dc, LONG x, LONG y, LONG w, LONG h, int colour) {
     FillRect(dc, &r, GetSysColorBrush(colour));
 }
 
-// One pixel ring inside r: top and left in tl, bottom and right in br; r
-// shrinks by one.
+} // namespace
+
 void ring(HDC dc, RECT& r, int tl, int br) {
     const LONG w = r.right - r.left, h = r.bottom - r.top;
     if (w <= 0 || h <= 0) return;
@@ -28,6 +28,8 @@ void ring(HDC dc, RECT& r, int tl, int br) {
     line(dc, r.right - 1, r.top, 1, h, br);
     r = RECT{r.left + 1, r.top + 1, r.right - 1, r.bottom - 1};
 }
+
+namespace {
 
 void fill_ring(HDC dc, RECT& r, int colour, int width) {
     for (int i = 0; i < width; ++i)

@@ -38,8 +38,7 @@ Edit* edit_of(HWND h) {
 class Measure {
   public:
     explicit Measure(const Edit& e) : dc_(CreateCompatibleDC(nullptr)) {
-        if (dc_) old_ = SelectObject(dc_, e.font ? static_cast<HGDIOBJ>(e.font) : GetStockObject(SYSTEM_FONT));
-        if (!old_ && dc_) SelectObject(dc_, GetStockObject(SYSTEM_FONT));
+        if (dc_) select_font(dc_, e.font);
     }
     ~Measure() {
         if (dc_) {
@@ -62,7 +61,6 @@ class Measure {
 
   private:
     HDC dc_;
-    HGDIOBJ old_ = nullptr;
 };
 
 struct Layout {
@@ -202,8 +200,7 @@ void paint(HWND h, Edit& e) {
     GetClientRect(h, &c);
     FillRect(dc, &c, brush);
     if (Edit* again = edit_of(h); again == &e) { // the parent may not destroy it while painting
-        HGDIOBJ old = SelectObject(dc, e.font ? static_cast<HGDIOBJ>(e.font) : GetStockObject(SYSTEM_FONT));
-        if (!old) old = SelectObject(dc, GetStockObject(SYSTEM_FONT));
+        HGDIOBJ old = select_font(dc, e.font);
         SetBkMode(dc, TRANSPARENT);
         if (disabled) SetTextColor(dc, GetSysColor(COLOR_GRAYTEXT));
         const Measure m(e);

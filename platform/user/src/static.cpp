@@ -21,6 +21,11 @@ HBRUSH control_brush(HWND control, UINT message, HDC dc) {
     return b;
 }
 
+HGDIOBJ select_font(HDC dc, HFONT font) {
+    HGDIOBJ old = font ? SelectObject(dc, font) : nullptr;
+    return old ? old : SelectObject(dc, GetStockObject(SYSTEM_FONT));
+}
+
 namespace {
 
 void frame(HDC dc, const RECT& r, int colour) {
@@ -50,9 +55,7 @@ void paint(HWND h) {
         HBRUSH brush = control_brush(h, WM_CTLCOLORSTATIC, dc);
         FillRect(dc, &c, brush);
         if (!IsWindow(h)) break;
-        const auto font = reinterpret_cast<HFONT>(GetWindowLongPtrA(h, 0));
-        HGDIOBJ old = SelectObject(dc, font ? static_cast<HGDIOBJ>(font) : GetStockObject(SYSTEM_FONT));
-        if (!old) old = SelectObject(dc, GetStockObject(SYSTEM_FONT));
+        HGDIOBJ old = select_font(dc, reinterpret_cast<HFONT>(GetWindowLongPtrA(h, 0)));
         SetBkMode(dc, TRANSPARENT);
         if (style & WS_DISABLED) SetTextColor(dc, GetSysColor(COLOR_GRAYTEXT));
         UINT format = DT_SINGLELINE;
