@@ -18,7 +18,9 @@ using sorrelin_ui::UiTest;
 constexpr UINT kBeep = 0xFFFFFFFF;
 
 HMODULE compile(const std::string& script, const std::string& name) {
-    const std::string dir = std::string(CONTROL_SCRATCH) + "/unit_edit";
+    // A folder a test: tests run in parallel processes.
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    const std::string dir = std::string(CONTROL_SCRATCH) + "/" + info->test_suite_name() + "." + info->name();
     std::filesystem::create_directories(dir);
     std::ofstream(dir + "/" + name + ".rc") << script;
     const std::string out = dir + "/" + name + ".vlt";

@@ -15,7 +15,9 @@ namespace {
 std::vector<std::string> trail;
 
 HMODULE compile(const std::string& script) {
-    const std::string dir = std::string(MFC_SCRATCH) + "/modal";
+    // A folder a test: tests run in parallel processes.
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    const std::string dir = std::string(MFC_SCRATCH) + "/" + info->test_suite_name() + "." + info->name();
     std::filesystem::create_directories(dir);
     std::ofstream(dir + "/form.rc") << script;
     if (std::system((std::string(MFC_RESCOMP) + " " + dir + "/form.rc " + dir + "/form.vlt").c_str()) != 0)

@@ -85,19 +85,7 @@ void click(HWND h) {
 LRESULT CALLBACK button_procedure(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_PAINT: paint(h); return 0;
-    case WM_ERASEBKGND: return 1;
-    case WM_SETTEXT: {
-        const LRESULT r = DefWindowProcA(h, message, wParam, lParam);
-        InvalidateRect(h, nullptr, FALSE);
-        return r;
-    }
-    case WM_SETFONT:
-        SetWindowLongPtrA(h, 0, static_cast<LONG_PTR>(wParam));
-        if (LOWORD(lParam)) InvalidateRect(h, nullptr, FALSE);
-        return 0;
-    case WM_GETFONT: return GetWindowLongPtrA(h, 0);
     case WM_GETDLGCODE: return DLGC_BUTTON | (is_default(h) ? DLGC_DEFPUSHBUTTON : DLGC_UNDEFPUSHBUTTON);
-    case WM_ENABLE: InvalidateRect(h, nullptr, FALSE); return 0;
     case WM_SETFOCUS:
         set_state(h, state_of(h) | kFocus);
         if (GetWindowLongA(h, GWL_STYLE) & BS_NOTIFY) notify_parent(h, BN_SETFOCUS);
@@ -150,7 +138,10 @@ LRESULT CALLBACK button_procedure(HWND h, UINT message, WPARAM wParam, LPARAM lP
         SendMessageA(h, WM_LBUTTONDOWN, MK_LBUTTON, 0);
         if (IsWindow(h)) SendMessageA(h, WM_LBUTTONUP, 0, 0);
         return 0;
-    default: return DefWindowProcA(h, message, wParam, lParam);
+    default: {
+        LRESULT r = 0;
+        return text_control_message(h, message, wParam, lParam, r) ? r : DefWindowProcA(h, message, wParam, lParam);
+    }
     }
 }
 

@@ -18,6 +18,11 @@ constexpr int kButtonExtra = 2 * sizeof(LONG_PTR);  // its font, its state
 // WM_COMMAND with code (in) from control (in) to its parent.
 void notify_parent(HWND control, UINT code);
 
+// What a static and a button do alike: no erasing (they paint whole), text
+// and font kept and repainted, repainting when enabled or disabled. False
+// for another message.
+bool text_control_message(HWND control, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
+
 // Selects font (in; null, or one GDI refuses: the system font) into dc
 // (in); the font selected before.
 HGDIOBJ select_font(HDC dc, HFONT font);

@@ -21,6 +21,27 @@ HBRUSH control_brush(HWND control, UINT message, HDC dc) {
     return b;
 }
 
+bool text_control_message(HWND h, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
+    switch (message) {
+    case WM_ERASEBKGND: result = 1; return true;
+    case WM_SETTEXT:
+        result = DefWindowProcA(h, message, wParam, lParam);
+        InvalidateRect(h, nullptr, FALSE);
+        return true;
+    case WM_SETFONT:
+        SetWindowLongPtrA(h, 0, static_cast<LONG_PTR>(wParam));
+        if (LOWORD(lParam)) InvalidateRect(h, nullptr, FALSE);
+        result = 0;
+        return true;
+    case WM_GETFONT: result = GetWindowLongPtrA(h, 0); return true;
+    case WM_ENABLE:
+        InvalidateRect(h, nullptr, FALSE);
+        result = 0;
+        return true;
+    default: return false;
+    }
+}
+
 HGDIOBJ select_font(HDC dc, HFONT font) {
     HGDIOBJ old = font ? SelectObject(dc, font) : nullptr;
     return old ? old : SelectObject(dc, GetStockObject(SYSTEM_FONT));
@@ -78,20 +99,11 @@ void paint(HWND h) {
 LRESULT CALLBACK static_procedure(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_PAINT: paint(h); return 0;
-    case WM_ERASEBKGND: return 1;
-    case WM_SETTEXT: {
-        const LRESULT r = DefWindowProcA(h, message, wParam, lParam);
-        InvalidateRect(h, nullptr, FALSE);
-        return r;
-    }
-    case WM_SETFONT:
-        SetWindowLongPtrA(h, 0, static_cast<LONG_PTR>(wParam));
-        if (LOWORD(lParam)) InvalidateRect(h, nullptr, FALSE);
-        return 0;
-    case WM_GETFONT: return GetWindowLongPtrA(h, 0);
     case WM_GETDLGCODE: return DLGC_STATIC;
-    case WM_ENABLE: InvalidateRect(h, nullptr, FALSE); return 0;
-    default: return DefWindowProcA(h, message, wParam, lParam);
+    default: {
+        LRESULT r = 0;
+        return text_control_message(h, message, wParam, lParam, r) ? r : DefWindowProcA(h, message, wParam, lParam);
+    }
     }
 }
 
