@@ -94,6 +94,13 @@ HBRUSH SorrelinCreateStockBrush(COLORREF colour) {
     return b;
 }
 
+BOOL SorrelinSetStockBrushColour(HBRUSH brush, COLORREF colour) {
+    auto* b = static_cast<Brush*>(live(brush, OBJ_BRUSH));
+    if (!b || !b->stock || b->style != BS_SOLID) return FALSE;
+    b->colour = colour & 0xFFFFFF;
+    return TRUE;
+}
+
 BOOL DeleteObject(HGDIOBJ object) {
     Object* o = live(object, 0);
     if (!o || o->kind == OBJ_DC || o->kind == OBJ_MEMDC) {
