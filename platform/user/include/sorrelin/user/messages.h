@@ -79,6 +79,9 @@
 #define BST_CHECKED 1
 #define BST_INDETERMINATE 2
 
+/* WM_GETDLGCODE answers. */
+#define DLGC_BUTTON 0x2000
+
 /* WM_SIZE kinds. */
 #define SIZE_RESTORED 0
 
