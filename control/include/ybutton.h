@@ -42,6 +42,7 @@ class CONTROL_API YButton : public CWnd {
     // rectangle (in) with control id (in), of the framework's default
     // class, without a title: the framework's result.
     int Create(CWnd* parent, CRect rectangle, DWORD style, UINT id);
+    using CWnd::Create;
 
     // Registers the window class "ybutton" (CS_GLOBALCLASS). Nonzero when
     // it is registered with this library's auto-create procedure

@@ -206,13 +206,41 @@ void YButton::CreateMask(CPoint offset, int highlight, int highlightShadow) {
     if (highlightShadow) BitBlt(d.mask, 1, 1, w - 3, h - 3, d.mask, 0, 0, SRCAND);
 }
 
+namespace {
+
+// The image in the glyph DC and a monochrome bitmap in the mask DC for one
+// part, given back (the bitmap deleted) however the drawing ends: a
+// framework exception from a fill must leave no bitmap selected or made.
+class PartSelections {
+  public:
+    PartSelections(const ButtonDrawing& d, HBITMAP image, int cx, int cy) : d_(d) {
+        glyph_ = d.glyph && image ? SelectObject(d.glyph, image) : nullptr;
+        mono_ = d.mask && cx > 2 && cy > 2 ? CreateBitmap(cx - 2, cy - 2, 1, 1, nullptr) : nullptr;
+        mask_ = mono_ ? SelectObject(d.mask, mono_) : nullptr;
+    }
+    ~PartSelections() {
+        if (glyph_) SelectObject(d_.glyph, glyph_);
+        if (mask_) SelectObject(d_.mask, mask_);
+        if (mono_) ::DeleteObject(mono_);
+    }
+    PartSelections(const PartSelections&) = delete;
+    PartSelections& operator=(const PartSelections&) = delete;
+    bool image() const { return glyph_ != nullptr; }
+    bool masks() const { return glyph_ && mask_; }
+
+  private:
+    const ButtonDrawing& d_;
+    HGDIOBJ glyph_ = nullptr, mask_ = nullptr;
+    HBITMAP mono_ = nullptr;
+};
+
+} // namespace
+
 int YButton::DrawButton(CDC* dc, HBITMAP bitmap, int x, int y, int cx, int cy, UINT style, int hasDropDown) {
     ButtonDrawing& d = SharedButtonDrawing();
     const HDC target = dc->m_hDC;
-    const HGDIOBJ old_glyph = d.glyph && bitmap ? SelectObject(d.glyph, bitmap) : nullptr;
-    HBITMAP mono = d.mask && cx > 2 && cy > 2 ? CreateBitmap(cx - 2, cy - 2, 1, 1, nullptr) : nullptr;
-    const HGDIOBJ old_mask = mono ? SelectObject(d.mask, mono) : nullptr;
-    const bool masks = old_glyph && old_mask; // the steps that need both
+    const PartSelections selected(d, bitmap, cx, cy);
+    const bool masks = selected.masks(); // the steps that need both
 
     dc->FillSolidRect(x + 1, y + 1, cx - 2, cy - 2, sys(COLOR_BTNFACE));
     const CSize image = GetBitmapSize(bitmap);
@@ -226,7 +254,7 @@ int YButton::DrawButton(CDC* dc, HBITMAP bitmap, int x, int y, int cx, int cy, U
         if (!hasDropDown) dc->FillSolidRect(x + cx - 3, y + 2, 1, cy - 4, sys(COLOR_BTNSHADOW));
     }
     if ((style & TBBS_PRESSED) || !(style & TBBS_DISABLED)) {
-        if (old_glyph)
+        if (selected.image())
             BitBlt(target, x + 1 + offset.x, y + 1 + offset.y, image.cx, image.cy, d.glyph, 0, 0, SRCCOPY);
     }
     if (!(style & TBBS_PRESSED) && masks) {
@@ -251,9 +279,6 @@ int YButton::DrawButton(CDC* dc, HBITMAP bitmap, int x, int y, int cx, int cy, U
             SelectObject(target, old_brush);
         }
     }
-    if (old_glyph) SelectObject(d.glyph, old_glyph);
-    if (old_mask) SelectObject(d.mask, old_mask);
-    if (mono) ::DeleteObject(mono);
     return 1;
 }
 

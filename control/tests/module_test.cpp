@@ -2,6 +2,7 @@
 // of its module functions): loading attaches widgetres.vlt, a language
 // folder wins, a missing file leaves a null handle, the swap puts the
 // library into the framework's resource handle, and unloading frees it.
+#include "sorrelin/gdi/testing.h"
 #include "sorrelin/mfc.h"
 #include "sorrelin/win32/errors.h"
 #include "sorrelin/win32/files.h"
@@ -125,6 +126,22 @@ TEST_F(Module, TheSwapPutsTheLibraryInAndTheCallerRestores) {
     EXPECT_TRUE(s.LoadString(5));
     AfxSetResourceHandle(before);
     EXPECT_EQ(AfxGetResourceHandle(), before);
+}
+
+TEST_F(Module, TheButtonsDrawingStateGoesWithTheLibrary) {
+    const int before = SorrelinGdiObjectCount(0);
+    {
+        Loaded l;
+        ASSERT_NE(l.resources(), nullptr);
+        reinterpret_cast<void (*)()>(dlsym(l.library, "ProbeMakeButton"))();
+        // Two DCs, the dither brush and the arrow (bitmap 145 of widgetres.vlt).
+        EXPECT_EQ(SorrelinGdiObjectCount(OBJ_MEMDC), 2);
+        EXPECT_EQ(SorrelinGdiObjectCount(OBJ_BRUSH), 1);
+        EXPECT_EQ(SorrelinGdiObjectCount(OBJ_BITMAP), 1);
+        reinterpret_cast<void (*)()>(dlsym(l.library, "ProbeMakeButton"))(); // made once
+        EXPECT_EQ(SorrelinGdiObjectCount(0), before + 4);
+    }
+    EXPECT_EQ(SorrelinGdiObjectCount(0), before);
 }
 
 TEST_F(Module, UnloadingFreesTheLibraryAndForgetsIt) {
