@@ -163,7 +163,8 @@ TEST_F(Module, UnloadingFreesTheLibraryAndForgetsIt) {
     EXPECT_EQ(again.get("ProbeExitInstance")(), nullptr);
     EXPECT_EQ(again.resources(), nullptr);
     EXPECT_EQ(LoadStringA(second, 3, std::array<char, 8>{}.data(), 8), 0);
-    EXPECT_EQ(again.get("ProbeSwapResourceHandle")(), AfxGetResourceHandle());
+    const HINSTANCE before = AfxGetResourceHandle();
+    EXPECT_EQ(again.get("ProbeSwapResourceHandle")(), before);
     EXPECT_EQ(AfxGetResourceHandle(), nullptr);
     AfxSetResourceHandle(AfxGetInstanceHandle());
 }

@@ -67,4 +67,7 @@
 #include "splinemath/bs_sftype.h"
 #include "splinemath/bs_sfcheck.h"
 #include "splinemath/bs_fit.h"
+#include "splinemath/bs_merge.h"
+#include "splinemath/bs_extdist.h"
+#include "splinemath/bs_exttarget.h"
 #endif
