@@ -140,7 +140,8 @@ TEST_F(TransBitmap, FromHandleGivesATemporaryObjectFreedAtIdle) {
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(CTransBitmap::FromHandle(b), t);
     EXPECT_NE(static_cast<CBitmap*>(t), CBitmap::FromHandle(b));
-    EXPECT_EQ(typeid(*CBitmap::FromHandle(b)), typeid(CBitmap));
+    CBitmap* plain = CBitmap::FromHandle(b);
+    EXPECT_EQ(typeid(*plain), typeid(CBitmap));
     EXPECT_EQ(t->GetRuntimeClass(), RUNTIME_CLASS(CBitmap));
     EXPECT_EQ(t->GetWidth(), 4);
     {
