@@ -8,6 +8,7 @@ void InitCustomControls() {
     // "YUnitComboBox", "YDistanceComboBox", "YAngleComboBox",
     // "YScalarComboBox", "YWeightComboBox", "YStyleComboBox",
     // "YColorComboBox"; each control puts its call in its place.
+    YButton::RegisterControlClass();       // 1 "ybutton"
     YSpacer::RegisterControlClass();       // 2 "SPACER"
     YUnitEdit::RegisterControlClass();     // 4 "YUnitEdit"
     YDistanceEdit::RegisterControlClass(); // 5 "YDistanceEdit"

@@ -74,6 +74,7 @@ using namespace sorrelin_gdi;
 
 HGDIOBJ GetStockObject(int index) {
     if (Object* f = stock_font(index)) return f;
+    if (index == DEFAULT_PALETTE) return default_palette();
     if (index < WHITE_BRUSH || index > NULL_BRUSH) return nullptr;
     return &stock_brushes()[index];
 }
@@ -93,6 +94,13 @@ HBRUSH SorrelinCreateStockBrush(COLORREF colour) {
     HBRUSH b = CreateSolidBrush(colour);
     if (b) static_cast<Object*>(live(b, OBJ_BRUSH))->stock = true;
     return b;
+}
+
+BOOL SorrelinSetStockBrushColour(HBRUSH brush, COLORREF colour) {
+    auto* b = static_cast<Brush*>(live(brush, OBJ_BRUSH));
+    if (!b || !b->stock || b->style != BS_SOLID) return FALSE;
+    b->colour = colour & 0xFFFFFF;
+    return TRUE;
 }
 
 BOOL DeleteObject(HGDIOBJ object) {
@@ -117,6 +125,7 @@ HGDIOBJ SelectObject(HDC dc, HGDIOBJ object) {
     Object* o = live(object, 0);
     if (!d || !o) return nullptr;
     if (o->kind == OBJ_FONT) return select_font(*d, o);
+    if (o->kind == OBJ_BITMAP) return select_bitmap(*d, static_cast<Bitmap*>(o));
     if (o->kind != OBJ_BRUSH) {
         SetLastError(ERROR_INVALID_HANDLE);
         return nullptr;

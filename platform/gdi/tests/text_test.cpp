@@ -237,7 +237,7 @@ TEST_F(Text, FontsAreObjectsThatStaySelectedUntilReleased) {
     EXPECT_EQ(SorrelinGdiObjectCount(OBJ_FONT), before);
     EXPECT_TRUE(DeleteObject(GetStockObject(DEFAULT_GUI_FONT))); // stock: stays
     EXPECT_EQ(GetObjectType(GetStockObject(DEFAULT_GUI_FONT)), static_cast<DWORD>(OBJ_FONT));
-    EXPECT_EQ(GetStockObject(15), nullptr);
+    EXPECT_EQ(GetStockObject(9), nullptr); // no stock object
     EXPECT_EQ(CreateFontIndirectA(nullptr), nullptr);
     EXPECT_FALSE(ExtTextOutA(c.dc, 0, 0, 0, nullptr, nullptr, 3, nullptr));
 }

@@ -67,10 +67,12 @@ union Handler {
     void (CWnd::*vwii)(UINT, int, int);
     void (CWnd::*vwww)(UINT, UINT, UINT);
     void (CWnd::*vW)(CWnd*);
-    void (CWnd::*vwp)(UINT, CPoint);
     BOOL (CWnd::*bD)(CDC*);
     LRESULT (CWnd::*lwl)(WPARAM, LPARAM);
     HBRUSH (CWnd::*hDWw)(CDC*, CWnd*, UINT);
+    void (CWnd::*vwp)(UINT, CPoint);
+    void (CWnd::*vb)(BOOL);
+    UINT (CWnd::*wv)();
 };
 
 const AFX_MSGMAP_ENTRY* find_entry(const AFX_MSGMAP* map, UINT message) {
@@ -92,6 +94,11 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
     if (message == WM_COMMAND && OnCommand(wParam, lParam)) {
         if (result) *result = 0;
         return TRUE;
+    }
+    if (message == WM_SYSCOLORCHANGE && !(GetStyle() & WS_CHILD)) {
+        const HWND self = m_hWnd;
+        SendMessageToDescendants(message, wParam, lParam, TRUE, TRUE);
+        if (!::IsWindow(self)) return TRUE; // a descendant closed it: this object may be gone
     }
     const AFX_MSGMAP_ENTRY* e = find_entry(GetMessageMap(), lookup);
     if (!e) return FALSE;
@@ -118,7 +125,6 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
         (this->*h.vwww)(static_cast<UINT>(wParam), LOWORD(lParam), HIWORD(lParam));
         break;
     case AfxSig_vW: (this->*h.vW)(CWnd::FromHandle(reinterpret_cast<HWND>(wParam))); break;
-    case AfxSig_vwp: (this->*h.vwp)(static_cast<UINT>(wParam), CPoint(lParam)); break;
     case AfxSig_hDWw: {
         CDC dc;
         dc.Attach(reinterpret_cast<HDC>(wParam));
@@ -126,6 +132,11 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
         dc.Detach();
         break;
     }
+    case AfxSig_vwp:
+        (this->*h.vwp)(static_cast<UINT>(wParam), CPoint(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)));
+        break;
+    case AfxSig_vb: (this->*h.vb)(static_cast<BOOL>(wParam)); break;
+    case AfxSig_wv: r = (this->*h.wv)(); break;
     default: return FALSE;
     }
     if (result) *result = r;

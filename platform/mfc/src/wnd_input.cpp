@@ -10,14 +10,6 @@ CWnd* PASCAL CWnd::GetFocus() {
     return FromHandle(::GetFocus());
 }
 
-BOOL CWnd::EnableWindow(BOOL enable) {
-    return ::EnableWindow(m_hWnd, enable);
-}
-
-BOOL CWnd::IsWindowEnabled() const {
-    return ::IsWindowEnabled(m_hWnd);
-}
-
 void CWnd::SetFont(CFont* font, BOOL redraw) {
     ::SendMessageA(m_hWnd, WM_SETFONT, reinterpret_cast<WPARAM>(font ? font->m_hObject : nullptr), redraw);
 }
@@ -94,8 +86,5 @@ void CWnd::OnSetFocus(CWnd*) {
     Default();
 }
 void CWnd::OnKillFocus(CWnd*) {
-    Default();
-}
-void CWnd::OnLButtonDblClk(UINT, CPoint) {
     Default();
 }

@@ -11,44 +11,43 @@
 namespace sorrelin_user {
 
 struct ScriptStep {
-    enum Kind { key, button, wait, call } kind;
-    UINT code = 0; // virtual key, or the mouse message
+    enum Kind { key, mouse, wait, call } kind;
+    UINT code = 0; // virtual key
     bool down = false;
-    POINT at{0, 0}; // screen
+    State::MouseEvent event{}; // handed to the mouse's own script when reached
     DWORD ms = 0;
     void (*function)(void*) = nullptr;
     void* context = nullptr;
 };
 
+// The script holds every kind of step in order; a mouse step goes to the
+// mouse's script (State::script, mouse_input.cpp) when reached, and the
+// next step waits until that one is taken.
 struct InputState {
     std::deque<ScriptStep> script;
-    std::deque<MSG> queue;   // input waiting to be taken
+    std::deque<MSG> queue;   // key messages waiting to be taken
     BYTE keys[256] = {};     // as of the last message taken: 0x80 down, 0x01 toggled
     BYTE async[256] = {};    // now
     HWND focus = nullptr, active = nullptr;
     unsigned focus_changes = 0; // counts SetFocus calls, so that an inner one wins
     HWND reactivate = nullptr;  // a destroyed active window's owner
     std::vector<UINT> beeps;
-    // The last press, for double clicks.
-    HWND last_press = nullptr;
-    UINT last_button = 0;
-    DWORD last_time = 0;
-    POINT last_at{0, 0};
 };
 
 InputState& input();
 
-// The next input message for filter between first and last, taking script
-// steps into the empty queue as needed; false when there is none.
-bool take_input(MSG* out, HWND filter, UINT first, UINT last, bool remove);
+// The next key message for filter between first and last; false when
+// there is none.
+bool take_keys(MSG* out, HWND filter, UINT first, UINT last, bool remove);
 // Takes the next script step when the queue holds nothing; whether one was
 // taken.
 bool feed_script();
+// Adds a step to the script; FALSE when memory runs out.
+BOOL add_step(const ScriptStep& step);
 
-// A key or mouse step made a message for the queue (false: it had no
-// window to go to).
+// A key step made a message for the queue (false: it had no window to go
+// to).
 bool key_message(UINT vk, bool down, MSG& out);
-bool button_message(UINT message, POINT at, MSG& out);
 
 // Focus, activation and caret around a window's destruction: nothing is
 // sent to it; its top-level owner is activated once it is gone.

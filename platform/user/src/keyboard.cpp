@@ -1,6 +1,6 @@
-// Keyboard input on a fixed US layout, the input script and its queue.
-// A script step enters only an empty queue, so that the characters a key
-// makes are handled before the next key arrives.
+// Keyboard input on a fixed US layout, the input script and the queue of
+// key messages. A script step enters only an empty queue, so that the
+// characters a key makes are handled before the next key arrives.
 #include "input_detail.h"
 #include "sorrelin/user/testing.h"
 #include "sorrelin/win32/errors.h"
@@ -162,7 +162,7 @@ bool key_message(UINT vk, bool down, MSG& out) {
 
 bool feed_script() {
     InputState& in = input();
-    if (!in.queue.empty() || !state().posted.empty()) return false;
+    if (!in.queue.empty() || !state().posted.empty() || !state().script.empty()) return false;
     if (in.script.empty()) return false;
     const ScriptStep step = in.script.front();
     in.script.pop_front();
@@ -171,16 +171,14 @@ bool feed_script() {
     case ScriptStep::key:
         if (key_message(step.code, step.down, m)) in.queue.push_back(m);
         break;
-    case ScriptStep::button:
-        if (button_message(step.code, step.at, m)) in.queue.push_back(m);
-        break;
+    case ScriptStep::mouse: state().script.push_back(step.event); break;
     case ScriptStep::wait: state().clock += step.ms; break;
     case ScriptStep::call: step.function(step.context); break;
     }
     return true;
 }
 
-bool take_input(MSG* out, HWND filter, UINT first, UINT last, bool remove) {
+bool take_keys(MSG* out, HWND filter, UINT first, UINT last, bool remove) {
     InputState& in = input();
     for (auto it = in.queue.begin(); it != in.queue.end(); ++it) {
         if ((filter && it->hwnd != filter && !IsChild(filter, it->hwnd)) || !in_range(it->message, first, last))
@@ -208,7 +206,6 @@ void reset_input() {
     caret_forget(nullptr);
     in.focus = in.active = in.reactivate = nullptr;
     in.beeps.clear();
-    in.last_press = nullptr;
 }
 
 } // namespace sorrelin_user
@@ -244,11 +241,7 @@ BOOL MessageBeep(UINT kind) {
     return TRUE;
 }
 
-UINT GetDoubleClickTime(void) {
-    return 500;
-}
-
-namespace {
+namespace sorrelin_user {
 BOOL add_step(const ScriptStep& s) {
     try {
         input().script.push_back(s);
@@ -258,19 +251,12 @@ BOOL add_step(const ScriptStep& s) {
         return FALSE;
     }
 }
-} // namespace
+} // namespace sorrelin_user
 
 BOOL SorrelinScriptKey(UINT vk, BOOL down) {
     ScriptStep s{ScriptStep::key};
     s.code = vk;
     s.down = down;
-    return add_step(s);
-}
-
-BOOL SorrelinScriptButton(UINT message, int x, int y) {
-    ScriptStep s{ScriptStep::button};
-    s.code = message;
-    s.at = POINT{x, y};
     return add_step(s);
 }
 
@@ -286,10 +272,6 @@ BOOL SorrelinScriptCall(void (*function)(void*), void* context) {
     s.function = function;
     s.context = context;
     return add_step(s);
-}
-
-int SorrelinScriptLength(void) {
-    return static_cast<int>(input().script.size());
 }
 
 int SorrelinBeepCount(void) {

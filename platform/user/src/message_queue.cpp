@@ -32,6 +32,7 @@ bool take(MSG* out, HWND filter, UINT first, UINT last, bool remove) {
             if (remove) st.quit = false;
             return true;
         }
+        if (take_keys(out, filter, first, last, remove)) return true;
         if (take_input(out, filter, first, last, remove)) return true;
         if (!feed_script()) break;
     }

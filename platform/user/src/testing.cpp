@@ -12,6 +12,10 @@ void SorrelinResetWindows(void) {
         DestroyWindow(st.top_level.front()->handle()); // takes it out of the list
     st.posted.clear();
     reset_input();
+    st.script.clear();
+    st.buttons = 0;
+    st.last_press = State::Press{};
+    reset_sys_colours();
     st.quit = false;
     st.idle_quits = 0;
     if (HDC dc = GetDC(nullptr)) {

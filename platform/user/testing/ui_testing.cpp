@@ -100,6 +100,8 @@ const std::map<UINT, const char*>& names() {
         {WM_CTLCOLOREDIT, "WM_CTLCOLOREDIT"},
         {WM_CTLCOLORSTATIC, "WM_CTLCOLORSTATIC"},
         {WM_CTLCOLORBTN, "WM_CTLCOLORBTN"},
+        {WM_SYSCOLORCHANGE, "WM_SYSCOLORCHANGE"},
+        {WM_NOTIFY, "WM_NOTIFY"},
         {WM_MOUSEMOVE, "WM_MOUSEMOVE"},
         {WM_LBUTTONDOWN, "WM_LBUTTONDOWN"},
         {WM_LBUTTONUP, "WM_LBUTTONUP"},
@@ -110,6 +112,10 @@ const std::map<UINT, const char*>& names() {
         {EM_SETSEL, "EM_SETSEL"},
         {EM_GETSEL, "EM_GETSEL"},
         {BM_SETSTYLE, "BM_SETSTYLE"},
+        {WM_RBUTTONDOWN, "WM_RBUTTONDOWN"},
+        {WM_RBUTTONUP, "WM_RBUTTONUP"},
+        {WM_CAPTURECHANGED, "WM_CAPTURECHANGED"},
+        {BM_SETCHECK, "BM_SETCHECK"},
     };
     return n;
 }
@@ -208,7 +214,7 @@ void UiTest::TearDown() {
     if (!wrote_png) write_png(capture_screen());
     EXPECT_LE(SorrelinIdleQuitCount(), idle_quits_allowed_)
         << "GetMessageA found nothing due: a loop waited for input that never came";
-    EXPECT_EQ(SorrelinScriptLength(), 0) << "script steps left untaken";
+    EXPECT_EQ(SorrelinScriptedEvents(), 0) << "scripted input was never taken (no pump after it?)";
     SorrelinSetMessageSpy(nullptr, nullptr);
     SorrelinResetWindows();
     steps_.clear();
@@ -274,22 +280,6 @@ void UiTest::type(const std::string& text) {
     }
 }
 
-void UiTest::click(HWND window, int x, int y) {
-    POINT p{x, y};
-    ClientToScreen(window, &p);
-    ASSERT_TRUE(SorrelinScriptWait(GetDoubleClickTime() + 1));
-    ASSERT_TRUE(SorrelinScriptButton(WM_LBUTTONDOWN, p.x, p.y));
-    ASSERT_TRUE(SorrelinScriptButton(WM_LBUTTONUP, p.x, p.y));
-}
-
-void UiTest::double_click(HWND window, int x, int y) {
-    click(window, x, y);
-    POINT p{x, y};
-    ClientToScreen(window, &p);
-    ASSERT_TRUE(SorrelinScriptButton(WM_LBUTTONDOWN, p.x, p.y));
-    ASSERT_TRUE(SorrelinScriptButton(WM_LBUTTONUP, p.x, p.y));
-}
-
 void UiTest::then(std::function<void()> step) {
     steps_.push_back(std::move(step));
     ASSERT_TRUE(SorrelinScriptCall(run_step, &steps_.back()));
@@ -300,6 +290,33 @@ std::vector<UINT> UiTest::beeps() const {
     for (int i = 0; i < SorrelinBeepCount(); ++i)
         out.push_back(SorrelinBeepKind(i));
     return out;
+}
+
+namespace {
+void script(int action, int button, HWND window, int x, int y, BOOL soon) {
+    POINT p{x, y};
+    ClientToScreen(window, &p);
+    EXPECT_TRUE(SorrelinScriptMouse(action, button, p.x, p.y, soon));
+}
+} // namespace
+
+void UiTest::move(HWND window, int x, int y) {
+    script(SORRELIN_MOUSE_MOVE, SORRELIN_BUTTON_LEFT, window, x, y, FALSE);
+}
+void UiTest::press(HWND window, int x, int y, int button) {
+    script(SORRELIN_MOUSE_PRESS, button, window, x, y, FALSE);
+}
+void UiTest::release(HWND window, int x, int y, int button) {
+    script(SORRELIN_MOUSE_RELEASE, button, window, x, y, FALSE);
+}
+void UiTest::click(HWND window, int x, int y, int button) {
+    press(window, x, y, button);
+    release(window, x, y, button);
+}
+void UiTest::double_click(HWND window, int x, int y, int button) {
+    click(window, x, y, button);
+    script(SORRELIN_MOUSE_PRESS, button, window, x, y, TRUE);
+    release(window, x, y, button);
 }
 
 std::vector<UINT> UiTest::messages_of(HWND window) const {

@@ -7,5 +7,7 @@
 #include "gdi/dc.h"
 #include "gdi/painting.h"
 #include "gdi/text.h"
+#include "gdi/bitmaps.h"
+#include "gdi/palettes.h"
 
 #endif

@@ -14,5 +14,6 @@
 #include "user/rects.h"
 #include "user/input.h"
 #include "user/controls.h"
+#include "user/bitmaps.h"
 
 #endif

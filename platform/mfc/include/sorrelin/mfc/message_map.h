@@ -9,7 +9,7 @@
 #pragma once
 
 #include "object.h"
-#include "point.h"
+#include "geometry.h"
 
 #include <cstring>
 
@@ -25,9 +25,11 @@ enum AfxSig : UINT_PTR {
     AfxSig_bD,    // BOOL f(CDC*)
     AfxSig_lwl,   // LRESULT f(WPARAM, LPARAM)
     AfxSig_hDWw,  // HBRUSH f(CDC*, CWnd*, UINT)
+    AfxSig_vwp,   // void f(UINT, CPoint)
+    AfxSig_vb,    // void f(BOOL)
+    AfxSig_wv,    // UINT f()
     AfxSig_vwww,  // void f(UINT, UINT, UINT): key messages (key, repeat count, flags)
     AfxSig_vW,    // void f(CWnd*): focus messages (the other window)
-    AfxSig_vwp,   // void f(UINT, CPoint): mouse messages (keys, client point)
     AfxSig_cmd,   // void f(): a WM_COMMAND entry of nCode and nID to nLastID
 };
 
@@ -48,7 +50,7 @@ struct AFX_MSGMAP {
 #define DECLARE_MESSAGE_MAP()                                                                              \
   protected:                                                                                               \
     static const AFX_MSGMAP* PASCAL GetThisMessageMap();                                                   \
-    virtual const AFX_MSGMAP* GetMessageMap() const;
+    const AFX_MSGMAP* GetMessageMap() const override;
 
 #define BEGIN_MESSAGE_MAP(theClass, baseClass)                                                             \
     const AFX_MSGMAP* theClass::GetMessageMap() const { return GetThisMessageMap(); }                      \
@@ -91,14 +93,20 @@ template <class F> inline AFX_PMSG handler(F f) {
 #define ON_WM_ERASEBKGND() SORRELIN_MSG_ENTRY(WM_ERASEBKGND, AfxSig_bD, BOOL (CWnd::*)(CDC*), OnEraseBkgnd)
 // WM_CTLCOLORMSGBOX to WM_CTLCOLORSTATIC, with the kind (CTLCOLOR_) third.
 #define ON_WM_CTLCOLOR() SORRELIN_MSG_ENTRY(WM_CTLCOLOR, AfxSig_hDWw, HBRUSH (CWnd::*)(CDC*, CWnd*, UINT), OnCtlColor)
+#define ON_WM_LBUTTONDOWN() SORRELIN_MSG_ENTRY(WM_LBUTTONDOWN, AfxSig_vwp, void (CWnd::*)(UINT, CPoint), OnLButtonDown)
+#define ON_WM_LBUTTONUP() SORRELIN_MSG_ENTRY(WM_LBUTTONUP, AfxSig_vwp, void (CWnd::*)(UINT, CPoint), OnLButtonUp)
+#define ON_WM_LBUTTONDBLCLK() SORRELIN_MSG_ENTRY(WM_LBUTTONDBLCLK, AfxSig_vwp, void (CWnd::*)(UINT, CPoint), OnLButtonDblClk)
+#define ON_WM_MOUSEMOVE() SORRELIN_MSG_ENTRY(WM_MOUSEMOVE, AfxSig_vwp, void (CWnd::*)(UINT, CPoint), OnMouseMove)
+#define ON_WM_ENABLE() SORRELIN_MSG_ENTRY(WM_ENABLE, AfxSig_vb, void (CWnd::*)(BOOL), OnEnable)
+#define ON_WM_GETDLGCODE() SORRELIN_MSG_ENTRY(WM_GETDLGCODE, AfxSig_wv, UINT (CWnd::*)(), OnGetDlgCode)
+#define ON_WM_CANCELMODE() SORRELIN_MSG_ENTRY(WM_CANCELMODE, AfxSig_vv, void (CWnd::*)(), OnCancelMode)
+#define ON_WM_SYSCOLORCHANGE() SORRELIN_MSG_ENTRY(WM_SYSCOLORCHANGE, AfxSig_vv, void (CWnd::*)(), OnSysColorChange)
 #define ON_MESSAGE(message, member) SORRELIN_MSG_ENTRY(message, AfxSig_lwl, LRESULT (CWnd::*)(WPARAM, LPARAM), member)
 #define ON_WM_KEYDOWN() SORRELIN_MSG_ENTRY(WM_KEYDOWN, AfxSig_vwww, void (CWnd::*)(UINT, UINT, UINT), OnKeyDown)
 #define ON_WM_KEYUP() SORRELIN_MSG_ENTRY(WM_KEYUP, AfxSig_vwww, void (CWnd::*)(UINT, UINT, UINT), OnKeyUp)
 #define ON_WM_CHAR() SORRELIN_MSG_ENTRY(WM_CHAR, AfxSig_vwww, void (CWnd::*)(UINT, UINT, UINT), OnChar)
 #define ON_WM_SETFOCUS() SORRELIN_MSG_ENTRY(WM_SETFOCUS, AfxSig_vW, void (CWnd::*)(CWnd*), OnSetFocus)
 #define ON_WM_KILLFOCUS() SORRELIN_MSG_ENTRY(WM_KILLFOCUS, AfxSig_vW, void (CWnd::*)(CWnd*), OnKillFocus)
-#define ON_WM_LBUTTONDBLCLK()                                                                              \
-    SORRELIN_MSG_ENTRY(WM_LBUTTONDBLCLK, AfxSig_vwp, void (CWnd::*)(UINT, CPoint), OnLButtonDblClk)
 
 // WM_COMMAND entries: a command id (menus, buttons) or a control's
 // notification code from id.

@@ -1,5 +1,6 @@
 /* The standard controls "edit" (single line), "static" and "button" (push
- * and default push): styles, messages and notifications. Notifications
+ * and default push): styles, messages and notifications (BM_GETCHECK,
+ * BM_SETCHECK, BST_ and DLGC_BUTTON are in messages.h). Notifications
  * reach the parent as WM_COMMAND, wParam MAKEWPARAM(id, code), lParam the
  * control. Each answers WM_GETDLGCODE, WM_SETFONT and WM_GETFONT (null:
  * the system font), and asks its parent for colours (WM_CTLCOLOREDIT,
@@ -73,14 +74,11 @@
 #define BS_VCENTER 0x00000C00L
 #define BS_NOTIFY 0x00004000L
 
-#define BM_GETCHECK 0x00F0
-#define BM_SETCHECK 0x00F1
 #define BM_GETSTATE 0x00F2
 #define BM_SETSTATE 0x00F3
 #define BM_SETSTYLE 0x00F4
 #define BM_CLICK 0x00F5
 
-#define BST_UNCHECKED 0x0000
 #define BST_PUSHED 0x0004
 #define BST_FOCUS 0x0008
 
@@ -99,6 +97,5 @@
 #define DLGC_RADIOBUTTON 0x0040
 #define DLGC_WANTCHARS 0x0080
 #define DLGC_STATIC 0x0100
-#define DLGC_BUTTON 0x2000
 
 #endif

@@ -1,13 +1,35 @@
-/* Keyboard input on a fixed US layout, the focus, activation, enabling,
+/* Mouse input and the state it follows: the mouse capture, enabled and
+ * disabled windows, the cursor position and double clicks. Mouse messages
+ * go to the window holding the capture, else to the window under the
+ * cursor: the topmost visible top-level window there, then its visible,
+ * enabled children down to the deepest (a disabled child passes it to its
+ * parent, a disabled top-level window drops it). Outside a window's client
+ * area nothing is delivered (no non-client messages). lParam holds client
+ * coordinates (signed 16-bit), wParam the MK_ buttons held after the
+ * event. A press of the same button on a window whose class has CS_DBLCLKS,
+ * within GetDoubleClickTime and SM_CXDOUBLECLK by SM_CYDOUBLECLK pixels
+ * (centred on the first) of the one before, becomes a double click.
+ *
+ * Keyboard input on a fixed US layout, the focus, activation, enabling,
  * the caret and beeps. Key messages go to the focus window (with none, as
  * WM_SYSKEYDOWN and WM_SYSKEYUP to the active window); TranslateMessage
  * posts the characters of WM_KEYDOWN and WM_SYSKEYDOWN. */
+
 #ifndef SORRELIN_USER_INPUT_H
 #define SORRELIN_USER_INPUT_H
 
 #include "api.h"
 #include "types.h"
 #include "sorrelin/win32/messagebox.h" /* the MB_ kinds of MessageBeep */
+
+#define MK_LBUTTON 0x0001
+#define MK_RBUTTON 0x0002
+#define MK_SHIFT 0x0004
+#define MK_CONTROL 0x0008
+#define MK_MBUTTON 0x0010
+
+#define GET_X_LPARAM(lp) ((int)(short)LOWORD(lp))
+#define GET_Y_LPARAM(lp) ((int)(short)HIWORD(lp))
 
 #define VK_LBUTTON 0x01
 #define VK_RBUTTON 0x02
@@ -62,13 +84,39 @@
 #define VK_OEM_6 0xDD      /* ]} */
 #define VK_OEM_7 0xDE      /* '" */
 
-/* Mouse message flags. */
-#define MK_LBUTTON 0x0001
-#define MK_RBUTTON 0x0002
-#define MK_SHIFT 0x0004
-#define MK_CONTROL 0x0008
 
 SORRELIN_USER_BEGIN
+
+/* Gives window (in) the mouse capture. Result: the window that had it, or
+ * null (also for a dead window, which changes nothing). The window losing
+ * it gets WM_CAPTURECHANGED (lParam the new one). */
+SORRELIN_USER_API HWND SetCapture(HWND window);
+
+/* Ends the capture (its window gets WM_CAPTURECHANGED, lParam 0). TRUE. */
+SORRELIN_USER_API BOOL ReleaseCapture(void);
+
+/* The window holding the capture, or null. */
+SORRELIN_USER_API HWND GetCapture(void);
+
+/* Enables or disables window (in) as enable (in) says. A change sends
+ * WM_CANCELMODE when disabling and takes the focus from the window and its
+ * children, then WM_ENABLE (wParam enable). Result: whether it was
+ * disabled before; FALSE for a dead window. */
+SORRELIN_USER_API BOOL EnableWindow(HWND window, BOOL enable);
+
+/* Whether window (in) lacks WS_DISABLED; FALSE for a dead window. */
+SORRELIN_USER_API BOOL IsWindowEnabled(HWND window);
+
+/* The window that a mouse event at point (in, screen) goes to without a
+ * capture (see above), or null. */
+SORRELIN_USER_API HWND WindowFromPoint(POINT point);
+
+/* The cursor's position (screen) into point (out). FALSE for null. */
+SORRELIN_USER_API BOOL GetCursorPos(LPPOINT point);
+
+/* The double-click time in milliseconds (500). */
+SORRELIN_USER_API UINT GetDoubleClickTime(void);
+
 
 /* The state of key (in: a VK_ value) as of the last message taken from
  * the queue: bit 15 down, bit 0 toggled (VK_CAPITAL). */
@@ -96,13 +144,6 @@ SORRELIN_USER_API HWND SetActiveWindow(HWND window);
 /* The active window, or null. */
 SORRELIN_USER_API HWND GetActiveWindow(void);
 
-/* Enables or disables window (in) by enable (in): disabling sends
- * WM_CANCELMODE and takes the focus from it and its children; then
- * WM_ENABLE. Result: whether it was disabled before. */
-SORRELIN_USER_API BOOL EnableWindow(HWND window, BOOL enable);
-/* Whether window (in) is live and has no WS_DISABLED. */
-SORRELIN_USER_API BOOL IsWindowEnabled(HWND window);
-
 /* The caret: one, owned by window (in), width by height (in; 0: one pixel
  * wide, as high as a border), solid (bitmap (in) is not read), made
  * hidden. It is drawn by inverting the screen, taken away while windows
@@ -120,9 +161,6 @@ SORRELIN_USER_API BOOL GetCaretPos(LPPOINT point);
 /* Sounds beep kind (in: MB_OK, MB_ICON*, or -1 for the standard beep):
  * nothing is heard; each one is logged for the testing hooks. TRUE. */
 SORRELIN_USER_API BOOL MessageBeep(UINT kind);
-
-/* Milliseconds within which a second press is a double click (500). */
-SORRELIN_USER_API UINT GetDoubleClickTime(void);
 
 SORRELIN_USER_END
 

@@ -33,26 +33,37 @@ SORRELIN_USER_API int SorrelinWindowCount(void);
  * last SorrelinResetWindows. */
 SORRELIN_USER_API int SorrelinIdleQuitCount(void);
 
-/* Destroys every window, empties the queue and the script, clears the
- * idle count, the beeps, the keys, focus and activation, and paints the
- * whole screen in the desktop colour. */
+/* Destroys every window, empties the queue and the input script, clears
+ * the idle count, the beeps, the keys, focus and activation, puts the
+ * system colours back and paints the whole screen in the desktop colour. */
 SORRELIN_USER_API void SorrelinResetWindows(void);
 
 /* The input script. Its steps are taken in order, each when the queue
  * holds no posted message and no input, by GetMessageA, PeekMessageA and
- * SorrelinPump: a key going down or up (vk (in), down (in)), a mouse
- * button message (in: WM_LBUTTONDOWN, WM_LBUTTONUP, WM_RBUTTONDOWN,
- * WM_RBUTTONUP, WM_MOUSEMOVE) at x, y (in, screen) to the window there
- * (a second press within the double-click time and distance becomes
- * WM_LBUTTONDBLCLK for a CS_DBLCLKS class), the clock moved on by
+ * SorrelinPump.
+ *
+ * Mouse: action (in) moves the cursor to x, y (in, screen) and then, for a
+ * press or release, presses or releases button (in). A press comes past
+ * the double-click time of the press before (the clock moves on) unless
+ * soon (in) is TRUE. FALSE with ERROR_INVALID_PARAMETER or
+ * ERROR_NOT_ENOUGH_MEMORY. */
+#define SORRELIN_MOUSE_MOVE 0
+#define SORRELIN_MOUSE_PRESS 1
+#define SORRELIN_MOUSE_RELEASE 2
+#define SORRELIN_BUTTON_LEFT 0
+#define SORRELIN_BUTTON_RIGHT 1
+#define SORRELIN_BUTTON_MIDDLE 2
+SORRELIN_USER_API BOOL SorrelinScriptMouse(int action, int button, int x, int y, BOOL soon);
+
+/* A key going down or up (vk (in), down (in)), the clock moved on by
  * milliseconds (in), or a call of function (in) with context (in). Each
- * FALSE when memory runs out. */
+ * FALSE with ERROR_NOT_ENOUGH_MEMORY. */
 SORRELIN_USER_API BOOL SorrelinScriptKey(UINT vk, BOOL down);
-SORRELIN_USER_API BOOL SorrelinScriptButton(UINT message, int x, int y);
 SORRELIN_USER_API BOOL SorrelinScriptWait(DWORD milliseconds);
 SORRELIN_USER_API BOOL SorrelinScriptCall(void (*function)(void*), void* context);
-/* The steps not yet taken. */
-SORRELIN_USER_API int SorrelinScriptLength(void);
+
+/* Scripted events not yet taken. */
+SORRELIN_USER_API int SorrelinScriptedEvents(void);
 
 /* The beeps sounded since the last SorrelinResetWindows, and the kind of
  * beep index (in; 0 for none). */

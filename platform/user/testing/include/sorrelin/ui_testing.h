@@ -72,18 +72,25 @@ class UiTest : public ::testing::Test {
     // GetMessageA may find nothing due count (in) times without failing.
     void expect_idle_quits(int count) { idle_quits_allowed_ = count; }
 
-    // Scripted input, taken in order as the queue empties (pump(), or any
-    // message loop): a key pressed and released, or only pressed or
-    // released; text typed on the US layout (Shift where it needs it); a
-    // click at client point x, y of window, after the double-click time
-    // has passed, or a double click there; a function run when the script
-    // reaches it.
+    // Scripted mouse input at client point x, y of window (in), queued for
+    // the next pump or message loop: a move, a press or release of button
+    // (in), a click (press and release on the spot) and a double click.
+    // Presses come past the double-click time of the press before, but for
+    // the second press of double_click. A test ends with its script taken.
+    void move(HWND window, int x, int y);
+    void press(HWND window, int x, int y, int button = SORRELIN_BUTTON_LEFT);
+    void release(HWND window, int x, int y, int button = SORRELIN_BUTTON_LEFT);
+    void click(HWND window, int x, int y, int button = SORRELIN_BUTTON_LEFT);
+    void double_click(HWND window, int x, int y, int button = SORRELIN_BUTTON_LEFT);
+
+    // Scripted keys in the same script, in order with the mouse's events:
+    // a key pressed and released, or only pressed or released; text typed
+    // on the US layout (Shift where it needs it); a function run when the
+    // script reaches it (with the queue empty).
     void key(UINT vk);
     void key_down(UINT vk);
     void key_up(UINT vk);
     void type(const std::string& text);
-    void click(HWND window, int x, int y);
-    void double_click(HWND window, int x, int y);
     void then(std::function<void()> step);
 
     // The beeps sounded in the test, by kind.
