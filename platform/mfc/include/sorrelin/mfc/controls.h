@@ -9,6 +9,7 @@ class SORRELIN_MFC_API CEdit : public CWnd {
     DECLARE_DYNAMIC(CEdit)
   public:
     CEdit();
+    using CWnd::Create;
     // An "edit" window of style (in) at rect (in) in parent (in) with id
     // (in). FALSE when it cannot be made.
     virtual BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
@@ -31,6 +32,7 @@ class SORRELIN_MFC_API CStatic : public CWnd {
     DECLARE_DYNAMIC(CStatic)
   public:
     CStatic();
+    using CWnd::Create;
     virtual BOOL Create(LPCSTR text, DWORD style, const RECT& rect, CWnd* parent, UINT id = 0xFFFF);
 };
 
@@ -38,6 +40,7 @@ class SORRELIN_MFC_API CButton : public CWnd {
     DECLARE_DYNAMIC(CButton)
   public:
     CButton();
+    using CWnd::Create;
     virtual BOOL Create(LPCSTR caption, DWORD style, const RECT& rect, CWnd* parent, UINT id);
     UINT GetState() const;
     void SetState(BOOL pushed);
