@@ -1,0 +1,34 @@
+// Removal of one knot copy by the local system of knot removal, shared by
+// the common knot vector, the knot-removal routines and the approximation.
+#pragma once
+
+#include "splinemath/bs_records.h"
+
+#include <cstdint>
+
+namespace splinemath::detail {
+
+// The knots of index r's run: the indices from first to last whose values
+// lie within tol of knots[r], searched no lower than lo and no higher than
+// hi.
+void knot_run(const double* knots, int32_t r, double tol, int32_t lo, int32_t hi, int32_t* first,
+              int32_t* last);
+
+// Removes one copy of the interior knot at index r, the last of a run of s
+// copies (0 < s < order, order <= r <= num_poles - 1), from curve in: the
+// order - s + 1 poles r - order .. r - s of the result come from the local
+// system (BSmod_gauss), the others are in's, knot r is dropped. A rational
+// curve is solved in four coordinates (weighted poles and weights, about the
+// centroid of the poles involved) and stays rational.
+// vec (3 doubles, or null): the removal vector, the absolute residual of
+// each coordinate; for a rational curve (|r_c| + e_c |r_w|) / w_min, with r
+// the residual about that centroid, e_c the largest extent of the poles
+// involved from it and w_min their smallest weight, so that a weight that
+// does not allow the removal shows. out: null (the residual only), or the
+// record that receives the curve with one pole and one knot fewer (it may be
+// in itself; its arrays need room for in's counts). Only the pole, weight
+// and knot arrays and the two counts of out are written.
+// Returns 0 or the code of BSmod_gauss (-5 when the system is singular).
+int32_t remove_knot_copy(const BScurve* in, int32_t r, int32_t s, double* vec, BScurve* out);
+
+} // namespace splinemath::detail
