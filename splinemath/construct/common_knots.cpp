@@ -23,42 +23,6 @@ double* copy_doubles(const double* src, int32_t count) {
     return p;
 }
 
-// A bound on the distance, at equal parameters, between two curves written
-// on one knot vector: the largest pole difference, and for rational curves
-// (|A - B| + e |v - w|) / w_min about the centroid of a's poles (e the
-// extent of b's poles from it), since a/w - b/v = (a - b)/w + (b/v)(v - w)/w.
-// Infinite when a weight is not positive.
-double shape_bound(const BScurve& a, const BScurve& b) {
-    const int32_t n = a.num_poles;
-    if (!a.rational) {
-        double worst = 0.0;
-        for (int32_t i = 0; i < n; ++i)
-            worst = std::max(worst, std::hypot(a.poles[3 * i] - b.poles[3 * i],
-                                               a.poles[3 * i + 1] - b.poles[3 * i + 1],
-                                               a.poles[3 * i + 2] - b.poles[3 * i + 2]));
-        return worst;
-    }
-    double c0[3] = {0.0, 0.0, 0.0}, wmin = INFINITY, hd = 0.0, wd = 0.0, ext = 0.0;
-    for (int32_t i = 0; i < n; ++i) {
-        if (!(a.weights[i] > 0.0) || !(b.weights[i] > 0.0)) return INFINITY;
-        for (int c = 0; c < 3; ++c)
-            c0[c] += a.poles[3 * i + c] / a.weights[i] / n;
-    }
-    for (int32_t i = 0; i < n; ++i) {
-        const double wa = a.weights[i], wb = b.weights[i];
-        double h[3], e[3];
-        for (int c = 0; c < 3; ++c) {
-            h[c] = (a.poles[3 * i + c] - wa * c0[c]) - (b.poles[3 * i + c] - wb * c0[c]);
-            e[c] = b.poles[3 * i + c] / wb - c0[c];
-        }
-        hd = std::max(hd, std::hypot(h[0], h[1], h[2]));
-        ext = std::max(ext, std::hypot(e[0], e[1], e[2]));
-        wd = std::max(wd, std::fabs(wa - wb));
-        wmin = std::min(wmin, wa);
-    }
-    return (hd + ext * wd) / wmin;
-}
-
 // Working records for one knot replacement of a curve of n poles that
 // gains `extra` copies: the curve with the new copies, the curve with the
 // old ones removed, and that curve refined again.
@@ -130,7 +94,7 @@ int32_t replace_knots(BScurve& x, int32_t lo, int32_t hi, double a, double same)
         if (splinemath::detail::remove_knot_copy(&without, l, l - f + 1, nullptr, &without) != 0) return 0;
     }
     BSadd_kts(&without, with.num_poles, with.knots, &back, &rc);
-    if (rc != 0 || !(shape_bound(with, back) <= BSparameters[BSTOLDIST])) return 0;
+    if (rc != 0 || !(splinemath::detail::shape_bound(with, back) <= BSparameters[BSTOLDIST])) return 0;
     std::memcpy(x.poles, without.poles, sizeof(double) * 3 * static_cast<std::size_t>(n));
     if (x.rational) std::memcpy(x.weights, without.weights, sizeof(double) * static_cast<std::size_t>(n));
     std::memcpy(x.knots, without.knots, sizeof(double) * static_cast<std::size_t>(x.num_knots));

@@ -31,4 +31,18 @@ void knot_run(const double* knots, int32_t r, double tol, int32_t lo, int32_t hi
 // Returns 0 or the code of BSmod_gauss (-5 when the system is singular).
 int32_t remove_knot_copy(const BScurve* in, int32_t r, int32_t s, double* vec, BScurve* out);
 
+// A bound on the distance, at equal parameters, between two curves written
+// on one knot vector (a's and b's counts and knots equal): the largest pole
+// difference, and for rational curves (|A - B| + e |v - w|) / w_min about
+// the centroid of a's poles (A, B the weighted poles, v, w the weights, e
+// the extent of b's poles from the centroid), since a/w - b/v =
+// (a - b)/w + (b/v)(v - w)/w. Infinite when a weight is not positive.
+double shape_bound(const BScurve& a, const BScurve& b);
+
+// Whether reduced, whose knots are among input's, keeps input's shape within
+// tol: BSnrm_2_cvs's largest deviation and the shape bound of reduced
+// written on input's knots both below tol. rc: out, 33 or the codes of
+// BSnrm_2_cvs and BSadd_kts (false then).
+bool keeps_shape(BScurve* input, BScurve* reduced, double tol, int32_t* rc);
+
 } // namespace splinemath::detail

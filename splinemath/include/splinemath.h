@@ -67,4 +67,6 @@
 #include "splinemath/bs_sftype.h"
 #include "splinemath/bs_sfcheck.h"
 #include "splinemath/bs_fit.h"
+#include "splinemath/bs_shape.h"
+#include "splinemath/bs_approx.h"
 #endif
