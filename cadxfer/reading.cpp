@@ -78,7 +78,9 @@ int chain_current(int32_t file, AdEntRec*& tail) {
     return 0;
 }
 
-int polyline_chain(int32_t file, AdEntRec* rec) {
+// The members of a POLYLINE (its VERTEXes) or of an INSERT whose attributes
+// follow (its ATTRIBs), chained after rec up to the SEQEND, which is not kept.
+int sequence_chain(int32_t file, AdEntRec* rec, int member) {
     AdEntRec* tail = rec;
     for (;;) {
         int64_t at = adk_rd_tell(file);
@@ -87,7 +89,7 @@ int polyline_chain(int32_t file, AdEntRec* rec) {
         if (rc != 0) return BROKEN;
         int t = adk_cur_header()->enttype;
         if (t == ADK_SEQEND) return 0;
-        if (t != ADK_VERTEX) {
+        if (t != member) {
             // the chain ends here; that entity comes with the next read
             return adk_rd_seek(file, at) == 0 ? 0 : BROKEN;
         }
@@ -220,7 +222,9 @@ int gather_kind(int32_t file, const int64_t** id, AdEntRec* rec) {
     if (id) *id = &g_id;
     switch (rec->hdr.enttype) {
     case ADK_POLYLINE:
-        return polyline_chain(file, rec);
+        return sequence_chain(file, rec, ADK_VERTEX);
+    case ADK_INSERT:
+        return rec->body.insert.attribsfollow ? sequence_chain(file, rec, ADK_ATTRIB) : 0;
     case ADK_SPLINE:
         return spline_arrays(file, rec);
     case ADK_MLINE:

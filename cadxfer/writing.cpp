@@ -114,13 +114,15 @@ int ad_wrtPutTbl(int32_t file, int32_t kind, int32_t type, int32_t count, AdTblR
     for (int32_t k = 0; k < count; ++k)
         if (!entries[k]) return -3;
     if (adk_wrt_table_begin(file, type, count) != 0) return -1;
+    int rc = 0;
     for (int32_t k = 0; k < count; ++k) {
         AdTblRec e = *entries[k];
         e.tabletype = static_cast<int16_t>(type);
-        if (adk_wrt_table_entry(file, &e) != 0) return -1;
+        // an entry the file cannot hold is left out; the others are written
+        if (adk_wrt_table_entry(file, &e) != 0) rc = -1;
     }
     if (dxf_kind(kind) && adk_wrt_table_end(file) != 0) return -1;
-    return 0;
+    return rc;
 }
 
 int ad_wrtDxfEndSection(int32_t file) {
@@ -160,11 +162,12 @@ int ad_wrtInitEntitySection(int32_t file) {
 
 int ad_wrtPutThis(int32_t file, AdEntRec* first) {
     if (!first) return -1;
-    bool attribs = false, seqend = false;
+    bool attribs = false;
+    const AdEntRec* seqend = nullptr;
     for (const AdEntRec* r = first; r; r = r->next) {
         if (r->xdata_count > 0 && !r->xdata) return -3;
         attribs |= r->hdr.enttype == ADK_ATTRIB;
-        seqend |= r->hdr.enttype == ADK_SEQEND;
+        if (r->hdr.enttype == ADK_SEQEND && !seqend) seqend = r;
     }
     int head = first->hdr.enttype;
     // a chain the writer cannot hold whole is not begun
@@ -173,15 +176,17 @@ int ad_wrtPutThis(int32_t file, AdEntRec* first) {
         take_header(h, r->hdr);
         if (adk_wrt_check_entity(file, &h, &r->body) != 0) return -1;
     }
+    // A SEQEND is written only right after the vertices or the attributes it
+    // closes: one that closes nothing would stand alone in the file.
     for (const AdEntRec* r = first; r; r = r->next) {
+        if (r->hdr.enttype == ADK_SEQEND) continue;
         AdkEntBody body = r->body;
         if (head == ADK_INSERT && r == first) body.insert.attribsfollow = attribs ? 1 : 0;
-        if (head == ADK_INSERT && r->hdr.enttype == ADK_SEQEND && !attribs) continue;
         if (put_record(file, r, body) != 0) return -1;
     }
-    if ((head == ADK_POLYLINE && !seqend) || (head == ADK_INSERT && attribs && !seqend))
-        return put_closing(file, ADK_SEQEND);
-    return 0;
+    if (head != ADK_POLYLINE && !(head == ADK_INSERT && attribs)) return 0;
+    if (seqend) return put_record(file, seqend, seqend->body);
+    return put_closing(file, ADK_SEQEND);
 }
 
 int ad_wrtPutAll(void) {

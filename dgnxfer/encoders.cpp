@@ -452,7 +452,10 @@ int encode_body(Enc& e, const DgnxElem& r, int type, int level) {
     case 14:
         e.word(36, uint16_t(r.body.complex.num_words));
         e.word(38, uint16_t(r.body.complex.num_elements));
-        return r.attr_len > 0 ? 20 : 24;
+        // A header is 24 words at least: without linkages of its own, words
+        // 20-23 are zero attribute data, as real files have them (readers
+        // refuse attribute data of no bytes under the attributes bit).
+        return 20;
     case 15:
     case 16: {
         const DgnxArcBody& a = r.body.arc;
@@ -580,7 +583,8 @@ int encode_element(DgnxElem* rec, int dim, bool raw, bool bundle, uint8_t* buf, 
 
     Enc e{buf, dim};
     const int len = type == 5 && level == 10 ? encode_bundle(e, r) : encode_body(e, r, type, level);
-    const int attr_words = words_to(r.attr_len);
+    const bool complex_header = type == 12 || type == 14;
+    const int attr_words = complex_header ? std::max(words_to(r.attr_len), 4) : words_to(r.attr_len);
     if (len < (body_header ? 15 : 18) || len + attr_words > DGNX_MAX_ELEM_WORDS) return DGNX_BADARG;
     // Fields past the element's length are dropped only when they hold nothing.
     for (int i = 2 * len; i < e.end; ++i)
@@ -591,7 +595,7 @@ int encode_element(DgnxElem* rec, int dim, bool raw, bool bundle, uint8_t* buf, 
         put_hilo_at(buf, 4 + 4 * i, int32_t(uint32_t(r.range[i]) ^ 0x80000000u));
     if (!body_header) {
         uint16_t props = r.properties;
-        if (r.attr_len > 0 || type == 12 || type == 14) props |= 0x0800;
+        if (r.attr_len > 0 || complex_header) props |= 0x0800;
         put_word_at(buf, 28, uint16_t(r.graphic_group));
         put_word_at(buf, 30, uint16_t(len - 16));
         put_word_at(buf, 32, props);

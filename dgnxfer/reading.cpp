@@ -468,10 +468,13 @@ int DGNXtransformReadDatabasePtsToWorld(int32_t n, const int32_t* ipts, const do
     if (sf == 0) return DGNX_BADARG;
     const double* o = state().rdata.type9.body.global_origin;
     const double inv = 1.0 / sf;
+    // A 2-D file has no z: whatever z origin its header states (writers put
+    // one there), its points lie at z = 0.
+    const int axes = DGNX_getReadFileDim() == 3 ? 3 : 2;
     for (int32_t k = 0; k < n; ++k)
         for (int i = 0; i < 3; ++i) {
             const double p = ipts ? double(ipts[3 * k + i]) : dpts[3 * k + i];
-            out[3 * k + i] = (p - o[i]) * inv;
+            out[3 * k + i] = i < axes ? (p - o[i]) * inv : 0.0;
         }
     return DGNX_OK;
 }

@@ -99,7 +99,8 @@ int copy_seed(FILE* seed, WriteFile& out, DgnxGlobalData& block) {
     if (!write_out(out, buf, size_t(len))) return DGNX_WRITEERR;
     for (int k = 2;; ++k) {
         rc = read_seed_element(seed, buf, &len);
-        if (rc == DGNX_ENDOFDESIGN) return DGNX_OK;
+        // the first four elements are copied as they stand: a seed has them
+        if (rc == DGNX_ENDOFDESIGN) return k <= 4 ? DGNX_ENDOFDESIGN : DGNX_OK;
         if (rc) return rc;
         const int type = buf[1] & 0x7F, level = buf[0] & 0x3F;
         if (k > 4) {

@@ -31,7 +31,9 @@ static int failed(const char* call, int rc) {
     return 1;
 }
 
-/* The seed: one design-file header (type 9) of 768 words and the end-of-file
+/* The seed: a design-file header (type 9) of 768 words, the three elements
+ * that make with it the four a seed holds at least (here setup elements of
+ * type 8, 40 words of zeros, which readers pass over), and the end-of-file
  * word. Integers are stored "hi-lo": the high 16-bit word first, each word
  * little-endian. Master units are metres of 1000 sub-units of 10 positional
  * units, so one metre is 10000 units in the file. */
@@ -42,7 +44,7 @@ static void put_hilo(unsigned char* b, int at, int32_t v) {
 }
 
 static int write_seed(const char* path) {
-    unsigned char b[1536 + 2] = {0};
+    unsigned char b[1536 + 3 * 80 + 2] = {0};
     b[0] = 0xC8, b[1] = DGNX_TYPE9;       /* level 8; bits 6 and 7 of the level byte: a 3-D file */
     b[2] = (766 & 0xFF), b[3] = 766 >> 8; /* words to follow */
     b[1214] = 0x40;                       /* the header's own 3-D flag, which other readers go by */
@@ -51,7 +53,11 @@ static int write_seed(const char* path) {
     put_hilo(b, 1116, 10);   /* positional units per sub-unit */
     const double origin[3] = {0, 0, 0};
     flt32_to_fltvax(3, origin, b + 1240); /* global origin, VAX D */
-    b[1536] = b[1537] = 0xFF;             /* end-of-file word */
+    for (int k = 0; k < 3; ++k) {
+        unsigned char* e = b + 1536 + 80 * k;
+        e[0] = 1, e[1] = 8, e[2] = 38; /* level 1, type 8, 38 words to follow */
+    }
+    b[sizeof b - 2] = b[sizeof b - 1] = 0xFF; /* end-of-file word */
     FILE* f = fopen(path, "wb");
     if (!f) return 0;
     const int ok = fwrite(b, 1, sizeof b, f) == sizeof b;

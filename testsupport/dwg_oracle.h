@@ -80,6 +80,17 @@ inline std::vector<std::string> ours(const std::string& path, std::string& error
                       pts({m.dimscale, m.dimasz, m.dimexo, m.dimdli, m.dimexe, m.dimtxt, m.dimcen, m.dimtsz,
                            double(m.dimtih), double(m.dimtoh), double(m.dimtad)}));
     }
+    // Handles in hexadecimal as the oracle gives them, "-" for a file that
+    // keeps none.
+    auto handle = [&](const AdkEntHeader& e) -> std::string {
+        if (!h.handling) return "-";
+        uint64_t v = 0;
+        for (uint8_t b : e.handle)
+            v = v << 8 | b;
+        char hex[24];
+        std::snprintf(hex, sizeof hex, "%llX", static_cast<unsigned long long>(v));
+        return hex;
+    };
     auto entities = [&] {
         const double r = M_PI / 180;
         while (adk_rd_entity_next(f) == 0) {
@@ -131,7 +142,7 @@ inline std::vector<std::string> ours(const std::string& path, std::string& error
             default:
                 continue;
             }
-            out.push_back("E|" + std::to_string(e.enttype) + "|" + e.layer + "|" + v);
+            out.push_back("E|" + std::to_string(e.enttype) + "|" + e.layer + "|" + handle(e) + "|" + v);
         }
     };
     AdkBlockHeader bh;
@@ -188,22 +199,34 @@ inline std::map<std::string, std::vector<std::string>> theirs(const std::vector<
     return out;
 }
 
+inline std::vector<std::string> split(const std::string& s);
+
+// The line without its handle field (an entity's fourth).
+inline std::string without_handle(const std::string& line) {
+    auto f = split(line);
+    if (f.size() < 5 || f[0] != "E") return line;
+    return f[0] + "|" + f[1] + "|" + f[2] + "|" + f[4];
+}
+
 // Mends the independent reader's lines of a file where it errs. It hands
 // out erased entities too (INSERT1's entity section begins with an erased
 // LINE), and it does not follow JUMP1's jump back from the extra entity
 // section, so its closed polyline there comes without the three vertices
-// that lie in the entity section.
+// that lie in the entity section. (Neither file keeps handles.)
 inline void mend(const std::string& name, std::vector<std::string>& t) {
-    auto drop = [&](const std::string& line) {
-        auto at = std::find(t.begin(), t.end(), line);
-        ASSERT_NE(at, t.end()) << name << ": " << line;
-        t.erase(at);
+    auto find = [&](const std::string& line) {
+        return std::find_if(t.begin(), t.end(),
+                            [&](const std::string& l) { return without_handle(l) == line; });
     };
-    if (name == "INSERT1.DWG") drop("E|1|0|6,1,1,7,2,2");
+    if (name == "INSERT1.DWG") {
+        auto at = find("E|1|0|6,1,1,7,2,2");
+        ASSERT_NE(at, t.end()) << name;
+        t.erase(at);
+    }
     if (name == "JUMP1.DWG") {
-        auto pl = std::find(t.begin(), t.end(), "E|19|0|1");
+        auto pl = find("E|19|0|1");
         ASSERT_NE(pl, t.end());
-        t.insert(pl + 1, {"E|20|0|0,0,0,0", "E|20|0|1,1,0,0", "E|20|0|1,0,0,0"});
+        t.insert(pl + 1, {"E|20|0|-|0,0,0,0", "E|20|0|-|1,1,0,0", "E|20|0|-|1,0,0,0"});
     }
 }
 
@@ -225,15 +248,23 @@ inline void mend_layers(const std::vector<std::string>& mine, std::vector<std::s
     }
 }
 
-// Line for line, numbers to 1e-9 relative.
+// Line for line, numbers to 1e-9 relative; entity handles equal where both
+// sides give one (unless handles is false: a copy takes fresh ones).
 inline void expect_match(const std::vector<std::string>& mine, const std::vector<std::string>& t,
-                         const std::string& name) {
+                         const std::string& name, bool handles = true) {
     ASSERT_EQ(mine.size(), t.size()) << name;
     for (size_t i = 0; i < t.size(); ++i) {
         auto a = split(mine[i]), b = split(t[i]);
         ASSERT_EQ(a.size(), b.size()) << name << ": " << mine[i] << " / " << t[i];
-        for (size_t k = 0; k < a.size(); ++k)
+        for (size_t k = 0; k < a.size(); ++k) {
+            if (a[0] == "E" && k == 3) {
+                if (handles && a[k] != "-" && b[k] != "-") {
+                    EXPECT_EQ(a[k], b[k]) << name << ": handle of " << mine[i];
+                }
+                continue;
+            }
             EXPECT_TRUE(close_enough(a[k], b[k])) << name << ": " << mine[i] << " / " << t[i];
+        }
     }
 }
 

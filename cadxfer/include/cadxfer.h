@@ -141,8 +141,9 @@ CADXFER_API int ad_rdGetNextBlock(int32_t file, AdBlockRec** block);
 CADXFER_API int ad_rdInitGetNext(int32_t file);
 
 /* Reads the next entity chain into rec: header, body, extended data; a
-   POLYLINE with its VERTEX records (the SEQEND is not kept; another entity
-   or the end ends the chain and comes next); a SPLINE with its arrays; an
+   POLYLINE with its VERTEX records and an INSERT whose attributes follow
+   with its ATTRIB records (the SEQEND is not kept; another entity or the
+   end ends the chain and comes next); a SPLINE with its arrays; an
    MLINE with a record per vertex (body.mlinevertex); an MTEXT with its
    continuation records; a 3DSOLID with its text. Pointers of rec not
    filled are cleared. file in; id out (may be null): the address of the
@@ -184,10 +185,13 @@ CADXFER_API int ad_wrtPutHdrVar(int32_t file, const AdHdrVars* src, int32_t kind
 CADXFER_API int ad_wrtDxfInitTableSection(int32_t file);
 
 /* Writes a table: its entries in array order (each taken as of the type
-   given), for DXF kinds followed by its ENDTAB. file in; kind in; type in
-   (0-7); count in; entries in. Returns 0; -1 for a type outside 0-7, a bad
-   kind or count, a refused entry or a failed write; -3 for a null array or
-   entry. */
+   given), for DXF kinds followed by its ENDTAB. An entry the file cannot
+   hold (a text longer than its DWG field, a non-finite real, a text
+   without its end) is refused, the reason in the kit's adk_last_error, and
+   the others are written; a DWG line type's description is cut to 48
+   characters. file in; kind in; type in (0-7); count in; entries in.
+   Returns 0; -1 for a type outside 0-7, a bad kind or count, a refused
+   entry or a failed write; -3 for a null array or entry. */
 CADXFER_API int ad_wrtPutTbl(int32_t file, int32_t kind, int32_t type, int32_t count, AdTblRec** entries);
 
 /* DXF: ends the section begun last. file in. Returns 0; -1 on failure. */
@@ -206,9 +210,11 @@ CADXFER_API int ad_wrtInitEntitySection(int32_t file);
 /* Writes a chain, each record with a fresh handle: header fields (type,
    colour, layer and line-type indices, paper space, extrusion when set,
    extended-data flag, layer and line-type names), body and extended data.
-   A POLYLINE chain without a SEQEND gets one; an INSERT chain writes its
-   attributes-follow flag as whether it holds ATTRIBs and, with ATTRIBs and
-   no SEQEND, gets one. A chain with a record the writer cannot hold (a kind
+   An INSERT chain writes its attributes-follow flag as whether it holds
+   ATTRIBs. A SEQEND closes a POLYLINE chain and an INSERT chain with
+   ATTRIBs, after its last record (the chain's own SEQEND, else one made
+   from the last record's header); SEQEND records of other chains, or a
+   second one, are not written. A chain with a record the writer cannot hold (a kind
    R12 lacks, a non-finite real, a text without its end; for DWG kinds also
    a colour outside 0-256, a SHAPE not named by its number 0-255, an INSERT
    or DIMENSION of a block not written) is refused whole. DWG kinds add

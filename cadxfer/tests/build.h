@@ -4,6 +4,8 @@
 
 #include "report.h"
 
+#include "sorrelin/autodirect.h"
+
 #include <cstring>
 #include <filesystem>
 #include <initializer_list>
@@ -83,6 +85,61 @@ inline AdTblRec* entry(int type, const char* name) {
     e->tabletype = static_cast<int16_t>(type);
     std::snprintf(e->name, sizeof e->name, "%s", name);
     return e;
+}
+
+inline bool is_dxf(int32_t kind) {
+    return kind >= 100;
+}
+
+// Reads in through the layer and writes it again, table by table, block by
+// block and chain by chain, as kind to out. Every table entry and chain is
+// written, unless chains the file cannot hold are let through (refusable).
+inline void copy_drawing(const std::string& in, const std::string& out, int32_t kind,
+                         bool refusable = false) {
+    int32_t r = 0, w = 0;
+    ASSERT_EQ(ad_rdOpenFile(in.c_str(), &r), 0) << adk_last_error();
+    ASSERT_EQ(ad_wrtOpenFile(out.c_str(), &w, kind), 0) << adk_last_error();
+    AdHdrVars* h = nullptr;
+    ASSERT_EQ(ad_rdGetHdrVar(r, &h), 0);
+    AdHdrVars hdr = *h;
+    ASSERT_EQ(ad_wrtPutHdrVar(w, &hdr, kind), 0);
+    if (is_dxf(kind)) {
+        ASSERT_EQ(ad_wrtDxfInitTableSection(w), 0);
+    }
+    for (int32_t t = 0; t < 8; ++t) {
+        int32_t n = 0;
+        AdTblRec** e = nullptr;
+        ASSERT_EQ(ad_rdGetTbl(r, t, &n, &e), 0);
+        EXPECT_EQ(ad_wrtPutTbl(w, kind, t, n, e), 0) << adk_last_error();
+        for (int32_t k = 0; k < n; ++k)
+            std::free(e[k]);
+        std::free(e);
+    }
+    if (is_dxf(kind)) {
+        ASSERT_EQ(ad_wrtDxfEndSection(w), 0);
+    }
+    std::vector<AdBlockRec*> blocks;
+    ASSERT_EQ(ad_rdInitGetNextBlock(r), 0);
+    for (AdBlockRec* b = nullptr; ad_rdGetNextBlock(r, &b) == 0;)
+        if (b) blocks.push_back(b);
+    int rc = ad_wrtPutBlockSection(w, kind, static_cast<int32_t>(blocks.size()), blocks.data());
+    EXPECT_TRUE(rc == 0 || refusable) << adk_last_error();
+    for (AdBlockRec* b : blocks)
+        ad_genFreeBlock(b);
+    ASSERT_EQ(ad_wrtInitEntitySection(w), 0);
+    ASSERT_EQ(ad_rdInitGetNext(r), 0);
+    for (;;) {
+        RecPtr rec = new_rec();
+        rc = ad_rdGetNext(r, nullptr, rec.get());
+        if (rc != 0) {
+            EXPECT_EQ(rc, -1) << "the read ends only at the end";
+            break;
+        }
+        rc = ad_wrtPutThis(w, rec.get());
+        EXPECT_TRUE(rc == 0 || refusable) << adk_last_error();
+    }
+    ad_rdCloseFile(r);
+    ASSERT_EQ(ad_wrtCloseFile(w), 0) << adk_last_error();
 }
 
 // ASCII DXF text group by group.

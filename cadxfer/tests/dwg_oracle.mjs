@@ -1,6 +1,8 @@
 // Prints what the independent DWG reader (@mlightcad/libredwg-web) reads of
 // each file named, one line per value group, in the form dwg_files_test
-// compares: "F|file", "H|extmin|extmax", "L|layer|colour", "E|kind|layer|numbers...".
+// compares: "F|file", "H|extmin|extmax", "L|layer|colour",
+// "E|kind|layer|handle|numbers..." (the handle in hexadecimal, "-" for a
+// vertex, of which it gives none).
 import fs from 'fs';
 import path from 'path';
 import { pathToFileURL } from 'url';
@@ -48,14 +50,15 @@ for (const f of files) {
             m.DIMTIH, m.DIMTOH, m.DIMTAD].join(','));
     const entity = (e) => {
         if (e.type === 'POLYLINE2D' || e.type === 'POLYLINE3D') {
-            console.log(`E|19|${e.layer}|${e.flag}`);
-            for (const v of e.vertices) console.log(`E|20|${e.layer}|${v.x},${v.y},${v.bulge},${v.flag}`);
+            console.log(`E|19|${e.layer}|${e.handle}|${e.flag}`);
+            for (const v of e.vertices)
+                console.log(`E|20|${e.layer}|${v.handle ?? '-'}|${v.x},${v.y},${v.bulge},${v.flag}`);
             return;
         }
         const k = kinds[e.type];
         if (!k) return;
         const v = k(e);
-        console.log(`E|${v[0]}|${e.layer}|${v.slice(1).join(',')}`);
+        console.log(`E|${v[0]}|${e.layer}|${e.handle}|${v.slice(1).join(',')}`);
     };
     for (const b of db.tables.BLOCK_RECORD.entries.filter((b) => !b.name.startsWith('*MODEL_SPACE'))) {
         console.log(`B|${b.name}|${b.flags}|${p3(b.basePoint).join(',')}`);

@@ -7,6 +7,7 @@
 #include "report.h"
 
 #include <filesystem>
+#include <set>
 
 using namespace cadtest;
 
@@ -17,53 +18,6 @@ std::string data(const std::string& name) {
 }
 
 using DwgWriting = ReadWrite;
-
-bool is_dxf(int32_t kind) {
-    return kind >= 100;
-}
-
-// Reads in through the layer and writes it again as kind to out.
-void rewrite(const std::string& in, const std::string& out, int32_t kind) {
-    int32_t r = 0, w = 0;
-    ASSERT_EQ(ad_rdOpenFile(in.c_str(), &r), 0) << adk_last_error();
-    ASSERT_EQ(ad_wrtOpenFile(out.c_str(), &w, kind), 0) << adk_last_error();
-    AdHdrVars* h = nullptr;
-    ASSERT_EQ(ad_rdGetHdrVar(r, &h), 0);
-    AdHdrVars hdr = *h;
-    ASSERT_EQ(ad_wrtPutHdrVar(w, &hdr, kind), 0);
-    if (is_dxf(kind)) {
-        ASSERT_EQ(ad_wrtDxfInitTableSection(w), 0);
-    }
-    for (int32_t t = 0; t < 8; ++t) {
-        int32_t n = 0;
-        AdTblRec** e = nullptr;
-        ASSERT_EQ(ad_rdGetTbl(r, t, &n, &e), 0);
-        EXPECT_EQ(ad_wrtPutTbl(w, kind, t, n, e), 0) << adk_last_error();
-        for (int32_t k = 0; k < n; ++k)
-            std::free(e[k]);
-        std::free(e);
-    }
-    if (is_dxf(kind)) {
-        ASSERT_EQ(ad_wrtDxfEndSection(w), 0);
-    }
-    std::vector<AdBlockRec*> blocks;
-    ASSERT_EQ(ad_rdInitGetNextBlock(r), 0);
-    for (AdBlockRec* b = nullptr; ad_rdGetNextBlock(r, &b) == 0;)
-        if (b) blocks.push_back(b);
-    EXPECT_EQ(ad_wrtPutBlockSection(w, kind, static_cast<int32_t>(blocks.size()), blocks.data()), 0)
-        << adk_last_error();
-    for (AdBlockRec* b : blocks)
-        ad_genFreeBlock(b);
-    ASSERT_EQ(ad_wrtInitEntitySection(w), 0);
-    ASSERT_EQ(ad_rdInitGetNext(r), 0);
-    for (;;) {
-        RecPtr rec = new_rec();
-        if (ad_rdGetNext(r, nullptr, rec.get()) != 0) break;
-        EXPECT_EQ(ad_wrtPutThis(w, rec.get()), 0) << adk_last_error();
-    }
-    ad_rdCloseFile(r);
-    ASSERT_EQ(ad_wrtCloseFile(w), 0) << adk_last_error();
-}
 
 std::vector<std::string> fixtures() {
     std::vector<std::string> files;
@@ -81,7 +35,7 @@ TEST_F(DwgWriting, RealDrawingsWrittenAgainReadBackEqual) {
     std::vector<std::string> written;
     for (const auto& name : fixtures()) {
         written.push_back(scratch("again_" + name));
-        rewrite(data(name), written.back(), AD_KIND_DWG);
+        copy_drawing(data(name), written.back(), AD_KIND_DWG);
     }
     ASSERT_EQ(written.size(), 27u);
     auto theirs = dwgoracle::theirs(written);
@@ -91,11 +45,95 @@ TEST_F(DwgWriting, RealDrawingsWrittenAgainReadBackEqual) {
         auto orig = dwgoracle::ours(data(name.substr(6)), error);
         auto again = dwgoracle::ours(path, error2);
         ASSERT_TRUE(error2.empty()) << name << ": " << error2;
-        dwgoracle::expect_match(again, orig, name);
+        dwgoracle::expect_match(again, orig, name, false); // fresh handles
         auto t = theirs[name];
         dwgoracle::mend_layers(again, t);
         dwgoracle::expect_match(again, t, name + " (independent reader)");
     }
+}
+
+// ezdxf's R12 drawing with its tables set up (line types, text styles,
+// dimension styles, UCS, views, viewports), copied DXF to DWG to DXF, keeps
+// every table entry with its values; a line type's description longer than
+// the DWG field is cut to it. (Entities a DWG file cannot hold are refused.)
+TEST_F(DwgWriting, DxfTablesGoIntoDwgWhole) {
+    const std::string src = std::string(CADXFER_FIXTURE_DIR) + "/ezdxf_R12.dxf";
+    const std::string dwg = scratch("tables.dwg"), dxf = scratch("tables_again.dxf");
+    copy_drawing(src, dwg, AD_KIND_DWG, true);
+    copy_drawing(dwg, dxf, AD_KIND_DXF);
+    auto entries = [](const std::string& path) {
+        std::set<std::string> out;
+        for (const auto& l : ezdxf_view(path).report)
+            if (l.rfind("T|", 0) == 0) out.insert(upper(l));
+        return out;
+    };
+    const auto before = entries(src), after = entries(dxf);
+    ASSERT_GT(before.size(), 60u);
+    for (const auto& e : before)
+        EXPECT_TRUE(after.count(e)) << e;
+    int32_t f = 0, n = 0;
+    AdTblRec** lt = nullptr;
+    ASSERT_EQ(ad_rdOpenFile(dwg.c_str(), &f), 0);
+    ASSERT_EQ(ad_rdGetTbl(f, ADK_TBL_LTYPE, &n, &lt), 0);
+    size_t longest = 0;
+    for (int32_t k = 0; k < n; ++k) {
+        longest = std::max(longest, std::strlen(lt[k]->u.ltype.description));
+        std::free(lt[k]);
+    }
+    std::free(lt);
+    ad_rdCloseFile(f);
+    EXPECT_EQ(longest, 48u); // ezdxf's longest is 56
+}
+
+// A real R11 drawing's dimensions name their numbered blocks ("*D3", not
+// the "*D" its block table keeps), so that they copy with their geometry:
+// to DXF, where ezdxf keeps every dimension, audits the copy as it audits
+// its own file of the drawing and finds every sequence closed by its SEQEND
+// and none beside them; and to DWG, which reads back as the original does.
+// The drawing is GPL test data, read where the shared fixtures lie and never
+// copied.
+TEST_F(DwgWriting, RealDimensionsNameTheirBlocksAndCopyWithThem) {
+    const std::string path = std::string(CADXFER_SHARED_FIXTURES) + "/dwg-r11-dims/ACEB10.DWG";
+    if (!std::filesystem::exists(path))
+        GTEST_SKIP() << "no " << path << " (GPL test data of the shared folder)";
+    int32_t f = 0;
+    ASSERT_EQ(ad_rdOpenFile(path.c_str(), &f), 0) << adk_last_error();
+    std::set<std::string> blocks;
+    ASSERT_EQ(ad_rdInitGetNextBlock(f), 0);
+    for (AdBlockRec* b = nullptr; ad_rdGetNextBlock(f, &b) == 0; ad_genFreeBlock(b))
+        if (b) blocks.insert(b->hdr.name);
+    std::vector<std::string> dims;
+    ASSERT_EQ(ad_rdInitGetNext(f), 0);
+    for (RecPtr r = new_rec(); ad_rdGetNext(f, nullptr, r.get()) == 0; r = new_rec())
+        if (r->hdr.enttype == ADK_DIMENSION) dims.push_back(r->body.dimension.block);
+    ad_rdCloseFile(f);
+    ASSERT_EQ(dims.size(), 15u);
+    for (const auto& d : dims)
+        EXPECT_TRUE(blocks.count(d)) << "dimension block " << d;
+    EXPECT_EQ(std::set<std::string>(dims.begin(), dims.end()).size(), 15u) << "one block a dimension";
+
+    const std::string dxf = scratch("ACEB10.dxf"), dwg = scratch("ACEB10.dwg");
+    copy_drawing(path, dxf, AD_KIND_DXF);
+    EzdxfView v = ezdxf_view(dxf);
+    std::string notes;
+    for (const auto& n : v.notes)
+        notes += n + "\n";
+    EXPECT_EQ(v.audit + "\n", ezdxf_own_audit(dxf)) << notes;
+    auto q = split(v.sequences, '|');
+    ASSERT_EQ(q.size(), 5u) << v.sequences;
+    EXPECT_EQ(q[2], q[1]) << v.sequences;
+    EXPECT_EQ(q[3] + q[4], "00") << v.sequences;
+    std::vector<std::string> kept; // its dimensions lie in paper space
+    for (const auto& l : v.report)
+        if (l.rfind("E|p|23|", 0) == 0) kept.push_back(split(l, '|', 7)[6]);
+    std::sort(kept.begin(), kept.end()), std::sort(dims.begin(), dims.end());
+    EXPECT_EQ(kept, dims);
+
+    copy_drawing(path, dwg, AD_KIND_DWG);
+    std::string error, error2;
+    auto orig = dwgoracle::ours(path, error), back = dwgoracle::ours(dwg, error2);
+    ASSERT_TRUE(error.empty() && error2.empty()) << error << error2;
+    dwgoracle::expect_match(back, orig, dwg, false); // fresh handles
 }
 
 namespace {
@@ -211,7 +249,7 @@ std::vector<std::string> layout(const std::string& d) {
 TEST_F(DwgWriting, WrittenFilesHaveTheRealFilesLayout) {
     for (const auto& name : fixtures()) {
         std::string path = scratch("layout_" + name);
-        rewrite(data(name), path, AD_KIND_DWG);
+        copy_drawing(data(name), path, AD_KIND_DWG);
         auto real = layout(slurp(data(name))), ours = layout(slurp(path));
         if (name == "TD1.DWG") {
             auto no_vx = [](std::vector<std::string>& v) {
@@ -228,7 +266,7 @@ TEST_F(DwgWriting, WrittenFilesHaveTheRealFilesLayout) {
     // a new drawing is the real program's new drawing but for its dates and
     // the handles it gives out
     std::string path = scratch("blank.dwg");
-    rewrite(data("BLANK.DWG"), path, AD_KIND_DWG);
+    copy_drawing(data("BLANK.DWG"), path, AD_KIND_DWG);
     std::string ours = slurp(path), real = slurp(data("BLANK.DWG"));
     ASSERT_EQ(ours.size(), real.size());
     auto blank = [](std::string& d, size_t from, size_t to) {

@@ -3,13 +3,18 @@
 
   ezdxf_oracle.py make OUTDIR   writes R12, R2000 and R2018 drawings with every
                                 entity kind and table type cadxfer reads, and
-                                beside each NAME.dxf the report NAME.txt
+                                beside each NAME.dxf the report NAME.txt; and
+                                R12 drawings of attributed INSERTs and of
+                                sequences in every space and in blocks
   ezdxf_oracle.py seeds OUTDIR  writes only the drawings (ASCII and binary)
   ezdxf_oracle.py report FILE   reads FILE, audits it and prints its report
+  ezdxf_oracle.py own-audit FILE  the audit line of ezdxf's own file of FILE's
+                                drawing (read and written again by ezdxf)
 
 A report has one line a record, fields split by "|":
   A|errors|fixes                 audit of the file (report only)
   H|handles unique|all below $HANDSEED|ENDTAB count|TABLE count|SEQEND count
+  Q|sequences|closed by their SEQEND|SEQENDs closing none|VERTEXes and ATTRIBs outside one
   V|name|value                   a header variable
   T|table type|name|values       one a table entry
   B|name|entity lines            a block definition, its entities follow
@@ -202,6 +207,41 @@ def raw_counts(path):
     return "H|%d|%d|%d|%d|%d" % (unique, below, counts["ENDTAB"], counts["TABLE"], counts["SEQEND"])
 
 
+def raw_sequences(path):
+    """From the file's own groups: the sequences (POLYLINEs, INSERTs whose
+    attributes follow), those a SEQEND closes right after their VERTEXes or
+    ATTRIBs, SEQENDs that close none, and VERTEXes and ATTRIBs outside one."""
+    with open(path, "rb") as f:
+        raw = f.read().decode("cp1252", errors="replace").splitlines()
+    pairs = [(raw[i].strip(), raw[i + 1].strip()) for i in range(0, len(raw) - 1, 2)]
+    records, section = [], None
+    for k, (code, value) in enumerate(pairs):
+        if code == "2" and k > 0 and pairs[k - 1] == ("0", "SECTION"):
+            section = value
+        elif code == "0" and section in ("BLOCKS", "ENTITIES"):
+            records.append([value, {}])
+        elif records and section in ("BLOCKS", "ENTITIES"):
+            records[-1][1].setdefault(code, value)
+    sequences = closed = stray = loose = 0
+    member = None
+    for kind, groups in records:
+        if member and kind == member:
+            continue
+        if member and kind == "SEQEND":
+            closed += 1
+            member = None
+            continue
+        member = None
+        if kind == "SEQEND":
+            stray += 1
+        elif kind in ("VERTEX", "ATTRIB"):
+            loose += 1
+        elif kind == "POLYLINE" or (kind == "INSERT" and groups.get("66") == "1"):
+            sequences += 1
+            member = "VERTEX" if kind == "POLYLINE" else "ATTRIB"
+    return "Q|%d|%d|%d|%d" % (sequences, closed, stray, loose)
+
+
 def table_values(ttype, e):
     """What the report compares of an entry beyond its name."""
     d = e.dxf
@@ -327,6 +367,41 @@ def make(version, path):
     doc.saveas(path)
 
 
+def make_attributes(path):
+    """Three INSERTs with their attributes, and their block."""
+    doc = ezdxf.new("R12")
+    tag = doc.blocks.new("TAG", base_point=(0, 0))
+    tag.add_attdef("NAME", (0, 0), dxfattribs={"height": 0.25, "prompt": "Name"})
+    tag.add_attdef("SIZE", (0, -0.5), dxfattribs={"height": 0.25})
+    tag.add_line((0, 0), (2, 0))
+    msp = doc.modelspace()
+    for k in range(3):
+        ins = msp.add_blockref("TAG", (5 * k, 1), dxfattribs={"rotation": 10 * k})
+        ins.add_attrib("NAME", "room %d" % (k + 1), (5 * k, 1))
+        ins.add_attrib("SIZE", "%d m2" % (12 + k), (5 * k, 0.5), dxfattribs={"color": 3})
+    doc.saveas(path)
+
+
+def make_sequences(path):
+    """POLYLINEs and attributed INSERTs in model space, in paper space and
+    in blocks, one block inserted in another."""
+    doc = ezdxf.new("R12")
+    tag = doc.blocks.new("TAG")
+    tag.add_attdef("NAME", (0, 0), dxfattribs={"height": 0.25})
+    frame = doc.blocks.new("FRAME")
+    frame.add_polyline2d([(0, 0), (10, 0), (10, 5)], close=True)
+    frame.add_blockref("TAG", (1, 1)).add_attrib("NAME", "in a block", (1, 1))
+    frame.add_polyline3d([(0, 0, 0), (1, 2, 3)])
+    msp = doc.modelspace()
+    msp.add_blockref("TAG", (0, 0)).add_attrib("NAME", "in model space", (0, 0))
+    msp.add_blockref("TAG", (3, 0))  # no attributes
+    msp.add_polyline2d([(0, 0), (1, 1), (2, 0)])
+    msp.add_blockref("FRAME", (0, 20))
+    msp.add_polymesh((2, 2))
+    doc.layout("Layout1").add_polyline2d([(0, 0), (4, 4)])
+    doc.saveas(path)
+
+
 def main():
     if sys.argv[1] in ("make", "seeds"):
         out = sys.argv[2]
@@ -341,11 +416,24 @@ def main():
             doc = ezdxf.readfile(path)
             with open(os.path.join(out, "ezdxf_%s.txt" % version), "w", encoding="cp1252") as f:
                 f.write("\n".join(report(doc)) + "\n")
+        if sys.argv[1] == "make":
+            make_attributes(os.path.join(out, "ezdxf_attributes.dxf"))
+            make_sequences(os.path.join(out, "ezdxf_sequences.dxf"))
+    elif sys.argv[1] == "own-audit":
+        # the audit of ezdxf's own file of the drawing: what its writer and
+        # reader make of it without any other program's part
+        path = sys.argv[2]
+        own = path + ".ezdxf.dxf"
+        ezdxf.readfile(path).saveas(own)
+        auditor = ezdxf.readfile(own).audit()
+        os.remove(own)
+        print("A|%d|%d" % (len(auditor.errors), len(auditor.fixes)))
     else:
         path = sys.argv[2]
         doc = ezdxf.readfile(path)
         auditor = doc.audit()
-        lines = ["A|%d|%d" % (len(auditor.errors), len(auditor.fixes)), raw_counts(path)] + report(doc)
+        lines = ["A|%d|%d" % (len(auditor.errors), len(auditor.fixes)), raw_counts(path),
+                 raw_sequences(path)] + report(doc)
         for err in auditor.errors + auditor.fixes:
             lines.append("#|%s" % err.message)
         sys.stdout.buffer.write(("\n".join(lines) + "\n").encode("cp1252"))

@@ -196,6 +196,41 @@ TEST_F(DxfReading, ExtendedDataBeyondTenItemsIsGatheredWhole) {
     EXPECT_EQ(r->xdata[26].value.bytes[1], 0xFF);
 }
 
+// Extended data that breaks its own rules (a 1021/1031 pair without its
+// 1011, a value that is no number, a group below 1000) loses that
+// application's items; the entity, its other applications and the rest of
+// the drawing are read, and what was dropped is counted with what the
+// reader skips.
+TEST_F(DxfReading, MalformedExtendedDataIsDroppedAndTheDrawingRead) {
+    Dxf d = entities();
+    d.ent("LINE").pt(10, 0, 0).pt(11, 1, 1);
+    d.g(1001, "ACAD_MATERIAL_MAPPER").g(1070, 254).g(1021, 0.5).g(1031, 0.25).g(1040, 1.0);
+    d.g(1001, "SORRELIN").g(1000, "kept").g(1010, 1.0).g(1020, 2.0).g(1030, 3.0);
+    d.g(1001, "NOT_A_NUMBER").g(1040, "x");
+    d.ent("POINT").pt(10, 5, 6).g(1001, "LOW").g(70, 1);
+    d.ent("CIRCLE").pt(10, 7, 8).g(40, 2.0);
+    int32_t f = open(d.endsec(), "bad_xdata.dxf");
+    ASSERT_NE(f, 0);
+    EXPECT_EQ(adk_rd_skipped(f), 3);
+    RecPtr r = new_rec();
+    ASSERT_EQ(ad_rdGetNext(f, nullptr, r.get()), 0);
+    EXPECT_EQ(r->hdr.enttype, ADK_LINE);
+    EXPECT_EQ(r->body.line.end[1], 1);
+    ASSERT_EQ(r->xdata_count, 3);
+    EXPECT_EQ(r->hdr.xdata_flag, 1);
+    EXPECT_STREQ(r->xdata[0].value.text, "SORRELIN");
+    EXPECT_STREQ(r->xdata[1].value.text, "kept");
+    EXPECT_EQ(r->xdata[2].value.point[2], 3.0);
+    for (int16_t kind : {ADK_POINT, ADK_CIRCLE}) {
+        r = new_rec();
+        ASSERT_EQ(ad_rdGetNext(f, nullptr, r.get()), 0);
+        EXPECT_EQ(r->hdr.enttype, kind);
+        EXPECT_EQ(r->xdata_count, 0);
+        EXPECT_EQ(r->hdr.xdata_flag, 0);
+    }
+    EXPECT_EQ(ad_rdGetNext(f, nullptr, new_rec().get()), -1);
+}
+
 TEST_F(DxfReading, TableCountIsTheEntriesPresentAndTypesOutsideGiveNothing) {
     Dxf d = Dxf().section("TABLES");
     d.g(0, "TABLE").g(2, "LAYER").g(70, 99);

@@ -61,9 +61,40 @@ inline std::string run(const std::string& cmd) {
     return testsupport::command_output(cmd);
 }
 
+// ezdxf's audit of its own file of the drawing at path. ezdxf 0.18 drops a
+// SEQEND of its own making for each sequence of an R12 block, so that this
+// is the audit a correct R12 file of the drawing gets.
+inline std::string ezdxf_own_audit(const std::string& path) {
+    return run(std::string("/usr/bin/python3 ") + CADXFER_TEST_DIR "/ezdxf_oracle.py own-audit '" + path +
+               "' 2>&1");
+}
+
 inline std::string ezdxf_report(const std::string& path) {
     return run(std::string("/usr/bin/python3 ") + CADXFER_TEST_DIR "/ezdxf_oracle.py report '" + path +
                "' 2>&1");
+}
+
+// The audit line, the raw-count lines and the report of ezdxf.
+struct EzdxfView {
+    std::string audit, counts, sequences;
+    std::vector<std::string> report, notes;
+};
+
+inline EzdxfView ezdxf_view(const std::string& path) {
+    EzdxfView v;
+    for (const auto& l : lines_of(ezdxf_report(path))) {
+        if (l.rfind("A|", 0) == 0)
+            v.audit = l;
+        else if (l.rfind("H|", 0) == 0)
+            v.counts = l;
+        else if (l.rfind("Q|", 0) == 0)
+            v.sequences = l;
+        else if (l.rfind("#|", 0) == 0)
+            v.notes.push_back(l);
+        else
+            v.report.push_back(l);
+    }
+    return v;
 }
 
 inline void add(std::vector<double>& v, const double* p, int n = 3) {
@@ -263,7 +294,7 @@ inline void entity_lines(const AdEntRec* r, const char* space, std::vector<std::
             val = x.value.text;
         out.push_back("X|" + std::to_string(x.code) + "|" + val);
     }
-    if (r->hdr.enttype == ADK_POLYLINE)
+    if (r->hdr.enttype == ADK_POLYLINE || r->hdr.enttype == ADK_INSERT) // its vertices, its attributes
         for (const AdEntRec* p = r->next; p; p = p->next)
             entity_lines(p, space, out);
 }

@@ -131,7 +131,11 @@ TEST_F(WriteRules, ConsecutiveHandlesBelowTheSeedAndTextsThatKeepTheGroups) {
     std::memset(hdr.handseed, 0, 8);
     hdr.handseed[7] = 1;
     int32_t f = begin_dxf(path, &hdr);
-    const char* texts[] = {"two\nlines", "cr\r\nlf", "caret ^J is not a line feed", "  0", "^", "tab\t"};
+    std::string controls, carets; // every control character, and its caret form
+    for (char c = 1; c < 0x20; ++c)
+        controls += c, carets += '^', carets += static_cast<char>(c + 0x40);
+    const char* texts[] = {"two\nlines", "cr\r\nlf",      "caret ^J is not a line feed", "  0", "^",
+                           "tab\t",      controls.c_str()};
     for (const char* t : texts) {
         RecPtr r(text_rec(ADK_TEXT, {1, 2, 3}, t));
         EXPECT_EQ(ad_wrtPutThis(f, r.get()), 0);
@@ -147,40 +151,61 @@ TEST_F(WriteRules, ConsecutiveHandlesBelowTheSeedAndTextsThatKeepTheGroups) {
         }
         EXPECT_LT(handle_of(back[k].hdr.handle), handle_of(got.handseed));
     }
+    // in the file each control character stands in its caret form, as ezdxf reads it
+    EXPECT_NE(slurp(path).find("\n  1\n" + carets + "\n"), std::string::npos);
+    size_t seen = 0;
+    for (const auto& l : lines_of(ezdxf_report(path)))
+        seen += l.rfind("E|m|7|", 0) == 0 && split(l, '|', 7)[6] == carets;
+    EXPECT_EQ(seen, 1u);
 }
 
-TEST_F(WriteRules, InsertSeqendTakesAFreshHandleAndFollowsOnlyAttribs) {
-    std::string path = scratch("inserts.dxf");
+// A SEQEND is written only right after the vertices of its POLYLINE or the
+// ATTRIBs of its INSERT, once, with a fresh handle; SEQENDs of other chains,
+// or a second one, would stand alone in the file.
+TEST_F(WriteRules, SeqendOnlyClosesTheVerticesOrAttribsOfItsChain) {
+    std::string path = scratch("sequences.dxf");
     int32_t f = begin_dxf(path);
-    struct Case {
-        int attribs;
-        bool seqend_in_chain;
-        uint8_t flag;
-    } cases[] = {{2, false, 0}, {2, true, 1}, {0, false, 1}, {0, true, 0}};
-    for (const Case& c : cases) {
-        RecPtr ins(rec(ADK_INSERT));
-        std::strcpy(ins->body.insert.name, "B");
-        set_point(ins->body.insert.scale, {1, 1, 1});
-        ins->body.insert.attribsfollow = c.flag;
-        for (int k = 0; k < c.attribs; ++k)
-            chain(ins.get(), text_rec(ADK_ATTRIB, {0, 0, 0}, "v", "T"));
-        if (c.seqend_in_chain) chain(ins.get(), rec(ADK_SEQEND));
-        EXPECT_EQ(ad_wrtPutThis(f, ins.get()), 0);
-    }
+    auto insert = [](uint8_t flag) {
+        AdEntRec* r = rec(ADK_INSERT);
+        std::strcpy(r->body.insert.name, "B");
+        set_point(r->body.insert.scale, {1, 1, 1});
+        r->body.insert.attribsfollow = flag;
+        return r;
+    };
+    auto attrib = [] { return text_rec(ADK_ATTRIB, {0, 0, 0}, "v", "T"); };
+    std::vector<RecPtr> chains;
+    auto add = [&](AdEntRec* head, std::initializer_list<AdEntRec*> rest) {
+        for (AdEntRec* r : rest)
+            chain(head, r);
+        chains.emplace_back(head);
+    };
+    add(insert(0), {attrib(), attrib()});                  // ATTRIBs without flag or SEQEND
+    add(insert(1), {attrib(), attrib(), rec(ADK_SEQEND)}); // as a file has them
+    add(insert(1), {});                                    // the flag without ATTRIBs
+    add(insert(0), {rec(ADK_SEQEND)});                     // a SEQEND that closes nothing
+    add(rec(ADK_SEQEND), {});                              // one alone
+    add(rec(ADK_POLYLINE), {vertex({0, 0, 0}), rec(ADK_SEQEND), rec(ADK_SEQEND)});
+    add(rec(ADK_POLYLINE), {rec(ADK_SEQEND), vertex({1, 1, 0})}); // before the vertex it closes
+    add(line({0, 0, 0}, {1, 1, 1}), {rec(ADK_SEQEND)});
+    for (const RecPtr& c : chains)
+        EXPECT_EQ(ad_wrtPutThis(f, c.get()), 0);
     ASSERT_EQ(ad_wrtCloseFile(f), 0);
-    auto back = read_back(path);
-    std::vector<int> kinds;
+    // the kit hands out every entity of the file, SEQENDs included
+    int32_t in = adk_rd_open(path.c_str(), nullptr);
+    ASSERT_NE(in, 0) << adk_last_error();
+    ASSERT_EQ(adk_rd_entities_begin(in), 0);
+    std::vector<int> kinds, follows;
     std::set<uint64_t> handles;
-    for (const AdEntRec& r : back) {
-        kinds.push_back(r.hdr.enttype);
-        EXPECT_TRUE(handles.insert(handle_of(r.hdr.handle)).second) << "repeated handle";
-        if (r.hdr.enttype == ADK_INSERT) {
-            EXPECT_EQ(r.body.insert.attribsfollow, kinds.size() < 9 ? 1 : 0);
-        }
+    while (adk_rd_entity_next(in) == 0) {
+        const AdkEntHeader& h = *adk_cur_header();
+        kinds.push_back(h.enttype);
+        EXPECT_TRUE(handles.insert(handle_of(h.handle)).second) << "repeated handle";
+        if (h.enttype == ADK_INSERT) follows.push_back(adk_cur_body()->insert.attribsfollow);
     }
-    // one SEQEND after each INSERT with ATTRIBs, none after the others
-    const std::vector<int> expected = {14, 16, 16, 17, 14, 16, 16, 17, 14, 14};
+    adk_rd_close(in);
+    const std::vector<int> expected = {14, 16, 16, 17, 14, 16, 16, 17, 14, 14, 19, 20, 17, 19, 20, 17, 1};
     EXPECT_EQ(kinds, expected);
+    EXPECT_EQ(follows, (std::vector<int>{1, 1, 0, 0}));
 }
 
 // A writer that records what the layer hands the kit, installed as the DWG
@@ -248,7 +273,7 @@ void abandon(void*) {
 const AdkWriterOps ops = {create,      header,         section,      end_section,  table_begin,
                           table_entry, table_end,      blocks_begin, block_header, block_headers_end,
                           block_begin, entities_begin, check_entity, entity,       finish,
-                          abandon};
+                          abandon,     nullptr};
 
 } // namespace recording
 

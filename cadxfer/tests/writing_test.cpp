@@ -59,7 +59,8 @@ std::vector<AdEntRec*> every_r12_kind(Chains& keep) {
     AdEntRec* ins = add(rec(ADK_INSERT));
     std::strcpy(ins->body.insert.name, "BOX");
     ins->body.insert.cols = ins->body.insert.rows = 1;
-    set_point(ins->body.insert.pt, {20, 5, 0}), set_point(ins->body.insert.scale, {2, 2, 1});
+    // three factors of their own: each read from its own field
+    set_point(ins->body.insert.pt, {20, 5, 0}), set_point(ins->body.insert.scale, {2, -3, 0.5});
     ins->body.insert.rotation = 45;
     chain(ins, text_rec(ADK_ATTRIB, {20.5, 5.5, 0}, "Kitchen", "ROOM"));
     chain(ins, text_rec(ADK_ATTRIB, {20.5, 5, 0}, "12 m2", "AREA"));
@@ -202,9 +203,6 @@ Written write_every_kind(const std::string& path, int32_t kind) {
     for (AdEntRec* r : every_r12_kind(keep)) {
         EXPECT_EQ(ad_wrtPutThis(f, r), 0) << r->hdr.enttype;
         entity_lines(r, nullptr, r->hdr.paperspace ? paper : model);
-        if (r->hdr.enttype == ADK_INSERT)
-            for (AdEntRec* a = r->next; a; a = a->next)
-                entity_lines(a, nullptr, model);
         bool attribs = r->next && r->next->hdr.enttype == ADK_ATTRIB;
         w.seqends += r->hdr.enttype == ADK_POLYLINE || (r->hdr.enttype == ADK_INSERT && attribs);
     }
@@ -215,27 +213,6 @@ Written write_every_kind(const std::string& path, int32_t kind) {
     for (std::string& l : w.expected)
         l = caret_form(l);
     return w;
-}
-
-// The audit line, the raw-count line and the report of ezdxf.
-struct EzdxfView {
-    std::string audit, counts;
-    std::vector<std::string> report, notes;
-};
-
-EzdxfView ezdxf_view(const std::string& path) {
-    EzdxfView v;
-    for (const auto& l : lines_of(ezdxf_report(path))) {
-        if (l.rfind("A|", 0) == 0)
-            v.audit = l;
-        else if (l.rfind("H|", 0) == 0)
-            v.counts = l;
-        else if (l.rfind("#|", 0) == 0)
-            v.notes.push_back(l);
-        else
-            v.report.push_back(l);
-    }
-    return v;
 }
 
 // Only the tables named in expected, so that entries ezdxf adds by itself

@@ -45,11 +45,16 @@ foreach(pkg IN LISTS packages)
   endforeach()
 endforeach()
 file(GENERATE OUTPUT ${work}/packages.txt CONTENT "${manifest}")
-# Programs, one installed file a line.
+# Programs and data files, one installed file a line.
 get_property(programs GLOBAL PROPERTY SORRELIN_PROGRAMS)
 set(program_files "")
 foreach(program IN LISTS programs)
   string(APPEND program_files "${CMAKE_INSTALL_BINDIR}/$<TARGET_FILE_NAME:${program}>\n")
+endforeach()
+# Data files installed beside the libraries (resource libraries).
+get_property(data_files GLOBAL PROPERTY SORRELIN_DATA_FILES)
+foreach(data IN LISTS data_files)
+  string(APPEND program_files "${data}\n")
 endforeach()
 file(GENERATE OUTPUT ${work}/programs.txt CONTENT "${program_files}")
 

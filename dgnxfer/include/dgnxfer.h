@@ -281,10 +281,11 @@ DGNXFER_API int DGNXgetGroupInfo(int16_t* groups, int32_t* counts);
 /* Increments the largest element id seen and returns it. */
 DGNXFER_API int32_t DGNX_getReadNextAssocId(void);
 
-/* World coordinates of n points: (p - global origin) / scale factor.
-   n in; ipts in (n int32 triples) or dpts in (n double triples): exactly one
-   non-null; out out (n double triples). Returns 0; 1 for a wrong choice of
-   inputs, a null output or a scale factor of 0. */
+/* World coordinates of n points: (p - global origin) / scale factor; in a
+   2-D read file z is 0 whatever the z origin. n in; ipts in (n int32
+   triples) or dpts in (n double triples): exactly one non-null; out out (n
+   double triples). Returns 0; 1 for a wrong choice of inputs, a null output
+   or a scale factor of 0. */
 DGNXFER_API int DGNXtransformReadDatabasePtsToWorld(int32_t n, const int32_t* ipts, const double* dpts,
                                                     double* out);
 
@@ -359,16 +360,17 @@ DGNXFER_API int DGNXget_fontNumber(const char* name, int32_t* number);
 
 /* Creates a design file as a copy of a seed design file: the seed's colour
    table (type 5 level 1) is held back and written at closing; without one
-   the write colour-table file "color_w.tbl" is read. A seed may end after
-   any element, with or without its end-of-file word. The new file becomes
-   the current write file.
+   the write colour-table file "color_w.tbl" is read. A seed holds at least
+   four elements and may end after any later one, with or without its
+   end-of-file word. The new file becomes the current write file.
    seed in (null or unopenable: the default seed "seed3d.dgn"); path in;
    type9 out (may be null): the seed's decoded header. Returns 0; 1 for a
    bad or empty path (longer than 1023 characters), a path that names the
    seed, the read file or the other write file, an open write design file,
-   or a file that cannot be created; 2 when no seed opens; 4 or 5 when the
-   seed cannot be read; 6 on a write failure; 8 when the seed's first
-   element is not type 9 or too short for the header the close patches. */
+   or a file that cannot be created; 2 when no seed opens; 3 when the seed
+   ends before its fourth element; 4 or 5 when the seed cannot be read; 6
+   on a write failure; 8 when the seed's first element is not type 9 or too
+   short for the header the close patches. */
 DGNXFER_API int DGNXcreate_dgnx_file(const char* seed, const char* path, DgnxType9* type9);
 
 /* Creates a cell library as an exact copy of a seed cell library (deleted

@@ -100,7 +100,7 @@ struct Surface {
 // Creates a design file of dimension dim from a seed of one header and
 // makes it the current write file.
 inline std::string create_from_header(int dim, const std::string& name) {
-    const std::string seed = write_design(name + ".seed", {header(dim)});
+    const std::string seed = write_design(name + ".seed", seed_elements(header(dim)));
     const std::string out = scratch_path(name);
     init_library();
     EXPECT_EQ(DGNXcreate_dgnx_file(seed.c_str(), out.c_str(), nullptr), 0);

@@ -98,8 +98,8 @@ TEST(ComplexRoundTrip, StoredCurveHasItsComponentsAndDescriptionWords) {
     ASSERT_EQ(DGNXput_complex_data(curve.rec.get()), 0);
     ASSERT_EQ(DGNXwrtEofClose(nullptr), 0);
     const Stored s = stored_elements(out);
-    ASSERT_EQ(s.elements.size(), 7u);
-    for (size_t h : {1u, 4u}) {
+    ASSERT_EQ(s.elements.size(), kSeedElements + 6);
+    for (size_t h : {kSeedElements, kSeedElements + 3}) {
         const Bytes& e = s.elements[h];
         EXPECT_EQ(e[0], 12) << "header level byte";
         EXPECT_EQ(e[1], DGNX_BSPCURHDR);
@@ -171,9 +171,9 @@ TEST(ComplexRoundTrip, LongBoundaryIsStoredInElementsOf151Pairs) {
     for (const Bytes& e : s.elements)
         if (e[1] == DGNX_SURFBOU) bounds.emplace_back(e[36] | e[37] << 8, e[38] | e[39] << 8);
     EXPECT_EQ(bounds, (std::vector<std::pair<int, int>>{{1, 3}, {2, 151}, {2, 151}, {2, 98}}));
-    const Bytes& h = s.elements[1];
+    const Bytes& h = s.elements[kSeedElements];
     size_t words = 0;
-    for (size_t i = 1; i < s.elements.size(); ++i)
+    for (size_t i = kSeedElements; i < s.elements.size(); ++i)
         words += s.elements[i].size() / 2;
     EXPECT_EQ(size_t((h[36] | h[37] << 8) << 16 | (h[38] | h[39] << 8)), words - 20);
 }
@@ -186,15 +186,16 @@ TEST(ComplexRoundTrip, HeaderReadByIdOrOffsetFindsItsComponentsAndKeepsThePositi
         DGNXfree_complex_data(g.get());
     const int32_t before = DGNXget_r_byte_offset();
     // The curve's header by sequence number and by offset (after the
-    // design-file header's 768 words), the surface's by sequence number.
-    for (int32_t seq : {1, -1, 6}) {
+    // seed's elements), the surface's by sequence number.
+    const int32_t first = int32_t(kSeedElements), after_seed = 1536 + 3 * 80;
+    for (int32_t seq : {first, -1, first + 5}) {
         auto r = new_record();
-        ASSERT_EQ(seq < 0 ? DGNXat_offset_get_ele(1536, 0, r.get())
+        ASSERT_EQ(seq < 0 ? DGNXat_offset_get_ele(after_seed, 0, r.get())
                           : DGNXget_ele_from_id(seq, 0, 0, 0, r.get()),
                   0);
         ASSERT_EQ(DGNXget_complex_data(r.get()), 0) << seq;
         EXPECT_EQ(DGNXget_r_byte_offset(), before) << seq;
-        if (seq != 6) {
+        if (seq != first + 5) {
             EXPECT_EQ(flat(r->body.bsp_curve.weights, 9), curve.weights);
         } else {
             ASSERT_NE(r->body.bsp_surface.boundaries, nullptr);

@@ -124,6 +124,20 @@ inline Element header(int dim, int32_t sub = 10, int32_t uor = 100, std::vector<
     return e;
 }
 
+// An element of 40 words that readers pass over (type 8), as seeds hold.
+inline Element setup_element() {
+    return Element(8, 1, 40);
+}
+
+// A seed: its header, the three elements that with it make the four a seed
+// holds at least (type 8 setup elements, which readers pass over), then more.
+constexpr size_t kSeedElements = 4;
+inline std::vector<Element> seed_elements(const Element& head, const std::vector<Element>& more = {}) {
+    std::vector<Element> out{head, setup_element(), setup_element(), setup_element()};
+    out.insert(out.end(), more.begin(), more.end());
+    return out;
+}
+
 // Tests run in parallel processes: each names its files after itself.
 inline std::string scratch_path(const std::string& name) {
     std::filesystem::create_directories(DGNXFER_SCRATCH_DIR);

@@ -71,11 +71,9 @@ std::vector<Kind> kinds() {
          }},
         {"text node", 7, 1, 35, 43, nullptr, true},
         {"complex chain", 12, 1, 20, 20, nullptr, true},
-        {"complex shape without linkage", 14, 1, 24, 24,
+        {"complex shape without linkage", 14, 1, 20, 20,
          [](Element& e, int, std::mt19937&) {
-             e.properties(0x0805);
-             for (int w = 20; w < 24; ++w)
-                 e.word(w, 0);
+             e.properties(0x0805).attributes({0, 0, 0, 0}); // as real files have it
          }},
         {"ellipse", 15, 1, 36, 46,
          [](Element& e, int dim, std::mt19937& g) {
@@ -196,7 +194,7 @@ TEST_P(HandMade, ElementsReadAndWrittenAgainAreStoredAsTheyWere) {
     for (const Kind& k : ks)
         els.push_back(make(k, dim, gen));
     const std::string in = write_design("in.dgn", els);
-    const std::string seed = write_design("seed.dgn", {header(dim)});
+    const std::string seed = write_design("seed.dgn", seed_elements(header(dim)));
     const std::string out = scratch_path("out.dgn");
 
     auto recs = open_and_read(in);
@@ -210,16 +208,16 @@ TEST_P(HandMade, ElementsReadAndWrittenAgainAreStoredAsTheyWere) {
     ASSERT_EQ(DGNXwrtEofClose(nullptr), 0);
 
     const Stored s = stored_elements(out);
-    ASSERT_EQ(s.elements.size(), ks.size() + 1);
+    ASSERT_EQ(s.elements.size(), ks.size() + kSeedElements);
     for (size_t i = 0; i < ks.size(); ++i)
-        EXPECT_EQ(s.elements[i + 1], els[i + 1].bytes()) << ks[i].name << " in " << dim << "-D";
+        EXPECT_EQ(s.elements[i + kSeedElements], els[i + 1].bytes()) << ks[i].name << " in " << dim << "-D";
 }
 
 INSTANTIATE_TEST_SUITE_P(Dimensions, HandMade, ::testing::Values(3, 2));
 
 // A record that does not fit is refused with 1 and nothing is written.
 TEST(Encoders, RecordsThatDoNotFitWriteNothing) {
-    const std::string seed = write_design("seed.dgn", {header(3)});
+    const std::string seed = write_design("seed.dgn", seed_elements(header(3)));
     const std::string out = scratch_path("out.dgn");
     init_library();
     ASSERT_EQ(DGNXcreate_dgnx_file(seed.c_str(), out.c_str(), nullptr), 0);
@@ -326,8 +324,8 @@ TEST(Encoders, RecordsThatDoNotFitWriteNothing) {
     EXPECT_EQ(DGNXput_ele(r.get(), 0), 0);
     ASSERT_EQ(DGNXwrtEofClose(nullptr), 0);
     const Stored s = stored_elements(out);
-    ASSERT_EQ(s.elements.size(), 2u);
-    EXPECT_EQ(s.elements[1].size(), 2u * 763);
+    ASSERT_EQ(s.elements.size(), kSeedElements + 1);
+    EXPECT_EQ(s.elements[kSeedElements].size(), 2u * 763);
 }
 
 TEST(Encoders, TextLengthsAndAttributeValueLengthLieWhereTheReaderTakesThem) {
@@ -340,7 +338,7 @@ TEST(Encoders, TextLengthsAndAttributeValueLengthLieWhereTheReaderTakesThem) {
     EXPECT_EQ(DGNXgetNumWordsInTextString(t.get(), 3), 46);
     EXPECT_EQ(DGNXgetNumWordsInTextString(nullptr, 3), 0);
 
-    const std::string seed = write_design("seed.dgn", {header(3)});
+    const std::string seed = write_design("seed.dgn", seed_elements(header(3)));
     const std::string out = scratch_path("out.dgn");
     init_library();
     ASSERT_EQ(DGNXcreate_dgnx_file(seed.c_str(), out.c_str(), nullptr), 0);
@@ -356,13 +354,13 @@ TEST(Encoders, TextLengthsAndAttributeValueLengthLieWhereTheReaderTakesThem) {
     ASSERT_EQ(DGNXput_ele(a.get(), 0), 0);
     ASSERT_EQ(DGNXwrtEofClose(nullptr), 0);
     const Stored s = stored_elements(out);
-    ASSERT_EQ(s.elements.size(), 3u);
-    const Bytes& text = s.elements[1];
+    ASSERT_EQ(s.elements.size(), kSeedElements + 2);
+    const Bytes& text = s.elements[kSeedElements];
     ASSERT_EQ(text.size(), 2u * 41); // 38 + (5 + 1) / 2 words
     EXPECT_EQ(text[74], 5);
     EXPECT_EQ(std::string(text.begin() + 76, text.begin() + 81), "Hello");
     EXPECT_EQ(text[81], 0);
-    const Bytes& attr = s.elements[2];
+    const Bytes& attr = s.elements[kSeedElements + 1];
     EXPECT_EQ(attr[150] | attr[151] << 8, 0x1234);
     EXPECT_EQ(attr[152] | attr[153] << 8, 0);
     EXPECT_EQ(attr[154] | attr[155] << 8, 0xFFFE);

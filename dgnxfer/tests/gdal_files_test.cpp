@@ -251,6 +251,6 @@ TEST_P(GdalFiles, SequenceAndOffsetReadsAgreeWithSequentialReading) {
     EXPECT_EQ(texts, report.written_text.size());
 }
 
-INSTANTIATE_TEST_SUITE_P(SeedFiles, GdalFiles, ::testing::Values("gdal3d", "gdal2d"));
+INSTANTIATE_TEST_SUITE_P(SeedFiles, GdalFiles, ::testing::Values("gdal3d", "gdal2d", "ogr2d"));
 
 } // namespace

@@ -56,8 +56,20 @@ inline std::map<int, GdalFeature> read_with_gdal(const std::string& path) {
     return out;
 }
 
+// GDAL's seeds. Its 3-D seed holds three elements, one short of the four a
+// seed holds at least: the 3-D seed here is it with its setup element (type
+// 8) once more.
 inline std::string gdal_seed(int dim) {
-    return std::string(DGNXFER_GDAL_SEEDS) + (dim == 3 ? "/seed_3d.dgn" : "/seed_2d.dgn");
+    const std::string dir = DGNXFER_GDAL_SEEDS;
+    if (dim != 3) return dir + "/seed_2d.dgn";
+    const Stored s = stored_elements(dir + "/seed_3d.dgn");
+    Bytes seed;
+    for (const Bytes& e : s.elements)
+        seed.insert(seed.end(), e.begin(), e.end());
+    if (s.elements.size() == 3) seed.insert(seed.end(), s.elements[1].begin(), s.elements[1].end());
+    const std::string path = scratch_path("gdal_seed_3d.dgn");
+    write_bytes(path, seed);
+    return path;
 }
 
 } // namespace dgntest

@@ -1,6 +1,7 @@
 // Design files we write from GDAL's seed files, read by GDAL's DGN reader
 // (read_with_gdal.py), hold what we wrote; GDAL's own files read and
 // written again equal the originals.
+#include "command_output.h"
 #include "gdal_reader.h"
 
 #include <cmath>
@@ -145,8 +146,10 @@ TEST_P(WriteForGdal, GdalReadsWhatWeWrote) {
     e.curve = true;
     want.push_back(e);
 
-    // A complex chain of two line strings and a complex shape of two.
-    for (int type : {DGNX_CPLXSTR, DGNX_CPLXSHAPE}) {
+    // A complex chain of two line strings and a complex shape of two, each
+    // with a fill linkage and without linkage data.
+    for (const auto& [type, linked] : {std::pair{DGNX_CPLXSTR, true}, std::pair{DGNX_CPLXSHAPE, true},
+                                       std::pair{DGNX_CPLXSTR, false}, std::pair{DGNX_CPLXSHAPE, false}}) {
         const std::vector<double> a = {100, 100, 0, 110, 100, 0, 110, 105, 0},
                                   b = {110, 105, 0, 100, 110, 0, 100, 100, 0};
         Expected ea, eb;
@@ -158,11 +161,15 @@ TEST_P(WriteForGdal, GdalReadsWhatWeWrote) {
         auto h = record(type, 6, 11, 3, 0, 0, all, e);
         h->body.complex.num_elements = 2;
         h->body.complex.num_words = int16_t(2 * (19 + (dim == 3 ? 6 : 4) * 3));
-        const int16_t link = 7;
-        ASSERT_EQ(DGNX_putLinkage(&h->attr_len, 2, &link), 0);
-        for (int i = 0; i < h->attr_len / 2; ++i)
-            e.ulink.push_back(uint16_t(h->attr_data[2 * i] | h->attr_data[2 * i + 1] << 8));
-        e.fill = link;
+        if (linked) {
+            const int16_t link = 7;
+            ASSERT_EQ(DGNX_putLinkage(&h->attr_len, 2, &link), 0);
+            for (int i = 0; i < h->attr_len / 2; ++i)
+                e.ulink.push_back(uint16_t(h->attr_data[2 * i] | h->attr_data[2 * i + 1] << 8));
+            e.fill = link;
+        } else {
+            e.ulink = {0, 0, 0, 0}; // the header's four zero words of attribute data
+        }
         put(h.get());
         want.push_back(e);
         put(ca.get());
@@ -216,6 +223,8 @@ TEST_P(WriteForGdal, GdalReadsWhatWeWrote) {
     ASSERT_EQ(DGNX_getWriteColorTable(&table), 0);
     ASSERT_EQ(DGNXwrtEofClose(&t9), 0);
 
+    // GDAL reads every element without a warning.
+    EXPECT_EQ(testsupport::command_output("ogrinfo -ro -al -q '" + out + "' 2>&1 >/dev/null"), "");
     const std::map<int, GdalFeature> gdal = read_with_gdal(out);
     ASSERT_FALSE(gdal.empty()) << "GDAL read nothing of " << out;
     const double sf = 25 * 40;
@@ -292,8 +301,19 @@ TEST_P(RewriteGdalFiles, EqualTheOriginalElementByElement) {
     const std::string copy = scratch_path(std::string(name) + ".dgn");
     init_library();
     ASSERT_EQ(DGNXopen_dgnx_file(original.c_str()), 0);
-    const int seed_count = int(stored_elements(gdal_seed(dim)).elements.size());
-    ASSERT_EQ(DGNXcreate_dgnx_file(gdal_seed(dim).c_str(), copy.c_str(), nullptr), 0);
+    // GDAL's 3-D seed is one element short of a seed: its file's first four
+    // elements are the seed then
+    std::string seed = gdal_seed(dim);
+    if (dim == 3) {
+        const Stored own = stored_elements(original);
+        Bytes four;
+        for (size_t i = 0; i < 4; ++i)
+            four.insert(four.end(), own.elements[i].begin(), own.elements[i].end());
+        seed = scratch_path("seed_of_" + std::string(name) + ".dgn");
+        write_bytes(seed, four);
+    }
+    const int seed_count = int(stored_elements(seed).elements.size());
+    ASSERT_EQ(DGNXcreate_dgnx_file(seed.c_str(), copy.c_str(), nullptr), 0);
     const int32_t n = DGNX_getReadNumElements();
     for (int32_t seq = seed_count; seq < n; ++seq) {
         auto r = new_record();

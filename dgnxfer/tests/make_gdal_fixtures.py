@@ -4,7 +4,9 @@ beside each file a report of what was written ("W", "T" lines, in creation
 order; a geometry of several parts becomes a cell) and of what GDAL's reader
 finds in it ("R", "RT" lines, by element number).
 Usage: make_gdal_fixtures.py OUTPUT_DIR"""
+import json
 import os
+import subprocess
 import sys
 
 from osgeo import gdal, ogr
@@ -37,12 +39,29 @@ FEATURES_2D = [
 ]
 
 
+def written_lines(features, geometry_of):
+    """The "W" and "T" lines of the features, in creation order."""
+    lines = []
+    for k, (level, group, color, weight, style, what) in enumerate(features):
+        if isinstance(what, tuple):
+            lines.append("T %d %s" % (k, what[0]))
+        g = geometry_of(what)
+        pts = coords(g)
+        parts = g.GetGeometryCount() if g.GetGeometryType() != ogr.wkbLineString else 1
+        lines.append("W %d %d %d %d %d %d %d %d %s" % (k, level, group, color, weight, style, max(parts, 1),
+                                                      len(pts), fmt_points(pts)))
+    return lines
+
+
+def wkt_of(what):
+    return ogr.CreateGeometryFromWkt(what[2] if isinstance(what, tuple) else what)
+
+
 def write(path, seed, three_d, features):
     drv = ogr.GetDriverByName("DGN")
     ds = drv.CreateDataSource(path, options=["SEED=" + seed, "3D=" + ("YES" if three_d else "NO")])
     layer = ds.CreateLayer("elements")
-    lines = []
-    for k, (level, group, color, weight, style, what) in enumerate(features):
+    for level, group, color, weight, style, what in features:
         f = ogr.Feature(layer.GetLayerDefn())
         f.SetField("Level", level)
         f.SetField("GraphicGroup", group)
@@ -50,20 +69,32 @@ def write(path, seed, three_d, features):
         f.SetField("Weight", weight)
         f.SetField("Style", style)
         if isinstance(what, tuple):
-            text, style_string, wkt = what
-            f.SetStyleString(style_string)
-            lines.append("T %d %s" % (k, text))
-        else:
-            wkt = what
-        g = ogr.CreateGeometryFromWkt(wkt)
-        f.SetGeometry(g)
+            f.SetStyleString(what[1])
+        f.SetGeometry(wkt_of(what))
         layer.CreateFeature(f)
-        pts = coords(g)
-        parts = g.GetGeometryCount() if g.GetGeometryType() != ogr.wkbLineString else 1
-        lines.append("W %d %d %d %d %d %d %d %d %s" % (k, level, group, color, weight, style, max(parts, 1),
-                                                      len(pts), fmt_points(pts)))
     ds = None
+    report(path, written_lines(features, wkt_of))
 
+
+def write_with_ogr2ogr(path, features):
+    """A 2-D file as the ogr2ogr program writes one from other data, with
+    the header's origins it chooses (a z origin too)."""
+    source = path[:-4] + ".geojson"
+    collection = {"type": "FeatureCollection", "features": []}
+    for level, group, color, weight, style, what in features:
+        props = {"Level": level, "GraphicGroup": group, "ColorIndex": color, "Weight": weight, "Style": style}
+        collection["features"].append({"type": "Feature", "properties": props,
+                                       "geometry": json.loads(wkt_of(what).ExportToJson())})
+    with open(source, "w") as out:
+        json.dump(collection, out)
+    if os.path.exists(path):
+        os.remove(path)
+    subprocess.run(["ogr2ogr", "-f", "DGN", "-dsco", "3D=NO", path, source], check=True,
+                   stderr=subprocess.DEVNULL)
+    report(path, written_lines(features, wkt_of))
+
+
+def report(path, lines):
     ds = ogr.Open(path)
     layer = ds.GetLayer(0)
     for f in layer:
@@ -85,6 +116,7 @@ def main():
     os.makedirs(out, exist_ok=True)
     write(os.path.join(out, "gdal3d.dgn"), "/usr/share/gdal/seed_3d.dgn", True, FEATURES_3D)
     write(os.path.join(out, "gdal2d.dgn"), "/usr/share/gdal/seed_2d.dgn", False, FEATURES_2D)
+    write_with_ogr2ogr(os.path.join(out, "ogr2d.dgn"), [f for f in FEATURES_2D if not isinstance(f[5], tuple)])
 
 
 if __name__ == "__main__":

@@ -51,11 +51,12 @@ void expect_no_temporaries(const std::string& dir) {
 }
 
 TEST(WriteFuzz, MutatedSeedsTablesFontsAndRecordsAreWrittenSafely) {
-    const std::vector<Bytes> seeds = {load_file(std::string(DGNXFER_GDAL_SEEDS) + "/seed_3d.dgn"),
-                                      load_file(std::string(DGNXFER_GDAL_SEEDS) + "/seed_2d.dgn"),
-                                      load_file(std::string(DGNXFER_GDAL_DIR) + "/gdal3d.dgn"),
-                                      load_file(std::string(DGNXFER_GDAL_DIR) + "/gdal2d.dgn"),
-                                      design({header(3), Element(5, 1, 436), Element(7, 1, 43).group(4)})};
+    const std::vector<Bytes> seeds = {
+        load_file(std::string(DGNXFER_GDAL_SEEDS) + "/seed_3d.dgn"),
+        load_file(std::string(DGNXFER_GDAL_SEEDS) + "/seed_2d.dgn"),
+        load_file(std::string(DGNXFER_GDAL_DIR) + "/gdal3d.dgn"),
+        load_file(std::string(DGNXFER_GDAL_DIR) + "/gdal2d.dgn"),
+        design(seed_elements(header(3), {Element(5, 1, 436), Element(7, 1, 43).group(4)}))};
     for (const Bytes& s : seeds)
         ASSERT_GT(s.size(), 1536u);
     Bytes table(768);

@@ -104,7 +104,7 @@ TEST(Writing, SeedCopyCapturesItsColourTableAndCountsGroupsAndTextNodes) {
 TEST(Writing, SeedsWithoutColourTableTakeTheFileOrNone) {
     const std::string dir = scratch_path("lib");
     std::filesystem::remove_all(dir);
-    const std::string seed = write_design("seed.dgn", {header(2, 10, 100, {5, 6, 7})});
+    const std::string seed = write_design("seed.dgn", seed_elements(header(2, 10, 100, {5, 6, 7})));
     const std::string out = scratch_path("out.dgn");
     // No colour-table file: nothing is appended at closing.
     init_in(dir);
@@ -120,7 +120,7 @@ TEST(Writing, SeedsWithoutColourTableTakeTheFileOrNone) {
     t9.body.global_origin[2] = 99; // a 2-D file keeps z = 0
     ASSERT_EQ(DGNXwrtEofClose(&t9), 0);
     Stored s = stored_elements(out);
-    EXPECT_EQ(s.elements.size(), 1u);
+    EXPECT_EQ(s.elements.size(), kSeedElements);
     double z = 1;
     fltvax_to_flt32(1, s.elements[0].data() + 1256, &z);
     EXPECT_EQ(z, 0);
@@ -137,20 +137,20 @@ TEST(Writing, SeedsWithoutColourTableTakeTheFileOrNone) {
     EXPECT_EQ(ct.count, 3);
     ASSERT_EQ(DGNXwrtEofClose(nullptr), 0);
     s = stored_elements(out);
-    ASSERT_EQ(s.elements.size(), 2u);
-    EXPECT_EQ(s.elements[1][1], 5);
+    ASSERT_EQ(s.elements.size(), kSeedElements + 1);
+    EXPECT_EQ(s.elements[kSeedElements][1], 5);
 }
 
 TEST(Writing, MissingSeedFallsBackToTheDefaultSeed) {
     const std::string dir = scratch_path("lib");
     std::filesystem::create_directories(dir);
-    write_bytes(dir + "/seed3d.dgn", design({header(3, 4, 5), text_node(3, 1)}));
+    write_bytes(dir + "/seed3d.dgn", design(seed_elements(header(3, 4, 5), {text_node(3, 1)})));
     init_in(dir);
     const std::string out = scratch_path("out.dgn");
     ASSERT_EQ(DGNXcreate_dgnx_file((dir + "/absent.dgn").c_str(), out.c_str(), nullptr), 0);
     EXPECT_EQ(DGNX_getWriteScaleFactor(), 20);
     ASSERT_EQ(DGNXwrtEofClose(nullptr), 0);
-    EXPECT_EQ(stored_elements(out).elements.size(), 2u);
+    EXPECT_EQ(stored_elements(out).elements.size(), kSeedElements + 1);
     ASSERT_EQ(DGNX_initialize((dir + "/none/").c_str()), 0);
     EXPECT_EQ(DGNXcreate_dgnx_file(nullptr, out.c_str(), nullptr), 2);
 }
@@ -158,9 +158,11 @@ TEST(Writing, MissingSeedFallsBackToTheDefaultSeed) {
 TEST(Writing, FailedCreationsLeaveNoFileAndKeepAnExistingOne) {
     Element line(3, 1, 30);
     Element short_header(9, 0xC0, 600);
-    const Bytes good = design({header(3)});
+    const Bytes good = design(seed_elements(header(3)));
     Bytes cut = design({header(3), text_node(1, 1)}, false);
     cut.resize(cut.size() - 10);
+    std::vector<Element> three = seed_elements(header(3));
+    three.pop_back();
     const struct {
         const char* what;
         Bytes seed;
@@ -170,6 +172,10 @@ TEST(Writing, FailedCreationsLeaveNoFileAndKeepAnExistingOne) {
         {"header too short for the close's patch", design({short_header}), 8},
         {"seed cut inside an element", cut, 5},
         {"empty seed", Bytes{}, 3},
+        // a seed holds four elements at least
+        {"header and a line", design({header(3), line}), 3},
+        {"three elements", design(three), 3},
+        {"three elements without the end-of-file word", design(three, false), 3},
     };
     init_library();
     const std::string out = scratch_path("out.dgn");
@@ -187,7 +193,7 @@ TEST(Writing, FailedCreationsLeaveNoFileAndKeepAnExistingOne) {
             << "no temporary file stays behind";
 
     // A new file may not replace the seed, the read file, nor a file being written.
-    const std::string seed = write_design("seed.dgn", {header(3)});
+    const std::string seed = write_design("seed.dgn", seed_elements(header(3)));
     EXPECT_EQ(DGNXcreate_dgnx_file(seed.c_str(), seed.c_str(), nullptr), 1);
     EXPECT_EQ(load_file(seed), good);
     ASSERT_EQ(DGNXopen_dgnx_file(seed.c_str()), 0);
@@ -213,13 +219,13 @@ TEST(Writing, CellLibrariesCopyExactlyAndTakeElementsWhenCurrent) {
     const Bytes lib = design({lib_header, cell, ls});
     const std::string seed_lib = scratch_path("seed.cel");
     write_bytes(seed_lib, lib);
-    const std::string seed = write_design("seed.dgn", {header(3)});
+    const std::string seed = write_design("seed.dgn", seed_elements(header(3)));
     const std::string out = scratch_path("out.dgn"), out_lib = scratch_path("out.cel");
     init_library();
     ASSERT_EQ(DGNXcreate_dgnx_file(seed.c_str(), out.c_str(), nullptr), 0);
     ASSERT_EQ(DGNXcreate_cell_lib(seed_lib.c_str(), out_lib.c_str()), 0);
     const int32_t design_at = DGNXget_w_byte_offset();
-    EXPECT_EQ(design_at, 1536) << "the design file stays current";
+    EXPECT_EQ(design_at, 1536 + 3 * 80) << "the design file stays current";
     DGNXset_cur_w_file("some other name");
     EXPECT_EQ(DGNXget_w_byte_offset(), int32_t(lib.size() - 2));
     ASSERT_EQ(DGNXwrite_dummy(10), 0);
@@ -247,7 +253,7 @@ TEST(Writing, CellLibrariesCopyExactlyAndTakeElementsWhenCurrent) {
 }
 
 TEST(Writing, DummiesOffsetsAndBundles) {
-    const std::string seed = write_design("seed.dgn", {header(3)});
+    const std::string seed = write_design("seed.dgn", seed_elements(header(3)));
     const std::string out = scratch_path("out.dgn");
     init_library();
     ASSERT_EQ(DGNXcreate_dgnx_file(seed.c_str(), out.c_str(), nullptr), 0);
@@ -285,16 +291,16 @@ TEST(Writing, DummiesOffsetsAndBundles) {
     ASSERT_EQ(DGNXwrtEofClose(nullptr), 0);
 
     const Stored s = stored_elements(out);
-    ASSERT_EQ(s.elements.size(), 4u);
-    EXPECT_EQ(s.elements[1], (Bytes{0, 0x80, 0, 0}));
-    const Bytes& line = s.elements[2];
+    ASSERT_EQ(s.elements.size(), kSeedElements + 3);
+    EXPECT_EQ(s.elements[kSeedElements], (Bytes{0, 0x80, 0, 0}));
+    const Bytes& line = s.elements[kSeedElements + 1];
     ASSERT_EQ(line.size(), 80u);
     EXPECT_EQ(line[28] | line[29] << 8, 0x1234);
     EXPECT_EQ(line[30] | line[31] << 8, 14);
     EXPECT_EQ(line[33] & 0x08, 0x08);
     EXPECT_EQ(line[78], 0xEE);
     EXPECT_EQ(line[79], 0);
-    const Bytes& bundle = s.elements[3];
+    const Bytes& bundle = s.elements[kSeedElements + 2];
     ASSERT_EQ(bundle.size(), 44u);
     EXPECT_EQ(bundle[1], 5);
     EXPECT_EQ(bundle[28] | bundle[29] << 8, 0x12);
@@ -303,7 +309,7 @@ TEST(Writing, DummiesOffsetsAndBundles) {
 }
 
 TEST(Writing, WorldPointsBecomeDatabasePoints) {
-    const std::string seed = write_design("seed.dgn", {header(3, 10, 100, {1000.5, -20, 0})});
+    const std::string seed = write_design("seed.dgn", seed_elements(header(3, 10, 100, {1000.5, -20, 0})));
     init_library();
     ASSERT_EQ(DGNXcreate_dgnx_file(seed.c_str(), scratch_path("out.dgn").c_str(), nullptr), 0);
     const double world[6] = {1.23456, -0.00999, 2, -1e6, 0.5, 3};

@@ -3,6 +3,7 @@
 // printed is a result checked against its known value.
 #include <cadxfer.h>
 #include <classmill_server.h>
+#include <control.h>
 #include <dgnxfer.h>
 #include <groundwork_sort.h>
 #include <lettering.h>
@@ -10,6 +11,7 @@
 #include <sorrelin/autodirect.h>
 #include <sorrelin/com.h>
 #include <sorrelin/geomlibs.h>
+#include <sorrelin/polyglot.h>
 #include <sorrelin/win32.h>
 #include <splinemath.h>
 #include <stopwatch.h>
@@ -86,5 +88,19 @@ int main() {
     report("sorrelin_com", StringFromGUID2(IID_IUnknown, guid, 39) == 39, "IID_IUnknown as text");
 
     report("sorrelin_geomlibs", numerics.point99 == nullptr, "the numerics table starts unbound");
+
+    InitCustomControls();
+    WNDCLASSA spacer{};
+    report("control", GetClassInfoA(nullptr, "SPACER", &spacer) != 0, "InitCustomControls registers SPACER");
+    const HDC screen = GetDC(nullptr);
+    report("sorrelin_gdi", GetDeviceCaps(screen, HORZRES) == 1024, "the screen is 1024 pixels wide");
+    ReleaseDC(nullptr, screen);
+    const HWND window = CreateWindowExA(0, "SPACER", "7", WS_POPUP, 0, 0, 5, 5, nullptr, nullptr, nullptr, nullptr);
+    report("sorrelin_user", window && IsWindow(window), "a window of the class SPACER");
+    report("sorrelin_mfc", CWnd::FromHandlePermanent(window) && CWnd::FromHandle(window)->IsKindOf(RUNTIME_CLASS(YSpacer)),
+           "its object is a YSpacer");
+    DestroyWindow(window);
+    report("sorrelin_polyglot", AttachLocaleResDLL(nullptr, "no-such-file.vlt", 3, 0, 1) == nullptr,
+           "AttachLocaleResDLL of a missing file gives null");
     return failures == 0 ? 0 : 1;
 }

@@ -1,15 +1,18 @@
 // Writes the seed corpora of the platform layer's readers into the folder
-// given: platform_seeds resources|registry <dir>.
+// given: platform_seeds resources|registry|dialogs|formats <dir>.
 #include "resource_format.h"
+#include "script.h"
 
 #include "sorrelin/win32.h"
 #include "sorrelin/win32/testing.h"
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -21,6 +24,8 @@ void resources(const std::string& dir) {
         rf::add_string(many, id, std::u16string(id % 40 + 1, u'\u00E9'));
     rf::add_string(many, 600, std::u16string(600, u'x'));
     many[{2, 1}] = {1, 2, 3, 4}; // a resource of another type
+    many[{rf::Key(5), rf::Key(std::string("PANEL"))}] = {5, 6}; // names
+    many[{rf::Key(std::string("CUSTOM")), rf::Key(std::string("ITEM"))}] = {7};
     int n = 0;
     for (const auto* r : {&none, &one, &many}) {
         const auto bytes = rf::write(*r);
@@ -61,6 +66,67 @@ void registry(const std::string& dir) {
         std::ofstream(dir + "/schema" + std::to_string(n++) + ".edits", std::ios::binary) << e;
 }
 
+// Dialog templates as rescomp encodes them (the bytes of one resource).
+void dialogs(const std::string& dir) {
+    const char* const scripts[] = {
+        "0 0 60 40 { }",
+        "10 10 80 50 STYLE WS_POPUP | WS_BORDER | WS_VISIBLE CAPTION \"a dialog\" FONT 8 \"Sans\"\n"
+        "{ CONTROL 1 \"Box\" WS_VISIBLE | WS_TABSTOP 2 2 20 10 \"one\"\n"
+        "  CONTROL 2 \"Box\" WS_VISIBLE 30 2 20 10 \"two\"\n"
+        "  CONTROL 3 \"#32770\" 0 2 20 20 10 \"\" }",
+        "0 0 20 20 STYLE WS_CHILD | DS_NOFAILCREATE CLASS \"#32770\" { CONTROL 7 \"button\" 0 1 1 5 5 \"x\" }",
+    };
+    int n = 0;
+    for (const char* script : scripts) {
+        rescomp::Tokens in(script);
+        const auto bytes = rescomp::dialog_template(in);
+        std::ofstream(dir + "/dialog" + std::to_string(n++) + ".bin", std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+}
+
+// Inputs of the wide formatter's target: buffer size, arguments (kind and
+// 8 value bytes), the format in UTF-16LE.
+void formats(const std::string& dir) {
+    struct Arg {
+        uint8_t kind; // 0 int, 1 int64, 2 double, 3 text (0 none, 1 UTF-16, 2 ANSI)
+        uint64_t bits;
+    };
+    auto d = [](double v) {
+        uint64_t b;
+        std::memcpy(&b, &v, sizeof b);
+        return Arg{2, b};
+    };
+    struct Seed {
+        uint8_t count;
+        std::vector<Arg> args;
+        const char16_t* format;
+    } seeds[] = {
+        {64, {{0, 12}, {3, 1}}, u"%d-%s"},
+        {16, {{0, 7}}, u"%999999999d"},
+        {16, {d(1.5)}, u"%.999999999f"},
+        {16, {{0, 0x7ffffff0}, {0, 7}}, u"%*d"},
+        {200, {d(-0.000123456), d(1e300), d(0.5)}, u"%10.2e|%-12G|%#a"},
+        {40, {{1, 0x123456789AULL}, {0, 70000}, {0, uint64_t(-1)}}, u"%I64x %hd %#o"},
+        {40, {{3, 2}, {0, 0xE9}, {3, 0}, {0, 0x4E00}}, u"%S %C %s %c \u00E9"},
+        {8, {{0, 5}}, u"%d %d"},
+        {8, {{0, 5}}, u"%n %k"},
+        {3, {{3, 1}}, u"%-6.2s|%%|%p"},
+    };
+    int n = 0;
+    for (const Seed& s : seeds) {
+        std::string bytes{char(s.count), char(s.args.size())};
+        for (const Arg& a : s.args) {
+            bytes += char(a.kind);
+            for (int k = 0; k < 8; ++k)
+                bytes += char(a.bits >> (8 * k));
+        }
+        for (const char16_t* f = s.format; *f; ++f)
+            bytes += {char(*f & 0xFF), char(*f >> 8)};
+        std::ofstream(dir + "/format" + std::to_string(n++), std::ios::binary) << bytes;
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -70,6 +136,10 @@ int main(int argc, char** argv) {
         resources(argv[2]);
     else if (what == "registry")
         registry(argv[2]);
+    else if (what == "dialogs")
+        dialogs(argv[2]);
+    else if (what == "formats")
+        formats(argv[2]);
     else
         return 2;
     return 0;

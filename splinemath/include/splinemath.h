@@ -67,6 +67,9 @@
 #include "splinemath/bs_sftype.h"
 #include "splinemath/bs_sfcheck.h"
 #include "splinemath/bs_fit.h"
+#include "splinemath/bs_merge.h"
+#include "splinemath/bs_extdist.h"
+#include "splinemath/bs_exttarget.h"
 #include "splinemath/bs_shape.h"
 #include "splinemath/bs_approx.h"
 #endif

@@ -143,7 +143,7 @@ struct Reader {
                 for (uint32_t i = 0; i < t.items; ++i) {
                     size_t at = t.begin + static_cast<size_t>(i) * t.itemsize;
                     if (crc16(d.substr(at, t.itemsize - 2u)) != le16(d, at + t.itemsize - 2u))
-                        fail(std::string("checksum of a ") + k.name + " table entry does not verify");
+                        fail(std::string("checksum of an entry of the ") + k.name + " table does not verify");
                     TableEntry te;
                     AdkTableEntry& r = te.rec;
                     r.tabletype = static_cast<int16_t>(k.type);
@@ -168,8 +168,9 @@ struct Reader {
         case ADK_TBL_LAYER: {
             r.u.layer.color = static_cast<int16_t>(le16(d, at + 35));
             int16_t lt = static_cast<int16_t>(le16(d, at + 37));
-            if (lt >= 0 && static_cast<size_t>(lt) < out.tables[ADK_TBL_LTYPE].size())
-                put(r.u.layer.ltype, ADK_NAME_SIZE, out.tables[ADK_TBL_LTYPE][lt].rec.name);
+            if (lt < 0 || static_cast<size_t>(lt) >= out.tables[ADK_TBL_LTYPE].size())
+                fail("a layer's line type lies outside the line type table");
+            put(r.u.layer.ltype, ADK_NAME_SIZE, out.tables[ADK_TBL_LTYPE][static_cast<size_t>(lt)].rec.name);
             break;
         }
         case ADK_TBL_STYLE: {
@@ -243,6 +244,11 @@ struct Reader {
     std::string name_of(const std::vector<std::string>& v, int idx) const {
         return idx >= 0 && static_cast<size_t>(idx) < v.size() ? v[idx] : std::string();
     }
+    // The entry a number names; one past its table means a damaged file.
+    const std::string& named(const std::vector<std::string>& v, int idx, const char* what) const {
+        if (idx < 0 || static_cast<size_t>(idx) >= v.size()) fail(std::string(what));
+        return v[static_cast<size_t>(idx)];
+    }
 
     void header() {
         AdkHeaderVars& h = out.hdr;
@@ -265,18 +271,23 @@ struct Reader {
         h.handling = s16(0x4ec);
         std::memcpy(h.handseed, d.data() + 0x4ee, 8);
         h.tilemode = s16(0x631);
-        put(h.clayer, ADK_NAME_SIZE, name_of(layers, s16(0x14a)));
-        put(h.textstyle, ADK_NAME_SIZE, name_of(styles, s16(0x18e)));
+        put(h.clayer, ADK_NAME_SIZE,
+            named(layers, s16(0x14a), "the current layer lies outside the layer table"));
+        put(h.textstyle, ADK_NAME_SIZE,
+            named(styles, s16(0x18e), "the current text style lies outside the style table"));
         // the real files keep the entities' numbers for by layer and by block here
         int16_t lt = s16(0x31d);
         put(h.celtype, ADK_NAME_SIZE,
-            lt == kByLayer || lt == 256   ? "BYLAYER"
-            : lt == kByBlock || lt == 255 ? "BYBLOCK"
-                                          : name_of(ltypes, lt));
+            lt == kByLayer || lt == 256 ? "BYLAYER"
+            : lt == kByBlock || lt == 255
+                ? "BYBLOCK"
+                : named(ltypes, lt, "the current line type lies outside the line type table"));
         uint16_t cp = le16(d, 0x3f9);
         if (cp < kCodepageCount) put(h.codepage, sizeof h.codepage, kCodepages[cp]);
-        if (!name_of(dimstyles, s16(0x52c)).empty())
-            put(h.dimstyle, ADK_NAME_SIZE, name_of(dimstyles, s16(0x52c)));
+        if (s16(0x52c) >= 0) // -1: none
+            put(h.dimstyle, ADK_NAME_SIZE,
+                named(dimstyles, s16(0x52c),
+                      "the current dimension style lies outside the dimension style table"));
     }
 
     // Extended data: its items, bounded by the length the entity gives.
@@ -300,17 +311,19 @@ struct Reader {
                 }
             } else if (code == 1) {
                 it.code = 1001;
-                x.s16(); // the application's index: names come from the APPID table
-                int16_t ix = static_cast<int16_t>(le16(d, x.pos - 2));
+                // the application's index: names come from the APPID table
+                int16_t ix = x.s16();
                 const auto& apps = out.tables[ADK_TBL_APPID];
-                if (ix >= 0 && static_cast<size_t>(ix) < apps.size())
-                    put(it.value.text, sizeof it.value.text, apps[ix].rec.name);
+                if (ix < 0 || static_cast<size_t>(ix) >= apps.size())
+                    fail("extended data of an application outside the application table");
+                put(it.value.text, sizeof it.value.text, apps[static_cast<size_t>(ix)].rec.name);
             } else if (code == 2) {
                 it.code = 1002;
                 put(it.value.text, sizeof it.value.text, x.u8() ? "}" : "{");
             } else if (code == 3) {
                 it.code = 1003;
-                put(it.value.text, sizeof it.value.text, name_of(layers, x.s16()));
+                put(it.value.text, sizeof it.value.text,
+                    named(layers, x.s16(), "extended data names a layer outside the layer table"));
             } else if (code == 5) {
                 it.code = 1005;
                 static const char* hex = "0123456789ABCDEF";
@@ -356,15 +369,16 @@ struct Reader {
             return false;
         }
         int16_t layer = c.s16();
+        c.need(2);
         uint16_t f =
             static_cast<uint16_t>(static_cast<uint8_t>(d[c.pos]) << 8 | static_cast<uint8_t>(d[c.pos + 1]));
-        c.need(2), c.pos += 2;
+        c.pos += 2;
         auto bit = [&](int n) { return (f >> (16 - n)) & 1; }; // flag bits 1-16, first the high bit
         if (type < 0) return false;
         AdkEntHeader& h = w.hdr;
         h.enttype = static_cast<int16_t>(kind);
         h.color = 256;
-        put(h.layer, ADK_NAME_SIZE, name_of(layers, layer));
+        put(h.layer, ADK_NAME_SIZE, named(layers, layer, "an entity's layer lies outside the layer table"));
         double thickness = 0, elevation = 0;
         bool haselev = mode & 0x04;
         // Kinds with points of their own z take the flag as "no z stored";
@@ -402,7 +416,9 @@ struct Reader {
             if (n < 0) fail("bad text length");
             put(dst, room, c.bytes(static_cast<size_t>(n)));
         };
-        auto style = [&](char* dst) { put(dst, ADK_NAME_SIZE, name_of(styles, c.u8())); };
+        auto style = [&](char* dst) {
+            put(dst, ADK_NAME_SIZE, named(styles, c.u8(), "a text's style lies outside the style table"));
+        };
         switch (kind) {
         case ADK_LINE:
             p3(y.line.start), p3(y.line.end), y.line.thickness = thickness;
@@ -501,7 +517,8 @@ struct Reader {
         case ADK_INSERT: {
             // the insert's own flags take the place of the common ones
             AdkInsert& x = y.insert;
-            put(x.name, ADK_NAME_SIZE, name_of(blocknames, c.s16()));
+            put(x.name, ADK_NAME_SIZE,
+                named(blocknames, c.s16(), "an insert's block lies outside the block table"));
             x.pt[0] = c.f64(), x.pt[1] = c.f64(), x.pt[2] = elevation;
             x.scale[0] = x.scale[1] = x.scale[2] = 1, x.cols = x.rows = 1;
             if (bit(8)) x.scale[0] = c.f64();
@@ -547,7 +564,8 @@ struct Reader {
         }
         case ADK_DIMENSION: {
             AdkDimension& x = y.dimension;
-            put(x.block, ADK_NAME_SIZE, name_of(blocknames, c.s16()));
+            put(x.block, ADK_NAME_SIZE,
+                named(blocknames, c.s16(), "a dimension's block lies outside the block table"));
             full3(x.defpt), p2(x.textmid);
             if (bit(8)) p2(x.pt12);
             if (bit(7)) x.dimtype = c.u8();
@@ -564,7 +582,9 @@ struct Reader {
             if (bit(16)) x.angle = c.f64() * kDeg;
             if (bit(14)) x.textrotation = c.f64() * kDeg;
             if (bit(10)) extrusion();
-            if (bit(9)) put(x.style, ADK_NAME_SIZE, name_of(dimstyles, c.s16()));
+            if (bit(9))
+                put(x.style, ADK_NAME_SIZE,
+                    named(dimstyles, c.s16(), "a dimension's style lies outside the dimension style table"));
             break;
         }
         case ADK_VIEWPORT:
@@ -576,6 +596,21 @@ struct Reader {
         }
         if (c.pos != c.end) fail("entity of kind " + std::to_string(kind) + " does not fill its size");
         return true;
+    }
+
+    // The name of the BLOCK entity at at, or "" when none lies there.
+    std::string block_name_at(size_t at, size_t end) {
+        try {
+            Cursor sec{d, at, end, "block section"};
+            Work w;
+            int kind = 0;
+            uint32_t jump = 0;
+            viewport_ = false;
+            if (entity(sec, w, kind, jump) && kind == ADK_BLOCK) return w.body.block.name;
+        } catch (const Fail&) {
+            // the block section itself is checked when it is read
+        }
+        return {};
     }
 
     bool viewport_ = false;
@@ -591,7 +626,8 @@ struct Reader {
         if (ix == kByBlock)
             put(h.ltype, ADK_NAME_SIZE, "BYBLOCK");
         else if (ix != kByLayer)
-            put(h.ltype, ADK_NAME_SIZE, name_of(ltypes, ix));
+            put(h.ltype, ADK_NAME_SIZE,
+                named(ltypes, ix, "an entity's line type lies outside the line type table"));
     }
 
     // The entities from start to end, into a flat list. A jump continues the
@@ -630,8 +666,16 @@ struct Reader {
         // The version string decides first: a later file says so whatever follows.
         std::string version(d.substr(0, 6));
         if (version != "AC1009") {
-            bool earlier = version.size() == 6 && version.compare(0, 4, "AC10") == 0 && version < "AC1009";
-            fail("DWG version " + version + (earlier ? " before" : " after") + " AC1009 is not read");
+            // AC1.2 to AC2.22 and AC1001 to AC1006 came before it, AC1010 on after it
+            bool numbered = version.size() == 6 && version.compare(0, 3, "AC1") == 0 &&
+                            version.find('.') == std::string::npos;
+            bool dotted = version.size() >= 4 &&
+                          (version.compare(0, 4, "AC1.") == 0 || version.compare(0, 4, "AC2.") == 0);
+            const char* when = numbered ? (version > "AC1009" ? " after" : " before")
+                               : dotted ? " before"
+                                        : "";
+            fail("DWG version " + version + (*when ? when + std::string(" AC1009") : std::string()) +
+                 " is not read");
         }
         if (d.size() < kHeaderEnd + 2) fail("truncated header");
         if (crc16(d.substr(0, kHeaderEnd)) != le16(d, kHeaderEnd))
@@ -661,12 +705,21 @@ struct Reader {
         for (uint32_t i = 0; i < bt.items; ++i) {
             size_t at = bt.begin + size_t(i) * bt.itemsize;
             if (crc16(d.substr(at, bt.itemsize - 2u)) != le16(d, at + bt.itemsize - 2u))
-                fail("checksum of a block table entry does not verify");
+                fail("checksum of an entry of the block table does not verify");
         }
-        for (uint32_t i = 0; i < bt.items; ++i)
-            blocknames.emplace_back(
-                std::string(d.substr(bt.begin + size_t(i) * bt.itemsize + 1, 32)
-                                .substr(0, d.substr(bt.begin + size_t(i) * bt.itemsize + 1, 32).find('\0'))));
+        for (uint32_t i = 0; i < bt.items; ++i) {
+            size_t at = bt.begin + size_t(i) * bt.itemsize;
+            std::string_view name = d.substr(at + 1, 32);
+            blocknames.emplace_back(name.substr(0, name.find('\0')));
+            // The table keeps an anonymous block's name without its number
+            // ("*D" for "*D3"); the BLOCK entity it points at has it whole,
+            // and the block is read under that name.
+            size_t off = le32(d, at + 35) & 0xffffff;
+            if (!(static_cast<uint8_t>(d[at]) & 0x80) && off < bn) {
+                std::string whole = block_name_at(bs + off, bs + bn);
+                if (!whole.empty()) blocknames.back() = whole;
+            }
+        }
         header();
         section(es, ee, out.entities, "entity section", xs, xn);
         if (static_cast<uint64_t>(bs) + bn > d.size()) fail("block section outside the file");

@@ -173,27 +173,35 @@ int table_begin(void* p, int32_t type, int32_t, char* reason) {
     return 0;
 }
 
-// What the fixed fields of the DWG entries cannot hold.
-bool fits(const AdkTableEntry& e) {
+// What the fixed fields of the DWG entries cannot hold (a line type's
+// description is cut to its field: it names nothing), or null.
+const char* misfit(const AdkTableEntry& e) {
     const auto& u = e.u;
     switch (e.tabletype) {
-    case ADK_TBL_LTYPE:
-        return std::strlen(u.ltype.description) < 48;
     case ADK_TBL_STYLE:
-        return std::strlen(u.style.font) < 64 && std::strlen(u.style.bigfont) < 64;
+        if (std::strlen(u.style.font) >= 64 || std::strlen(u.style.bigfont) >= 64)
+            return "text style's font name longer than its DWG field";
+        return nullptr;
     case ADK_TBL_DIMSTYLE:
-        return std::strlen(u.dimstyle.dimpost) < 16 && std::strlen(u.dimstyle.dimblk) < 16;
+        if (std::strlen(u.dimstyle.dimpost) >= 16 || std::strlen(u.dimstyle.dimblk) >= 16)
+            return "dimension style's text or arrow block longer than its DWG field";
+        return nullptr;
     default:
-        return true;
+        return nullptr;
     }
+}
+
+int check_table_entry(void*, const AdkTableEntry* e, char* reason) {
+    if (!table_entry_ok(e)) return say(reason, "bad table entry"), -1;
+    if (const char* why = misfit(*e)) return say(reason, why), -1;
+    return 0;
 }
 
 int table_entry(void* p, const AdkTableEntry* e, const uint8_t*, char* reason) {
     Writer& w = W(p);
     if (w.table_type < 0 || e->tabletype != w.table_type || w.stage != Writer::kTables)
         return say(reason, "entry outside its table"), -1;
-    if (!table_entry_ok(e)) return say(reason, "bad table entry"), -1;
-    if (!fits(*e)) return say(reason, "table entry text longer than its DWG field"), -1;
+    if (check_table_entry(p, e, reason) != 0) return -1;
     w.tables[e->tabletype].push_back(*e);
     return 0;
 }
@@ -690,7 +698,8 @@ void header_vars(Writer& w, std::string& s) {
     put16(s, 0x164, h.lunits), put16(s, 0x166, h.luprec);
     putf(s, 0x17a, 0.1);
     put16(s, 0x18a, h.aunits), put16(s, 0x18c, h.auprec);
-    put16(s, 0x18e, h.textstyle[0] ? index_of(w, ADK_TBL_STYLE, h.textstyle) : 0);
+    // a current text style the file holds: the real files' STANDARD when none is named
+    put16(s, 0x18e, index_of(w, ADK_TBL_STYLE, h.textstyle[0] ? h.textstyle : "STANDARD"));
     put16(s, 0x192, h.attmode);
     std::memcpy(s.data() + 0x194, "acad", 4);
     // the dimension variables: those of the current dimension style
@@ -886,10 +895,10 @@ void abandon(void* p) {
     drop(static_cast<Writer*>(p));
 }
 
-const AdkWriterOps ops = {create,      header,         section,      end_section,  table_begin,
-                          table_entry, table_end,      blocks_begin, block_header, block_headers_end,
-                          block_begin, entities_begin, check_entity, entity,       finish,
-                          abandon};
+const AdkWriterOps ops = {create,      header,           section,      end_section,  table_begin,
+                          table_entry, table_end,        blocks_begin, block_header, block_headers_end,
+                          block_begin, entities_begin,   check_entity, entity,       finish,
+                          abandon,     check_table_entry};
 
 } // namespace
 

@@ -807,42 +807,62 @@ class Parser {
         return own;
     }
 
+    // Extended data, an application at a time (from its 1001 group to the
+    // next): an application whose groups are malformed is dropped and
+    // counted with what the reader skips; the entity and the rest stay.
     void xdata(Work& en, size_t b, size_t e) {
-        for (size_t k = b; k < e; ++k) {
-            const Tag& g = t_[k];
-            if (g.code < 1000) fail(at("bad extended data", g));
-            AdkXdataItem it{};
-            it.code = static_cast<int16_t>(g.code);
-            int c = g.code;
-            if (c == 1000 || c == 1001 || c == 1002 || c == 1003 || c == 1005) {
-                put(it.value.text, sizeof it.value.text, g);
-            } else if (c == 1004) {
-                std::string_view s = trim(g.value);
-                if (s.size() % 2 || s.size() / 2 > sizeof it.value.bytes)
-                    fail(at("bad binary extended data", g));
-                for (size_t q = 0; q < s.size(); q += 2) {
-                    unsigned v = 0;
-                    auto [p, ec] = std::from_chars(s.data() + q, s.data() + q + 2, v, 16);
-                    if (ec != std::errc() || p != s.data() + q + 2) fail(at("bad binary extended data", g));
-                    it.value.bytes[q / 2] = static_cast<uint8_t>(v);
-                }
-                it.length = static_cast<int32_t>(s.size() / 2);
-            } else if (c >= 1010 && c <= 1013) {
-                it.value.point[0] = real(g);
-                for (int a = 1; a < 3; ++a)
-                    if (k + 1 < e && t_[k + 1].code == c + 10 * a) it.value.point[a] = real(t_[++k]);
-            } else if (c >= 1040 && c <= 1042) {
-                it.value.real = real(g);
-            } else if (c == 1070) {
-                it.value.i16 = i16(g);
-            } else if (c == 1071) {
-                it.value.i32 = i32(g);
-            } else {
-                fail(at("bad extended data", g));
+        for (size_t k = b; k < e;) {
+            size_t end = k + 1;
+            while (end < e && t_[end].code != 1001)
+                ++end;
+            size_t kept = en.xdata.size();
+            try {
+                for (size_t q = k; q < end; ++q)
+                    q = xdata_item(en, q, end);
+            } catch (const Fail&) {
+                en.xdata.resize(kept);
+                ++d_.skipped;
             }
-            en.xdata.push_back(it);
+            k = end;
         }
         en.hdr.xdata_flag = en.xdata.empty() ? 0 : 1;
+    }
+
+    // The item at k (a point takes its 1020 and 1030 groups after it);
+    // returns the last group taken.
+    size_t xdata_item(Work& en, size_t k, size_t e) {
+        const Tag& g = t_[k];
+        if (g.code < 1000) fail(at("bad extended data", g));
+        AdkXdataItem it{};
+        it.code = static_cast<int16_t>(g.code);
+        int c = g.code;
+        if (c == 1000 || c == 1001 || c == 1002 || c == 1003 || c == 1005) {
+            put(it.value.text, sizeof it.value.text, g);
+        } else if (c == 1004) {
+            std::string_view s = trim(g.value);
+            if (s.size() % 2 || s.size() / 2 > sizeof it.value.bytes) fail(at("bad binary extended data", g));
+            for (size_t q = 0; q < s.size(); q += 2) {
+                unsigned v = 0;
+                auto [p, ec] = std::from_chars(s.data() + q, s.data() + q + 2, v, 16);
+                if (ec != std::errc() || p != s.data() + q + 2) fail(at("bad binary extended data", g));
+                it.value.bytes[q / 2] = static_cast<uint8_t>(v);
+            }
+            it.length = static_cast<int32_t>(s.size() / 2);
+        } else if (c >= 1010 && c <= 1013) {
+            it.value.point[0] = real(g);
+            for (int a = 1; a < 3; ++a)
+                if (k + 1 < e && t_[k + 1].code == c + 10 * a) it.value.point[a] = real(t_[++k]);
+        } else if (c >= 1040 && c <= 1042) {
+            it.value.real = real(g);
+        } else if (c == 1070) {
+            it.value.i16 = i16(g);
+        } else if (c == 1071) {
+            it.value.i32 = i32(g);
+        } else {
+            fail(at("bad extended data", g));
+        }
+        en.xdata.push_back(it);
+        return k;
     }
 
     // Splits a text longer than one MTEXT record into continuation records.

@@ -163,10 +163,14 @@ int table_begin(void* p, int32_t type, int32_t count, char* reason) {
     return 0;
 }
 
+int check_table_entry(void*, const AdkTableEntry* e, char* reason) {
+    return table_entry_ok(e) ? 0 : (say(reason, "bad table entry"), -1);
+}
+
 int table_entry(void* p, const AdkTableEntry* e, const uint8_t* h, char* reason) {
     Writer& w = W(p);
     if (!w.table_open || e->tabletype != w.table_type) return say(reason, "entry outside its table"), -1;
-    if (!table_entry_ok(e)) return say(reason, "bad table entry"), -1;
+    if (check_table_entry(p, e, reason) != 0) return -1;
     const auto& u = e->u;
     text(w, 0, table_names[e->tabletype]);
     handle(w, h, e->tabletype == ADK_TBL_DIMSTYLE ? 105 : 5); // 5 is DIMBLK there
@@ -305,6 +309,40 @@ void xdata(Writer& w, const AdkXdataItem* x, int32_t n) {
         else
             text(w, c, it.value.text);
     }
+}
+
+// An R12 viewport keeps its view in the extended data of the application
+// ACAD, led by "MVIEW"; readers of R12 files need it there.
+bool has_view_data(const AdkXdataItem* x, int32_t n) {
+    for (int32_t k = 0; k + 1 < n; ++k)
+        if (x[k].code == 1001 && std::strcmp(x[k].value.text, "ACAD") == 0 && x[k + 1].code == 1000 &&
+            std::strcmp(x[k + 1].value.text, "MVIEW") == 0)
+            return true;
+    return false;
+}
+
+// The view data of a viewport that came without it: the view onto its own
+// centre at its own height, the rest as a new viewport has it.
+void view_data(Writer& w, const AdkViewport& v) {
+    text(w, 1001, "ACAD");
+    text(w, 1000, "MVIEW");
+    text(w, 1002, "{");
+    integer(w, 1070, 16); // version of the data
+    const double target[3] = {0, 0, 0}, direction[3] = {0, 0, 1};
+    point(w, 1010, target), point(w, 1010, direction);
+    real(w, 1040, 0); // twist
+    real(w, 1040, v.height), real(w, 1040, v.center[0]), real(w, 1040, v.center[1]);
+    real(w, 1040, 50), real(w, 1040, 0), real(w, 1040, 0); // lens, front and back clip
+    // view mode, circle zoom, fast zoom, UCS icon, snap, grid, snap style, isometric pair
+    for (int f : {0, 100, 1, 0, 0, 0, 0, 0})
+        integer(w, 1070, f);
+    real(w, 1040, 0), real(w, 1040, 0), real(w, 1040, 0); // snap angle and base
+    for (int k = 0; k < 4; ++k)
+        real(w, 1040, 1); // snap and grid spacing
+    integer(w, 1070, 0);  // hidden lines when plotted
+    text(w, 1002, "{");   // the layers frozen in it: none
+    text(w, 1002, "}");
+    text(w, 1002, "}");
 }
 
 void text_fields(Writer& w, int type, const AdkText& t) {
@@ -453,6 +491,7 @@ int entity(void* p, const AdkEntHeader* h, const AdkEntBody* b, const AdkXdataIt
         return say(reason, "kind not held by R12 DXF"), -1;
     }
     if (h->extrusion_set) point(w, 210, h->extrusion);
+    if (t == ADK_VIEWPORT && !has_view_data(x, nx)) view_data(w, b->viewport);
     xdata(w, x, nx);
     return 0;
 }
@@ -539,10 +578,10 @@ void abandon(void* p) {
     drop(static_cast<Writer*>(p));
 }
 
-const AdkWriterOps ops = {create,      header,         section,      end_section,  table_begin,
-                          table_entry, table_end,      blocks_begin, block_header, block_headers_end,
-                          block_begin, entities_begin, check_entity, entity,       finish,
-                          abandon};
+const AdkWriterOps ops = {create,      header,           section,      end_section,  table_begin,
+                          table_entry, table_end,        blocks_begin, block_header, block_headers_end,
+                          block_begin, entities_begin,   check_entity, entity,       finish,
+                          abandon,     check_table_entry};
 
 } // namespace
 

@@ -58,7 +58,7 @@ struct Kit {
     std::map<int32_t, std::unique_ptr<WriteFile>> writes;
     int32_t next_file = 1;
     AdkEntHeader hdr{};
-    AdkEntBody body{};
+    AdkEntBody body = zero_body();
     std::string error;
     int32_t fail_write = 0, fail_read = 0;
 };
@@ -668,6 +668,14 @@ int adk_wrt_table_begin(int32_t file, int32_t type, int32_t count) {
 
 int adk_wrt_table_entry(int32_t file, const AdkTableEntry* entry) {
     if (!entry) return -1;
+    WriteFile* wf = wfile(file);
+    if (wf && !wf->failed && wf->ops->check_table_entry) {
+        char reason[ADK_REASON_SIZE] = "";
+        if (wf->ops->check_table_entry(wf->w, entry, reason) != 0) {
+            set_error(reason[0] ? reason : "table entry refused");
+            return -1; // refused: the file stays sound
+        }
+    }
     return write_call(file, [&](WriteFile& f, char* r) {
         uint8_t h[8];
         put_be(h, f.next_handle++);

@@ -24,10 +24,18 @@ struct Extras {
     std::vector<std::string> solidlines;
 };
 
+// A body of zeros. Braces alone set only a union's first member, so that
+// the rest of a body would hold what the memory held before.
+inline AdkEntBody zero_body() {
+    AdkEntBody b;
+    std::memset(&b, 0, sizeof b);
+    return b;
+}
+
 // An entity as a reader builds it.
 struct Work : Extras {
     AdkEntHeader hdr{};
-    AdkEntBody body{};
+    AdkEntBody body = zero_body();
 };
 
 // An entity as the drawing keeps it: the body in the bytes it uses, what
@@ -39,7 +47,7 @@ struct Entity {
     std::unique_ptr<Extras> extra;
 
     void unpack(AdkEntBody& out) const {
-        out = AdkEntBody{};
+        std::memset(&out, 0, sizeof out);
         std::memcpy(&out, body.data(), body.size());
     }
     const Extras& more() const {

@@ -22,7 +22,7 @@ int entity(int32_t f, int16_t type) {
     *h = AdkEntHeader{};
     h->enttype = type;
     std::strcpy(h->layer, "0");
-    *adk_cur_body() = AdkEntBody{};
+    std::memset(adk_cur_body(), 0, sizeof(AdkEntBody)); // braces alone set only the first member
     return adk_wrt_entity(f);
 }
 

@@ -43,3 +43,11 @@ bool native_path(const char* name, std::string& out);
 int file_descriptor(HANDLE handle);
 
 } // namespace sorrelin_win32::detail
+
+namespace sorrelin_win32::detail {
+
+// The file of a loaded code module (its handle is its ELF header's
+// address); "" for the program. False for no such module.
+bool code_module_path(HMODULE module, std::string& path);
+
+} // namespace sorrelin_win32::detail

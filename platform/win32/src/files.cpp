@@ -286,11 +286,15 @@ DWORD GetCurrentDirectoryA(DWORD bufferChars, LPSTR buffer) {
 }
 
 DWORD GetModuleFileNameA(HMODULE module, LPSTR buffer, DWORD size) {
-    if (module) {
-        SetLastError(ERROR_MOD_NOT_FOUND);
-        return 0;
+    std::string path;
+    if (module && module != GetModuleHandleA(nullptr)) {
+        if (!sorrelin_win32::detail::code_module_path(module, path) || path.empty()) {
+            SetLastError(ERROR_MOD_NOT_FOUND);
+            return 0;
+        }
+    } else {
+        path = program_path();
     }
-    const std::string path = program_path();
     if (path.empty()) {
         SetLastError(ERROR_FILE_NOT_FOUND);
         return 0;

@@ -18,6 +18,7 @@
 namespace {
 
 using sorrelin_win32::resfile::Entry;
+using sorrelin_win32::resfile::Key;
 
 struct Module {
     std::vector<uint8_t> data;
@@ -36,22 +37,29 @@ const Module* live(HMODULE h) {
     return modules().count(m) ? m : nullptr;
 }
 
-// An integer resource name: MAKEINTRESOURCE or "#number".
-bool int_name(LPCSTR name, uint32_t& id) {
+// A resource name: MAKEINTRESOURCE, "#number" or a name (matched without
+// case, as the file keeps names upper case).
+bool key_of(LPCSTR name, Key& key) {
     if (!name) return false;
     if (IS_INTRESOURCE(name)) {
-        id = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(name));
+        key = Key(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(name)));
         return true;
     }
-    if (name[0] != '#' || !name[1]) return false;
-    char* end = nullptr;
-    const unsigned long v = std::strtoul(name + 1, &end, 10);
-    if (*end || v > 0xFFFF) return false;
-    id = static_cast<uint32_t>(v);
+    if (name[0] == '#') {
+        if (!name[1]) return false;
+        char* end = nullptr;
+        const unsigned long v = std::strtoul(name + 1, &end, 10);
+        if (*end || v > 0xFFFF) return false;
+        key = Key(static_cast<uint32_t>(v));
+        return true;
+    }
+    std::string upper;
+    if (!sorrelin_win32::resfile::normal_name(name, upper)) return false;
+    key = Key(std::move(upper));
     return true;
 }
 
-const Entry* find(const Module* m, uint32_t type, uint32_t id, DWORD& error) {
+const Entry* find(const Module* m, const Key& type, const Key& id, DWORD& error) {
     bool type_seen = false;
     for (const auto& e : m->entries) {
         if (e.type != type) continue;
@@ -112,12 +120,12 @@ BOOL FreeLibrary(HMODULE module) {
 }
 
 HRSRC FindResourceA(HMODULE module, LPCSTR name, LPCSTR type) {
-    uint32_t id, t;
-    if (!int_name(type, t)) {
+    Key id, t;
+    if (!key_of(type, t)) {
         SetLastError(ERROR_RESOURCE_TYPE_NOT_FOUND);
         return nullptr;
     }
-    if (!int_name(name, id)) {
+    if (!key_of(name, id)) {
         SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
         return nullptr;
     }
@@ -136,15 +144,57 @@ HRSRC FindResourceA(HMODULE module, LPCSTR name, LPCSTR type) {
     return reinterpret_cast<HRSRC>(const_cast<Entry*>(e));
 }
 
-DWORD SizeofResource(HMODULE module, HRSRC resource) {
-    const Module* m = live(module);
+namespace {
+// The entry resource (in) of module (in), or null with ERROR_INVALID_HANDLE.
+const Entry* entry_of(const Module* m, HRSRC resource) {
     const auto* e = reinterpret_cast<const Entry*>(resource);
     if (!m || !e || m->entries.empty() || e < m->entries.data() ||
         e >= m->entries.data() + m->entries.size()) {
         SetLastError(ERROR_INVALID_HANDLE);
-        return 0;
+        return nullptr;
     }
-    return e->size;
+    return e;
+}
+} // namespace
+
+DWORD SizeofResource(HMODULE module, HRSRC resource) {
+    const Entry* e = entry_of(live(module), resource);
+    return e ? e->size : 0;
+}
+
+HGLOBAL LoadResource(HMODULE module, HRSRC resource) {
+    const Module* m = live(module);
+    const Entry* e = entry_of(m, resource);
+    if (!e) return nullptr;
+    // An empty resource still gets a handle: one past the module's bytes is
+    // never dereferenced, since its size is 0.
+    return reinterpret_cast<HGLOBAL>(const_cast<uint8_t*>(m->data.data() + e->offset));
+}
+
+LPVOID LockResource(HGLOBAL data) {
+    return data;
+}
+
+BOOL FreeResource(HGLOBAL) {
+    return FALSE; // resources live as long as their module
+}
+
+BOOL SorrelinResourceExtent(LPCVOID data, SIZE_T* bytes) {
+    if (bytes) *bytes = 0;
+    std::lock_guard<std::mutex> lock(modules_mutex);
+    const auto* p = static_cast<const uint8_t*>(data);
+    for (const Module* m : modules()) {
+        const uint8_t* base = m->data.data();
+        if (!p || p < base || p > base + m->data.size()) continue;
+        // An empty resource holds its own start, so that nothing reads on
+        // into the next one.
+        for (const auto& e : m->entries)
+            if (p >= base + e.offset && (p < base + e.offset + e.size || (e.size == 0 && p == base + e.offset))) {
+                if (bytes) *bytes = static_cast<SIZE_T>(base + e.offset + e.size - p);
+                return TRUE;
+            }
+    }
+    return FALSE;
 }
 
 int LoadStringA(HINSTANCE module, UINT id, LPSTR buffer, int bufferChars) {
@@ -167,7 +217,7 @@ int LoadStringA(HINSTANCE module, UINT id, LPSTR buffer, int bufferChars) {
         return 0;
     }
     DWORD error = 0;
-    const Entry* e = find(m, sorrelin_win32::resfile::kString, id / 16 + 1, error);
+    const Entry* e = find(m, Key(sorrelin_win32::resfile::kString), Key(id / 16 + 1), error);
     if (!e) {
         SetLastError(error);
         return 0;

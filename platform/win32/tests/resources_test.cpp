@@ -2,6 +2,7 @@
 // calls, and damaged files are refused, never read past.
 #include "test_util.h"
 
+#include <functional>
 #include <random>
 
 using namespace win32test;
@@ -96,7 +97,7 @@ TEST(Resources, DamagedFilesAreRefused) {
     s[0] = 'X';
     cases.push_back({"magic", s});
     s = good;
-    put32(s, 4, 2);
+    put32(s, 4, 3);
     cases.push_back({"version", s});
     s = good;
     put32(s, 8, 0x10000000);
@@ -147,4 +148,127 @@ TEST(Resources, MutatedFilesNeverCrash) {
         FreeLibrary(m);
     }
     EXPECT_GT(loaded, 0);
+}
+
+namespace {
+
+uint16_t word_at(const uint8_t* p, size_t at) {
+    return static_cast<uint16_t>(p[at] | p[at + 1] << 8);
+}
+
+} // namespace
+
+TEST(Resources, DialogsByNameAndNumberInTheClassicLayout) {
+    const std::string res = compile("DIALOG Panel 1 2 30 40\n"
+                                    "STYLE WS_POPUP | WS_BORDER | 0x4\n"
+                                    "CAPTION \"Hi\" FONT 8 \"Face\"\n"
+                                    "{ CONTROL 9 \"BUTTON\" WS_TABSTOP 3 4 5 6 \"ok\"\n"
+                                    "  CONTROL 10 \"Mine\" 0 1 1 1 1 \"\" }\n"
+                                    "DIALOG 7 0 0 10 10 { }\n"
+                                    "STRING 1 \"after\"\n");
+    HMODULE m = LoadLibraryExA(res.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_NE(m, nullptr);
+    EXPECT_NE(FindResourceA(m, "#7", RT_DIALOG), nullptr);
+    EXPECT_NE(FindResourceA(m, MAKEINTRESOURCE(7), "#5"), nullptr);
+    EXPECT_EQ(FindResourceA(m, "SEVEN", RT_DIALOG), nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_RESOURCE_NAME_NOT_FOUND));
+    HRSRC r = FindResourceA(m, "panel", RT_DIALOG); // names without case
+    ASSERT_NE(r, nullptr);
+    const auto* p = static_cast<const uint8_t*>(LockResource(LoadResource(m, r)));
+    ASSERT_NE(p, nullptr);
+    const DWORD size = SizeofResource(m, r);
+    const std::vector<uint16_t> head{0x0044, 0x8080, 0, 0, 2, 1, 2, 30, 40, 0, 0, 'H', 'i', 0, 8, 'F', 'a', 'c', 'e', 0};
+    for (size_t i = 0; i < head.size(); ++i)
+        EXPECT_EQ(word_at(p, 2 * i), head[i]) << i; // style with DS_SETFONT, no extended style
+    // The first item, DWORD-aligned: WS_CHILD | WS_TABSTOP, the button atom.
+    const size_t item = (2 * head.size() + 3) & ~size_t(3);
+    const std::vector<uint16_t> first{0, 0x4001, 0, 0, 3, 4, 5, 6, 9, 0xFFFF, 0x0080, 'o', 'k', 0, 0};
+    for (size_t i = 0; i < first.size(); ++i)
+        EXPECT_EQ(word_at(p, item + 2 * i), first[i]) << i;
+    const size_t second = (item + 2 * first.size() + 3) & ~size_t(3);
+    EXPECT_EQ(word_at(p, second + 18), 'M'); // a class by its name
+    SIZE_T rest = 0;
+    EXPECT_TRUE(SorrelinResourceExtent(p + 3, &rest));
+    EXPECT_EQ(rest, size - 3);
+    EXPECT_FALSE(SorrelinResourceExtent(&rest, &rest));
+    EXPECT_EQ(rest, 0u);
+    FreeLibrary(m);
+    EXPECT_FALSE(SorrelinResourceExtent(p, nullptr)); // gone with its module
+}
+
+TEST(Resources, RescompRefusesBadDialogs) {
+    for (const char* bad : {"DIALOG 1 0 0 10 10 STYLE WS_NOSUCH { }\n", "DIALOG 1 0 0 10 10 {\n",
+                            "DIALOG 1 0 0 40000 10 { }\n", "DIALOG 1 0 0 10 10 { }\nDIALOG 1 0 0 10 10 { }\n",
+                            "DIALOG 1 0 0 10 10 { CONTROL 1 Box 0 0 0 1 1 \"\" }\n",
+                            "DIALOG 1 0 0 10 10 { CONTROL 1 \"\" 0 0 0 1 1 \"\" }\n", "DIALOG bad-name 0 0 1 1 { }\n",
+                            "DIALOG 1 0 0 10 10 FONT 0 \"x\" { }\n"}) {
+        int status = 0;
+        compile(bad, &status);
+        EXPECT_NE(status, 0) << bad;
+    }
+}
+
+TEST(Resources, FirstVersionFilesLoadAndNamesMustHold) {
+    // Version 1: numbers only, as files written before names existed.
+    std::string v1("SRES\x01\0\0\0\x01\0\0\0", 12);
+    const auto put32 = [](std::string& s, uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            s += static_cast<char>(v >> (8 * i));
+    };
+    put32(v1, 6);
+    put32(v1, 1);
+    put32(v1, 28);
+    put32(v1, 32 + 4);
+    v1 += std::string("\x02\0o\0k\0", 6);
+    v1 += std::string(30, '\0');
+    const std::string path = scratch("v1.vlt");
+    write_file(path, v1);
+    HMODULE m = LoadLibraryExA(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_NE(m, nullptr) << GetLastError();
+    char buf[8];
+    EXPECT_EQ(LoadStringA(m, 0, buf, sizeof buf), 2);
+    FreeLibrary(m);
+    // A name key: inside the file, upper case.
+    const std::string good = read_file(compile("DIALOG ABC 0 0 1 1 { }\n"));
+    const uint32_t key = static_cast<uint8_t>(good[16]) | static_cast<uint8_t>(good[17]) << 8 |
+                         static_cast<uint8_t>(good[18]) << 16 | static_cast<uint32_t>(static_cast<uint8_t>(good[19])) << 24;
+    ASSERT_TRUE(key & 0x80000000u);
+    const size_t at = key & 0x7FFFFFFF;
+    for (const auto& [what, patch] : std::vector<std::pair<const char*, std::function<void(std::string&)>>>{
+             {"lower case", [&](std::string& s) { s[at + 2] = 'a'; }},
+             {"name past the end", [&](std::string& s) { s[19] = '\x80', s[18] = '\x7F'; }},
+             {"empty name", [&](std::string& s) { s[at] = 0, s[at + 1] = 0; }},
+             {"name in version 1", [&](std::string& s) { s[4] = 1; }}}) {
+        std::string s = good;
+        patch(s);
+        write_file(path, s);
+        EXPECT_EQ(LoadLibraryExA(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE), nullptr) << what;
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_BAD_FORMAT)) << what;
+    }
+}
+
+TEST(CodeModules, HandlesComeFromAddressesAndNameTheirFiles) {
+    HMODULE program = GetModuleHandleA(nullptr);
+    ASSERT_NE(program, nullptr);
+    HMODULE h = nullptr;
+    static const int in_program = 0;
+    ASSERT_TRUE(GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, reinterpret_cast<LPCSTR>(&in_program), &h));
+    EXPECT_EQ(h, program);
+    ASSERT_TRUE(GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                                   reinterpret_cast<LPCSTR>(&GetLastError), &h));
+    EXPECT_NE(h, program);
+    char path[4096];
+    const DWORD n = GetModuleFileNameA(h, path, sizeof path);
+    ASSERT_GT(n, 0u);
+    EXPECT_EQ(std::filesystem::canonical(path), std::filesystem::canonical(WIN32_LIBRARY_FILE));
+    EXPECT_EQ(GetModuleHandleA(std::filesystem::path(path).filename().c_str()), h);
+    EXPECT_EQ(GetModuleHandleA(path), h);
+    ASSERT_GT(GetModuleFileNameA(program, path, sizeof path), 0u);
+    EXPECT_EQ(std::filesystem::path(path), std::filesystem::read_symlink("/proc/self/exe"));
+    int on_the_stack = 0;
+    EXPECT_FALSE(GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, reinterpret_cast<LPCSTR>(&on_the_stack), &h));
+    EXPECT_EQ(h, nullptr);
+    EXPECT_EQ(GetModuleHandleA("libno-such-library.so"), nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_MOD_NOT_FOUND));
+    EXPECT_EQ(GetModuleFileNameA(reinterpret_cast<HMODULE>(&on_the_stack), path, sizeof path), 0u);
 }

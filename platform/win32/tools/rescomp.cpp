@@ -1,115 +1,50 @@
 // rescomp SCRIPT OUTPUT: compiles a UTF-8 resource script into a resource
-// file. A script line is blank, a "//" comment, or
+// file. The script is a sequence of statements ("//" comments to the end of
+// a line); an id is decimal or 0x hex (0 to 65535) or, where names are
+// allowed, a name (kept upper case):
 //     STRING id "text"
-// with id decimal or 0x hex (0 to 65535) and C escapes in the text (\n \t
-// \r \a \b \f \v \0 \\ \" \' \xHH \uHHHH).
+//     DIALOG id x y cx cy [STYLE style] [EXSTYLE style] [CAPTION "text"]
+//            [CLASS "name"] [FONT points "face"]
+//     { CONTROL id "class" style x y cx cy "text" ... }
+// Texts take C escapes (\n \t \r \a \b \f \v \0 \\ \" \' \xHH \uHHHH). A
+// style is numbers and style names joined by "|". Each statement is one
+// handler of kStatements; a new resource type adds one there.
 #include "resource_format.h"
+#include "script.h"
 
-#include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <set>
-#include <sstream>
 #include <string>
 
 namespace {
 
-struct Error {
-    std::string what;
-};
+using namespace rescomp;
+namespace rf = sorrelin_win32::resfile;
 
-// UTF-8 to UTF-16; throws on a bad sequence.
-void append_utf8(std::u16string& out, const std::string& s, size_t& i) {
-    const auto b = static_cast<unsigned char>(s[i]);
-    size_t len = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
-    if (!len || i + len > s.size()) throw Error{"invalid UTF-8"};
-    uint32_t cp = len == 1 ? b : b & (0x7F >> len);
-    for (size_t k = 1; k < len; ++k) {
-        const auto c = static_cast<unsigned char>(s[i + k]);
-        if ((c & 0xC0) != 0x80) throw Error{"invalid UTF-8"};
-        cp = cp << 6 | (c & 0x3F);
-    }
-    static const uint32_t min[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (cp < min[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) throw Error{"invalid UTF-8"};
-    if (cp >= 0x10000) {
-        out += static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10));
-        out += static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF));
-    } else {
-        out += static_cast<char16_t>(cp);
-    }
-    i += len;
+void string_statement(Tokens& in, rf::Resources& res, std::set<std::pair<uint32_t, uint32_t>>&) {
+    static std::set<uint32_t>* taken = new std::set<uint32_t>;
+    const Token& id = in.next();
+    const uint32_t n = number_id(id);
+    const Token& text = in.next();
+    if (text.kind != Token::Text) throw Error{text.line, "expected a quoted text"};
+    if (text.text.size() > 0xFFFF) throw Error{text.line, "string longer than 65535 units"};
+    if (!taken->insert(n).second) throw Error{id.line, "id " + id.word + " given twice"};
+    rf::add_string(res, n, text.text);
 }
 
-uint32_t hex(const std::string& s, size_t& i, size_t max_digits) {
-    uint32_t v = 0;
-    size_t n = 0;
-    while (n < max_digits && i < s.size() && std::isxdigit(static_cast<unsigned char>(s[i]))) {
-        v = v * 16 + static_cast<uint32_t>(std::stoi(std::string(1, s[i]), nullptr, 16));
-        ++i, ++n;
-    }
-    if (!n) throw Error{"bad hex escape"};
-    return v;
+void dialog_statement(Tokens& in, rf::Resources& res, std::set<std::pair<uint32_t, uint32_t>>&) {
+    const Token& id = in.next();
+    const rf::Key key = any_id(id);
+    if (res.count({rf::Key(rf::kDialog), key})) throw Error{id.line, "dialog " + id.word + " given twice"};
+    res[{rf::Key(rf::kDialog), key}] = dialog_template(in);
 }
 
-// The quoted text starting at s[i] == '"'.
-std::u16string quoted(const std::string& s, size_t& i) {
-    std::u16string out;
-    ++i;
-    while (i < s.size() && s[i] != '"') {
-        if (s[i] != '\\') {
-            append_utf8(out, s, i);
-            continue;
-        }
-        if (++i >= s.size()) break;
-        const char c = s[i++];
-        switch (c) {
-        case 'n':
-            out += u'\n';
-            break;
-        case 't':
-            out += u'\t';
-            break;
-        case 'r':
-            out += u'\r';
-            break;
-        case 'a':
-            out += u'\a';
-            break;
-        case 'b':
-            out += u'\b';
-            break;
-        case 'f':
-            out += u'\f';
-            break;
-        case 'v':
-            out += u'\v';
-            break;
-        case '0':
-            out += u'\0';
-            break;
-        case '\\':
-            out += u'\\';
-            break;
-        case '"':
-            out += u'"';
-            break;
-        case '\'':
-            out += u'\'';
-            break;
-        case 'x':
-            out += static_cast<char16_t>(hex(s, i, 4));
-            break;
-        case 'u':
-            out += static_cast<char16_t>(hex(s, i, 4));
-            break;
-        default:
-            throw Error{std::string("unknown escape \\") + c};
-        }
-    }
-    if (i >= s.size()) throw Error{"unterminated text"};
-    ++i;
-    return out;
-}
+using Handler = void (*)(Tokens&, rf::Resources&, std::set<std::pair<uint32_t, uint32_t>>&);
+const struct {
+    const char* keyword;
+    Handler handler;
+} kStatements[] = {{"STRING", string_statement}, {"DIALOG", dialog_statement}};
 
 } // namespace
 
@@ -118,49 +53,29 @@ int main(int argc, char** argv) {
         std::cerr << "usage: rescomp SCRIPT OUTPUT\n";
         return 2;
     }
-    std::ifstream in(argv[1]);
-    if (!in) {
+    std::ifstream file(argv[1], std::ios::binary);
+    if (!file) {
         std::cerr << "rescomp: cannot open " << argv[1] << "\n";
         return 1;
     }
-    sorrelin_win32::resfile::Resources res;
-    std::set<unsigned long> ids;
-    std::string line;
-    int lineno = 0;
+    const std::string script((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    rf::Resources res;
+    std::set<std::pair<uint32_t, uint32_t>> seen;
     try {
-        while (std::getline(in, line)) {
-            ++lineno;
-            if (!line.empty() && line.back() == '\r') line.pop_back();
-            size_t i = line.find_first_not_of(" \t");
-            if (i == std::string::npos || line.compare(i, 2, "//") == 0) continue;
-            if (line.compare(i, 6, "STRING") != 0 || i + 6 >= line.size() ||
-                !std::isspace(static_cast<unsigned char>(line[i + 6])))
-                throw Error{"expected STRING id \"text\""};
-            i = line.find_first_not_of(" \t", i + 6);
-            size_t end = line.find_first_of(" \t", i);
-            if (i == std::string::npos || end == std::string::npos) throw Error{"expected an id and a text"};
-            const std::string idtext = line.substr(i, end - i);
-            size_t used = 0;
-            unsigned long id = 0;
-            try {
-                id = std::stoul(idtext, &used, 0);
-            } catch (...) {
-                used = 0;
-            }
-            if (used != idtext.size() || id > 0xFFFF) throw Error{"bad id " + idtext};
-            if (!ids.insert(id).second) throw Error{"id " + idtext + " given twice"};
-            i = line.find_first_not_of(" \t", end);
-            if (i == std::string::npos || line[i] != '"') throw Error{"expected a quoted text"};
-            const std::u16string text = quoted(line, i);
-            if (line.find_first_not_of(" \t", i) != std::string::npos) throw Error{"text after the string"};
-            if (text.size() > 0xFFFF) throw Error{"string longer than 65535 units"};
-            sorrelin_win32::resfile::add_string(res, static_cast<uint32_t>(id), text);
+        Tokens in(script);
+        while (!in.at_end()) {
+            const Token& t = in.next();
+            Handler handler = nullptr;
+            for (const auto& s : kStatements)
+                if (t.kind == Token::Word && t.word == s.keyword) handler = s.handler;
+            if (!handler) throw Error{t.line, "expected a statement (STRING, DIALOG), not " + t.describe()};
+            handler(in, res, seen);
         }
     } catch (const Error& e) {
-        std::cerr << "rescomp: " << argv[1] << ":" << lineno << ": " << e.what << "\n";
+        std::cerr << "rescomp: " << argv[1] << ":" << e.line << ": " << e.what << "\n";
         return 1;
     }
-    const auto bytes = sorrelin_win32::resfile::write(res);
+    const auto bytes = rf::write(res);
     std::ofstream out(argv[2], std::ios::binary);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     if (!out) {

@@ -30,6 +30,22 @@ struct CurveSnapshot {
     }
 };
 
+// b is a copy of a: counts, flags, knots, poles and weights.
+inline void expect_same_curve(const BScurve* a, const BScurve* b) {
+    ASSERT_EQ(a->order, b->order);
+    ASSERT_EQ(a->num_poles, b->num_poles);
+    ASSERT_EQ(a->num_knots, b->num_knots);
+    ASSERT_EQ(a->rational, b->rational);
+    EXPECT_EQ(std::vector<double>(a->knots, a->knots + a->num_knots),
+              std::vector<double>(b->knots, b->knots + b->num_knots));
+    EXPECT_EQ(std::vector<double>(a->poles, a->poles + 3 * a->num_poles),
+              std::vector<double>(b->poles, b->poles + 3 * b->num_poles));
+    if (a->rational) {
+        EXPECT_EQ(std::vector<double>(a->weights, a->weights + a->num_poles),
+                  std::vector<double>(b->weights, b->weights + b->num_poles));
+    }
+}
+
 // The whole tolerance table, for comparing before and after a call.
 inline std::vector<double> tolerance_table() {
     return {BSparameters, BSparameters + BSNUMTOLS};

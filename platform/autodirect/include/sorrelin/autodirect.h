@@ -65,7 +65,9 @@ SORRELIN_AUTODIRECT_API int32_t adk_rd_open(const char* path, AdkHeaderVars* hdr
 /* Closes a read file. Returns 0; -1 for an unknown handle. */
 SORRELIN_AUTODIRECT_API int adk_rd_close(int32_t file);
 
-/* Entities of kinds the kit does not deliver that the open passed over. */
+/* What the open passed over: entities of kinds the kit does not deliver,
+   and (DXF) the extended data of one application of an entity whose groups
+   were malformed, dropped from that entity, one each. */
 SORRELIN_AUTODIRECT_API int32_t adk_rd_skipped(int32_t file);
 
 /* Starts a table: count out (entries present). Returns 0; -1 for an unknown
@@ -143,8 +145,9 @@ SORRELIN_AUTODIRECT_API int adk_wrt_take_handle(int32_t file, uint8_t* handle);
 
 /* Each write below returns 0, or -1 when the writer fails or refuses (then
    the file fails: later writes and the close give -1 and nothing appears at
-   the path), except that a refused entity (adk_wrt_entity) leaves the file
-   sound. */
+   the path), except that a refused table entry (adk_wrt_table_entry) or
+   entity (adk_wrt_entity) leaves the file sound, with the reason in
+   adk_last_error. */
 
 /* Header variables; flag 1: extents from the entities written. */
 SORRELIN_AUTODIRECT_API int adk_wrt_header(int32_t file, const AdkHeaderVars* hdr, int32_t flag);
@@ -152,7 +155,9 @@ SORRELIN_AUTODIRECT_API int adk_wrt_header(int32_t file, const AdkHeaderVars* hd
 SORRELIN_AUTODIRECT_API int adk_wrt_section(int32_t file, const char* name);
 SORRELIN_AUTODIRECT_API int adk_wrt_end_section(int32_t file);
 /* A table of a type 0-7 with its stated count, its entries (each with a
-   handle of its own) and its end. */
+   handle of its own) and its end. An entry the file cannot hold (a text or
+   name longer than its field, a non-finite real, a text without its end) is
+   refused; a DWG file cuts a line type's description to its 48 bytes. */
 SORRELIN_AUTODIRECT_API int adk_wrt_table_begin(int32_t file, int32_t type, int32_t count);
 SORRELIN_AUTODIRECT_API int adk_wrt_table_entry(int32_t file, const AdkTableEntry* entry);
 SORRELIN_AUTODIRECT_API int adk_wrt_table_end(int32_t file);

@@ -37,6 +37,9 @@ typedef struct AdkWriterOps {
     int (*finish)(void* w, const uint8_t* next_handle, char* reason);
     /* Drops the file unfinished and frees the state. */
     void (*abandon)(void* w);
+    /* 0 when the entry would be written, -1 refused; changes nothing. May be
+       null: every entry is then handed to table_entry. */
+    int (*check_table_entry)(void* w, const AdkTableEntry* entry, char* reason);
 } AdkWriterOps;
 
 /* Registers the writer that adk_install_dwg_writer installs (null: the

@@ -56,12 +56,28 @@ SORRELIN_WIN32_API BOOL FindClose(HANDLE search);
  * needed with the terminator (buffer untouched); 0 on failure. */
 SORRELIN_WIN32_API DWORD GetCurrentDirectoryA(DWORD bufferChars, LPSTR buffer);
 
-/* The full path of module (in; null for the program) into buffer (out),
- * size (in) bytes. Result: its length without the terminator; when it does
- * not fit, size with the path cut to size - 1 bytes and terminated, and
- * ERROR_INSUFFICIENT_BUFFER; 0 with ERROR_MOD_NOT_FOUND for a module that is
- * not the program. */
+/* The full path of module (in; null for the program, or a code module's
+ * handle) into buffer (out), size (in) bytes. Result: its length without
+ * the terminator; when it does not fit, size with the path cut to size - 1
+ * bytes and terminated, and ERROR_INSUFFICIENT_BUFFER; 0 with
+ * ERROR_MOD_NOT_FOUND for no loaded code module. */
 SORRELIN_WIN32_API DWORD GetModuleFileNameA(HMODULE module, LPSTR buffer, DWORD size);
+
+#define GET_MODULE_HANDLE_EX_FLAG_PIN 0x00000001
+#define GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT 0x00000002
+#define GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS 0x00000004
+
+/* The handle of the loaded code module name (in: a library's file name,
+ * with or without its folder; null for the program). A code module's
+ * handle is the address of its mapped header. Null with
+ * ERROR_MOD_NOT_FOUND. */
+SORRELIN_WIN32_API HMODULE GetModuleHandleA(LPCSTR name);
+
+/* As GetModuleHandleA; with GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS in flags
+ * (in) name (in) is an address inside the module sought. Reference counts
+ * are not kept (the other flags have no effect). module (out): the handle
+ * or null. FALSE with ERROR_MOD_NOT_FOUND or ERROR_INVALID_PARAMETER. */
+SORRELIN_WIN32_API BOOL GetModuleHandleExA(DWORD flags, LPCSTR name, HMODULE* module);
 
 /* Searches for file (in), with extension (in, may be null) added when its
  * name has none, in path (in: directories separated by ":"; null for the

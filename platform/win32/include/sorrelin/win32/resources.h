@@ -1,5 +1,7 @@
-/* Resource libraries: data files of string tables and other resources,
- * which rescomp builds. Only LOAD_LIBRARY_AS_DATAFILE loading is here. */
+/* Resource libraries: data files of string tables, dialog templates and
+ * other resources, which rescomp builds. Only LOAD_LIBRARY_AS_DATAFILE
+ * loading is here. Types and names are numbers (MAKEINTRESOURCE, "#12") or
+ * names matched without case. */
 #ifndef SORRELIN_WIN32_RESOURCES_H
 #define SORRELIN_WIN32_RESOURCES_H
 
@@ -13,6 +15,8 @@
 #define RT_BITMAP MAKEINTRESOURCE(2)
 #define RT_DIALOG MAKEINTRESOURCE(5)
 #define RT_STRING MAKEINTRESOURCE(6)
+
+typedef void* HGLOBAL;
 
 SORRELIN_WIN32_BEGIN
 
@@ -37,14 +41,31 @@ SORRELIN_WIN32_API BOOL FreeLibrary(HMODULE module);
  * ERROR_INVALID_PARAMETER or ERROR_INVALID_HANDLE. */
 SORRELIN_WIN32_API int LoadStringA(HINSTANCE module, UINT id, LPSTR buffer, int bufferChars);
 
-/* The resource name of type (in; integer resources, MAKEINTRESOURCE or
- * "#number") of module (in). Null with ERROR_RESOURCE_TYPE_NOT_FOUND,
- * ERROR_RESOURCE_NAME_NOT_FOUND or ERROR_INVALID_HANDLE. */
+/* The resource name (in) of type (in) of module (in); each a number
+ * (MAKEINTRESOURCE or "#number") or a name, without case. Null with
+ * ERROR_RESOURCE_TYPE_NOT_FOUND, ERROR_RESOURCE_NAME_NOT_FOUND or
+ * ERROR_INVALID_HANDLE. */
 SORRELIN_WIN32_API HRSRC FindResourceA(HMODULE module, LPCSTR name, LPCSTR type);
 
 /* Bytes of resource (in) of module (in); 0 with ERROR_INVALID_HANDLE when
  * it is not one of module's. */
 SORRELIN_WIN32_API DWORD SizeofResource(HMODULE module, HRSRC resource);
+
+/* The data of resource (in) of module (in), valid while the module is
+ * open; null with ERROR_INVALID_HANDLE when it is not one of module's. */
+SORRELIN_WIN32_API HGLOBAL LoadResource(HMODULE module, HRSRC resource);
+
+/* The first byte of data (in, from LoadResource): data itself. */
+SORRELIN_WIN32_API LPVOID LockResource(HGLOBAL data);
+
+/* Resources live as long as their module: nothing to free; FALSE. */
+SORRELIN_WIN32_API BOOL FreeResource(HGLOBAL data);
+
+/* Whether data (in) lies in a resource of an open module (the start of an
+ * empty one included), with the bytes from it to the resource's end in
+ * bytes (out, may be null; 0 when it lies in none). Readers of resources
+ * taken by pointer (dialog templates) bound themselves with it. */
+SORRELIN_WIN32_API BOOL SorrelinResourceExtent(LPCVOID data, SIZE_T* bytes);
 
 SORRELIN_WIN32_END
 

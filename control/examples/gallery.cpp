@@ -1,0 +1,67 @@
+// gallery --png FILE: draws one sheet of the library's controls in their
+// states (the dialog SHEET of gallery.sres, beside the program) and writes
+// it as a PNG picture.
+#include "control.h"
+
+#include "sorrelin/gdi/testing.h"
+#include "sorrelin/user/testing.h"
+#include "sorrelin/win32/errors.h"
+#include "sorrelin/win32/files.h"
+#include "sorrelin/win32/resources.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+INT_PTR CALLBACK sheet_procedure(HWND, UINT message, WPARAM, LPARAM) {
+    return message == WM_INITDIALOG;
+}
+
+std::string beside_program(const char* file) {
+    char path[4096];
+    const DWORD n = GetModuleFileNameA(nullptr, path, sizeof path);
+    std::string dir = n > 0 && n < sizeof path ? std::string(path, n) : std::string();
+    const size_t slash = dir.rfind('/');
+    dir = slash == std::string::npos ? "." : dir.substr(0, slash);
+    return dir + "/" + file;
+}
+
+int usage() {
+    std::fprintf(stderr, "usage: gallery --png FILE\n");
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 3 || std::strcmp(argv[1], "--png") != 0) return usage();
+    InitCustomControls();
+    HMODULE sheet = LoadLibraryExA(beside_program("gallery.sres").c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    if (!sheet) {
+        std::fprintf(stderr, "gallery: cannot open gallery.sres\n");
+        return 1;
+    }
+    HWND dialog = CreateDialogParamA(sheet, "SHEET", nullptr, sheet_procedure, 0);
+    if (!dialog) {
+        std::fprintf(stderr, "gallery: cannot create the sheet (error %u)\n", static_cast<unsigned>(GetLastError()));
+        FreeLibrary(sheet);
+        return 1;
+    }
+    SetWindowPos(dialog, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    SorrelinPump();
+    RECT r;
+    GetWindowRect(dialog, &r);
+    int sw = 0;
+    const DWORD* screen = SorrelinScreenBits(&sw, nullptr);
+    const BOOL ok = SorrelinWritePng(argv[2], screen + r.top * sw + r.left, r.right - r.left, r.bottom - r.top, sw);
+    DestroyWindow(dialog);
+    FreeLibrary(sheet);
+    if (!ok) {
+        std::fprintf(stderr, "gallery: cannot write %s\n", argv[2]);
+        return 1;
+    }
+    return 0;
+}

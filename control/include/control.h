@@ -1,0 +1,14 @@
+// The control library: its window classes and controls.
+#pragma once
+
+#include "control_api.h"
+#include "yspacer.h"
+
+// Registers the library's window classes (application-global, named after
+// the controls, so that dialog templates of any module can use them): the
+// common controls first, then each control class's RegisterControlClass in
+// the library's fixed order, their results ignored. A second call registers
+// nothing. The first message to a window of such a class gives it a
+// permanent object of the control's class that deletes itself when the
+// window is destroyed.
+CONTROL_API void InitCustomControls();

@@ -1,0 +1,129 @@
+// Running out of memory in registration, in the auto-create procedure and
+// in dialog creation with controls: nothing is half made. Without memory
+// for its object a window keeps the auto-create procedure (its message
+// takes the class's default way) and gets its object at a later message;
+// it is never left at the framework's procedure without one.
+#include "failing_new.h"
+
+#include "control_class.h"
+#include "yspacer.h"
+
+#include "sorrelin/ui_testing.h"
+#include "sorrelin/win32/codepage.h"
+#include "sorrelin/win32/resources.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+using sorrelin_test::each_failing_allocation;
+using sorrelin_test::fail_new_countdown;
+
+namespace {
+
+struct Allocation : sorrelin_ui::UiTest {
+    void SetUp() override {
+        UiTest::SetUp();
+        SorrelinSetMessageSpy(nullptr, nullptr);
+        const WCHAR w[] = {'a'};
+        char c[4];
+        WideCharToMultiByte(CP_ACP, 0, w, 1, c, sizeof c, nullptr, nullptr); // the page's tables, once
+    }
+};
+
+WNDPROC spacer_class_procedure() {
+    WNDCLASSA wc{};
+    return GetClassInfoA(nullptr, "SPACER", &wc) ? wc.lpfnWndProc : nullptr;
+}
+
+TEST_F(Allocation, RegistrationIsWholeOrNothing) {
+    EXPECT_GT(each_failing_allocation([] { return YSpacer::RegisterControlClass() != 0; },
+                               [](bool ok, int n) {
+                                   EXPECT_EQ(spacer_class_procedure() != nullptr, ok) << n;
+                                   UnregisterClassA("SPACER", YGetModuleInstance());
+                               }),
+              0);
+}
+
+TEST_F(Allocation, TheAutoCreateProcedureTriesAgain) {
+    ASSERT_NE(YSpacer::RegisterControlClass(), 0);
+    const WNDPROC auto_create = spacer_class_procedure();
+    const int windows = SorrelinWindowCount();
+    HWND h = nullptr;
+    EXPECT_GT(each_failing_allocation(
+                  [&] {
+                      h = CreateWindowExA(0, "SPACER", "30", WS_POPUP, 0, 0, 5, 5, nullptr, nullptr, nullptr, nullptr);
+                      return h != nullptr;
+                  },
+                  [&](bool ok, int n) {
+                      if (!ok) {
+                          EXPECT_EQ(SorrelinWindowCount(), windows) << n;
+                          return;
+                      }
+                      const auto proc = reinterpret_cast<WNDPROC>(GetWindowLongPtrA(h, GWLP_WNDPROC));
+                      CWnd* object = CWnd::FromHandlePermanent(h);
+                      if (proc == auto_create) {
+                          EXPECT_EQ(object, nullptr) << n;
+                          SendMessageA(h, WM_NULL, 0, 0); // the next message makes it
+                          object = CWnd::FromHandlePermanent(h);
+                      }
+                      EXPECT_EQ(reinterpret_cast<WNDPROC>(GetWindowLongPtrA(h, GWLP_WNDPROC)), AfxGetAfxWndProc()) << n;
+                      ASSERT_NE(object, nullptr) << n;
+                      EXPECT_TRUE(object->IsKindOf(RUNTIME_CLASS(YSpacer))) << n;
+                      DestroyWindow(h);
+                  }),
+              0);
+    // A first message without memory for the object: it takes the class's
+    // default way, the window keeps the auto-create procedure, and the next
+    // message makes the object.
+    const HWND w = CreateWindowExA(0, "#32770", "", WS_POPUP, 0, 0, 5, 5, nullptr, nullptr, nullptr, nullptr);
+    SetWindowLongPtrA(w, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(auto_create));
+    fail_new_countdown = 1;
+    EXPECT_EQ(SendMessageA(w, WM_SETTEXT, 0, reinterpret_cast<LPARAM>("")), TRUE); // DefWindowProcA's answer
+    fail_new_countdown = 0;
+    EXPECT_EQ(CWnd::FromHandlePermanent(w), nullptr);
+    EXPECT_EQ(reinterpret_cast<WNDPROC>(GetWindowLongPtrA(w, GWLP_WNDPROC)), auto_create);
+    SendMessageA(w, WM_NULL, 0, 0);
+    EXPECT_NE(CWnd::FromHandlePermanent(w), nullptr);
+    EXPECT_EQ(reinterpret_cast<WNDPROC>(GetWindowLongPtrA(w, GWLP_WNDPROC)), AfxGetAfxWndProc());
+    DestroyWindow(w);
+}
+
+TEST_F(Allocation, DialogCreationLeavesNothingBehind) {
+    ASSERT_NE(YSpacer::RegisterControlClass(), 0);
+    const std::filesystem::path dir = std::filesystem::path(CONTROL_SCRATCH) / "allocation";
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "d.rc") << "DIALOG 1 0 0 50 30 STYLE WS_POPUP | WS_VISIBLE\nFONT 8 \"x\"\n"
+                                   "{ CONTROL 1 \"SPACER\" WS_VISIBLE 1 1 5 5 \"10\"\n"
+                                   "  CONTROL 2 \"SPACER\" WS_VISIBLE 9 1 5 5 \"20\" }\n";
+    ASSERT_EQ(std::system((std::string(CONTROL_RESCOMP) + " " + (dir / "d.rc").string() + " " +
+                           (dir / "d.vlt").string()).c_str()),
+              0);
+    HMODULE res = LoadLibraryExA((dir / "d.vlt").c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_NE(res, nullptr);
+    const int windows = SorrelinWindowCount();
+    HWND d = nullptr;
+    EXPECT_GT(each_failing_allocation(
+                  [&] {
+                      d = CreateDialogParamA(res, MAKEINTRESOURCE(1), nullptr, nullptr, 0);
+                      return d != nullptr;
+                  },
+                  [&](bool ok, int n) {
+                      if (ok) {
+                          for (int id : {1, 2}) {
+                              const HWND s = GetDlgItem(d, id);
+                              ASSERT_NE(s, nullptr) << n;
+                              SendMessageA(s, WM_NULL, 0, 0);
+                              EXPECT_NE(CWnd::FromHandlePermanent(s), nullptr) << n;
+                          }
+                          SorrelinPump();
+                          DestroyWindow(d);
+                      }
+                      SorrelinPump();
+                      EXPECT_EQ(SorrelinWindowCount(), windows) << n;
+                  }),
+              0);
+    FreeLibrary(res);
+}
+
+} // namespace

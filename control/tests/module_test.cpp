@@ -1,0 +1,154 @@
+// The module object of a loaded library (a copy of the library with a probe
+// of its module functions): loading attaches widgetres.vlt, a language
+// folder wins, a missing file leaves a null handle, the swap puts the
+// library into the framework's resource handle, and unloading frees it.
+#include "sorrelin/mfc.h"
+#include "sorrelin/win32/errors.h"
+#include "sorrelin/win32/files.h"
+#include "sorrelin/win32/resources.h"
+
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+
+#include <array>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Probe = HINSTANCE (*)();
+
+struct Loaded {
+    void* library = dlopen(CONTROL_PROBE_FILE, RTLD_NOW | RTLD_LOCAL);
+    Probe get(const char* name) const { return reinterpret_cast<Probe>(dlsym(library, name)); }
+    HINSTANCE resources() const { return get("ProbeResourceHandle")(); }
+    ~Loaded() {
+        if (library) dlclose(library);
+    }
+};
+
+struct Module : ::testing::Test {
+    fs::path dir;
+    void SetUp() override {
+        for (const char* v : {"LC_ALL", "LC_MESSAGES", "LANG"})
+            unsetenv(v);
+        dir = fs::path(CONTROL_SCRATCH) / ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        setenv("SORRELIN_RESOURCE_PATH", CONTROL_RESOURCES_DIR, 1); // where widgetres.vlt is built
+    }
+    std::string text(HINSTANCE m, UINT id) {
+        char buf[256] = "";
+        LoadStringA(m, id, buf, sizeof buf);
+        return buf;
+    }
+};
+
+TEST_F(Module, LoadingAttachesEveryStringOfTheResourceLibrary) {
+    Loaded l;
+    ASSERT_NE(l.library, nullptr) << dlerror();
+    const HINSTANCE res = l.resources();
+    ASSERT_NE(res, nullptr);
+    std::vector<UINT> ids{3, 4, 5, 178, 179, 181, 183, 184, 185, 186, 187, 188, 190, 191,
+                          57605, 57606, 57607, 57608, 57609, 61988};
+    for (UINT id = 142; id <= 161; ++id)
+        ids.push_back(id);
+    for (UINT id = 169; id <= 177; ++id)
+        ids.push_back(id);
+    for (UINT id = 192; id <= 202; ++id)
+        ids.push_back(id);
+    for (UINT id : ids)
+        EXPECT_FALSE(text(res, id).empty()) << id;
+    EXPECT_EQ(text(res, 187).find("%d") != std::string::npos, true); // the count as its one argument
+    // The library's own instance: the copy that was loaded.
+    HMODULE own = nullptr;
+    GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, reinterpret_cast<LPCSTR>(l.get("ProbeModuleInstance")),
+                       &own);
+    EXPECT_EQ(l.get("ProbeModuleInstance")(), own);
+}
+
+std::string last_event;
+bool attached_then = true;
+void report(const char* event, bool attached) {
+    last_event = event;
+    attached_then = attached;
+}
+
+TEST_F(Module, TheModuleStartsAfterTheStaticObjectsAndEndsBeforeThem) {
+    {
+        Loaded l;
+        ASSERT_NE(l.resources(), nullptr);
+        EXPECT_FALSE(reinterpret_cast<bool (*)()>(dlsym(l.library, "ProbeAttachedWhenNeighbourWasMade"))());
+        reinterpret_cast<void (*)(void (*)(const char*, bool))>(dlsym(l.library, "ProbeReportTo"))(report);
+    }
+    EXPECT_EQ(last_event, "destroyed");
+    EXPECT_FALSE(attached_then);
+}
+
+TEST_F(Module, ALanguageFolderWins) {
+    fs::create_directories(dir / "de");
+    std::ofstream(dir / "de" / "w.rc") << "STRING 3 \"Dieses Men\\u00fc l\\u00f6schen?\"\n";
+    ASSERT_EQ(std::system((std::string(CONTROL_RESCOMP) + " " + (dir / "de" / "w.rc").string() + " " +
+                           (dir / "de" / "widgetres.vlt").string()).c_str()),
+              0);
+    setenv("SORRELIN_RESOURCE_PATH", (dir.string() + ":" + CONTROL_RESOURCES_DIR).c_str(), 1);
+    setenv("LANG", "de_DE.UTF-8", 1);
+    Loaded l;
+    ASSERT_NE(l.library, nullptr);
+    EXPECT_EQ(text(l.resources(), 3), "Dieses Men\xFC l\xF6schen?"); // in the ANSI page
+    EXPECT_EQ(text(l.resources(), 4), "");                          // only what the German file has
+}
+
+TEST_F(Module, WithoutAFileTheHandleIsNull) {
+    setenv("SORRELIN_RESOURCE_PATH", dir.c_str(), 1); // empty; nor is one beside the library
+    Loaded l;
+    ASSERT_NE(l.library, nullptr);
+    EXPECT_EQ(l.resources(), nullptr);
+    const HINSTANCE before = AfxGetResourceHandle();
+    EXPECT_EQ(l.get("ProbeSwapResourceHandle")(), before);
+    EXPECT_EQ(AfxGetResourceHandle(), nullptr);
+    CString s;
+    EXPECT_FALSE(s.LoadString(3)); // nothing crashes
+    AfxSetResourceHandle(before);
+}
+
+TEST_F(Module, TheSwapPutsTheLibraryInAndTheCallerRestores) {
+    Loaded l;
+    const HINSTANCE before = AfxGetResourceHandle();
+    EXPECT_EQ(l.get("ProbeSwapResourceHandle")(), before);
+    EXPECT_EQ(AfxGetResourceHandle(), l.resources());
+    CString s;
+    EXPECT_TRUE(s.LoadString(5));
+    AfxSetResourceHandle(before);
+    EXPECT_EQ(AfxGetResourceHandle(), before);
+}
+
+TEST_F(Module, UnloadingFreesTheLibraryAndForgetsIt) {
+    HINSTANCE res = nullptr;
+    {
+        Loaded l;
+        res = l.resources();
+        ASSERT_NE(res, nullptr);
+        ASSERT_FALSE(text(res, 3).empty());
+    }
+    // Freed at unload: the handle is dead.
+    EXPECT_FALSE(FreeLibrary(res));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+    // The module's end forgets the handle, so nothing hands out a freed
+    // library; unloading after it frees nothing twice.
+    Loaded again;
+    const HINSTANCE second = again.resources();
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(again.get("ProbeExitInstance")(), nullptr);
+    EXPECT_EQ(again.resources(), nullptr);
+    EXPECT_EQ(LoadStringA(second, 3, std::array<char, 8>{}.data(), 8), 0);
+    EXPECT_EQ(again.get("ProbeSwapResourceHandle")(), AfxGetResourceHandle());
+    EXPECT_EQ(AfxGetResourceHandle(), nullptr);
+    AfxSetResourceHandle(AfxGetInstanceHandle());
+}
+
+} // namespace

@@ -1,0 +1,46 @@
+// The module functions of a loaded copy of the library, for its tests.
+#include "module.h"
+
+#define PROBE_API extern "C" __attribute__((visibility("default")))
+
+PROBE_API HINSTANCE ProbeResourceHandle() {
+    return YGetResourceHandle();
+}
+
+PROBE_API HINSTANCE ProbeSwapResourceHandle() {
+    return YSwapResourceHandle();
+}
+
+PROBE_API HINSTANCE ProbeModuleInstance() {
+    return YGetModuleInstance();
+}
+
+// Runs the module object's end as unloading does; the handle after it.
+PROBE_API HINSTANCE ProbeExitInstance() {
+    theControlModule.ExitInstance();
+    return YGetResourceHandle();
+}
+
+// A static object of the library before the module object: it is made
+// before the module starts (no resource library yet) and destroyed after
+// the module ended (the resource library forgotten again).
+namespace {
+
+void (*reporter)(const char* event, bool attached) = nullptr;
+
+struct Neighbour {
+    bool attached_at_start = YGetResourceHandle() != nullptr;
+    ~Neighbour() {
+        if (reporter) reporter("destroyed", YGetResourceHandle() != nullptr);
+    }
+} neighbour;
+
+} // namespace
+
+PROBE_API bool ProbeAttachedWhenNeighbourWasMade() {
+    return neighbour.attached_at_start;
+}
+
+PROBE_API void ProbeReportTo(void (*report)(const char*, bool)) {
+    reporter = report;
+}

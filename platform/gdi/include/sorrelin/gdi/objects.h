@@ -1,0 +1,54 @@
+/* GDI objects: stock objects, brushes, selection and deletion. Handles are
+ * never reused while the process lives; a call on a deleted or foreign
+ * handle fails (ERROR_INVALID_HANDLE), never crashes. */
+#ifndef SORRELIN_GDI_OBJECTS_H
+#define SORRELIN_GDI_OBJECTS_H
+
+#include "api.h"
+#include "types.h"
+
+#define OBJ_PEN 1
+#define OBJ_BRUSH 2
+#define OBJ_DC 3
+#define OBJ_FONT 6
+#define OBJ_BITMAP 7
+#define OBJ_REGION 8
+#define OBJ_MEMDC 10
+
+#define WHITE_BRUSH 0
+#define LTGRAY_BRUSH 1
+#define GRAY_BRUSH 2
+#define DKGRAY_BRUSH 3
+#define BLACK_BRUSH 4
+#define NULL_BRUSH 5
+#define HOLLOW_BRUSH NULL_BRUSH
+#define DC_BRUSH 18
+
+#define BS_SOLID 0
+#define BS_NULL 1
+#define BS_HOLLOW BS_NULL
+
+SORRELIN_GDI_BEGIN
+
+/* Stock object index (in): the brushes WHITE_BRUSH to NULL_BRUSH. Stock
+ * objects are never deleted. Null for another index. */
+SORRELIN_GDI_API HGDIOBJ GetStockObject(int index);
+
+/* A solid brush of colour (in). Null with ERROR_NOT_ENOUGH_MEMORY. */
+SORRELIN_GDI_API HBRUSH CreateSolidBrush(COLORREF colour);
+
+/* Deletes object (in). Stock objects stay and give TRUE; an object selected
+ * into a DC is not deleted (FALSE). FALSE with ERROR_INVALID_HANDLE for no
+ * live object. */
+SORRELIN_GDI_API BOOL DeleteObject(HGDIOBJ object);
+
+/* Selects object (in: a brush) into dc (in). Result: the object of that
+ * kind selected before, or null with ERROR_INVALID_HANDLE. */
+SORRELIN_GDI_API HGDIOBJ SelectObject(HDC dc, HGDIOBJ object);
+
+/* The OBJ_ kind of object (in), or 0 for no live object. */
+SORRELIN_GDI_API DWORD GetObjectType(HGDIOBJ object);
+
+SORRELIN_GDI_END
+
+#endif

@@ -1,0 +1,57 @@
+// Application objects: CWinApp for programs, COleControlModule for
+// libraries of controls. A library runs its object's InitInstance once it
+// is loaded, after its other static objects, and ExitInstance before they
+// are destroyed at unload: it defines one AFX_MODULE_LIFETIME for its
+// object in the source file it links last.
+#pragma once
+
+#include "message_map.h"
+
+class CWnd;
+
+class SORRELIN_MFC_API CWinThread : public CCmdTarget {
+    DECLARE_DYNAMIC(CWinThread)
+  public:
+    CWinThread();
+    CWnd* m_pMainWnd;
+    // Idle work: frees the temporary objects. FALSE: nothing more to do.
+    virtual BOOL OnIdle(LONG count);
+};
+
+class SORRELIN_MFC_API CWinApp : public CWinThread {
+    DECLARE_DYNAMIC(CWinApp)
+  public:
+    // An application object of the program becomes the module state's
+    // current application.
+    explicit CWinApp(LPCSTR appName = nullptr);
+    ~CWinApp() override;
+    HINSTANCE m_hInstance;
+    LPCSTR m_pszAppName;
+    virtual BOOL InitInstance();
+    virtual int ExitInstance();
+};
+
+// The application object of a library of controls (its OLE side is not
+// here).
+class SORRELIN_MFC_API COleControlModule : public CWinApp {
+    DECLARE_DYNAMIC(COleControlModule)
+  public:
+    COleControlModule();
+    BOOL InitInstance() override;
+    int ExitInstance() override;
+};
+
+// Runs a library's application object: at construction it sets m_hInstance
+// to the library's handle and calls InitInstance; at destruction, when
+// InitInstance succeeded, ExitInstance.
+class SORRELIN_MFC_API AFX_MODULE_LIFETIME {
+  public:
+    explicit AFX_MODULE_LIFETIME(CWinApp& app);
+    ~AFX_MODULE_LIFETIME();
+    AFX_MODULE_LIFETIME(const AFX_MODULE_LIFETIME&) = delete;
+    AFX_MODULE_LIFETIME& operator=(const AFX_MODULE_LIFETIME&) = delete;
+
+  private:
+    CWinApp& m_app;
+    BOOL m_bStarted;
+};

@@ -1,0 +1,25 @@
+// The framework's exceptions, thrown as pointers and freed with Delete.
+#pragma once
+
+#include "object.h"
+
+class SORRELIN_MFC_API CException : public CObject {
+    DECLARE_DYNAMIC(CException)
+  public:
+    // Frees the exception unless it is a static one.
+    void Delete();
+
+  protected:
+    explicit CException(BOOL autoDelete = TRUE);
+    BOOL m_bAutoDelete;
+};
+
+// Thrown when memory runs out: one static object, never freed.
+class SORRELIN_MFC_API CMemoryException : public CException {
+    DECLARE_DYNAMIC(CMemoryException)
+  public:
+    CMemoryException();
+};
+
+// Throws the static CMemoryException.
+[[noreturn]] SORRELIN_MFC_API void AFXAPI AfxThrowMemoryException();

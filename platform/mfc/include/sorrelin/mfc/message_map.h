@@ -1,0 +1,100 @@
+// Message maps: each class's table of (message, handler) entries, searched
+// from the object's own class up through its bases; a message no entry
+// takes goes to default processing. A handler is stored by its signature
+// (AfxSig) and called back with the message's arguments unpacked.
+//
+// A new message: a signature in AfxSig (when none fits), its case in
+// CWnd::OnWndMsg (wnd_dispatch.cpp), a virtual handler in CWnd and an ON_
+// macro here.
+#pragma once
+
+#include "object.h"
+
+#include <cstring>
+
+class CCmdTarget;
+typedef void (AFX_MSG_CALL CCmdTarget::*AFX_PMSG)(void);
+
+enum AfxSig : UINT_PTR {
+    AfxSig_end = 0,
+    AfxSig_vv,    // void f()
+    AfxSig_is,    // int f(LPCREATESTRUCTA)
+    AfxSig_bs,    // BOOL f(LPCREATESTRUCTA)
+    AfxSig_vwii,  // void f(UINT, int, int)
+    AfxSig_bD,    // BOOL f(CDC*)
+    AfxSig_lwl,   // LRESULT f(WPARAM, LPARAM)
+    AfxSig_hDWw,  // HBRUSH f(CDC*, CWnd*, UINT)
+};
+
+struct AFX_MSGMAP_ENTRY {
+    UINT nMessage;
+    UINT nCode;
+    UINT nID;
+    UINT nLastID;
+    UINT_PTR nSig;
+    AFX_PMSG pfn;
+};
+
+struct AFX_MSGMAP {
+    const AFX_MSGMAP*(PASCAL* pfnGetBaseMap)();
+    const AFX_MSGMAP_ENTRY* lpEntries;
+};
+
+#define DECLARE_MESSAGE_MAP()                                                                              \
+  protected:                                                                                               \
+    static const AFX_MSGMAP* PASCAL GetThisMessageMap();                                                   \
+    virtual const AFX_MSGMAP* GetMessageMap() const;
+
+#define BEGIN_MESSAGE_MAP(theClass, baseClass)                                                             \
+    const AFX_MSGMAP* theClass::GetMessageMap() const { return GetThisMessageMap(); }                      \
+    const AFX_MSGMAP* PASCAL theClass::GetThisMessageMap() {                                               \
+        typedef theClass ThisClass;                                                                        \
+        typedef baseClass TheBaseClass;                                                                    \
+        static const AFX_MSGMAP_ENTRY _messageEntries[] = {
+
+#define END_MESSAGE_MAP()                                                                                  \
+    {0, 0, 0, 0, AfxSig_end, nullptr}                                                                      \
+    }                                                                                                      \
+    ;                                                                                                      \
+    static const AFX_MSGMAP messageMap = {&TheBaseClass::GetThisMessageMap, &_messageEntries[0]};         \
+    return &messageMap;                                                                                    \
+    }
+
+namespace sorrelin_mfc {
+// A handler member pointer stored as the common pointer type; the dispatch
+// reads it back by its signature.
+template <class F> inline AFX_PMSG handler(F f) {
+    static_assert(sizeof(F) == sizeof(AFX_PMSG), "handlers are plain member functions");
+    AFX_PMSG p;
+    std::memcpy(&p, &f, sizeof p);
+    return p;
+}
+} // namespace sorrelin_mfc
+
+// An entry of a handler member of signature type (a member function type
+// of CWnd).
+#define SORRELIN_MSG_ENTRY(message, sig, type, member)                                                     \
+    {message, 0, 0, 0, sig, sorrelin_mfc::handler(static_cast<type>(&ThisClass::member))},
+
+#define ON_WM_CREATE() SORRELIN_MSG_ENTRY(WM_CREATE, AfxSig_is, int (CWnd::*)(LPCREATESTRUCTA), OnCreate)
+#define ON_WM_NCCREATE() SORRELIN_MSG_ENTRY(WM_NCCREATE, AfxSig_bs, BOOL (CWnd::*)(LPCREATESTRUCTA), OnNcCreate)
+#define ON_WM_DESTROY() SORRELIN_MSG_ENTRY(WM_DESTROY, AfxSig_vv, void (CWnd::*)(), OnDestroy)
+#define ON_WM_NCDESTROY() SORRELIN_MSG_ENTRY(WM_NCDESTROY, AfxSig_vv, void (CWnd::*)(), OnNcDestroy)
+#define ON_WM_PAINT() SORRELIN_MSG_ENTRY(WM_PAINT, AfxSig_vv, void (CWnd::*)(), OnPaint)
+#define ON_WM_CLOSE() SORRELIN_MSG_ENTRY(WM_CLOSE, AfxSig_vv, void (CWnd::*)(), OnClose)
+#define ON_WM_SIZE() SORRELIN_MSG_ENTRY(WM_SIZE, AfxSig_vwii, void (CWnd::*)(UINT, int, int), OnSize)
+#define ON_WM_ERASEBKGND() SORRELIN_MSG_ENTRY(WM_ERASEBKGND, AfxSig_bD, BOOL (CWnd::*)(CDC*), OnEraseBkgnd)
+// WM_CTLCOLORMSGBOX to WM_CTLCOLORSTATIC, with the kind (CTLCOLOR_) third.
+#define ON_WM_CTLCOLOR() SORRELIN_MSG_ENTRY(WM_CTLCOLOR, AfxSig_hDWw, HBRUSH (CWnd::*)(CDC*, CWnd*, UINT), OnCtlColor)
+#define ON_MESSAGE(message, member) SORRELIN_MSG_ENTRY(message, AfxSig_lwl, LRESULT (CWnd::*)(WPARAM, LPARAM), member)
+
+// The base of the classes with message maps.
+class SORRELIN_MFC_API CCmdTarget : public CObject {
+    DECLARE_DYNAMIC(CCmdTarget)
+  public:
+    CCmdTarget();
+
+  protected:
+    static const AFX_MSGMAP* PASCAL GetThisMessageMap();
+    virtual const AFX_MSGMAP* GetMessageMap() const;
+};

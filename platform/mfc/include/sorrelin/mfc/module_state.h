@@ -1,0 +1,26 @@
+// The framework's module state. One per process: every library of the
+// process shares the current instance, the resource handle through which
+// dialogs and strings are found, and the program's application object.
+#pragma once
+
+#include "api.h"
+
+class CWinApp;
+
+struct SORRELIN_MFC_API AFX_MODULE_STATE {
+    HINSTANCE m_hCurrentInstanceHandle; // the program's
+    HINSTANCE m_hCurrentResourceHandle; // the program's until set
+    LPCSTR m_lpszCurrentAppName;
+    CWinApp* m_pCurrentWinApp; // the program's application object, or null
+};
+
+// The process's module state (set up at first use).
+SORRELIN_MFC_API AFX_MODULE_STATE* AFXAPI AfxGetModuleState();
+SORRELIN_MFC_API HINSTANCE AFXAPI AfxGetInstanceHandle();
+SORRELIN_MFC_API HINSTANCE AFXAPI AfxGetResourceHandle();
+// Makes resource (in) the module state's resource handle.
+SORRELIN_MFC_API void AFXAPI AfxSetResourceHandle(HINSTANCE resource);
+SORRELIN_MFC_API CWinApp* AFXAPI AfxGetApp();
+// Registers the window class wc (in) unless a class of its name exists
+// for its instance: TRUE when it exists afterwards.
+SORRELIN_MFC_API BOOL AFXAPI AfxRegisterClass(WNDCLASSA* wc);

@@ -1,0 +1,119 @@
+// CWnd: a C++ object over a window. A window has at most one permanent
+// object (the handle map); FromHandle of a window without one gives a
+// temporary object, freed at idle. Messages reach the object through
+// AfxWndProc and its message map; default processing goes to the window's
+// super procedure (m_pfnSuper, else *GetSuperWndProcAddr(), else
+// DefWindowProcA).
+#pragma once
+
+#include "message_map.h"
+#include "string.h"
+
+class CDC;
+class CWnd;
+
+// Calls object's (in) WindowProc for window (in) with the message; the
+// framework's exceptions end there (WM_CREATE answers -1, others 0).
+SORRELIN_MFC_API LRESULT AfxCallWndProc(CWnd* object, HWND window, UINT message, WPARAM wParam,
+                                        LPARAM lParam);
+
+class SORRELIN_MFC_API CWnd : public CCmdTarget {
+    DECLARE_DYNCREATE(CWnd)
+  public:
+    CWnd();
+    // Destroys a window still attached as this object's permanent one.
+    ~CWnd() override;
+
+    HWND m_hWnd;
+    operator HWND() const;
+    HWND GetSafeHwnd() const;
+
+    // The permanent object of window (in), else a temporary one (null for a
+    // null window). Throws CMemoryException* when memory runs out.
+    static CWnd* PASCAL FromHandle(HWND window);
+    // The permanent object of window (in), or null.
+    static CWnd* PASCAL FromHandlePermanent(HWND window);
+
+    // Makes this object window's (in) permanent one. FALSE, changing
+    // nothing, for a null window, an object already attached, a window that
+    // has a permanent object or no memory.
+    BOOL Attach(HWND window);
+    // Ends the attachment; the window it had.
+    HWND Detach();
+    // Attaches window (in) and routes its messages through AfxWndProc, its
+    // previous procedure becoming the super procedure.
+    BOOL SubclassWindow(HWND window);
+    // Gives the window its super procedure back and detaches it.
+    HWND UnsubclassWindow();
+
+    // Creates the window attached to this object from its first message
+    // (PreCreateWindow may change cs; a null class is the framework's
+    // default class "AfxWnd": CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW, arrow
+    // cursor, no brush). FALSE when creation fails.
+    virtual BOOL CreateEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y,
+                          int width, int height, HWND parent, HMENU menu, LPVOID param = nullptr);
+    // A child window of parent (in) with id (in) at rect (in).
+    virtual BOOL Create(LPCSTR className, LPCSTR windowName, DWORD style, const RECT& rect, CWnd* parent,
+                        UINT id);
+    virtual BOOL PreCreateWindow(CREATESTRUCTA& cs);
+    virtual BOOL DestroyWindow();
+
+    // The message path: WindowProc calls OnWndMsg, else DefWindowProc.
+    virtual LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam);
+    virtual BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
+    virtual LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam);
+    // Called after WM_NCDESTROY, the object detached; nothing here.
+    virtual void PostNcDestroy();
+    // The slot of the class-wide super procedure; here &m_pfnSuper.
+    virtual WNDPROC* GetSuperWndProcAddr();
+    // Default processing of the message being handled.
+    LRESULT Default();
+    // The message being handled.
+    static const MSG* PASCAL GetCurrentMessage();
+
+    LRESULT SendMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
+    BOOL PostMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
+    void GetClientRect(LPRECT rect) const;
+    void GetWindowRect(LPRECT rect) const;
+    BOOL SetWindowPos(const CWnd* insertAfter, int x, int y, int width, int height, UINT flags);
+    void MoveWindow(int x, int y, int width, int height, BOOL repaint = TRUE);
+    BOOL ShowWindow(int command);
+    BOOL IsWindowVisible() const;
+    void SetWindowText(LPCSTR text);
+    int GetWindowText(LPSTR buffer, int size) const;
+    void GetWindowText(CString& text) const;
+    int GetWindowTextLength() const;
+    DWORD GetStyle() const;
+    DWORD GetExStyle() const;
+    int GetDlgCtrlID() const;
+    CWnd* GetDlgItem(int id) const;
+    CWnd* GetParent() const;
+    void Invalidate(BOOL erase = TRUE);
+    void InvalidateRect(LPCRECT rect, BOOL erase = TRUE);
+    void UpdateWindow();
+
+  protected:
+    WNDPROC m_pfnSuper;
+
+    afx_msg int OnCreate(LPCREATESTRUCTA cs);
+    afx_msg BOOL OnNcCreate(LPCREATESTRUCTA cs);
+    afx_msg void OnDestroy();
+    // Default processing, then the object is detached (the window gets its
+    // super procedure back) and PostNcDestroy runs.
+    afx_msg void OnNcDestroy();
+    afx_msg void OnPaint();
+    afx_msg void OnClose();
+    afx_msg void OnSize(UINT kind, int width, int height);
+    afx_msg BOOL OnEraseBkgnd(CDC* dc);
+    afx_msg HBRUSH OnCtlColor(CDC* dc, CWnd* window, UINT kind);
+
+    DECLARE_MESSAGE_MAP()
+    friend LRESULT AfxCallWndProc(CWnd*, HWND, UINT, WPARAM, LPARAM);
+};
+
+// The framework's window procedure: the window's permanent object handles
+// the message (DefWindowProcA when it has none).
+SORRELIN_MFC_API LRESULT CALLBACK AfxWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+SORRELIN_MFC_API WNDPROC AFXAPI AfxGetAfxWndProc();
+// Frees the temporary objects of FromHandle.
+SORRELIN_MFC_API void AFXAPI AfxDeleteTempMaps();

@@ -1,0 +1,68 @@
+// Application objects and the start and end of a library's object.
+#include "handle_map.h"
+#include "sorrelin/win32/files.h"
+
+IMPLEMENT_DYNAMIC(CWinThread, CCmdTarget)
+IMPLEMENT_DYNAMIC(CWinApp, CWinThread)
+IMPLEMENT_DYNAMIC(COleControlModule, CWinApp)
+
+namespace {
+
+// Whether object lies in the program rather than in a library.
+bool in_program(const void* object) {
+    HMODULE m = nullptr;
+    GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, static_cast<LPCSTR>(object), &m);
+    return m && m == GetModuleHandleA(nullptr);
+}
+
+} // namespace
+
+CWinThread::CWinThread() : m_pMainWnd(nullptr) {}
+
+BOOL CWinThread::OnIdle(LONG) {
+    AfxDeleteTempMaps();
+    return FALSE;
+}
+
+CWinApp::CWinApp(LPCSTR appName) : m_hInstance(nullptr), m_pszAppName(appName) {
+    AFX_MODULE_STATE* s = AfxGetModuleState();
+    if (in_program(this) && !s->m_pCurrentWinApp) {
+        s->m_pCurrentWinApp = this;
+        s->m_lpszCurrentAppName = appName;
+        m_hInstance = s->m_hCurrentInstanceHandle;
+    }
+}
+
+CWinApp::~CWinApp() {
+    AFX_MODULE_STATE* s = AfxGetModuleState();
+    if (s->m_pCurrentWinApp == this) s->m_pCurrentWinApp = nullptr;
+}
+
+BOOL CWinApp::InitInstance() {
+    return TRUE;
+}
+
+int CWinApp::ExitInstance() {
+    return 0;
+}
+
+COleControlModule::COleControlModule() = default;
+
+BOOL COleControlModule::InitInstance() {
+    return CWinApp::InitInstance();
+}
+
+int COleControlModule::ExitInstance() {
+    return CWinApp::ExitInstance();
+}
+
+AFX_MODULE_LIFETIME::AFX_MODULE_LIFETIME(CWinApp& app) : m_app(app), m_bStarted(FALSE) {
+    HMODULE m = nullptr;
+    GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, reinterpret_cast<LPCSTR>(&app), &m);
+    m_app.m_hInstance = m;
+    m_bStarted = m_app.InitInstance();
+}
+
+AFX_MODULE_LIFETIME::~AFX_MODULE_LIFETIME() {
+    if (m_bStarted) m_app.ExitInstance();
+}

@@ -1,0 +1,33 @@
+// The maps from windows to their objects: permanent (attached) and
+// temporary (made by FromHandle, freed at idle).
+#pragma once
+
+#include "sorrelin/mfc.h"
+
+#include <unordered_map>
+
+namespace sorrelin_mfc {
+
+struct HandleMaps {
+    std::unordered_map<HWND, CWnd*> permanent;
+    std::unordered_map<HWND, CWnd*> temporary;
+};
+
+HandleMaps& window_maps();
+
+// The message under way and the object a CreateEx is making.
+struct ThreadState {
+    MSG last_sent{};
+    CWnd* window_init = nullptr;
+    HHOOK create_hook = nullptr;
+};
+
+ThreadState& thread_state();
+
+// Installs the creation hook (once) and names the object to attach to the
+// next window made. FALSE when the hook cannot be installed.
+bool hook_window_create(CWnd* object);
+// Whether the hook took the object (and clears it).
+bool unhook_window_create();
+
+} // namespace sorrelin_mfc

@@ -1,0 +1,37 @@
+// The one module state of the process.
+#include "sorrelin/mfc.h"
+#include "sorrelin/win32/errors.h"
+#include "sorrelin/win32/files.h"
+
+AFX_MODULE_STATE* AFXAPI AfxGetModuleState() {
+    static AFX_MODULE_STATE state = [] {
+        AFX_MODULE_STATE s{};
+        s.m_hCurrentInstanceHandle = GetModuleHandleA(nullptr);
+        s.m_hCurrentResourceHandle = s.m_hCurrentInstanceHandle;
+        return s;
+    }();
+    return &state;
+}
+
+HINSTANCE AFXAPI AfxGetInstanceHandle() {
+    return AfxGetModuleState()->m_hCurrentInstanceHandle;
+}
+
+HINSTANCE AFXAPI AfxGetResourceHandle() {
+    return AfxGetModuleState()->m_hCurrentResourceHandle;
+}
+
+void AFXAPI AfxSetResourceHandle(HINSTANCE resource) {
+    AfxGetModuleState()->m_hCurrentResourceHandle = resource;
+}
+
+CWinApp* AFXAPI AfxGetApp() {
+    return AfxGetModuleState()->m_pCurrentWinApp;
+}
+
+BOOL AFXAPI AfxRegisterClass(WNDCLASSA* wc) {
+    if (!wc) return FALSE;
+    WNDCLASSA existing;
+    if (GetClassInfoA(wc->hInstance, wc->lpszClassName, &existing)) return TRUE;
+    return RegisterClassA(wc) != 0;
+}

@@ -1,0 +1,110 @@
+// The framework's window procedure and the message-map dispatch.
+#include "handle_map.h"
+
+#include <new>
+
+using sorrelin_mfc::thread_state;
+
+IMPLEMENT_DYNAMIC(CCmdTarget, CObject)
+
+CCmdTarget::CCmdTarget() = default;
+
+const AFX_MSGMAP* PASCAL CCmdTarget::GetThisMessageMap() {
+    static const AFX_MSGMAP_ENTRY entries[] = {{0, 0, 0, 0, AfxSig_end, nullptr}};
+    static const AFX_MSGMAP map = {nullptr, &entries[0]};
+    return &map;
+}
+
+const AFX_MSGMAP* CCmdTarget::GetMessageMap() const {
+    return GetThisMessageMap();
+}
+
+LRESULT CALLBACK AfxWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    CWnd* w = CWnd::FromHandlePermanent(window);
+    if (!w || w->m_hWnd != window) return ::DefWindowProcA(window, message, wParam, lParam);
+    return AfxCallWndProc(w, window, message, wParam, lParam);
+}
+
+WNDPROC AFXAPI AfxGetAfxWndProc() {
+    return &AfxWndProc;
+}
+
+LRESULT AfxCallWndProc(CWnd* object, HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto& st = thread_state();
+    const MSG previous = st.last_sent;
+    st.last_sent = MSG{window, message, wParam, lParam, 0, {0, 0}};
+    LRESULT result = 0;
+    try {
+        result = object->WindowProc(message, wParam, lParam);
+    } catch (CException* e) {
+        e->Delete();
+        result = message == WM_CREATE ? -1 : 0;
+    } catch (const std::bad_alloc&) {
+        result = message == WM_CREATE ? -1 : 0;
+    }
+    st.last_sent = previous;
+    return result;
+}
+
+namespace {
+
+union Handler {
+    AFX_PMSG pfn;
+    void (CWnd::*vv)();
+    int (CWnd::*is)(LPCREATESTRUCTA);
+    BOOL (CWnd::*bs)(LPCREATESTRUCTA);
+    void (CWnd::*vwii)(UINT, int, int);
+    BOOL (CWnd::*bD)(CDC*);
+    LRESULT (CWnd::*lwl)(WPARAM, LPARAM);
+    HBRUSH (CWnd::*hDWw)(CDC*, CWnd*, UINT);
+};
+
+const AFX_MSGMAP_ENTRY* find_entry(const AFX_MSGMAP* map, UINT message) {
+    for (; map; map = map->pfnGetBaseMap ? map->pfnGetBaseMap() : nullptr)
+        for (const AFX_MSGMAP_ENTRY* e = map->lpEntries; e->nSig != AfxSig_end; ++e)
+            if (e->nMessage == message) return e;
+    return nullptr;
+}
+
+} // namespace
+
+BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
+    UINT kind = 0;
+    UINT lookup = message;
+    if (message >= WM_CTLCOLORMSGBOX && message <= WM_CTLCOLORSTATIC) {
+        lookup = WM_CTLCOLOR;
+        kind = message - WM_CTLCOLORMSGBOX;
+    }
+    const AFX_MSGMAP_ENTRY* e = find_entry(GetMessageMap(), lookup);
+    if (!e) return FALSE;
+    Handler h;
+    h.pfn = e->pfn;
+    LRESULT r = 0;
+    switch (e->nSig) {
+    case AfxSig_vv: (this->*h.vv)(); break;
+    case AfxSig_is: r = (this->*h.is)(reinterpret_cast<LPCREATESTRUCTA>(lParam)); break;
+    case AfxSig_bs: r = (this->*h.bs)(reinterpret_cast<LPCREATESTRUCTA>(lParam)); break;
+    case AfxSig_vwii:
+        (this->*h.vwii)(static_cast<UINT>(wParam), static_cast<short>(LOWORD(lParam)),
+                        static_cast<short>(HIWORD(lParam)));
+        break;
+    case AfxSig_bD: {
+        CDC dc;
+        dc.Attach(reinterpret_cast<HDC>(wParam));
+        r = (this->*h.bD)(&dc);
+        dc.Detach();
+        break;
+    }
+    case AfxSig_lwl: r = (this->*h.lwl)(wParam, lParam); break;
+    case AfxSig_hDWw: {
+        CDC dc;
+        dc.Attach(reinterpret_cast<HDC>(wParam));
+        r = reinterpret_cast<LRESULT>((this->*h.hDWw)(&dc, CWnd::FromHandle(reinterpret_cast<HWND>(lParam)), kind));
+        dc.Detach();
+        break;
+    }
+    default: return FALSE;
+    }
+    if (result) *result = r;
+    return TRUE;
+}

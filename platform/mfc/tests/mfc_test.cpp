@@ -1,0 +1,198 @@
+// The class library: one permanent object a window, temporary ones made
+// by FromHandle, the framework's creation and subclassing with their super
+// procedures, message maps searched from the object's class up, objects
+// that delete themselves, modeless dialogs from the resource handle.
+#include "sorrelin/mfc.h"
+#include "sorrelin/ui_testing.h"
+#include "sorrelin/win32/files.h"
+#include "sorrelin/win32/resources.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+using sorrelin_ui::UiTest;
+
+namespace {
+
+CWinApp theApp("mfc tests");
+
+std::vector<std::string> calls;
+
+class Base : public CWnd {
+  public:
+    afx_msg int OnCreate(LPCREATESTRUCTA cs) {
+        calls.push_back("Base::OnCreate");
+        return CWnd::OnCreate(cs);
+    }
+    afx_msg void OnSize(UINT, int w, int h) { calls.push_back("Base::OnSize " + std::to_string(w) + "x" + std::to_string(h)); }
+    afx_msg LRESULT OnPing(WPARAM w, LPARAM l) { return static_cast<LRESULT>(w + l); }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(Base, CWnd)
+ON_WM_CREATE()
+ON_WM_SIZE()
+ON_MESSAGE(WM_USER + 1, OnPing)
+END_MESSAGE_MAP()
+
+class Derived : public Base {
+  public:
+    bool* deleted = nullptr;
+    ~Derived() override {
+        if (deleted) *deleted = true;
+    }
+    afx_msg void OnSize(UINT, int, int) { calls.push_back("Derived::OnSize"); }
+
+  protected:
+    void PostNcDestroy() override { delete this; }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(Derived, Base)
+ON_WM_SIZE()
+END_MESSAGE_MAP()
+
+struct Framework : UiTest {
+    void SetUp() override {
+        UiTest::SetUp();
+        calls.clear();
+    }
+};
+
+TEST_F(Framework, AWindowHasOnePermanentObjectAndTemporaryOnesBeside) {
+    const HWND h = CreateWindowExA(0, "#32770", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(CWnd::FromHandlePermanent(h), nullptr);
+    CWnd* temp = CWnd::FromHandle(h);
+    ASSERT_NE(temp, nullptr);
+    EXPECT_EQ(temp->m_hWnd, h);
+    EXPECT_EQ(CWnd::FromHandle(h), temp);
+    EXPECT_EQ(CWnd::FromHandle(nullptr), nullptr);
+    CWnd first, second;
+    ASSERT_TRUE(first.Attach(h));
+    EXPECT_EQ(CWnd::FromHandle(h), &first); // the permanent one wins
+    EXPECT_FALSE(second.Attach(h));         // changing neither
+    EXPECT_EQ(second.m_hWnd, nullptr);
+    EXPECT_EQ(CWnd::FromHandlePermanent(h), &first);
+    const HWND other = CreateWindowExA(0, "#32770", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    EXPECT_FALSE(first.Attach(other)); // already attached
+    EXPECT_EQ(first.Detach(), h);
+    EXPECT_EQ(CWnd::FromHandlePermanent(h), nullptr);
+    AfxGetApp()->OnIdle(0); // frees the temporary objects
+    EXPECT_EQ(AfxGetApp(), &theApp);
+    DestroyWindow(h);
+    DestroyWindow(other);
+}
+
+TEST_F(Framework, CreationAttachesFromTheFirstMessageAndMapsGoFromTheClassUp) {
+    auto* w = new Derived;
+    bool deleted = false;
+    w->deleted = &deleted;
+    ASSERT_TRUE(w->CreateEx(0, nullptr, "framework", WS_POPUP | WS_VISIBLE, 0, 0, 40, 30, nullptr, nullptr));
+    const HWND h = w->m_hWnd;
+    EXPECT_EQ(CWnd::FromHandlePermanent(h), w);
+    EXPECT_EQ(GetWindowLongPtrA(h, GWLP_WNDPROC), reinterpret_cast<LONG_PTR>(AfxGetAfxWndProc()));
+    WNDCLASSA wc;
+    ASSERT_TRUE(GetClassInfoA(AfxGetInstanceHandle(), "AfxWnd", &wc)); // the default class
+    EXPECT_EQ(wc.style & CS_DBLCLKS, static_cast<UINT>(CS_DBLCLKS));
+    const std::vector<std::string> expected{"Base::OnCreate", "Derived::OnSize"};
+    EXPECT_EQ(calls, expected);
+    EXPECT_EQ(w->SendMessage(WM_USER + 1, 2, 3), 5);
+    CString text; // default processing reached DefWindowProcA at WM_NCCREATE
+    w->GetWindowText(text);
+    EXPECT_STREQ(text, "framework");
+    EXPECT_TRUE(w->IsKindOf(RUNTIME_CLASS(CWnd)));
+    EXPECT_FALSE(w->IsKindOf(RUNTIME_CLASS(CDialog)));
+    pump();
+    DestroyWindow(h);
+    EXPECT_TRUE(deleted); // after WM_NCDESTROY, detached
+    EXPECT_EQ(CWnd::FromHandlePermanent(h), nullptr);
+}
+
+LRESULT CALLBACK own_proc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+    if (m == WM_USER + 2) return 99;
+    return DefWindowProcA(w, m, wp, lp);
+}
+
+TEST_F(Framework, SubclassingKeepsThePreviousProcedureForDefaultProcessing) {
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = own_proc;
+    wc.hInstance = GetModuleHandleA(nullptr);
+    wc.lpszClassName = "Own";
+    ASSERT_NE(RegisterClassA(&wc), 0);
+    const HWND h = CreateWindowExA(0, "Own", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, GetModuleHandleA(nullptr),
+                                   nullptr);
+    Base b;
+    ASSERT_TRUE(b.SubclassWindow(h));
+    EXPECT_EQ(SendMessageA(h, WM_USER + 1, 1, 1), 2);   // the map
+    EXPECT_EQ(SendMessageA(h, WM_USER + 2, 0, 0), 99);  // no entry: the old procedure
+    EXPECT_EQ(b.UnsubclassWindow(), h);
+    EXPECT_EQ(GetWindowLongPtrA(h, GWLP_WNDPROC), reinterpret_cast<LONG_PTR>(&own_proc));
+    EXPECT_EQ(SendMessageA(h, WM_USER + 1, 1, 1), 0);
+    DestroyWindow(h);
+    UnregisterClassA("Own", GetModuleHandleA(nullptr));
+}
+
+class Failing : public CWnd {
+  public:
+    afx_msg int OnCreate(LPCREATESTRUCTA) { AfxThrowMemoryException(); }
+    DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(Failing, CWnd)
+ON_WM_CREATE()
+END_MESSAGE_MAP()
+
+TEST_F(Framework, AnExceptionInAHandlerEndsThere) {
+    Failing f;
+    const int windows = SorrelinWindowCount();
+    EXPECT_FALSE(f.CreateEx(0, nullptr, "", WS_POPUP, 0, 0, 5, 5, nullptr, nullptr));
+    EXPECT_EQ(f.m_hWnd, nullptr);
+    EXPECT_EQ(SorrelinWindowCount(), windows);
+}
+
+class Panel : public CDialog {
+  public:
+    int inits = 0;
+    BOOL OnInitDialog() override {
+        ++inits;
+        return TRUE;
+    }
+};
+
+TEST_F(Framework, ModelessDialogsComeFromTheResourceHandle) {
+    const std::string dir = std::string(MFC_SCRATCH);
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir + "/panel.rc") << "DIALOG 30 0 0 40 20 STYLE WS_POPUP | WS_VISIBLE\n{ }\nSTRING 5 \"five\"\n";
+    ASSERT_EQ(std::system((std::string(MFC_RESCOMP) + " " + dir + "/panel.rc " + dir + "/panel.vlt").c_str()), 0);
+    HMODULE res = LoadLibraryExA((dir + "/panel.vlt").c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_NE(res, nullptr);
+    Panel p;
+    EXPECT_FALSE(p.Create(30u)); // the program's resources have no such template
+    const HINSTANCE previous = AfxGetResourceHandle();
+    AfxSetResourceHandle(res);
+    ASSERT_TRUE(p.Create(30u));
+    CString five;
+    EXPECT_TRUE(five.LoadString(5));
+    AfxSetResourceHandle(previous);
+    EXPECT_STREQ(five, "five");
+    EXPECT_EQ(p.inits, 1);
+    EXPECT_EQ(CWnd::FromHandle(p.m_hWnd), &p);
+    EXPECT_TRUE(IsWindowVisible(p.m_hWnd));
+    EXPECT_TRUE(p.DestroyWindow());
+    EXPECT_EQ(p.m_hWnd, nullptr);
+    FreeLibrary(res);
+}
+
+TEST_F(Framework, CreatableClassesAreFoundByName) {
+    CRuntimeClass* c = CRuntimeClass::FromName("CWnd");
+    ASSERT_EQ(c, RUNTIME_CLASS(CWnd));
+    CObject* o = c->CreateObject();
+    ASSERT_NE(o, nullptr);
+    EXPECT_TRUE(o->IsKindOf(RUNTIME_CLASS(CCmdTarget)));
+    delete o;
+    EXPECT_EQ(RUNTIME_CLASS(CDialog)->CreateObject(), nullptr); // dynamic, not creatable
+    EXPECT_EQ(CRuntimeClass::FromName("CDialog"), nullptr);
+}
+
+} // namespace

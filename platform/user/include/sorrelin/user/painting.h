@@ -1,0 +1,51 @@
+/* Painting: update regions, paint and window DCs, clipped to the visible
+ * part of a window (parents before children; children are drawn over unless
+ * the parent has WS_CLIPCHILDREN). What a move, hide or destruction uncovers
+ * is invalidated; no bits are saved. */
+#ifndef SORRELIN_USER_PAINTING_H
+#define SORRELIN_USER_PAINTING_H
+
+#include "api.h"
+#include "types.h"
+
+SORRELIN_USER_BEGIN
+
+/* Adds rect (in, client coordinates; null for the client area) of window
+ * (in; null: every window) to its update region, erasing first when erase
+ * (in); also to the children under it unless window has WS_CLIPCHILDREN.
+ * FALSE for a dead window. */
+SORRELIN_USER_API BOOL InvalidateRect(HWND window, const RECT* rect, BOOL erase);
+
+/* Removes rect (in; null for all) from window's (in) update region. */
+SORRELIN_USER_API BOOL ValidateRect(HWND window, const RECT* rect);
+
+/* The bounds of window's (in) update region into rect (out, may be null);
+ * with erase (in) it is erased first (WM_ERASEBKGND). Result: whether it is
+ * not empty. */
+SORRELIN_USER_API BOOL GetUpdateRect(HWND window, LPRECT rect, BOOL erase);
+
+/* Sends WM_PAINT to window (in) when its update region is not empty, then
+ * to its children. */
+SORRELIN_USER_API BOOL UpdateWindow(HWND window);
+
+/* Starts painting window (in): WM_NCPAINT when its frame is due, a DC
+ * clipped to the update region in paint (out), WM_ERASEBKGND when erasing
+ * is due (fErase: it was not done), and the update region emptied. Null
+ * for a dead window. */
+SORRELIN_USER_API HDC BeginPaint(HWND window, LPPAINTSTRUCT paint);
+SORRELIN_USER_API BOOL EndPaint(HWND window, const PAINTSTRUCT* paint);
+
+/* A DC on window's (in; null: the whole screen) client area (GetDC) or
+ * whole window (GetWindowDC), clipped to its visible part; released by
+ * ReleaseDC (window (in), dc (in)): 1, or 0 for no such DC. */
+SORRELIN_USER_API HDC GetDC(HWND window);
+SORRELIN_USER_API HDC GetWindowDC(HWND window);
+SORRELIN_USER_API int ReleaseDC(HWND window, HDC dc);
+
+/* Fills rect (in) of dc (in) with brush (in; a system colour index + 1 is
+ * that colour's brush). 1, or 0 for a bad DC or brush. */
+SORRELIN_USER_API int FillRect(HDC dc, const RECT* rect, HBRUSH brush);
+
+SORRELIN_USER_END
+
+#endif

@@ -1,0 +1,41 @@
+/* Testing hooks of the window system: the message spy, the pump, the
+ * virtual clock, live window counts. Not for production code; the C++
+ * testing header (sorrelin/ui_testing.h) builds on them. */
+#ifndef SORRELIN_USER_TESTING_H
+#define SORRELIN_USER_TESTING_H
+
+#include "api.h"
+#include "types.h"
+
+typedef void (*SORRELIN_MESSAGE_SPY)(void* context, HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+SORRELIN_USER_BEGIN
+
+/* Calls spy (in; null: none) with context (in) for every message delivered
+ * to a window (sent or dispatched), before its procedure runs. */
+SORRELIN_USER_API void SorrelinSetMessageSpy(SORRELIN_MESSAGE_SPY spy, void* context);
+
+/* Dispatches what is due (posted messages, then painting) until nothing
+ * is. Result: the messages dispatched. */
+SORRELIN_USER_API int SorrelinPump(void);
+
+/* Moves the virtual clock on by milliseconds (in). */
+SORRELIN_USER_API void SorrelinWait(DWORD milliseconds);
+
+/* The virtual clock's milliseconds. */
+SORRELIN_USER_API DWORD SorrelinTickCount(void);
+
+/* Live windows (created, not yet destroyed). */
+SORRELIN_USER_API int SorrelinWindowCount(void);
+
+/* GetMessageA calls that found nothing due and nothing to come since the
+ * last SorrelinResetWindows. */
+SORRELIN_USER_API int SorrelinIdleQuitCount(void);
+
+/* Destroys every window, empties the queue, clears the idle count and
+ * paints the whole screen in the desktop colour. */
+SORRELIN_USER_API void SorrelinResetWindows(void);
+
+SORRELIN_USER_END
+
+#endif

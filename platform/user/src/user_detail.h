@@ -1,0 +1,130 @@
+// The window system's state: classes, windows, the queue and the clock.
+// One UI thread; nothing is locked. Not exported.
+#pragma once
+
+#include "sorrelin/user.h"
+#include "region.h"
+#include "sorrelin/user/testing.h"
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace sorrelin_user {
+
+using sorrelin_gdi::Region;
+
+struct WindowClass {
+    std::string name;
+    ATOM atom = 0;
+    UINT style = 0;
+    WNDPROC proc = nullptr;
+    int class_extra = 0, window_extra = 0;
+    HINSTANCE instance = nullptr;
+    HICON icon = nullptr;
+    HCURSOR cursor = nullptr;
+    HBRUSH background = nullptr;
+    std::string menu;
+    bool system = false;
+    int windows = 0; // live windows of the class
+};
+
+struct Window {
+    uintptr_t id = 0;
+    std::shared_ptr<WindowClass> cls;
+    Window* parent = nullptr; // null for top-level windows
+    Window* owner = nullptr;
+    std::vector<Window*> children; // z-order, top (first created) first
+    DWORD style = 0, ex_style = 0;
+    WNDPROC proc = nullptr;
+    HINSTANCE instance = nullptr;
+    LONG_PTR user_data = 0;
+    LONG_PTR child_id = 0;
+    std::string text;
+    RECT rect{};   // parent client coordinates (screen for top-level windows)
+    RECT client{}; // window coordinates
+    std::vector<uint8_t> extra;
+    Region update; // client coordinates
+    bool erase = false, frame_due = false;
+    int calls = 0;      // calls into its procedure under way
+    bool dead = false;  // destroyed: handle invalid
+    bool destroying = false;
+    bool created = false; // WM_CREATE answered
+    POINT base_units{0, 0}; // a dialog's dialog units
+
+    HWND handle() const { return reinterpret_cast<HWND>(id); }
+};
+
+struct State {
+    std::vector<std::shared_ptr<WindowClass>> classes;
+    ATOM next_atom = 0xC000;
+    std::unordered_map<uintptr_t, Window*> windows;
+    std::vector<Window*> top_level; // z-order, top first
+    uintptr_t next_id = 0x10000;
+    std::deque<MSG> posted;
+    bool quit = false;
+    int quit_code = 0;
+    DWORD clock = 0;
+    LONG message_time = 0;
+    int idle_quits = 0;
+    SORRELIN_MESSAGE_SPY spy = nullptr;
+    void* spy_context = nullptr;
+};
+
+State& state();
+
+// The live window of handle h, else null with ERROR_INVALID_WINDOW_HANDLE.
+Window* live(HWND h);
+
+// Holds a window's memory while a call into it is under way.
+class CallGuard {
+  public:
+    explicit CallGuard(Window* w) : w_(w) { ++w_->calls; }
+    ~CallGuard();
+    CallGuard(const CallGuard&) = delete;
+    CallGuard& operator=(const CallGuard&) = delete;
+
+  private:
+    Window* w_;
+};
+
+// Frees a dead window when no call into it is under way.
+void release(Window* w);
+
+// Calls w's procedure with the spy told first.
+LRESULT deliver(Window* w, UINT message, WPARAM wParam, LPARAM lParam);
+
+// Classes.
+std::shared_ptr<WindowClass> find_class(HINSTANCE instance, LPCSTR name);
+void ensure_system_classes();
+
+// Geometry. Positions and sizes are held within +-2^24 pixels, so that
+// sums along a window's ancestors never overflow.
+LONG clamp_position(long long v);
+LONG clamp_extent(long long v);
+POINT client_origin(const Window* w);  // screen position of client 0, 0
+RECT screen_rect(const Window* w);     // window rectangle on the screen
+bool visible_chain(const Window* w);   // it and its ancestors visible
+void frame_widths(DWORD style, DWORD ex_style, RECT& widths);
+std::vector<Window*>& siblings(Window* w);
+
+// Painting.
+Region visible_region(const Window* w, bool client_only);
+void invalidate(Window* w, const RECT* client_rect, bool erase);
+void invalidate_all(Window* w); // frame and client of w and its children
+// Invalidates what area (screen) shows of every window but skip and its
+// children, and repaints the desktop's part at once.
+void expose(const Region& area, const Window* skip);
+bool needs_paint(const Window* w);
+Window* next_to_paint(Window* in, HWND filter);
+
+// Dialogs.
+LRESULT dialog_default(Window* w, UINT message, WPARAM wParam, LPARAM lParam);
+
+// Text of a window through its data, not its procedure.
+void set_text(Window* w, const char* text);
+
+} // namespace sorrelin_user

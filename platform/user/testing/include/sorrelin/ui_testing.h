@@ -1,0 +1,80 @@
+// Testing windows and controls with GoogleTest: derive the test's fixture
+// from sorrelin_ui::UiTest. Each test starts on an empty screen and ends
+// with its windows destroyed; its pictures go to <build>/ui-png as
+// Suite.Test[.step].png, listed in index.html (a test that writes none gets
+// the whole screen). The message spy logs what each window receives, in
+// order. A GetMessageA that finds nothing due fails the test unless the
+// test said it expects that (expect_idle_quits).
+#pragma once
+
+#include "sorrelin/gdi.h"
+#include "sorrelin/gdi/testing.h"
+#include "sorrelin/user.h"
+#include "sorrelin/user/testing.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace sorrelin_ui {
+
+// Pixels 0x00RRGGBB, rows top down.
+struct Image {
+    int width = 0, height = 0;
+    std::vector<uint32_t> pixels;
+    uint32_t at(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
+};
+
+// What the screen shows of window's (in) rectangle (its frame included),
+// or of the whole screen.
+Image capture(HWND window);
+Image capture_screen();
+
+// Whether image equals the .pix text (in; '?' any pixel). On a mismatch
+// the actual, expected and diff pictures are written beside the test's
+// PNG and the first wrong pixel is named.
+::testing::AssertionResult matches(const Image& image, const std::string& pix);
+
+// Writes image as the current test's PNG (step (in) "" or a name).
+void write_png(const Image& image, const std::string& step = "");
+
+// The name of a message ("WM_PAINT", or its number in hex).
+std::string message_name(UINT message);
+
+struct Delivery {
+    HWND window;
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+};
+
+class UiTest : public ::testing::Test {
+  protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Messages delivered since the test began (or clear_log), all windows
+    // or one's, in order.
+    const std::vector<Delivery>& log() const { return log_; }
+    std::vector<UINT> messages_of(HWND window) const;
+    std::vector<std::string> names_of(HWND window) const;
+    void clear_log() { log_.clear(); }
+
+    // Dispatches what is due; moves the virtual clock.
+    int pump() { return SorrelinPump(); }
+    void wait(DWORD ms) { SorrelinWait(ms); }
+
+    // GetMessageA may find nothing due count (in) times without failing.
+    void expect_idle_quits(int count) { idle_quits_allowed_ = count; }
+
+  private:
+    static void spy(void* self, HWND w, UINT m, WPARAM wp, LPARAM lp);
+    std::vector<Delivery> log_;
+    int idle_quits_allowed_ = 0;
+    int objects_at_start_ = 0;
+};
+
+} // namespace sorrelin_ui

@@ -1,0 +1,202 @@
+#include "sorrelin/ui_testing.h"
+
+#include "pix_format.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <algorithm>
+#include <map>
+#include <new>
+#include <unistd.h>
+
+namespace sorrelin_ui {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+bool wrote_png = false;
+
+std::string test_name() {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    if (!info) return "unknown";
+    std::string n = std::string(info->test_suite_name()) + "." + info->name();
+    for (char& c : n)
+        if (c == '/') c = '_';
+    return n;
+}
+
+// Rewrites index.html from the folder's pictures; tests run in parallel
+// processes, so the list comes from the folder and replaces the old one.
+void write_index(const fs::path& dir) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir))
+        if (e.path().extension() == ".png") names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    const fs::path tmp = dir / ("index.html." + std::to_string(::getpid()));
+    {
+        std::ofstream out(tmp);
+        out << "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>UI tests</title>\n"
+               "<style>figure{display:inline-block;margin:8px;vertical-align:top}"
+               "img{image-rendering:pixelated;border:1px solid #888}</style></head><body>\n";
+        for (const auto& n : names)
+            out << "<figure><img src=\"" << n << "\"><figcaption>" << n << "</figcaption></figure>\n";
+        out << "</body></html>\n";
+    }
+    std::error_code ec;
+    fs::rename(tmp, dir / "index.html", ec);
+}
+
+void write_named(const Image& image, const std::string& file) {
+    if (image.width <= 0 || image.height <= 0) return;
+    const fs::path dir(SORRELIN_UI_PNG_DIR);
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    SorrelinWritePng((dir / file).c_str(), reinterpret_cast<const DWORD*>(image.pixels.data()), image.width,
+                     image.height, image.width);
+    write_index(dir);
+}
+
+const std::map<UINT, const char*>& names() {
+    static const std::map<UINT, const char*> n = {
+        {WM_CREATE, "WM_CREATE"},
+        {WM_DESTROY, "WM_DESTROY"},
+        {WM_MOVE, "WM_MOVE"},
+        {WM_SIZE, "WM_SIZE"},
+        {WM_SETTEXT, "WM_SETTEXT"},
+        {WM_GETTEXT, "WM_GETTEXT"},
+        {WM_GETTEXTLENGTH, "WM_GETTEXTLENGTH"},
+        {WM_PAINT, "WM_PAINT"},
+        {WM_CLOSE, "WM_CLOSE"},
+        {WM_ERASEBKGND, "WM_ERASEBKGND"},
+        {WM_SHOWWINDOW, "WM_SHOWWINDOW"},
+        {WM_GETMINMAXINFO, "WM_GETMINMAXINFO"},
+        {WM_SETFONT, "WM_SETFONT"},
+        {WM_WINDOWPOSCHANGING, "WM_WINDOWPOSCHANGING"},
+        {WM_WINDOWPOSCHANGED, "WM_WINDOWPOSCHANGED"},
+        {WM_NCCREATE, "WM_NCCREATE"},
+        {WM_NCDESTROY, "WM_NCDESTROY"},
+        {WM_NCCALCSIZE, "WM_NCCALCSIZE"},
+        {WM_NCPAINT, "WM_NCPAINT"},
+        {WM_INITDIALOG, "WM_INITDIALOG"},
+        {WM_COMMAND, "WM_COMMAND"},
+        {WM_CTLCOLORDLG, "WM_CTLCOLORDLG"},
+        {WM_PARENTNOTIFY, "WM_PARENTNOTIFY"},
+    };
+    return n;
+}
+
+} // namespace
+
+Image capture_screen() {
+    int w = 0, h = 0;
+    const DWORD* bits = SorrelinScreenBits(&w, &h);
+    Image img;
+    img.width = w;
+    img.height = h;
+    img.pixels.assign(bits, bits + static_cast<size_t>(w) * h);
+    return img;
+}
+
+Image capture(HWND window) {
+    RECT r{};
+    if (!GetWindowRect(window, &r)) return Image{};
+    int sw = 0, sh = 0;
+    const DWORD* bits = SorrelinScreenBits(&sw, &sh);
+    Image img;
+    img.width = std::max<LONG>(0, r.right - r.left);
+    img.height = std::max<LONG>(0, r.bottom - r.top);
+    img.pixels.assign(static_cast<size_t>(img.width) * img.height, 0);
+    for (int y = 0; y < img.height; ++y)
+        for (int x = 0; x < img.width; ++x) {
+            const LONG sx = r.left + x, sy = r.top + y;
+            if (sx >= 0 && sy >= 0 && sx < sw && sy < sh)
+                img.pixels[static_cast<size_t>(y) * img.width + x] = bits[static_cast<size_t>(sy) * sw + sx];
+        }
+    return img;
+}
+
+void write_png(const Image& image, const std::string& step) {
+    write_named(image, test_name() + (step.empty() ? "" : "." + step) + ".png");
+    wrote_png = true;
+}
+
+::testing::AssertionResult matches(const Image& image, const std::string& text) {
+    std::string error;
+    const auto expected = sorrelin_win32::pix::parse(text, &error);
+    if (!expected) return ::testing::AssertionFailure() << "bad .pix: " << error;
+    write_png(image);
+    if (expected->width != image.width || expected->height != image.height)
+        return ::testing::AssertionFailure() << "size " << image.width << "x" << image.height << ", expected "
+                                             << expected->width << "x" << expected->height;
+    long first = -1, wrong = 0;
+    Image want = image, diff = image;
+    for (size_t i = 0; i < image.pixels.size(); ++i) {
+        if (!expected->any[i]) want.pixels[i] = expected->pixels[i];
+        const bool bad = !expected->any[i] && expected->pixels[i] != image.pixels[i];
+        diff.pixels[i] = bad ? 0xFF0000 : expected->any[i] ? 0x808080 : 0xFFFFFF;
+        if (bad) {
+            ++wrong;
+            if (first < 0) first = static_cast<long>(i);
+        }
+    }
+    if (!wrong) return ::testing::AssertionSuccess();
+    const std::string base = test_name();
+    write_named(image, base + ".actual.png");
+    write_named(want, base + ".expected.png");
+    write_named(diff, base + ".diff.png");
+    char buf[160];
+    std::snprintf(buf, sizeof buf, "%ld wrong pixels; first at (%ld, %ld): %06X, expected %06X", wrong,
+                  first % image.width, first / image.width, image.pixels[static_cast<size_t>(first)],
+                  expected->pixels[static_cast<size_t>(first)]);
+    return ::testing::AssertionFailure() << buf << " (pictures in " << SORRELIN_UI_PNG_DIR << ")";
+}
+
+std::string message_name(UINT m) {
+    const auto it = names().find(m);
+    if (it != names().end()) return it->second;
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "0x%04X", m);
+    return buf;
+}
+
+void UiTest::spy(void* self, HWND w, UINT m, WPARAM wp, LPARAM lp) {
+    try {
+        static_cast<UiTest*>(self)->log_.push_back(Delivery{w, m, wp, lp});
+    } catch (const std::bad_alloc&) {
+        // under an allocation test: the log misses the message
+    }
+}
+
+void UiTest::SetUp() {
+    wrote_png = false;
+    SorrelinResetWindows();
+    objects_at_start_ = SorrelinGdiObjectCount(0);
+    SorrelinSetMessageSpy(&UiTest::spy, this);
+}
+
+void UiTest::TearDown() {
+    if (!wrote_png) write_png(capture_screen());
+    EXPECT_LE(SorrelinIdleQuitCount(), idle_quits_allowed_)
+        << "GetMessageA found nothing due: a loop waited for input that never came";
+    SorrelinSetMessageSpy(nullptr, nullptr);
+    SorrelinResetWindows();
+    EXPECT_EQ(SorrelinGdiObjectCount(0), objects_at_start_) << "GDI objects leaked";
+}
+
+std::vector<UINT> UiTest::messages_of(HWND window) const {
+    std::vector<UINT> out;
+    for (const auto& d : log_)
+        if (d.window == window) out.push_back(d.message);
+    return out;
+}
+
+std::vector<std::string> UiTest::names_of(HWND window) const {
+    std::vector<std::string> out;
+    for (UINT m : messages_of(window))
+        out.push_back(message_name(m));
+    return out;
+}
+
+} // namespace sorrelin_ui

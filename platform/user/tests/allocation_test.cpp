@@ -1,0 +1,93 @@
+// Running out of memory at every allocation of class registration, window
+// creation and dialog creation: each fails whole or succeeds whole,
+// leaving no window behind and leaking nothing (the sanitizer build checks
+// the leaks at exit).
+#include "failing_new.h"
+#include "test_util.h"
+
+#include "sorrelin/win32/codepage.h"
+
+using namespace usertest;
+using sorrelin_test::each_failing_allocation;
+
+namespace {
+
+struct Allocation : sorrelin_ui::UiTest {
+    void SetUp() override {
+        UiTest::SetUp();
+        // The ANSI page's tables are built once per process: before the
+        // failures, not by them.
+        const WCHAR w[] = {'a'};
+        char c[4];
+        WideCharToMultiByte(CP_ACP, 0, w, 1, c, sizeof c, nullptr, nullptr);
+    }
+};
+
+TEST_F(Allocation, RegistrationAndCreationFailWhole) {
+    const HINSTANCE me = GetModuleHandleA(nullptr);
+    const auto register_fragile = [&] {
+        WNDCLASSA wc{};
+        wc.lpfnWndProc = DefWindowProcA;
+        wc.hInstance = me;
+        wc.lpszClassName = "Fragile";
+        return RegisterClassA(&wc) != 0;
+    };
+    const int failures = each_failing_allocation(
+        register_fragile,
+        [&](bool ok, int n) {
+            WNDCLASSA wc;
+            EXPECT_EQ(GetClassInfoA(me, "Fragile", &wc), ok) << n;
+            if (ok) UnregisterClassA("Fragile", me);
+        });
+    EXPECT_GT(failures, 0);
+    ASSERT_TRUE(register_fragile());
+    const int windows = SorrelinWindowCount();
+    HWND parent = CreateWindowExA(0, "Fragile", "", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, nullptr, nullptr, me,
+                                  nullptr);
+    ASSERT_NE(parent, nullptr);
+    HWND made = nullptr;
+    EXPECT_GT(each_failing_allocation(
+                  [&] {
+                      made = CreateWindowExA(0, "Fragile", "child text", WS_CHILD | WS_VISIBLE, 1, 1, 5, 5, parent,
+                                             nullptr, me, nullptr);
+                      return made != nullptr;
+                  },
+                  [&](bool ok, int n) {
+                      if (ok) DestroyWindow(made);
+                      EXPECT_EQ(SorrelinWindowCount(), windows + 1) << n;
+                      EXPECT_EQ(GetWindow(parent, GW_CHILD), nullptr) << n;
+                  }),
+              0);
+    DestroyWindow(parent);
+    pump();
+    UnregisterClassA("Fragile", me);
+}
+
+TEST_F(Allocation, DialogCreationLeavesNothingHalfMade) {
+    HMODULE res = compile("DIALOG 1 0 0 60 40 STYLE WS_POPUP | WS_VISIBLE\nCAPTION \"dialog\"\nFONT 8 \"x\"\n"
+                          "{ CONTROL 1 \"#32770\" WS_VISIBLE 2 2 10 10 \"one\"\n"
+                          "  CONTROL 2 \"#32770\" WS_VISIBLE 20 2 10 10 \"two\" }\n");
+    ASSERT_NE(res, nullptr);
+    const int windows = SorrelinWindowCount();
+    const int objects = SorrelinGdiObjectCount(0);
+    HWND d = nullptr;
+    EXPECT_GT(each_failing_allocation(
+                  [&] {
+                      d = CreateDialogParamA(res, MAKEINTRESOURCE(1), nullptr, nullptr, 0);
+                      return d != nullptr;
+                  },
+                  [&](bool ok, int n) {
+                      if (ok) {
+                          EXPECT_NE(GetDlgItem(d, 2), nullptr);
+                          DestroyWindow(d);
+                      }
+                      EXPECT_EQ(SorrelinWindowCount(), windows) << n;
+                      pump();
+                      EXPECT_EQ(SorrelinGdiObjectCount(0), objects) << n;
+                  }),
+              0);
+    pump();
+    FreeLibrary(res);
+}
+
+} // namespace

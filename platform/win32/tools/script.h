@@ -1,0 +1,53 @@
+// The resource script: tokens, ids, styles, and the statements' encoders.
+#pragma once
+
+#include "resource_format.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace rescomp {
+
+struct Error {
+    int line;
+    std::string what;
+};
+
+struct Token {
+    enum Kind { Word, Number, Text, Symbol, End } kind = End;
+    std::string word;    // Word and Symbol: as written; Number: as written
+    long long value = 0; // Number
+    std::u16string text; // Text
+    int line = 0;
+    std::string describe() const;
+};
+
+// The script cut into tokens; throws Error on bad text.
+class Tokens {
+  public:
+    explicit Tokens(const std::string& script);
+    bool at_end() const { return at_ >= list_.size() - 1; }
+    const Token& next();
+    const Token& peek() const { return list_[at_]; }
+    bool next_is(const char* word) const;
+    void expect(const char* symbol);
+
+  private:
+    std::vector<Token> list_; // ends with an End token
+    size_t at_ = 0;
+};
+
+// A string id: a number 0 to 65535.
+uint32_t number_id(const Token& t);
+// A resource id: a number 0 to 65535 or a name.
+sorrelin_win32::resfile::Key any_id(const Token& t);
+// A 16-bit signed coordinate.
+int16_t coordinate(const Token& t);
+// Numbers and style names joined by "|".
+uint32_t style(Tokens& in);
+
+// The classic dialog template of a DIALOG statement after its id.
+std::vector<uint8_t> dialog_template(Tokens& in);
+
+} // namespace rescomp
