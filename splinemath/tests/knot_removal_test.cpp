@@ -53,7 +53,14 @@ TEST(KnotRemoval, InsertedKnotsGoAndTheCurveComesBack) {
     struct Case {
         int order, poles;
         bool rational;
-    } cases[] = {{2, 6, false}, {3, 7, true}, {4, 8, false}, {4, 9, true}, {5, 9, false}, {6, 11, true}};
+    } cases[] = {{2, 6, false},
+                 {3, 7, true},
+                 {4, 8, false},
+                 {4, 9, true},
+                 {5, 9, false},
+                 {6, 11, true},
+                 // Knot and vector arrays beyond their local room.
+                 {4, 130, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "order " << c.order << (c.rational ? " rational" : ""));
         CurveData d = random_curve_data(rng, c.order, c.poles, c.rational);

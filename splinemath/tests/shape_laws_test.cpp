@@ -68,8 +68,10 @@ TEST(ShapeLaws, LawValuesInClosedForm) {
     // the heights where SISL cuts it with the planes x = const.
     OwnedCurve back = law_curve({3, 1, 2.2, 2.5, 1.4, 0.2, 0.5, 1.7}, {1, 1.6, 0.7, 1});
     const double d0 = -2, d1 = 3;
+    const std::vector<double> table = tolerance_table();
     BSlawcvvals(back.get(), d0, d1, 0.2, 0.9, n, t.data(), 0, out.data(), &rc);
     ASSERT_EQ(rc, 0);
+    EXPECT_EQ(tolerance_table(), table);
     const double y0 = sisl_point(back.get(), 0.2)[1], y1 = sisl_point(back.get(), 0.9)[1];
     for (int i = 0; i < n; ++i) {
         const double x = 0.5 + t[i] * (3 - 0.5), pt[3] = {x, 0, 0}, nrm[3] = {1, 0, 0};
@@ -217,11 +219,14 @@ TEST(ShapeLaws, MovedSequencesFollowTheirLaw) {
     BSmodnplpts(4, line, 0, up, nullptr, &rc);
     EXPECT_DOUBLE_EQ(line[4], 1.0);
     EXPECT_DOUBLE_EQ(line[7], 3.0);
-    double same[12] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1}, moved[12];
+    double same[12] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1}, moved[12], linear[12];
     BSmodnpptsl(4, same, 0, up, 0, 0, 1, moved, &rc);
     ASSERT_EQ(rc, 0);
     EXPECT_DOUBLE_EQ(moved[3], 1 + 3.0 / 3);
     EXPECT_DOUBLE_EQ(moved[7], 1 + 3.0 * 2 / 3);
+    BSmodnplpts(4, same, 0, up, linear, &rc);
+    ASSERT_EQ(rc, 0);
+    EXPECT_EQ(std::vector<double>(linear, linear + 12), std::vector<double>(moved, moved + 12));
 }
 
 TEST(ShapeLaws, MovedIndexOutsideThePointsIsRefused) {
@@ -384,11 +389,13 @@ TEST(ShapeLaws, ReshapedCurvePassesThroughTheNewPoint) {
         BScveval(cv.get(), c.u, 0, p, &rc);
         const double newpt[3] = {p[0] + 0.8, p[1] - 0.5, p[2] + 0.3};
         BScurve* out = nullptr;
+        const std::vector<double> table = tolerance_table();
         BSmodshpcvg(cv.get(), c.u, newpt, c.smooth_start, c.smooth_end, &out, &rc);
         ASSERT_EQ(rc, 0);
         ASSERT_NE(out, nullptr);
         CurvePtr owner(out);
         before.expect_same(cv.get());
+        EXPECT_EQ(tolerance_table(), table);
         double q[3];
         BScveval(out, c.u, 0, q, &rc);
         for (int k = 0; k < 3; ++k)

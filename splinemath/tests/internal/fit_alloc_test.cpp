@@ -4,8 +4,8 @@
 // handed, never reports success, and leaves the tolerance table as it was.
 // The inputs cross the local thresholds (100 points, 100 knots, 10000
 // matrix and 300 right-hand-side doubles, 200 block rows).
-#include "core/alloc_hooks.h"
 #include "construct/fit_detail.h"
+#include "support/alloc_failures.h"
 
 #include <gtest/gtest.h>
 #include <splinemath.h>
@@ -15,33 +15,9 @@
 #include <functional>
 #include <vector>
 
-using splinemath::detail::fail_allocation_at;
+using splinemath_test::each_allocation_fails;
 
 namespace {
-
-std::vector<double> tolerances() {
-    return {BSparameters, BSparameters + BSNUMTOLS};
-}
-
-// Runs call with allocation k failing for k = 1, 2, ... until it succeeds;
-// call returns its rc and releases what it was handed. Returns the number
-// of allocations of a successful call.
-long each_allocation_fails(const std::function<int32_t()>& call) {
-    const std::vector<double> tol = tolerances();
-    for (long k = 1; k < 5000; ++k) {
-        const int32_t blocks = BSlist_al.count;
-        fail_allocation_at(k);
-        const int32_t rc = call();
-        fail_allocation_at(0);
-        EXPECT_EQ(tolerances(), tol) << "allocation " << k;
-        EXPECT_EQ(BSlist_al.count, blocks) << "blocks left after failing allocation " << k;
-        if (rc == 0) return k - 1;
-        EXPECT_TRUE(rc == 33 || rc == -13) << "code " << rc << " at allocation " << k;
-        if (rc != 33 && rc != -13) return -1;
-    }
-    ADD_FAILURE() << "never succeeded";
-    return -1;
-}
 
 std::vector<double> curve_points(int n, bool flat) {
     std::vector<double> p;
