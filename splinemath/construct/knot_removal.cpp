@@ -341,7 +341,7 @@ void BSrk_rkvecs(int32_t n, const double* vecs, double tol_x, double tol_y, doub
         else if (M[c] <= tol[c] / 2)
             kc[c] = 1;
         else
-            kc[c] = static_cast<int32_t>(std::log2(M[c] / tol[c]) + 2.5);
+            kc[c] = static_cast<int32_t>(std::log2(M[c]) - std::log2(tol[c]) + 2.5); // M / t may overflow
         total = std::max(total, kc[c]);
     }
     int32_t* cnt = static_cast<int32_t*>(BSdbgalloc(static_cast<int32_t>(sizeof(int32_t)) * total));

@@ -273,6 +273,13 @@ TEST(KnotRemoval, RankingIntoClassesOfPowersOfTwo) {
     BSrk_rkvecs(0, nullptr, t, t, t, nullptr, &num, &counts, &rc);
     EXPECT_EQ(rc, 0);
     EXPECT_EQ(num, 0);
+    // A ratio M / t beyond the doubles still counts its classes.
+    const double huge[3] = {1e300, 0, 0};
+    BSrk_rkvecs(1, huge, 1e-10, t, t, &cls, &num, &counts, &rc);
+    ASSERT_EQ(rc, 0);
+    EXPECT_EQ(num, static_cast<int32_t>(std::log2(1e300) - std::log2(1e-10) + 2.5));
+    EXPECT_EQ(cls, num - 1);
+    BSdbgfree(counts);
 }
 
 } // namespace
