@@ -22,6 +22,7 @@
 using splinemath::detail::RcLog;
 using splinemath::detail::TolGuard;
 using splinemath::detail::WorkArray;
+using splinemath::detail::work::ScratchRecord;
 
 namespace splinemath::detail {
 
@@ -130,9 +131,9 @@ int32_t local_distance(BScurve* cv, const double* q, double u, double* dist, dou
 }
 
 // The largest distance between the target a and its approximation b,
-// sampled at 2 order + 1 points of every non-empty span of a: each point of
-// either curve against the other near the same parameter. Where it lies
-// goes to out.
+// sampled at 2 order + 2 points of every non-empty span of a (its ends
+// included): each point of either curve against the other near the same
+// parameter. Where it lies goes to out.
 int32_t dense_deviation(BScurve* a, BScurve* b, Report* out) {
     const int32_t k = a->order, n = a->num_poles, per = 2 * k + 1;
     out->largest = -1.0;

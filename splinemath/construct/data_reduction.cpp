@@ -19,8 +19,8 @@
 #include <cmath>
 #include <cstring>
 
-using splinemath::detail::OwnedRecord;
 using splinemath::detail::RcLog;
+using splinemath::detail::work::OwnedRecord;
 
 namespace {
 
@@ -48,7 +48,7 @@ class WorkCurve {
     double poles_[3 * kLocal], weights_[kLocal], knots_[kLocal + 16];
     BScurve cv_{};
     bool local_ = false;
-    splinemath::detail::ScratchRecord scratch_;
+    splinemath::detail::work::ScratchRecord scratch_;
 };
 
 // Whether the Cartesian poles run one way along the line from a to b

@@ -14,10 +14,10 @@
 #include <cmath>
 #include <cstring>
 
-using splinemath::detail::DbgArray;
-using splinemath::detail::OwnedRecord;
 using splinemath::detail::RcLog;
 using splinemath::detail::TolGuard;
+using splinemath::detail::work::DbgArray;
+using splinemath::detail::work::OwnedRecord;
 
 namespace {
 

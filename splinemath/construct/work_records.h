@@ -10,7 +10,9 @@
 
 #include <cstddef>
 
-namespace splinemath::detail {
+// Kept in a namespace of their own: other construction sources have
+// helpers of the same names.
+namespace splinemath::detail::work {
 
 // n elements: a local array of N, BSdbgalloc above (the caller reports -13
 // when ok() is false).
@@ -77,4 +79,4 @@ class OwnedRecord {
     BScurve* cv_ = nullptr;
 };
 
-} // namespace splinemath::detail
+} // namespace splinemath::detail::work

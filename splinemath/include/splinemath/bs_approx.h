@@ -131,7 +131,11 @@ SPLINEMATH_API void BSr_approxs(int32_t n, BScurve** curves, int32_t M, double* 
    remove (BSknot_rem2) is searched from half the interior knots, downwards
    while passes fail and upwards while they succeed, each pass approximating
    every non-degenerate curve (BSbrapproxs) and measuring it against its
-   target (BSnrm_2_cvs). A held end tangent (flag set) puts the second
+   target (BSnrm_2_cvs, which samples one node per twelfth of the poles;
+   where the pole differences of the result written on the target's knots
+   exceed chrdht_tol, also at 2 order + 2 points of every target span, each
+   point against the other curve near the same parameter; a pass fails when
+   either finds more than chrdht_tol). A held end tangent (flag set) puts the second
    (last-but-one) pole on the end point plus (minus) the unit tangent times
    1.1 times the distance to the current curve's point at the mean of the
    new end knot and first interior knot, or times the current end leg when
