@@ -184,9 +184,6 @@ void approximate(int32_t n, BScurve** curves, int32_t M, const double* tau, int1
         BSr_approxs(n, curves, M, const_cast<double*>(tau), sflag, eflag, results, rc);
         return;
     }
-    double kt = 0.0;
-    BScvkttol2(first->order, first->knots, N, first->poles, first->weights, &kt, rc);
-    if (*rc) return;
     if (M == N) {
         for (int32_t c = 0; c < n && *rc == 0; ++c)
             BScv_copy(rc, curves[c], results[c]);
@@ -230,7 +227,10 @@ void approximate(int32_t n, BScurve** curves, int32_t M, const double* tau, int1
     }
     if (*rc) return;
     // Row i belongs to the span of tau that holds t[i] (row 0 to the first);
-    // a knot that no span holds ends the rows in blocks.
+    // a knot that no span holds ends the rows in blocks. The spans are those
+    // of the band rows: new knots taken from the fine ones leave no span
+    // shorter than the fine curve's knot tolerance (BScvkttol2 lowers it
+    // below every short knot interval), so no span needs to be skipped.
     span[0] = k - 1;
     int32_t last_row = N - 1;
     for (int32_t i = 1; i < N; ++i) {

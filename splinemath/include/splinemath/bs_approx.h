@@ -106,8 +106,8 @@ SPLINEMATH_API void BSrmktsnchg(BScurve* curve, int16_t single, double value, BS
    count or rational flag, a rational curve without weights, M below the
    order or above N, new knots that decrease or leave a pole no support,
    fewer rows than free poles (BSbndhshold); 2 an order outside 2 to 16; 3
-   null arrays; 33 scratch; -1 a singular system; codes of BScvkttol2 and
-   BScv_copy. The results are not written when the solve fails. */
+   null arrays; 33 scratch; -1 a singular system; codes of BScv_copy. The
+   results are not written when the solve fails. */
 SPLINEMATH_API void BSbrapproxs(int32_t n, BScurve** curves, int32_t M, double* new_knots, int16_t start_flag,
                                 int16_t end_flag, BScurve** results, int32_t* rc);
 
