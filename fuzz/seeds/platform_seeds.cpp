@@ -1,5 +1,5 @@
 // Writes the seed corpora of the platform layer's readers into the folder
-// given: platform_seeds resources|registry|dialogs|formats <dir>.
+// given: platform_seeds resources|registry|dialogs|formats|bitmaps <dir>.
 #include "resource_format.h"
 #include "script.h"
 
@@ -127,6 +127,33 @@ void formats(const std::string& dir) {
     }
 }
 
+// Packed DIBs of each depth: 3 by 2, full tables, a short one, top down.
+void bitmaps(const std::string& dir) {
+    struct Seed {
+        int bits, height;
+        uint32_t used;
+    };
+    const Seed seeds[] = {{1, 2, 0}, {4, 2, 0}, {4, -2, 3}, {8, 2, 0}, {8, 2, 2}, {24, 2, 0}, {32, -2, 0}, {24, 2, 4}};
+    int n = 0;
+    for (const Seed& s : seeds) {
+        const uint32_t table = s.used ? s.used : s.bits <= 8 ? 1u << s.bits : 0;
+        const uint32_t stride = (3 * s.bits + 31) / 32 * 4;
+        std::string b;
+        auto put32 = [&b](uint32_t v) {
+            for (int i = 0; i < 4; ++i)
+                b += static_cast<char>(v >> (8 * i));
+        };
+        for (uint32_t v : {40u, 3u, static_cast<uint32_t>(s.height), 1u | static_cast<uint32_t>(s.bits) << 16, 0u,
+                           stride * 2, 0u, 0u, s.used, 0u})
+            put32(v);
+        for (uint32_t i = 0; i < table; ++i)
+            put32(i % 4 == 0 ? 0xC0C0C0 : i % 4 == 1 ? 0x808080 : i % 4 == 2 ? 0xFFFFFF : 0x102030 * i);
+        for (uint32_t i = 0; i < stride * 2; ++i)
+            b += static_cast<char>(i * 37);
+        std::ofstream(dir + "/bitmap" + std::to_string(n++) + ".dib", std::ios::binary) << b;
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -140,6 +167,8 @@ int main(int argc, char** argv) {
         dialogs(argv[2]);
     else if (what == "formats")
         formats(argv[2]);
+    else if (what == "bitmaps")
+        bitmaps(argv[2]);
     else
         return 2;
     return 0;
