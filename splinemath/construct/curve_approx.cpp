@@ -62,14 +62,6 @@ struct Report {
     int32_t worst = 0;
 };
 
-int32_t check_record(BScurve* cv) {
-    if (!cv || !cv->poles || !cv->knots) return BSNULL;
-    if (!cv->rational) cv->weights = nullptr;
-    if (cv->order < 2 || cv->order > 16) return BSINVORDER;
-    if (cv->num_poles < cv->order || (cv->rational && !cv->weights)) return BSINARG;
-    return 0;
-}
-
 // Whether every knot of a (counted with multiplicity) is a knot of b within
 // tol: b's knots then refine a's.
 bool refines(const BScurve* a, const BScurve* b, double tol) {
@@ -228,7 +220,7 @@ void BSapproxcvs(int32_t n, BScurve** targets, BScurve** currents, int16_t share
     auto eflag = [&](int32_t c) { return (shared ? end_flags[0] : end_flags[c]) != 0; };
     bool sf = false, ef = false;
     for (int32_t c = 0; c < n; ++c) {
-        if ((*rc = check_record(currents[c])) != 0 || (*rc = check_record(targets[c])) != 0) return;
+        if ((*rc = check_input_curve(currents[c])) != 0 || (*rc = check_input_curve(targets[c])) != 0) return;
         if (!results[c] || !results[c]->poles || !results[c]->knots ||
             (currents[c]->rational && !results[c]->weights)) {
             *rc = BSNULL;

@@ -48,6 +48,14 @@ double shape_bound(const BScurve& a, const BScurve& b) {
     return (hd + ext * wd) / wmin;
 }
 
+int32_t check_input_curve(BScurve* cv) {
+    if (!cv || !cv->poles || !cv->knots) return BSNULL;
+    if (!cv->rational) cv->weights = nullptr;
+    if (cv->order < 2 || cv->order > 16) return BSINVORDER;
+    if (cv->num_poles < cv->order || (cv->rational && !cv->weights)) return BSINARG;
+    return 0;
+}
+
 bool keeps_shape(BScurve* input, BScurve* reduced, double tol, int32_t* rc) {
     double largest = 0.0, rms = 0.0, ua = 0.0, ub = 0.0, pa[3], pb[3];
     BSnrm_2_cvs(input, reduced, &largest, &rms, &ua, pa, &ub, pb, rc);
@@ -165,20 +173,12 @@ int32_t remove_knot_copy(const BScurve* in, int32_t r, int32_t s, double* vec, B
 
 namespace {
 
+using splinemath::detail::check_input_curve;
 using splinemath::detail::knot_run;
 using splinemath::detail::RcLog;
 using splinemath::detail::remove_knot_copy;
 using splinemath::detail::TolGuard;
 using splinemath::detail::WorkArray;
-
-// Entry checks of a curve record; 0 when it can be read.
-int32_t check_curve(BScurve* cv) {
-    if (!cv || !cv->poles || !cv->knots) return BSNULL;
-    if (!cv->rational) cv->weights = nullptr;
-    if (cv->order < 2 || cv->order > 16) return BSINVORDER;
-    if (cv->num_poles < cv->order || (cv->rational && !cv->weights)) return BSINARG;
-    return 0;
-}
 
 // The run of the knot at index r within tol: its last index and its length;
 // the run's last index when r lies inside a run.
@@ -235,7 +235,7 @@ extern "C" {
 void BSrm_kt_app(BScurve* curve, int32_t r, BScurve* result, double* vec, int32_t* rc) {
     *rc = 0;
     RcLog log(rc, "BSrm_kt_app");
-    if ((*rc = check_curve(curve)) != 0) return;
+    if ((*rc = check_input_curve(curve)) != 0) return;
     if (!result || !vec) {
         *rc = BSNULL;
         return;
@@ -277,7 +277,7 @@ void BSrm_kt_app(BScurve* curve, int32_t r, BScurve* result, double* vec, int32_
 void BSrkv_f_kts(BScurve* curve, double* vecs, int32_t* rc) {
     *rc = 0;
     RcLog log(rc, "BSrkv_f_kts");
-    if ((*rc = check_curve(curve)) != 0) return;
+    if ((*rc = check_input_curve(curve)) != 0) return;
     if (!vecs) {
         *rc = BSNULL;
         return;
@@ -387,7 +387,7 @@ void BSrmktsnchg(BScurve* curve, int16_t single, double value, BScurve* result, 
     *rc = 0;
     RcLog log(rc, "BSrmktsnchg");
     if (num_removed) *num_removed = 0;
-    if ((*rc = check_curve(curve)) != 0) return;
+    if ((*rc = check_input_curve(curve)) != 0) return;
     if (!result || !num_removed || !removed) {
         *rc = BSNULL;
         return;

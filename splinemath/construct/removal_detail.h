@@ -39,6 +39,12 @@ int32_t remove_knot_copy(const BScurve* in, int32_t r, int32_t s, double* vec, B
 // (a - b)/w + (b/v)(v - w)/w. Infinite when a weight is not positive.
 double shape_bound(const BScurve& a, const BScurve& b);
 
+// Entry checks of a curve record that is read: 3 null arrays, 2 an order
+// outside 2 to 16, -2 fewer poles than the order or a rational curve without
+// weights; 0 when it can be read (a non-rational record's weights set to
+// null).
+int32_t check_input_curve(BScurve* cv);
+
 // Whether reduced, whose knots are among input's, keeps input's shape within
 // tol: BSnrm_2_cvs's largest deviation and the shape bound of reduced
 // written on input's knots both below tol. rc: out, 33 or the codes of
