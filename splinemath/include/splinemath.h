@@ -70,4 +70,6 @@
 #include "splinemath/bs_merge.h"
 #include "splinemath/bs_extdist.h"
 #include "splinemath/bs_exttarget.h"
+#include "splinemath/bs_shape.h"
+#include "splinemath/bs_approx.h"
 #endif
