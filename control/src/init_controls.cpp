@@ -1,9 +1,11 @@
 // InitCustomControls: the library's window classes in their fixed order.
 #include "control.h"
 
+#include "sorrelin/comctl.h"
+
 void InitCustomControls() {
-    // The common controls' InitCommonControls goes first once that library
-    // is here. Then, in this order: "ybutton", "SPACER", "TREEVIEW",
+    InitCommonControls();
+    // Then, in this order: "ybutton", "SPACER", "TREEVIEW",
     // "YUnitEdit", "YDistanceEdit", "YAngleEdit", "YScalarEdit",
     // "YUnitComboBox", "YDistanceComboBox", "YAngleComboBox",
     // "YScalarComboBox", "YWeightComboBox", "YStyleComboBox",
