@@ -334,6 +334,14 @@ void CWnd::OnEnable(BOOL) {
 UINT CWnd::OnGetDlgCode() {
     return static_cast<UINT>(Default());
 }
+void CWnd::OnActivateApp(BOOL, DWORD) {
+    Default();
+}
+
+void CWnd::CalcWindowRect(LPRECT clientRect, UINT) {
+    ::AdjustWindowRectEx(clientRect, GetStyle(), FALSE, GetExStyle());
+}
+
 void CWnd::OnCancelMode() {
     Default();
 }

@@ -73,6 +73,7 @@ union Handler {
     void (CWnd::*vwp)(UINT, CPoint);
     void (CWnd::*vb)(BOOL);
     UINT (CWnd::*wv)();
+    void (CWnd::*vbh)(BOOL, DWORD);
 };
 
 const AFX_MSGMAP_ENTRY* find_entry(const AFX_MSGMAP* map, UINT message) {
@@ -137,6 +138,7 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
         break;
     case AfxSig_vb: (this->*h.vb)(static_cast<BOOL>(wParam)); break;
     case AfxSig_wv: r = (this->*h.wv)(); break;
+    case AfxSig_vbh: (this->*h.vbh)(static_cast<BOOL>(wParam), static_cast<DWORD>(lParam)); break;
     default: return FALSE;
     }
     if (result) *result = r;

@@ -31,6 +31,7 @@ enum AfxSig : UINT_PTR {
     AfxSig_vwww,  // void f(UINT, UINT, UINT): key messages (key, repeat count, flags)
     AfxSig_vW,    // void f(CWnd*): focus messages (the other window)
     AfxSig_cmd,   // void f(): a WM_COMMAND entry of nCode and nID to nLastID
+    AfxSig_vbh,   // void f(BOOL, DWORD): WM_ACTIVATEAPP (active, the other thread)
 };
 
 struct AFX_MSGMAP_ENTRY {
@@ -106,6 +107,7 @@ template <class F> inline AFX_PMSG handler(F f) {
 #define ON_WM_KEYUP() SORRELIN_MSG_ENTRY(WM_KEYUP, AfxSig_vwww, void (CWnd::*)(UINT, UINT, UINT), OnKeyUp)
 #define ON_WM_CHAR() SORRELIN_MSG_ENTRY(WM_CHAR, AfxSig_vwww, void (CWnd::*)(UINT, UINT, UINT), OnChar)
 #define ON_WM_SETFOCUS() SORRELIN_MSG_ENTRY(WM_SETFOCUS, AfxSig_vW, void (CWnd::*)(CWnd*), OnSetFocus)
+#define ON_WM_ACTIVATEAPP() SORRELIN_MSG_ENTRY(WM_ACTIVATEAPP, AfxSig_vbh, void (CWnd::*)(BOOL, DWORD), OnActivateApp)
 #define ON_WM_KILLFOCUS() SORRELIN_MSG_ENTRY(WM_KILLFOCUS, AfxSig_vW, void (CWnd::*)(CWnd*), OnKillFocus)
 
 // WM_COMMAND entries: a command id (menus, buttons) or a control's

@@ -15,6 +15,17 @@
 // command or the idle prompt.
 #define WM_SETMESSAGESTRING 0x0362
 #define AFX_IDS_IDLEMESSAGE 0xE001
+// The framework's question to a frame's pop-ups (wParam FS_ flags): a
+// nonzero answer to FS_SYNCACTIVE keeps the frame looking active while the
+// pop-up is.
+#define WM_FLOATSTATUS 0x036D
+#define FS_SHOW 0x01
+#define FS_HIDE 0x02
+#define FS_ACTIVATE 0x04
+#define FS_DEACTIVATE 0x08
+#define FS_ENABLE 0x10
+#define FS_DISABLE 0x20
+#define FS_SYNCACTIVE 0x40
 
 class CDC;
 class CFont;
@@ -91,6 +102,9 @@ class SORRELIN_MFC_API CWnd : public CCmdTarget {
     BOOL PostMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
     void GetClientRect(LPRECT rect) const;
     void GetWindowRect(LPRECT rect) const;
+    // The window rectangle (in/out) of a client rectangle for this
+    // window's styles; adjustType (in) is not read.
+    virtual void CalcWindowRect(LPRECT clientRect, UINT adjustType = 0);
     BOOL SetWindowPos(const CWnd* insertAfter, int x, int y, int width, int height, UINT flags);
     void MoveWindow(int x, int y, int width, int height, BOOL repaint = TRUE);
     BOOL ShowWindow(int command);
@@ -185,6 +199,9 @@ class SORRELIN_MFC_API CWnd : public CCmdTarget {
     afx_msg void OnKeyUp(UINT key, UINT repeat, UINT flags);
     afx_msg void OnChar(UINT character, UINT repeat, UINT flags);
     afx_msg void OnSetFocus(CWnd* old);
+    // The application gaining or losing activation (active (in)); thread
+    // (in) the other application's. Default processing.
+    afx_msg void OnActivateApp(BOOL active, DWORD thread);
     afx_msg void OnKillFocus(CWnd* next);
 
     DECLARE_MESSAGE_MAP()
