@@ -55,7 +55,7 @@ using namespace sorrelin_user;
 BOOL PostMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (window && !live(window)) return FALSE;
     try {
-        state().posted.push_back(MSG{window, message, wParam, lParam, state().clock, {0, 0}});
+        state().posted.push_back(MSG{window, message, wParam, lParam, state().clock, state().cursor});
     } catch (const std::bad_alloc&) {
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return FALSE;

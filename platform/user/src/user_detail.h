@@ -49,6 +49,7 @@ struct Window {
     std::vector<uint8_t> extra;
     Region update; // client coordinates
     bool erase = false, frame_due = false;
+    bool caption_active = false; // as the last WM_NCACTIVATE it let through said
     int calls = 0;      // calls into its procedure under way
     bool dead = false;  // destroyed: handle invalid
     bool destroying = false;
@@ -78,6 +79,8 @@ struct State {
         int action, button;
         POINT at;
         bool soon;
+        uintptr_t hit_window = 0; // the window asked WM_NCHITTEST, and its answer
+        int hit = 0;
     };
     std::deque<MouseEvent> script;
     uintptr_t capture = 0;

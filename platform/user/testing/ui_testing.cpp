@@ -280,6 +280,10 @@ void UiTest::type(const std::string& text) {
     }
 }
 
+void UiTest::deactivate_app() {
+    ASSERT_TRUE(SorrelinScriptDeactivateApp());
+}
+
 void UiTest::then(std::function<void()> step) {
     steps_.push_back(std::move(step));
     ASSERT_TRUE(SorrelinScriptCall(run_step, &steps_.back()));

@@ -4,7 +4,11 @@
  * cursor: the topmost visible top-level window there, then its visible,
  * enabled children down to the deepest (a disabled child passes it to its
  * parent, a disabled top-level window drops it). Outside a window's client
- * area nothing is delivered (no non-client messages). lParam holds client
+ * area the window is sent WM_NCHITTEST (DefWindowProcA: HTCAPTION,
+ * HTBORDER, the sizing edges of a thick frame, HTNOWHERE outside it) and
+ * gets the non-client message (WM_NCMOUSEMOVE, WM_NCLBUTTONDOWN, ...:
+ * wParam the hit code, lParam the screen point; no double clicks), nothing
+ * for HTNOWHERE, HTTRANSPARENT and HTERROR. Otherwise lParam holds client
  * coordinates (signed 16-bit), wParam the MK_ buttons held after the
  * event. A press of the same button on a window whose class has CS_DBLCLKS,
  * within GetDoubleClickTime and SM_CXDOUBLECLK by SM_CYDOUBLECLK pixels

@@ -52,7 +52,9 @@ SORRELIN_USER_API LRESULT CallWindowProcA(WNDPROC procedure, HWND window, UINT m
 /* The default processing of every message (DefWindowProcA's list is in the
  * layer's documentation): text at WM_NCCREATE and WM_SETTEXT, borders at
  * WM_NCCALCSIZE and WM_NCPAINT, the class brush at WM_ERASEBKGND, painting
- * at WM_PAINT, WM_SIZE and WM_MOVE from WM_WINDOWPOSCHANGED, the system
+ * at WM_PAINT, WM_SIZE and WM_MOVE from WM_WINDOWPOSCHANGED, the caption
+ * drawn active or not as WM_NCACTIVATE says, the frame's parts at
+ * WM_NCHITTEST, the system
  * colours at WM_CTLCOLOR*, destruction at WM_CLOSE, the capture released
  * at WM_CANCELMODE; 0 otherwise. */
 SORRELIN_USER_API LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
