@@ -116,6 +116,10 @@ const std::map<UINT, const char*>& names() {
         {WM_RBUTTONUP, "WM_RBUTTONUP"},
         {WM_CAPTURECHANGED, "WM_CAPTURECHANGED"},
         {BM_SETCHECK, "BM_SETCHECK"},
+        {WM_TIMER, "WM_TIMER"},
+        {WM_MOUSEACTIVATE, "WM_MOUSEACTIVATE"},
+        {WM_MBUTTONDOWN, "WM_MBUTTONDOWN"},
+        {WM_MBUTTONUP, "WM_MBUTTONUP"},
     };
     return n;
 }
