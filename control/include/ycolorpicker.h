@@ -16,7 +16,6 @@
 
 #include "control_api.h"
 #include "ystayactive.h"
-#include "stopgap_tmp.h"
 
 class YButton;
 
@@ -125,7 +124,7 @@ class CONTROL_API YColorPicker : public CWnd {
     afx_msg void OnKeyDown(UINT key, UINT repeat, UINT flags);
     afx_msg int OnCreate(LPCREATESTRUCTA cs);
     afx_msg UINT OnGetDlgCode();
-    afx_msg LRESULT OnMouseActivateMessage(WPARAM, LPARAM);
+    afx_msg int OnMouseActivate(CWnd* topLevel, UINT hitTest, UINT message);
     afx_msg void OnActivateApp(BOOL active, DWORD thread);
     afx_msg LRESULT OnFloatStatus(WPARAM flags, LPARAM);
     DECLARE_MESSAGE_MAP()

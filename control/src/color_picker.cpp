@@ -56,7 +56,7 @@ ON_WM_MOUSEMOVE()
 ON_WM_KEYDOWN()
 ON_WM_CREATE()
 ON_WM_GETDLGCODE()
-ON_MESSAGE(WM_MOUSEACTIVATE, OnMouseActivateMessage)
+ON_WM_MOUSEACTIVATE()
 ON_WM_ACTIVATEAPP()
 ON_MESSAGE(WM_FLOATSTATUS, OnFloatStatus)
 END_MESSAGE_MAP()
@@ -367,7 +367,7 @@ UINT YColorPicker::OnGetDlgCode() {
     return static_cast<UINT>(Default()) | DLGC_WANTARROWS;
 }
 
-LRESULT YColorPicker::OnMouseActivateMessage(WPARAM, LPARAM) {
+int YColorPicker::OnMouseActivate(CWnd*, UINT, UINT) {
     return MA_NOACTIVATE;
 }
 

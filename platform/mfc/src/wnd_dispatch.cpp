@@ -74,6 +74,9 @@ union Handler {
     void (CWnd::*vb)(BOOL);
     UINT (CWnd::*wv)();
     void (CWnd::*vbh)(BOOL, DWORD);
+    int (CWnd::*iWww)(CWnd*, UINT, UINT);
+    void (CWnd::*vt)(UINT_PTR);
+    void (CWnd::*vPOS)(WINDOWPOS*);
 };
 
 const AFX_MSGMAP_ENTRY* find_entry(const AFX_MSGMAP* map, UINT message) {
@@ -139,6 +142,11 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
     case AfxSig_vb: (this->*h.vb)(static_cast<BOOL>(wParam)); break;
     case AfxSig_wv: r = (this->*h.wv)(); break;
     case AfxSig_vbh: (this->*h.vbh)(static_cast<BOOL>(wParam), static_cast<DWORD>(lParam)); break;
+    case AfxSig_iWww:
+        r = (this->*h.iWww)(CWnd::FromHandle(reinterpret_cast<HWND>(wParam)), LOWORD(lParam), HIWORD(lParam));
+        break;
+    case AfxSig_vt: (this->*h.vt)(static_cast<UINT_PTR>(wParam)); break;
+    case AfxSig_vPOS: (this->*h.vPOS)(reinterpret_cast<WINDOWPOS*>(lParam)); break;
     default: return FALSE;
     }
     if (result) *result = r;

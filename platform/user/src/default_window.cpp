@@ -170,6 +170,12 @@ LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
     case WM_CLOSE:
         DestroyWindow(window);
         return 0;
+    case WM_MOUSEACTIVATE:
+        if ((w->style & WS_CHILD) && w->parent) {
+            const LRESULT r = SendMessageA(w->parent->handle(), WM_MOUSEACTIVATE, wParam, lParam);
+            if (r) return r;
+        }
+        return MA_ACTIVATE;
     case WM_CANCELMODE:
         if (GetCapture() == window) ReleaseCapture();
         return 0;

@@ -71,6 +71,29 @@ UINT message_of(int action, int button, bool twice) {
     return twice ? dbl[button] : down[button];
 }
 
+Window* top_of(Window* w) {
+    while (w->parent)
+        w = w->parent;
+    return w;
+}
+
+// Click activation: a press on a window other than the active one asks it
+// (WM_MOUSEACTIVATE, which DefWindowProcA passes to the parent first) and
+// activates its top-level window unless told not to. False when the press
+// is to be eaten or its window went away meanwhile.
+bool mouse_activate(Window* w, UINT message) {
+    Window* top = top_of(w);
+    if (w->handle() == GetActiveWindow()) return true;
+    CallGuard g(w);
+    const LRESULT r = deliver(w, WM_MOUSEACTIVATE, reinterpret_cast<WPARAM>(top->handle()),
+                              MAKELPARAM(HTCLIENT, message));
+    if (w->dead) return false;
+    if ((r == MA_ACTIVATE || r == MA_ACTIVATEANDEAT || r == 0) && !top->dead && top->handle() != GetActiveWindow())
+        SetActiveWindow(top->handle());
+    if (w->dead) return false;
+    return r != MA_ACTIVATEANDEAT && r != MA_NOACTIVATEANDEAT;
+}
+
 } // namespace
 
 bool take_input(MSG* out, HWND filter, UINT first, UINT last, bool remove) {
@@ -131,6 +154,8 @@ bool take_input(MSG* out, HWND filter, UINT first, UINT last, bool remove) {
             if (!wanted) return false;
             *out = m;
             if (!remove) return true;
+            if (e.action == SORRELIN_MOUSE_PRESS && !capture_window() && !mouse_activate(w, m.message))
+                w = nullptr; // eaten
         }
         // Taken (or dropped: no window takes it).
         st.script.pop_front();

@@ -93,6 +93,16 @@ struct State {
         DWORD time = 0;
         bool valid = false;
     } last_press;
+    // Timers on the virtual clock, in the order they were set.
+    struct Timer {
+        uintptr_t window; // 0 for a thread timer
+        UINT_PTR id;
+        UINT interval;
+        DWORD due;
+        TIMERPROC proc;
+    };
+    std::vector<Timer> timers;
+    UINT_PTR next_timer = 1;
 };
 
 State& state();
@@ -158,6 +168,12 @@ void set_text(Window* w, const char* text);
 bool take_input(MSG* out, HWND filter, UINT first, UINT last, bool remove);
 // A window being destroyed loses the capture.
 void forget_input(Window* w);
+// The WM_TIMER of the first due timer for filter (taking it, which
+// schedules it again, when remove); false when none is due.
+bool take_timer(MSG* out, HWND filter, bool remove);
+bool timer_due(HWND filter);
+// A window being destroyed loses its timers.
+void forget_timers(const Window* w);
 // The system colours as they start.
 void reset_sys_colours();
 

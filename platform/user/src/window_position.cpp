@@ -92,6 +92,20 @@ BOOL ScreenToClient(HWND window, LPPOINT point) {
     return TRUE;
 }
 
+int MapWindowPoints(HWND from, HWND to, LPPOINT points, UINT count) {
+    Window* a = from ? live(from) : nullptr;
+    Window* b = to ? live(to) : nullptr;
+    if ((from && !a) || (to && !b)) return 0;
+    const POINT oa = a ? client_origin(a) : POINT{0, 0};
+    const POINT ob = b ? client_origin(b) : POINT{0, 0};
+    const LONG dx = oa.x - ob.x, dy = oa.y - ob.y;
+    for (UINT i = 0; points && i < count; ++i) {
+        points[i].x += dx;
+        points[i].y += dy;
+    }
+    return MAKELONG(static_cast<WORD>(static_cast<short>(dx)), static_cast<WORD>(static_cast<short>(dy)));
+}
+
 BOOL IsWindowVisible(HWND window) {
     Window* w = live(window);
     return w && visible_chain(w);

@@ -123,6 +123,10 @@ const std::map<UINT, const char*>& names() {
         {WM_NCLBUTTONUP, "WM_NCLBUTTONUP"},
         {WM_NCRBUTTONDOWN, "WM_NCRBUTTONDOWN"},
         {WM_NCRBUTTONUP, "WM_NCRBUTTONUP"},
+        {WM_TIMER, "WM_TIMER"},
+        {WM_MOUSEACTIVATE, "WM_MOUSEACTIVATE"},
+        {WM_MBUTTONDOWN, "WM_MBUTTONDOWN"},
+        {WM_MBUTTONUP, "WM_MBUTTONUP"},
     };
     return n;
 }

@@ -16,3 +16,4 @@
 #include "mfc/font.h"
 #include "mfc/controls.h"
 #include "mfc/color_dialog.h"
+#include "mfc/collections.h"

@@ -129,6 +129,12 @@ class SORRELIN_MFC_API CWnd : public CCmdTarget {
     CWnd* SetCapture();
     static CWnd* PASCAL GetCapture();
     BOOL EnableWindow(BOOL enable = TRUE);
+    // SetTimer and KillTimer of this window (no procedure: WM_TIMER).
+    UINT_PTR SetTimer(UINT_PTR id, UINT elapse, TIMERPROC proc = nullptr);
+    BOOL KillTimer(UINT_PTR id);
+    // MapWindowPoints from this window to to (in; null: the screen).
+    void MapWindowPoints(CWnd* to, LPPOINT points, UINT count) const;
+    void MapWindowPoints(CWnd* to, LPRECT rect) const;
     BOOL IsWindowEnabled() const;
     // The owner: the window SetOwner (in) gave, else the parent.
     CWnd* GetOwner() const;
@@ -198,6 +204,14 @@ class SORRELIN_MFC_API CWnd : public CCmdTarget {
     afx_msg void OnKeyDown(UINT key, UINT repeat, UINT flags);
     afx_msg void OnKeyUp(UINT key, UINT repeat, UINT flags);
     afx_msg void OnChar(UINT character, UINT repeat, UINT flags);
+    afx_msg void OnSysKeyUp(UINT key, UINT repeat, UINT flags);
+    afx_msg void OnMButtonDown(UINT flags, CPoint point);
+    afx_msg void OnRButtonDown(UINT flags, CPoint point);
+    // The answer to WM_MOUSEACTIVATE (MA_): default processing.
+    afx_msg int OnMouseActivate(CWnd* topLevel, UINT hitTest, UINT message);
+    afx_msg void OnTimer(UINT_PTR id);
+    afx_msg void OnWindowPosChanging(WINDOWPOS* pos);
+    afx_msg void OnWindowPosChanged(WINDOWPOS* pos);
     afx_msg void OnSetFocus(CWnd* old);
     // The application gaining or losing activation (active (in)); thread
     // (in) the other application's. Default processing.
