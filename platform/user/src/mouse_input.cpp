@@ -81,12 +81,12 @@ Window* top_of(Window* w) {
 // (WM_MOUSEACTIVATE, which DefWindowProcA passes to the parent first) and
 // activates its top-level window unless told not to. False when the press
 // is to be eaten or its window went away meanwhile.
-bool mouse_activate(Window* w, UINT message) {
+bool mouse_activate(Window* w, UINT message, int hit) {
     Window* top = top_of(w);
     if (w->handle() == GetActiveWindow()) return true;
     CallGuard g(w);
     const LRESULT r = deliver(w, WM_MOUSEACTIVATE, reinterpret_cast<WPARAM>(top->handle()),
-                              MAKELPARAM(HTCLIENT, message));
+                              MAKELPARAM(static_cast<WORD>(hit), message));
     if (w->dead) return false;
     if ((r == MA_ACTIVATE || r == MA_ACTIVATEANDEAT || r == 0) && !top->dead && top->handle() != GetActiveWindow())
         SetActiveWindow(top->handle());
@@ -154,7 +154,7 @@ bool take_input(MSG* out, HWND filter, UINT first, UINT last, bool remove) {
             if (!wanted) return false;
             *out = m;
             if (!remove) return true;
-            if (e.action == SORRELIN_MOUSE_PRESS && !capture_window() && !mouse_activate(w, m.message))
+            if (e.action == SORRELIN_MOUSE_PRESS && !capture_window() && !mouse_activate(w, m.message, hit))
                 w = nullptr; // eaten
         }
         // Taken (or dropped: no window takes it).

@@ -198,6 +198,10 @@ BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int width, int he
     if (!moved) wp.flags |= SWP_NOMOVE;
     if (!sized) wp.flags |= SWP_NOSIZE;
     deliver(w, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&wp));
+    // A hidden active window hands activation back to its owner.
+    if (shown && !(w->style & WS_VISIBLE) && !w->parent && input().active == window && w->owner &&
+        !w->owner->dead && visible_chain(w->owner) && !(w->owner->style & WS_DISABLED))
+        SetActiveWindow(w->owner->handle());
     return TRUE;
 }
 

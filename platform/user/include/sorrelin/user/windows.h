@@ -95,7 +95,9 @@ SORRELIN_USER_API int MapWindowPoints(HWND from, HWND to, LPPOINT points, UINT c
  * insertAfter (in: a sibling or HWND_TOP, HWND_BOTTOM) as flags (in: SWP_)
  * allow: WM_WINDOWPOSCHANGING (may change the request), WM_NCCALCSIZE when
  * the size changes, WM_WINDOWPOSCHANGED (DefWindowProcA sends WM_SIZE and
- * WM_MOVE), repainting what it leaves and where it goes. */
+ * WM_MOVE), repainting what it leaves and where it goes. An active
+ * top-level window that is hidden activates its owner (when visible and
+ * enabled). */
 SORRELIN_USER_API BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int width, int height,
                                     UINT flags);
 
