@@ -11,6 +11,7 @@
 #include "sorrelin/win32/testing.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -270,11 +271,15 @@ struct Picker : sorrelin_ui::UiTest {
         SorrelinResetColorDialog();
     }
     // A picker of style (in: picker bits and window style) owned by the
-    // frame; with no WS_ bits given, a plain pop-up.
+    // frame, under its button; with no WS_ bits given, a plain pop-up.
     void make(Probe& p, DWORD style) {
         if (!(style & 0xFFFF0000)) style |= WS_POPUP;
         ASSERT_EQ(p.Create(&frame, 400, 100, style, kId), 1);
         frame.picker = &p;
+        // Where it drops down, so that the script's points on it hold.
+        CRect b;
+        frame.button.GetWindowRect(&b);
+        p.SetWindowPos(nullptr, b.left, b.bottom, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
     // The frame's caption in the active colour?
     bool caption_active() {
@@ -377,7 +382,7 @@ TEST_F(Picker, SwatchesAndTheirFocusFramesDrawAsTheirPictures) {
     make(p, WS_POPUP | WS_VISIBLE);
     pump();
     Image all = capture(p.m_hWnd);
-    write_png(all, "none");
+    sorrelin_ui::write_png(all, "none");
     EXPECT_TRUE(matches(crop(all, 0, 0, 42, 22), kTwoSwatches));
     // An empty user slot (the last): its sunken frame around the face colour.
     EXPECT_EQ(all.at(102, 82), 0x808080u);
@@ -386,7 +391,7 @@ TEST_F(Picker, SwatchesAndTheirFocusFramesDrawAsTheirPictures) {
     p.SetCurrentColor(kBlack);
     pump();
     all = capture(p.m_hWnd);
-    write_png(all, "selected");
+    sorrelin_ui::write_png(all, "selected");
     EXPECT_EQ(p.selection(), 0);
     EXPECT_TRUE(matches(crop(all, 0, 0, 42, 22), kFirstSwatchSelected));
     // Selecting another gives the first its plain look back.
@@ -415,22 +420,374 @@ TEST_F(Picker, TextItemsAndTheNameBoxDrawTheirFramesAndText) {
     EXPECT_TRUE(text_ok(more, "More...", 0xFFFFFF));
     EXPECT_TRUE(text_ok(name, "None", 0xC0C0C0)); // nothing selected
     EXPECT_FALSE(text_ok(name, "Black", 0xC0C0C0));
-    write_png(capture(p.m_hWnd), "none");
+    sorrelin_ui::write_png(capture(p.m_hWnd), "none");
     p.SetCurSel(0);
     pump();
     EXPECT_TRUE(matches(strip(def), kTextItemSelected));
     EXPECT_TRUE(text_ok(name, "Default", 0xC0C0C0));
-    write_png(capture(p.m_hWnd), "default");
+    sorrelin_ui::write_png(capture(p.m_hWnd), "default");
     p.SetCurSel(other);
     pump();
     EXPECT_TRUE(matches(strip(more), kTextItemSelected));
     EXPECT_TRUE(matches(strip(def), kTextItem));
     EXPECT_TRUE(text_ok(name, "More...", 0xC0C0C0));
-    write_png(capture(p.m_hWnd), "other");
+    sorrelin_ui::write_png(capture(p.m_hWnd), "other");
     p.SetCurrentColor(kBlack);
     pump();
     EXPECT_TRUE(text_ok(name, "Black", 0xC0C0C0));
-    write_png(capture(p.m_hWnd), "named");
+    sorrelin_ui::write_png(capture(p.m_hWnd), "named");
+}
+
+TEST_F(Picker, TheSelectionFollowsTheHeldMouseAndAReleaseOnAnItemNotifiesOnce) {
+    Probe p;
+    make(p, WS_POPUP | WS_VISIBLE);
+    std::vector<int> seen;
+    auto note = [&] { then([&] { seen.push_back(p.selection()); }); };
+    press(p.m_hWnd, 5, 5);
+    note();
+    move(p.m_hWnd, 25, 5);
+    note();
+    move(p.m_hWnd, 25, 25); // swatch 7
+    note();
+    release(p.m_hWnd, 25, 25);
+    pump();
+    EXPECT_EQ(seen, (std::vector<int>{0, 1, 7}));
+    ASSERT_EQ(frame.commands.size(), 1u);
+    EXPECT_EQ(frame.commands[0].first, MAKEWPARAM(kId, 1));
+    EXPECT_EQ(frame.commands[0].second, reinterpret_cast<LPARAM>(p.m_hWnd));
+    EXPECT_EQ(p.GetCurrentColor(), 0x00FFFFu);
+    EXPECT_EQ(GetCapture(), nullptr);
+    // Released outside every item: the selection of before, no notification.
+    press(p.m_hWnd, 45, 5);
+    note();
+    move(p.m_hWnd, -20, 5);
+    note();
+    release(p.m_hWnd, -20, 5);
+    pump();
+    EXPECT_EQ(seen, (std::vector<int>{0, 1, 7, 2, -1}));
+    EXPECT_EQ(p.selection(), 7);
+    EXPECT_EQ(frame.commands.size(), 1u);
+}
+
+TEST_F(Picker, APointAboveTheNameBoxKeepsTheSelection) {
+    const struct {
+        DWORD style;
+        int x, y, kept; // kept: the selection after the move
+    } cases[] = {
+        {YCPS_NAMEBOX, 0, 50, 0},  // the margin beside the grid
+        {YCPS_NAMEBOX, 60, 102, 0}, // the row between grid and box
+        {YCPS_NAMEBOX, 60, 110, -1}, // on the box
+        {YCPS_NAMEBOX, 130, 50, -1}, // outside
+        {0, 0, 50, -1},
+    };
+    for (const auto& c : cases) {
+        Probe p;
+        make(p, WS_POPUP | WS_VISIBLE | c.style);
+        int after = -2;
+        press(p.m_hWnd, 5, 5);
+        move(p.m_hWnd, c.x, c.y);
+        then([&] { after = p.selection(); });
+        release(p.m_hWnd, c.x, c.y);
+        pump();
+        EXPECT_EQ(after, c.kept) << c.style << " " << c.x << "," << c.y;
+    }
+}
+
+TEST_F(Picker, ArrowsMoveWithinTheSwatchesAndEscapeRestoresWithoutNotifying) {
+    Probe p;
+    make(p, WS_POPUP | WS_VISIBLE);
+    ASSERT_EQ(p.SetColorInfo(29, 0x123456, "Last"), 1);
+    p.SetFocus();
+    std::vector<int> seen;
+    auto note = [&] { then([&] { seen.push_back(p.selection()); }); };
+    key(VK_LEFT); // from none
+    note();
+    key(VK_LEFT);
+    note();
+    key(VK_RIGHT);
+    note();
+    key(VK_UP);
+    note();
+    then([&] { p.SetCurrentColor(0x123456); });
+    key(VK_RIGHT); // the last swatch stays
+    note();
+    press(p.m_hWnd, 65, 5); // swatch 3, from the last
+    note();
+    key(VK_ESCAPE);
+    note();
+    release(p.m_hWnd, 65, 5);
+    pump();
+    EXPECT_EQ(seen, (std::vector<int>{0, 0, 1, 1, 29, 3, 29}));
+    EXPECT_TRUE(frame.commands.empty());
+    EXPECT_EQ(GetCapture(), nullptr);
+    // The picker asks for the arrows in dialogs.
+    EXPECT_TRUE(p.SendMessage(WM_GETDLGCODE) & DLGC_WANTARROWS);
+}
+
+TEST_F(Picker, TheDefaultItemAndTheSwatchIndicesAreKeptApart) {
+    Probe with, without;
+    make(with, WS_POPUP | YCPS_DEFAULT);
+    make(without, WS_POPUP);
+    // Swatch 0 is the first swatch, not the default item.
+    EXPECT_EQ(with.SetColorInfo(0, 0x010203, "Mine"), 1);
+    EXPECT_EQ(with.item(0)->color, YCOLOR_DEFAULT);
+    EXPECT_EQ(with.item(1)->color, 0x010203u);
+    EXPECT_EQ(std::string(with.item(1)->name), "Mine");
+    with.SetCurrentColor(YCOLOR_DEFAULT);
+    EXPECT_EQ(with.selection(), 0);
+    EXPECT_EQ(with.GetCurrentColor(), YCOLOR_DEFAULT);
+    without.SetCurrentColor(kWhite);
+    without.SetCurrentColor(YCOLOR_DEFAULT);
+    EXPECT_EQ(without.selection(), 1);
+    without.SetCurrentColor(YCOLOR_NONE);
+    EXPECT_EQ(without.selection(), -1);
+    EXPECT_EQ(without.GetCurrentColor(), YCOLOR_NONE);
+    without.SetCurrentColor(0x010203); // not there
+    EXPECT_EQ(without.selection(), -1);
+    // Outside the swatches nothing changes.
+    for (int k : {-1, 30, 1000})
+        EXPECT_EQ(without.SetColorInfo(k, 1, "x"), 0) << k;
+    EXPECT_EQ(without.swatch(29)->color, GetSysColor(COLOR_BTNFACE));
+    EXPECT_EQ(std::string(without.swatch(29)->name), "(empty)");
+    EXPECT_EQ(std::string(without.swatch(6)->name), "Red");
+    EXPECT_EQ(without.swatch(6)->color, 0x0000FFu);
+    // Before the window exists there is nothing to set or select.
+    Probe unmade;
+    EXPECT_EQ(unmade.SetColorInfo(0, 1, "x"), 0);
+    unmade.SetCurrentColor(kBlack);
+    EXPECT_EQ(unmade.selection(), -1);
+}
+
+TEST_F(Picker, RegistryNameCopiesWithinTheBuffer) {
+    Probe p;
+    EXPECT_EQ(p.SetRegistryName("Software\\Test"), 0);
+    char buffer[8];
+    std::memset(buffer, 'x', sizeof buffer);
+    EXPECT_EQ(p.GetRegistryName(buffer, 0), 0); // nothing written
+    EXPECT_EQ(buffer[0], 'x');
+    EXPECT_EQ(p.GetRegistryName(buffer, 1), 0);
+    EXPECT_EQ(std::string(buffer), "");
+    EXPECT_EQ(p.GetRegistryName(buffer, 5), 0);
+    EXPECT_EQ(std::string(buffer), "Soft");
+    EXPECT_EQ(buffer[5], 'x');
+    EXPECT_EQ(p.GetRegistryName(nullptr, 5), 0);
+    EXPECT_EQ(p.SetRegistryName(nullptr), 0);
+    EXPECT_EQ(p.GetRegistryName(buffer, 8), 0);
+    EXPECT_EQ(std::string(buffer), "");
+}
+
+TEST_F(Picker, DroppedDownTheFramesCaptionStaysActiveUntilAPick) {
+    Probe p;
+    make(p, WS_POPUP | WS_BORDER);
+    SetActiveWindow(frame.m_hWnd);
+    ASSERT_TRUE(caption_active());
+    bool up = false, stay = false, active_look = false;
+    CRect at;
+    drop();
+    then([&] {
+        up = p.IsWindowVisible();
+        stay = frame.m_bStayActive;
+        p.GetWindowRect(&at);
+    });
+    release(frame.button.m_hWnd, 33, 11);
+    clear_log();
+    press(p.m_hWnd, 5, 5); // the palette takes the focus, and activation with it
+    then([&] {
+        frame.UpdateWindow(); // no pump here: that would take the rest of the script
+        active_look = capture(frame.m_hWnd).at(150, 10) == 0x000080u;
+        sorrelin_ui::write_png(sorrelin_ui::capture_screen(), "dropped");
+    });
+    release(p.m_hWnd, 5, 5);
+    pump();
+    EXPECT_TRUE(up);
+    EXPECT_TRUE(stay);
+    CRect button;
+    frame.button.GetWindowRect(&button);
+    EXPECT_EQ(at, CRect(button.left, button.bottom, button.left + 125, button.bottom + 105));
+    EXPECT_TRUE(active_look);
+    std::vector<WPARAM> told;
+    for (const auto& d : log())
+        if (d.window == frame.m_hWnd && d.message == WM_NCACTIVATE) told.push_back(d.wParam);
+    EXPECT_EQ(told, (std::vector<WPARAM>{FALSE, TRUE})); // the palette's activation, then back
+    EXPECT_EQ(frame.commands.size(), 1u);
+    EXPECT_EQ(frame.dropped, 1);
+    EXPECT_FALSE(p.IsWindowVisible());
+    EXPECT_FALSE(frame.m_bStayActive);
+    EXPECT_EQ(GetActiveWindow(), frame.m_hWnd);
+    EXPECT_TRUE(caption_active());
+    EXPECT_EQ(p.GetCurrentColor(), kBlack);
+    // The palette answers the framework: it keeps its frame's look.
+    EXPECT_NE(p.SendMessage(WM_FLOATSTATUS, FS_SYNCACTIVE), 0);
+    EXPECT_EQ(p.SendMessage(WM_FLOATSTATUS, FS_ACTIVATE), 0);
+    EXPECT_EQ(p.SendMessage(WM_MOUSEACTIVATE, reinterpret_cast<WPARAM>(p.m_hWnd), MAKELPARAM(HTCLIENT, WM_LBUTTONDOWN)),
+              MA_NOACTIVATE);
+}
+
+TEST_F(Picker, EachWayOutEndsTheLoop) {
+    const CRect caption(150, 108, 151, 109); // screen
+    enum Way { pick, escape, right, close, outside, non_client, deactivate, quit };
+    for (Way way : {pick, escape, right, close, outside, non_client, deactivate, quit}) {
+        SCOPED_TRACE(way);
+        Probe p;
+        make(p, WS_POPUP | WS_BORDER);
+        SetActiveWindow(frame.m_hWnd);
+        frame.commands.clear();
+        frame.dropped = -1;
+        drop();
+        release(frame.button.m_hWnd, 33, 11);
+        clear_log();
+        switch (way) {
+        case pick: click(p.m_hWnd, 5, 5); break;
+        case escape: key(VK_ESCAPE); break;
+        case right: click(frame.m_hWnd, 200, 150, SORRELIN_BUTTON_RIGHT); break;
+        case close: then([&] { frame.PostMessage(WM_CLOSE); }); break;
+        case outside: click(frame.m_hWnd, 200, 150); break;
+        case non_client: click(nullptr, caption.left, caption.top); break;
+        case deactivate: deactivate_app(); break;
+        case quit: then([] { PostQuitMessage(3); }); break;
+        }
+        pump(); // a loop left waiting would end on an idle quit, which fails the test
+        EXPECT_EQ(frame.dropped, 1);
+        EXPECT_FALSE(p.IsWindowVisible());
+        EXPECT_FALSE(frame.m_bStayActive);
+        EXPECT_EQ(GetCapture(), nullptr);
+        EXPECT_EQ(frame.commands.size(), way == pick ? 1u : 0u);
+        auto heard = [&](UINT m) {
+            for (const auto& d : log())
+                if (d.window == frame.m_hWnd && d.message == m) return true;
+            return false;
+        };
+        EXPECT_EQ(heard(WM_LBUTTONDOWN), way == outside); // the press still reaches it
+        EXPECT_EQ(heard(WM_NCLBUTTONDOWN), way == non_client);
+        EXPECT_FALSE(heard(WM_RBUTTONDOWN));
+        EXPECT_TRUE(IsWindow(frame.m_hWnd)); // WM_CLOSE was not passed on
+        if (way == deactivate) {
+            EXPECT_FALSE(caption_active());
+        }
+        if (way == quit) {
+            MSG m;
+            EXPECT_FALSE(GetMessageA(&m, nullptr, 0, 0)); // posted again
+            EXPECT_EQ(m.wParam, 3u);
+        }
+        frame.picker = nullptr;
+    }
+}
+
+TEST_F(Picker, NearTheBottomItOpensAboveTheButton) {
+    Probe p;
+    make(p, WS_POPUP | WS_BORDER);
+    frame.MoveWindow(100, 680, 300, 80);
+    CRect at, button;
+    drop();
+    then([&] { p.GetWindowRect(&at); });
+    key(VK_ESCAPE);
+    release(frame.button.m_hWnd, 33, 11);
+    pump();
+    frame.button.GetWindowRect(&button);
+    EXPECT_EQ(at, CRect(button.left, button.top - 105, button.left + 125, button.top));
+}
+
+TEST_F(Picker, ADestroyedPaletteIsMadeAgainWithItsWholeStyle) {
+    Probe p;
+    make(p, WS_POPUP | WS_BORDER | YCPS_NAMEBOX);
+    const HWND first = p.m_hWnd;
+    ::DestroyWindow(first);
+    ASSERT_EQ(p.m_hWnd, nullptr);
+    DWORD style = 0;
+    int items = 0;
+    CRect client;
+    drop();
+    then([&] {
+        style = p.GetStyle();
+        items = p.count();
+        p.GetClientRect(&client);
+    });
+    key(VK_ESCAPE);
+    release(frame.button.m_hWnd, 33, 11);
+    pump();
+    EXPECT_NE(p.m_hWnd, nullptr);
+    EXPECT_NE(p.m_hWnd, first);
+    EXPECT_EQ(style & (WS_POPUP | WS_BORDER | WS_CAPTION | 0xFFFF), DWORD(WS_POPUP | WS_BORDER | YCPS_NAMEBOX));
+    EXPECT_EQ(items, 30); // the old ones deleted, not kept beside
+    EXPECT_EQ(client, CRect(0, 0, 123, 125));
+    EXPECT_EQ(frame.dropped, 1);
+}
+
+TEST_F(Picker, OwnersThatDestroyThingsEndTheLoopSafely) {
+    enum What { picker_in_command, button_in_loop, frame_in_loop, palette_in_loop };
+    for (What what : {picker_in_command, button_in_loop, frame_in_loop, palette_in_loop}) {
+        SCOPED_TRACE(what);
+        auto* p = new Probe;
+        make(*p, WS_POPUP | WS_BORDER);
+        bool deleted = false;
+        frame.on_command = [&] {
+            if (what == picker_in_command) {
+                delete p;
+                deleted = true;
+                frame.picker = nullptr;
+            }
+        };
+        SetActiveWindow(frame.m_hWnd);
+        drop();
+        release(frame.button.m_hWnd, 33, 11);
+        switch (what) {
+        case picker_in_command: click(p->m_hWnd, 5, 5); break;
+        case button_in_loop: then([&] { frame.button.DestroyWindow(); }); key(VK_ESCAPE); break;
+        case frame_in_loop:
+            then([&] {
+                frame.DestroyWindow();
+                PostMessageA(nullptr, WM_APP, 0, 0);
+            });
+            break;
+        case palette_in_loop:
+            then([&] {
+                ::DestroyWindow(p->m_hWnd);
+                PostMessageA(nullptr, WM_APP, 0, 0);
+            });
+            break;
+        }
+        pump();
+        if (frame.m_hWnd) {
+            EXPECT_FALSE(frame.m_bStayActive);
+        }
+        EXPECT_EQ(frame.drops, 1);
+        if (!deleted) {
+            EXPECT_TRUE(!p->m_hWnd || !p->IsWindowVisible());
+            delete p;
+        }
+        frame.picker = nullptr;
+        frame.on_command = nullptr;
+        frame.drops = 0;
+        if (!frame.m_hWnd) break; // the frame went: nothing left to drop from
+        if (!frame.button.m_hWnd) {
+            ASSERT_TRUE(frame.button.Create(&frame, CRect(10, 10, 50, 32), WS_VISIBLE | 0x0001, 5));
+        }
+    }
+}
+
+TEST_F(Picker, ManyPickersAndDropDownsLeaveNoWindowOrGdiObject) {
+    const int windows = SorrelinWindowCount(), objects = SorrelinGdiObjectCount(0);
+    for (int i = 0; i < 100; ++i) {
+        Probe p;
+        make(p, WS_POPUP | WS_VISIBLE | (i % 8));
+        pump();
+    }
+    frame.picker = nullptr;
+    EXPECT_EQ(SorrelinWindowCount(), windows);
+    EXPECT_EQ(SorrelinGdiObjectCount(0), objects);
+    Probe p;
+    make(p, WS_POPUP | WS_BORDER | YCPS_NAMEBOX);
+    const int with_picker = SorrelinWindowCount(), picker_objects = SorrelinGdiObjectCount(0);
+    for (int i = 0; i < 1000; ++i) {
+        drop();
+        release(frame.button.m_hWnd, 33, 11);
+        key(VK_ESCAPE);
+        pump();
+    }
+    EXPECT_EQ(frame.dropped, 1);
+    EXPECT_EQ(frame.drops, 1000);
+    EXPECT_EQ(SorrelinWindowCount(), with_picker);
+    EXPECT_EQ(SorrelinGdiObjectCount(0), picker_objects);
 }
 
 } // namespace
