@@ -26,6 +26,14 @@ CString value_name(const char* word, int index) {
     return name;
 }
 
+// Closes the key however the walk ends (CString throws when memory runs out).
+struct OpenKey {
+    HKEY key = nullptr;
+    ~OpenKey() {
+        if (key) ::RegCloseKey(key);
+    }
+};
+
 bool read_dword(HKEY key, const char* name, DWORD& out) {
     DWORD type = 0, size = sizeof out, value = 0;
     if (::RegQueryValueExA(key, name, nullptr, &type, reinterpret_cast<BYTE*>(&value), &size) != ERROR_SUCCESS)
@@ -39,10 +47,11 @@ bool read_dword(HKEY key, const char* name, DWORD& out) {
 
 int YColorPicker::SaveColors(const char* registryName) {
     if (!registryName) return 1;
-    HKEY key = nullptr;
+    OpenKey open;
     if (::RegCreateKeyExA(HKEY_CURRENT_USER, key_path(registryName), 0, nullptr, REG_OPTION_NON_VOLATILE,
-                          KEY_ALL_ACCESS, nullptr, &key, nullptr) != ERROR_SUCCESS)
+                          KEY_ALL_ACCESS, nullptr, &open.key, nullptr) != ERROR_SUCCESS)
         return 1;
+    const HKEY key = open.key;
     const CString empty = LoadStringA(kEmptySlotName);
     bool failed = false;
     DWORD count = 0;
@@ -60,14 +69,14 @@ int YColorPicker::SaveColors(const char* registryName) {
     }
     failed |= ::RegSetValueExA(key, "Number", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&count), sizeof count) !=
               ERROR_SUCCESS;
-    ::RegCloseKey(key);
     return failed ? 1 : 0;
 }
 
 int YColorPicker::LoadColors(const char* registryName) {
     if (!registryName) return 1;
-    HKEY key = nullptr;
-    if (::RegOpenKeyA(HKEY_CURRENT_USER, key_path(registryName), &key) != ERROR_SUCCESS) return 1;
+    OpenKey open;
+    if (::RegOpenKeyA(HKEY_CURRENT_USER, key_path(registryName), &open.key) != ERROR_SUCCESS) return 1;
+    const HKEY key = open.key;
     DWORD stored = 0;
     read_dword(key, "Number", stored);
     // A count that went negative reads as none, a huge one as all.
@@ -86,6 +95,5 @@ int YColorPicker::LoadColors(const char* registryName) {
         SetColorInfo(kFirstUserSlot + i, colour, name);
     }
     m_nNextUserSlot = count == kUserSlots ? kFirstUserSlot : kFirstUserSlot + count;
-    ::RegCloseKey(key);
     return 0;
 }

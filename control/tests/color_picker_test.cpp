@@ -765,6 +765,140 @@ TEST_F(Picker, OwnersThatDestroyThingsEndTheLoopSafely) {
     }
 }
 
+TEST_F(Picker, DefinedColoursFillTheUserSlotsInTurnAndAreSaved) {
+    Probe p;
+    make(p, WS_POPUP | YCPS_OTHER);
+    p.SetRegistryName("Software\\Test");
+    const int other = p.count() - 1;
+    std::vector<std::string> want{"Number=0"};
+    for (int i = 1; i <= 13; ++i) {
+        SCOPED_TRACE(i);
+        const COLORREF colour = 0x100000 + i;
+        SorrelinQueueColorDialogAnswer(TRUE, colour);
+        p.SetCurSel(other);
+        EXPECT_EQ(p.GetCurrentColor(), colour);
+        const int slot = i <= 12 ? 17 + i : 18;
+        EXPECT_EQ(p.swatch(slot)->color, colour);
+        EXPECT_EQ(std::string(p.swatch(slot)->name), "User Color #" + std::to_string(slot - 17));
+        EXPECT_EQ(p.selection(), slot);
+        EXPECT_EQ(p.next_slot(), i < 12 ? 18 + i : i == 12 ? 18 : 19);
+        // The registry after each: the named slots from 18 on, in order.
+        std::vector<std::string> saved{"Number=" + std::to_string(i < 12 ? i : 12)};
+        for (int k = 0; k < (i < 12 ? i : 12); ++k) {
+            char line[64];
+            std::snprintf(line, sizeof line, "Color%02d: =%06X", k, unsigned(p.swatch(18 + k)->color));
+            saved.push_back(line);
+            std::snprintf(line, sizeof line, "String%02d: =User Color #%d", k, k + 1);
+            saved.push_back(line);
+        }
+        EXPECT_EQ(stored(), saved);
+    }
+    EXPECT_EQ(p.swatch(18)->color, 0x10000Du); // the 13th took the first user slot
+    EXPECT_EQ(p.swatch(17)->color, 0x800080u);
+    COLORREF initial = 0;
+    DWORD flags = 1;
+    EXPECT_EQ(SorrelinColorDialogCount(&initial, &flags), 13);
+    EXPECT_EQ(initial, YCOLOR_OTHER);
+    EXPECT_EQ(flags, 0u);
+}
+
+TEST_F(Picker, ACancelledDialogRestoresTheSelectionOfBeforeThePress) {
+    Probe p;
+    make(p, WS_POPUP | WS_VISIBLE | YCPS_OTHER);
+    p.SetRegistryName("Software\\Test");
+    std::vector<COLORREF> read;
+    frame.on_command = [&] { read.push_back(p.GetCurrentColor()); };
+    const CRect more = p.rect(p.count() - 1);
+    click(p.m_hWnd, 25, 5); // white
+    click(p.m_hWnd, more.left + 5, more.top + 5); // no answer queued: cancelled
+    pump();
+    EXPECT_EQ(read, (std::vector<COLORREF>{kWhite, kWhite}));
+    EXPECT_EQ(p.selection(), 1);
+    // Confirmed without a colour: the other-colour item stays, nothing is kept.
+    SorrelinQueueColorDialogAnswer(TRUE, YCOLOR_NONE);
+    click(p.m_hWnd, more.left + 5, more.top + 5);
+    pump();
+    EXPECT_EQ(read.back(), YCOLOR_NONE);
+    EXPECT_EQ(p.selection(), p.count() - 1);
+    EXPECT_EQ(p.next_slot(), 18);
+    EXPECT_TRUE(stored().empty());
+}
+
+TEST_F(Picker, SavedColoursLoadIntoAnotherPicker) {
+    Probe first, second;
+    make(first, WS_POPUP);
+    make(second, WS_POPUP | YCPS_DEFAULT);
+    EXPECT_EQ(first.SaveColors("Software\\Test"), 0);
+    EXPECT_EQ(stored(), (std::vector<std::string>{"Number=0"})); // slot 18 empty
+    first.SetColorInfo(18, 0xABCDEF, "Sky");
+    first.SetColorInfo(19, 0x010101, "Ink");
+    first.SetColorInfo(21, 0x020202, "Past the gap"); // after an empty slot: not saved
+    EXPECT_EQ(first.SaveColors("Software\\Test"), 0);
+    EXPECT_EQ(stored(), (std::vector<std::string>{"Number=2", "Color00: =ABCDEF", "String00: =Sky",
+                                                  "Color01: =010101", "String01: =Ink"}));
+    EXPECT_EQ(second.LoadColors("Software\\Test"), 0);
+    EXPECT_EQ(second.swatch(18)->color, 0xABCDEFu);
+    EXPECT_EQ(std::string(second.swatch(19)->name), "Ink");
+    EXPECT_EQ(std::string(second.swatch(20)->name), "(empty)");
+    EXPECT_EQ(second.next_slot(), 20);
+    EXPECT_EQ(second.LoadColors("Software\\Nothing"), 1);
+    EXPECT_EQ(second.next_slot(), 20);
+    EXPECT_EQ(second.SaveColors(nullptr), 1);
+    EXPECT_EQ(second.LoadColors(nullptr), 1);
+}
+
+TEST_F(Picker, RegistryValuesAreReadAsUntrusted) {
+    const std::string long_name(299, 'L'), full_name(255, 'F');
+    const struct {
+        const char* what;
+        std::function<void(HKEY)> put;
+        std::vector<std::string> names; // of slots 18, 19, 20 after loading
+        int next;
+    } cases[] = {
+        {"count missing", [](HKEY k) { put_dword(k, "Color00: ", 1); put_string(k, "String00: ", "A"); },
+         {"(empty)", "(empty)", "(empty)"}, 18},
+        {"count a string", [](HKEY k) { put_string(k, "Number", "1"); put_dword(k, "Color00: ", 1); put_string(k, "String00: ", "A"); },
+         {"(empty)", "(empty)", "(empty)"}, 18},
+        {"count huge", [](HKEY k) { put_dword(k, "Number", 0x7FFFFFFF); put_dword(k, "Color00: ", 1); put_string(k, "String00: ", std::string("A", 2)); },
+         {"A", "(empty)", "(empty)"}, 18},
+        {"count negative", [](HKEY k) { put_dword(k, "Number", 0xFFFFFFFF); put_dword(k, "Color00: ", 1); put_string(k, "String00: ", std::string("A", 2)); },
+         {"(empty)", "(empty)", "(empty)"}, 18},
+        {"a pair missing its colour", [](HKEY k) {
+             put_dword(k, "Number", 3);
+             for (const char* n : {"Color00: ", "Color02: "}) put_dword(k, n, 1);
+             for (const char* n : {"String00: ", "String01: ", "String02: "}) put_string(k, n, std::string("B", 2));
+         }, {"B", "(empty)", "B"}, 21},
+        {"a colour of two bytes", [](HKEY k) {
+             put_dword(k, "Number", 1);
+             RegSetValueExA(k, "Color00: ", 0, REG_BINARY, reinterpret_cast<const BYTE*>("\1\2"), 2);
+             put_string(k, "String00: ", std::string("C", 2));
+         }, {"(empty)", "(empty)", "(empty)"}, 19},
+        {"a name of the wrong type", [](HKEY k) { put_dword(k, "Number", 1); put_dword(k, "Color00: ", 1); put_dword(k, "String00: ", 65); },
+         {"(empty)", "(empty)", "(empty)"}, 19},
+        {"a name without terminator", [](HKEY k) { put_dword(k, "Number", 1); put_dword(k, "Color00: ", 1); put_string(k, "String00: ", "Abc"); },
+         {"Abc", "(empty)", "(empty)"}, 19},
+        {"a name past 256 bytes", [&](HKEY k) { put_dword(k, "Number", 1); put_dword(k, "Color00: ", 1); put_string(k, "String00: ", long_name + '\0'); },
+         {"(empty)", "(empty)", "(empty)"}, 19},
+        {"a name of 256 bytes", [&](HKEY k) { put_dword(k, "Number", 1); put_dword(k, "Color00: ", 1); put_string(k, "String00: ", full_name + '\0'); },
+         {full_name, "(empty)", "(empty)"}, 19},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        RegDeleteKeyA(HKEY_CURRENT_USER, "Software\\Test\\ColorPicker");
+        HKEY key = open_store();
+        c.put(key);
+        RegCloseKey(key);
+        Probe p;
+        make(p, WS_POPUP);
+        EXPECT_EQ(p.LoadColors("Software\\Test"), 0);
+        EXPECT_EQ(std::vector<std::string>({std::string(p.swatch(18)->name), std::string(p.swatch(19)->name),
+                                            std::string(p.swatch(20)->name)}),
+                  c.names);
+        EXPECT_EQ(p.next_slot(), c.next);
+        EXPECT_EQ(p.swatch(17)->color, 0x800080u); // the fixed colours stay
+    }
+}
+
 TEST_F(Picker, ManyPickersAndDropDownsLeaveNoWindowOrGdiObject) {
     const int windows = SorrelinWindowCount(), objects = SorrelinGdiObjectCount(0);
     for (int i = 0; i < 100; ++i) {
