@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <new>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -232,9 +233,15 @@ int64_t child(RegistryStore& s, int64_t parent, const std::string& name) {
 }
 
 LONG new_handle(RegistryStore& s, int64_t id, REGSAM access, size_t depth, PHKEY result) {
-    auto* h = new HKEY__{id, access & MAXIMUM_ALLOWED ? static_cast<REGSAM>(KEY_ALL_ACCESS) : access,
-                         s.generation, depth};
-    s.handles.insert(h);
+    auto* h = new (std::nothrow) HKEY__{id, access & MAXIMUM_ALLOWED ? static_cast<REGSAM>(KEY_ALL_ACCESS) : access,
+                                        s.generation, depth};
+    if (!h) return ERROR_NOT_ENOUGH_MEMORY;
+    try {
+        s.handles.insert(h);
+    } catch (const std::bad_alloc&) {
+        delete h; // never handed out
+        return ERROR_NOT_ENOUGH_MEMORY;
+    }
     *result = h;
     return ERROR_SUCCESS;
 }
