@@ -16,3 +16,5 @@
 #include "mfc/font.h"
 #include "mfc/controls.h"
 #include "mfc/collections.h"
+#include "mfc/frame.h"
+#include "mfc/control_bars.h"
