@@ -1,6 +1,7 @@
 // The framework's window procedure and the message-map dispatch.
 #include "handle_map.h"
 
+#include <cstring>
 #include <new>
 
 using sorrelin_mfc::thread_state;
@@ -19,14 +20,31 @@ const AFX_MSGMAP* CCmdTarget::GetMessageMap() const {
     return GetThisMessageMap();
 }
 
-BOOL CCmdTarget::OnCmdMsg(UINT id, int code, void*, void*) {
+BOOL CCmdTarget::OnCmdMsg(UINT id, int code, void* extra, void* handlerInfo) {
     for (const AFX_MSGMAP* map = GetMessageMap(); map; map = map->pfnGetBaseMap ? map->pfnGetBaseMap() : nullptr)
-        for (const AFX_MSGMAP_ENTRY* e = map->lpEntries; e->nSig != AfxSig_end; ++e)
-            if (e->nMessage == WM_COMMAND && e->nSig == AfxSig_cmd && e->nCode == static_cast<UINT>(code) &&
-                id >= e->nID && id <= e->nLastID) {
+        for (const AFX_MSGMAP_ENTRY* e = map->lpEntries; e->nSig != AfxSig_end; ++e) {
+            if (e->nMessage != WM_COMMAND || e->nCode != static_cast<UINT>(code) || id < e->nID || id > e->nLastID)
+                continue;
+            if (e->nSig != AfxSig_cmd && e->nSig != AfxSig_cmdUI) continue;
+            if (handlerInfo) {
+                auto* info = static_cast<AFX_CMDHANDLERINFO*>(handlerInfo);
+                info->pTarget = this;
+                info->pmf = e->pfn;
+                return TRUE;
+            }
+            if (e->nSig == AfxSig_cmd) {
                 (this->*(e->pfn))();
                 return TRUE;
             }
+            auto* ui = static_cast<CCmdUI*>(extra);
+            if (!ui) return FALSE;
+            ui->m_bContinueRouting = FALSE;
+            void (CCmdTarget::*update)(CCmdUI*);
+            static_assert(sizeof update == sizeof e->pfn);
+            std::memcpy(&update, &e->pfn, sizeof update);
+            (this->*update)(ui);
+            return !ui->m_bContinueRouting;
+        }
     return FALSE;
 }
 

@@ -17,3 +17,5 @@
 #include "mfc/controls.h"
 #include "mfc/color_dialog.h"
 #include "mfc/collections.h"
+#include "mfc/frame.h"
+#include "mfc/control_bars.h"

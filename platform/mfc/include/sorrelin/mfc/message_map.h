@@ -35,6 +35,7 @@ enum AfxSig : UINT_PTR {
     AfxSig_iWww,  // int f(CWnd*, UINT, UINT): WM_MOUSEACTIVATE (top-level window, hit code, message)
     AfxSig_vt,    // void f(UINT_PTR): WM_TIMER (the timer's id)
     AfxSig_vPOS,  // void f(WINDOWPOS*): WM_WINDOWPOSCHANGING and WM_WINDOWPOSCHANGED
+    AfxSig_cmdUI, // void f(CCmdUI*): an update entry (ON_UPDATE_COMMAND_UI)
 };
 
 struct AFX_MSGMAP_ENTRY {
@@ -136,8 +137,11 @@ class SORRELIN_MFC_API CCmdTarget : public CObject {
     DECLARE_DYNAMIC(CCmdTarget)
   public:
     CCmdTarget();
-    // Calls the map's WM_COMMAND entry for id and code (in; extra and
-    // handlerInfo (in) are not read): TRUE when there is one.
+    // Calls the map's WM_COMMAND entry for id and code (in): TRUE when
+    // there is one. An update entry (code CN_UPDATE_COMMAND_UI) gets extra
+    // (in) as its CCmdUI* and counts only unless it asks to continue
+    // routing. With handlerInfo (out: AFX_CMDHANDLERINFO*) the entry is
+    // only looked up.
     virtual BOOL OnCmdMsg(UINT id, int code, void* extra, void* handlerInfo);
 
   protected:

@@ -29,6 +29,7 @@
 
 class CDC;
 class CFont;
+class CFrameWnd;
 class CWnd;
 
 // m_nFlags of a window in a modal loop.
@@ -144,6 +145,18 @@ class SORRELIN_MFC_API CWnd : public CCmdTarget {
     // them.
     void SendMessageToDescendants(UINT message, WPARAM wParam = 0, LPARAM lParam = 0, BOOL deep = TRUE,
                                   BOOL onlyPermanent = FALSE);
+
+    // Whether this is a frame window (CFrameWnd).
+    virtual BOOL IsFrameWnd() const;
+    // The nearest ancestor whose permanent object is a frame, or null.
+    CFrameWnd* GetParentFrame() const;
+    // Lays out the children with ids first to last (in): each is sent
+    // WM_SIZEPARENT with what is left of the client area (or of
+    // rectClient (in)), then child leftOver (in) takes the rest. flag (in)
+    // 1 (reposQuery) only computes the rest into rectParam (out); stretch
+    // (in) lets the bars stretch across.
+    void RepositionBars(UINT first, UINT last, UINT leftOver, UINT flag = 0, LPRECT rectParam = nullptr,
+                        LPCRECT rectClient = nullptr, BOOL stretch = TRUE);
 
     // The focus and enabling, through the window calls; objects from
     // FromHandle.
