@@ -376,9 +376,8 @@ LRESULT YColorPicker::OnFloatStatus(WPARAM flags, LPARAM) {
 }
 
 HWND YColorPicker::HostFrame() {
-    for (HWND w = ::GetParent(m_hWnd); w; w = ::GetParent(w))
-        if (dynamic_cast<YStayActive*>(CWnd::FromHandlePermanent(w))) return w;
-    return nullptr;
+    CFrameWnd* frame = GetParentFrame();
+    return frame ? frame->m_hWnd : nullptr;
 }
 
 void YColorPicker::OnActivateApp(BOOL active, DWORD thread) {

@@ -211,9 +211,9 @@ struct Probe : YColorPicker {
     const COLOR_INFO* swatch(int k) const { return item((m_nPickerStyle & YCPS_DEFAULT) ? k + 1 : k); }
 };
 
-// A frame honouring the stay-active flag, owning a drop-down button and the
+// A frame window honouring the stay-active flag, owning a drop-down button and the
 // picker it drops down; it logs the picker's notifications.
-class Frame : public CWnd, public YStayActive {
+class Frame : public CFrameWnd, public YStayActive {
   public:
     YButton button;
     YColorPicker* picker = nullptr;
@@ -221,7 +221,7 @@ class Frame : public CWnd, public YStayActive {
     std::function<void()> on_command, on_drop;
     int drops = 0, dropped = -1;
     afx_msg int OnMouseActivate(CWnd* top, UINT hit, UINT message) {
-        return m_bStayActive ? MA_NOACTIVATE : CWnd::OnMouseActivate(top, hit, message);
+        return m_bStayActive ? MA_NOACTIVATE : CFrameWnd::OnMouseActivate(top, hit, message);
     }
     afx_msg LRESULT OnNcActivateMessage(WPARAM active, LPARAM lp) {
         return DefWindowProc(WM_NCACTIVATE, m_bStayActive ? TRUE : active, lp);
@@ -240,7 +240,7 @@ class Frame : public CWnd, public YStayActive {
     DECLARE_MESSAGE_MAP()
 };
 
-BEGIN_MESSAGE_MAP(Frame, CWnd)
+BEGIN_MESSAGE_MAP(Frame, CFrameWnd)
 ON_WM_MOUSEACTIVATE()
 ON_MESSAGE(WM_NCACTIVATE, OnNcActivateMessage)
 ON_MESSAGE(WM_BUTTONDROPDOWN, OnDropDown)
@@ -261,8 +261,7 @@ struct Picker : sorrelin_ui::UiTest {
         std::filesystem::remove(registry);
         setenv("SORRELIN_REGISTRY", registry.c_str(), 1);
         ASSERT_EQ(SorrelinReopenRegistry(), ERROR_SUCCESS);
-        ASSERT_TRUE(frame.CreateEx(0, nullptr, "Frame", WS_POPUP | WS_CAPTION | WS_VISIBLE, 100, 100, 300, 200,
-                                   nullptr, nullptr));
+        ASSERT_TRUE(frame.Create(nullptr, "Frame", WS_POPUP | WS_CAPTION | WS_VISIBLE, CRect(100, 100, 400, 300)));
         ASSERT_TRUE(frame.button.Create(&frame, CRect(10, 10, 50, 32), WS_VISIBLE | 0x0001, 5));
     }
     void TearDown() override {
