@@ -70,4 +70,6 @@
 #include "splinemath/bs_merge.h"
 #include "splinemath/bs_extdist.h"
 #include "splinemath/bs_exttarget.h"
+#include "splinemath/bs_circles.h"
+#include "splinemath/bs_conicbuild.h"
 #endif
