@@ -72,4 +72,5 @@
 #include "splinemath/bs_exttarget.h"
 #include "splinemath/bs_circles.h"
 #include "splinemath/bs_conicbuild.h"
+#include "splinemath/bs_conicext.h"
 #endif

@@ -27,69 +27,6 @@ namespace {
 constexpr double kOnConic = 1e-9;
 constexpr double kSameSet = 1e-9;
 
-// A conic arc in a random plane: ends P0, P1, tangent intersection T,
-// shoulder rho (the weights (1 - rho, rho, 1 - rho)).
-struct Arc {
-    P3 P0, T, P1;
-    double rho;
-    P3 point(double t) const {
-        const double w0 = (1 - rho) * (1 - t) * (1 - t), w1 = rho * 2 * t * (1 - t), w2 = (1 - rho) * t * t;
-        return scale(add(add(scale(P0, w0), scale(T, w1)), scale(P1, w2)), 1.0 / (w0 + w1 + w2));
-    }
-    // The complementary arc of an ellipse: the middle weight negated.
-    P3 far_point(double t) const {
-        Arc c = *this;
-        const double w = -rho / (1 - rho);
-        c.rho = w / (1 + w);
-        return c.point(t);
-    }
-    // The derivative at t, in closed form.
-    P3 tangent(double t) const {
-        const double w[3] = {1 - rho, rho, 1 - rho};
-        const double b[3] = {(1 - t) * (1 - t), 2 * t * (1 - t), t * t}, db[3] = {-2 * (1 - t), 2 - 4 * t, 2 * t};
-        const P3* Q[3] = {&P0, &T, &P1};
-        P3 N{0, 0, 0}, dN{0, 0, 0};
-        double D = 0, dD = 0;
-        for (int i = 0; i < 3; ++i) {
-            N = add(N, scale(*Q[i], w[i] * b[i]));
-            dN = add(dN, scale(*Q[i], w[i] * db[i]));
-            D += w[i] * b[i];
-            dD += w[i] * db[i];
-        }
-        return scale(sub(scale(dN, D), scale(N, dD)), 1.0 / (D * D));
-    }
-    Conic conic() const { return Conic(P0, P1, sub(T, P0), sub(T, P1), point(0.5)); }
-};
-
-struct Frame {
-    P3 o, e1, e2;
-    P3 at(double x, double y) const { return add(o, add(scale(e1, x), scale(e2, y))); }
-};
-
-Frame random_frame(std::mt19937& rng) {
-    std::uniform_real_distribution<double> x(-3, 3);
-    const P3 a = unit({x(rng), x(rng), x(rng)});
-    P3 b = {x(rng), x(rng), x(rng)};
-    b = unit(sub(b, scale(a, dot(a, b))));
-    return {{x(rng), x(rng), x(rng)}, a, b};
-}
-
-// kind 6, 7, 8 or 9 (9: T on the chord's bisector, the circle's shoulder).
-Arc random_arc(std::mt19937& rng, int kind) {
-    std::uniform_real_distribution<double> len(2, 8), off(-1.5, 1.5), height(1.5, 5), ell(0.15, 0.45),
-        hyp(0.55, 0.85);
-    const Frame f = random_frame(rng);
-    const double L = len(rng), h = height(rng), s = kind == 9 ? 0.0 : off(rng) * L / 2;
-    Arc a{f.at(0, 0), f.at(L / 2 + s, h), f.at(L, 0), 0.5};
-    if (kind == 7) a.rho = hyp(rng);
-    if (kind == 8) a.rho = ell(rng);
-    if (kind == 9) {
-        const double w = (L / 2) / std::hypot(L / 2, h);
-        a.rho = w / (1 + w);
-    }
-    return a;
-}
-
 // A point of the tangent line at P through T, on either side.
 P3 tangent_point(std::mt19937& rng, const P3& P, const P3& T) {
     std::uniform_real_distribution<double> s(0.3, 2.0);
