@@ -73,4 +73,6 @@
 #include "splinemath/bs_circles.h"
 #include "splinemath/bs_conicbuild.h"
 #include "splinemath/bs_conicext.h"
+#include "splinemath/bs_fillet.h"
+#include "splinemath/bs_sweep.h"
 #endif
