@@ -146,8 +146,8 @@ BSboolean BSbranch(int32_t* rc, const double* p0, const double* p1, const double
     return dot3(a, b) > 0.0 ? TRUE : FALSE;
 }
 
-BSboolean BSmaxext(int32_t* rc, const int32_t* n, const double* const* pts, const double* const* tans, int32_t* i,
-                   int32_t* j) {
+BSboolean BSmaxext(int32_t* rc, const int32_t* n, const double* const* pts, const double* const* tans,
+                   int32_t* i, int32_t* j) {
     *rc = 0;
     RcLog log(rc, "BSmaxext");
     if (!n || *n < 3) {
@@ -263,8 +263,9 @@ BSboolean BSrhosplit2(int32_t* rc, const double* p0, const double* p1, const dou
 }
 
 BSboolean BSconicgen4(int32_t* rc, BScurve* curve, const int32_t* segs, int32_t* kind, const double* rho,
-                      const double* rho2, const double* p0, const double* t, const double* p1, const double* a0,
-                      const double* a1, const double* s, const double* b1, const double* b2, double* normal) {
+                      const double* rho2, const double* p0, const double* t, const double* p1,
+                      const double* a0, const double* a1, const double* s, const double* b1, const double* b2,
+                      double* normal) {
     *rc = 0;
     RcLog log(rc, "BSconicgen4");
     if (!curve || !curve->poles || !curve->knots) {

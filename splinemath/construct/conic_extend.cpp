@@ -152,7 +152,8 @@ int32_t extend_conic(int16_t kind, BScurve* cv, BScurve* out) {
         if (rc == 0) BSmergecvnn(joined.get(), &after.cv, out, &rc);
     } else {
         double a[3], b[3];
-        if ((rc = point_at_param(cv, range_start(cv), a)) != 0 || (rc = point_at_param(cv, range_end(cv), b)) != 0)
+        if ((rc = point_at_param(cv, range_start(cv), a)) != 0 ||
+            (rc = point_at_param(cv, range_end(cv), b)) != 0)
             return rc;
         if (cv->phy_closed || dist3(a, b) < BSparameters[BSTOLDIST]) {
             rc = closed_copy(cv, out);
@@ -356,7 +357,8 @@ BSboolean BSarccomp(int32_t* rc, const double* normal, BScurve* curve, const dou
             As[k] = 2.0 * Z[k] - A[k];
             Bs[k] = 2.0 * Z[k] - B[k];
         }
-        if ((*rc = point_parameter(curve, As, &ua)) != 0 || (*rc = point_parameter(curve, Bs, &ub)) != 0) return FALSE;
+        if ((*rc = point_parameter(curve, As, &ua)) != 0 || (*rc = point_parameter(curve, Bs, &ub)) != 0)
+            return FALSE;
         BScveval(curve, 0.5 * (ua + ub), 0, M, rc);
         if (*rc != 0) return FALSE;
     }

@@ -99,8 +99,8 @@ void BSphyparang(double a, double b, double angle, int32_t dir, double* out, int
 }
 
 void BSelarptang(const double* centre, const double* pa, const double* pb, double angle, double sweep,
-                 int16_t parametric, const double* da, const double* db, const double* normal, const double* startpt,
-                 const double* endpt, int16_t* circle, BScurve* curve, int32_t* rc) {
+                 int16_t parametric, const double* da, const double* db, const double* normal,
+                 const double* startpt, const double* endpt, int16_t* circle, BScurve* curve, int32_t* rc) {
     (void)normal;
     *rc = 0;
     RcLog log(rc, "BSelarptang");

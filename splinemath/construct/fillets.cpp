@@ -117,8 +117,8 @@ double residual_xy(const double* v) {
 }
 
 // Two straight lines (first and last poles s, e of each), in closed form.
-int32_t fillet_lines(BScurve* c1, BScurve* c2, const double* g1, const double* g2, const double* ref, double r,
-                     BScurve* arc, double* centre, double* params) {
+int32_t fillet_lines(BScurve* c1, BScurve* c2, const double* g1, const double* g2, const double* ref,
+                     double r, BScurve* arc, double* centre, double* params) {
     double s1[3], e1[3], s2[3], e2[3], d1[3], d2[3], u1[3], u2[3];
     point_at(c1->poles, c1->weights, 0, s1);
     point_at(c1->poles, c1->weights, c1->num_poles - 1, e1);
@@ -176,8 +176,9 @@ int32_t fillet_lines(BScurve* c1, BScurve* c2, const double* g1, const double* g
 
 // Two curves in the plane through P with the unit normal n, solved in a
 // frame of that plane.
-int32_t fillet_general(BScurve* c1, BScurve* c2, const double* g1, const double* g2, const double* ref, double r,
-                       const double* P, const double* n, BScurve* arc, double* centre, double* params) {
+int32_t fillet_general(BScurve* c1, BScurve* c2, const double* g1, const double* g2, const double* ref,
+                       double r, const double* P, const double* n, BScurve* arc, double* centre,
+                       double* params) {
     int32_t rc = 0;
     double q1 = 0.0, q2 = 0.0;
     if ((rc = knot_tolerance(c1, &q1)) != 0 || (rc = knot_tolerance(c2, &q2)) != 0) return rc;
@@ -211,8 +212,8 @@ int32_t fillet_general(BScurve* c1, BScurve* c2, const double* g1, const double*
     BSboolean closed[2] = {a->phy_closed, b->phy_closed};
     for (int i = 0; i < 2; ++i)
         start[i] = std::clamp(start[i], low[i], high[i]);
-    BSqnwt_problem prob{low, high, BSparameters[BSTOLDIST], std::min(q1, q2), 2, 25, 1, closed, &data,
-                        start, 0,   sol,  0.0};
+    BSqnwt_problem prob{
+        low, high, BSparameters[BSTOLDIST], std::min(q1, q2), 2, 25, 1, closed, &data, start, 0, sol, 0.0};
     if (!BSqnwt(&rc, &prob, BSfilnwtfn)) return rc;
     if (prob.iterations >= 25) return BSDEGEN;
     for (int i = 0; i < 2; ++i)
@@ -367,8 +368,8 @@ BSboolean BSoffsetpt(int32_t* rc, BScurve* curve, const double* u, const double*
     return TRUE;
 }
 
-BSboolean BSeval(int32_t* rc, BScurve* c1, BScurve* c2, const double* u1, const double* u2, const double* dist,
-                 const double* ref, double* out) {
+BSboolean BSeval(int32_t* rc, BScurve* c1, BScurve* c2, const double* u1, const double* u2,
+                 const double* dist, const double* ref, double* out) {
     *rc = 0;
     RcLog log(rc, "BSeval");
     double o1[3], o2[3];
@@ -381,11 +382,12 @@ BSboolean BSeval(int32_t* rc, BScurve* c1, BScurve* c2, const double* u1, const 
     return TRUE;
 }
 
-BSboolean BSgoodstart(int32_t* rc, const int32_t* n, BScurve* c1, BScurve* c2, const double* g1, const double* g2,
-                      const double* ref, const double* dist, double* out) {
+BSboolean BSgoodstart(int32_t* rc, const int32_t* n, BScurve* c1, BScurve* c2, const double* g1,
+                      const double* g2, const double* ref, const double* dist, double* out) {
     *rc = 0;
     RcLog log(rc, "BSgoodstart");
-    if (!n || !g1 || !g2 || !out || (*rc = check_extend_input(c1)) != 0 || (*rc = check_extend_input(c2)) != 0) {
+    if (!n || !g1 || !g2 || !out || (*rc = check_extend_input(c1)) != 0 ||
+        (*rc = check_extend_input(c2)) != 0) {
         if (*rc == 0) *rc = BSNULL;
         return FALSE;
     }
@@ -437,8 +439,8 @@ BSboolean BSfilnwtfn(int32_t* rc, double* x, double* F, void** data) {
     return TRUE;
 }
 
-BSboolean BSfillet(int32_t* rc, BScurve* c1, BScurve* c2, const double* g1, const double* g2, const double* ref,
-                   const double* radius, BScurve* arc, double* centre, double* params) {
+BSboolean BSfillet(int32_t* rc, BScurve* c1, BScurve* c2, const double* g1, const double* g2,
+                   const double* ref, const double* radius, BScurve* arc, double* centre, double* params) {
     *rc = 0;
     RcLog log(rc, "BSfillet");
     if (!g1 || !g2 || !ref || !radius || !arc || !centre || !params || (*rc = check_extend_input(c1)) != 0 ||
@@ -460,8 +462,8 @@ BSboolean BSfillet(int32_t* rc, BScurve* c1, BScurve* c2, const double* g1, cons
     return *rc == 0 ? TRUE : FALSE;
 }
 
-void BSfillet3d(BScurve* c1, BScurve* c2, double radius, const double* g1, const double* g2, const double* ref,
-                const double* normal, BScurve* out, int32_t* rc) {
+void BSfillet3d(BScurve* c1, BScurve* c2, double radius, const double* g1, const double* g2,
+                const double* ref, const double* normal, BScurve* out, int32_t* rc) {
     *rc = 0;
     RcLog log(rc, "BSfillet3d");
     if (!g1 || !g2 || !ref || !normal || !out || !out->poles || !out->knots || !out->weights ||

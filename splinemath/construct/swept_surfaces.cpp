@@ -89,7 +89,8 @@ void turn(const double* X, const double* M, const double* a, double t, double* o
 // The arc of BSprepcarc from S about M to the ray of E, on segs segments:
 // poles on the circle at equal angles, the inner ones pushed out by
 // 1 / cos^2 of half a segment's angle, with that cosine as their weight.
-void arc_on_segments(const double* S, const double* M, const double* E, const double* a, int segs, LocalArc& arc) {
+void arc_on_segments(const double* S, const double* M, const double* E, const double* a, int segs,
+                     LocalArc& arc) {
     double X[3], D[3], Y[3];
     sub3(X, M, S);
     sub3(D, M, E);

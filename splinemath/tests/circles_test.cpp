@@ -45,13 +45,9 @@ TEST(FullCircle, XyCircleHasTheTabledPolesAndRunsCounterClockwise) {
     EXPECT_EQ(cv->planar, 1);
     EXPECT_EQ(cv->phy_closed, 1);
     EXPECT_EQ(cv->num_boundaries, 0);
-    const double stored[7][3] = {{3, 1, 0},
-                                 {0.5 * 3, 0.5 * (1 + 2 * s3), 0},
-                                 {0, 1 + s3, 0},
-                                 {0.5 * -3, 0.5 * 1, 0},
-                                 {0, 1 - s3, 0},
-                                 {0.5 * 3, 0.5 * (1 - 2 * s3), 0},
-                                 {3, 1, 0}};
+    const double stored[7][3] = {
+        {3, 1, 0},      {0.5 * 3, 0.5 * (1 + 2 * s3), 0}, {0, 1 + s3, 0}, {0.5 * -3, 0.5 * 1, 0},
+        {0, 1 - s3, 0}, {0.5 * 3, 0.5 * (1 - 2 * s3), 0}, {3, 1, 0}};
     for (int i = 0; i < 7; ++i) {
         EXPECT_EQ(cv->weights[i], i % 2 ? 0.5 : 1.0);
         for (int k = 0; k < 3; ++k)

@@ -65,15 +65,14 @@ TEST(ConicConstruction, RandomConditionsGiveSislsArcOfEveryKind) {
             const Conic exact = a.conic();
             const auto tol = tolerance_table();
             for (int routine = 0; routine < 2; ++routine) {
-                ConicRoom out(3, 9);
+                ConicRoom out(3, 7);
                 double normal[3] = {0, 0, 0};
                 int32_t got = 0, rc = -1;
-                const BSboolean ok =
-                    routine == 0
-                        ? BSconic32(&rc, a.P0.data(), pm.data(), a.P1.data(), t0.data(), t1.data(), out.get(),
-                                    normal, &got)
-                        : BSconicgen3(&rc, a.P0.data(), a.P1.data(), t0.data(), t1.data(), pm.data(), out.get(),
-                                      normal, &got);
+                const BSboolean ok = routine == 0
+                                         ? BSconic32(&rc, a.P0.data(), pm.data(), a.P1.data(), t0.data(),
+                                                     t1.data(), out.get(), normal, &got)
+                                         : BSconicgen3(&rc, a.P0.data(), a.P1.data(), t0.data(), t1.data(),
+                                                       pm.data(), out.get(), normal, &got);
                 ASSERT_TRUE(ok) << kind << " " << trial << " " << routine << " rc " << rc;
                 EXPECT_EQ(got, kind) << trial << " " << routine;
                 EXPECT_EQ(out->rational, kind == 6 ? 0 : 1);
@@ -106,14 +105,14 @@ TEST(ConicConstruction, FarSidePointGivesTheComplementaryEllipseArc) {
             const P3 q = a.far_point(param(rng));
             const Conic exact = a.conic();
             for (int routine = 0; routine < 2; ++routine) {
-                ConicRoom out(3, 9);
+                ConicRoom out(3, 7);
                 double normal[3];
                 int32_t got = 0, rc = -1;
-                const BSboolean ok =
-                    routine == 0 ? BSconic32(&rc, a.P0.data(), q.data(), a.P1.data(), a.T.data(), a.T.data(),
-                                             out.get(), normal, &got)
-                                 : BSconicgen3(&rc, a.P0.data(), a.P1.data(), a.T.data(), a.T.data(), q.data(),
-                                               out.get(), normal, &got);
+                const BSboolean ok = routine == 0
+                                         ? BSconic32(&rc, a.P0.data(), q.data(), a.P1.data(), a.T.data(),
+                                                     a.T.data(), out.get(), normal, &got)
+                                         : BSconicgen3(&rc, a.P0.data(), a.P1.data(), a.T.data(), a.T.data(),
+                                                       q.data(), out.get(), normal, &got);
                 if (kind == 7) {
                     EXPECT_FALSE(ok);
                     EXPECT_NE(rc, 0);
@@ -152,10 +151,11 @@ TEST(ConicConstruction, ParallelTangentsGiveAHalfEllipse) {
         const P3 t0 = add(P0, scale(tan(t), 1.5)), t1 = add(P1, scale(tan(t), -0.7 + 0.3 * trial));
         int32_t rc = -1;
         EXPECT_EQ(BSgenus(&rc, P0.data(), P1.data(), q.data(), t0.data(), t1.data()), 8);
-        ConicRoom out(3, 9);
+        ConicRoom out(3, 7);
         double normal[3];
         int32_t kind = 0;
-        ASSERT_TRUE(BSconicgen3(&rc, P0.data(), P1.data(), t0.data(), t1.data(), q.data(), out.get(), normal, &kind))
+        ASSERT_TRUE(
+            BSconicgen3(&rc, P0.data(), P1.data(), t0.data(), t1.data(), q.data(), out.get(), normal, &kind))
             << trial << " rc " << rc;
         // The ellipse itself, from its point midway (well conditioned).
         const Conic exact(P0, P1, tan(t), tan(t), pt(trial % 2 ? t + M_PI / 2 : t - M_PI / 2));
@@ -172,7 +172,7 @@ TEST(ConicConstruction, QuarterCircleParabolaAndNearParabolicShoulder) {
     const double c = std::cos(M_PI / 4);
     {
         const double p0[3] = {1, 0, 0}, p1[3] = {0, 1, 0}, t[3] = {1, 1, 0}, pm[3] = {c, c, 0};
-        ConicRoom out(3, 9);
+        ConicRoom out(3, 7);
         double normal[3];
         int32_t kind = 0, rc = -1;
         ASSERT_TRUE(BSconic32(&rc, p0, pm, p1, t, t, out.get(), normal, &kind));
@@ -186,7 +186,7 @@ TEST(ConicConstruction, QuarterCircleParabolaAndNearParabolicShoulder) {
     }
     {
         const double p0[3] = {-1, 1, 0}, pm[3] = {0, 0, 0}, p1[3] = {1, 1, 0}, t[3] = {0, -1, 0};
-        ConicRoom out(3, 9);
+        ConicRoom out(3, 7);
         double normal[3];
         int32_t kind = 0, rc = -1;
         ASSERT_TRUE(BSconic32(&rc, p0, pm, p1, t, t, out.get(), normal, &kind));
@@ -202,11 +202,11 @@ TEST(ConicConstruction, QuarterCircleParabolaAndNearParabolicShoulder) {
     for (double rho : {0.5 + 5e-8, 0.5 - 5e-8}) {
         const Arc a{{0, 0, 0}, {1, 2, 0}, {3, 0, 0}, rho};
         const P3 q = a.point(0.4);
-        ConicRoom out(3, 9);
+        ConicRoom out(3, 7);
         double normal[3];
         int32_t kind = 0, rc = -1;
-        ASSERT_TRUE(
-            BSconicgen3(&rc, a.P0.data(), a.P1.data(), a.T.data(), a.T.data(), q.data(), out.get(), normal, &kind));
+        ASSERT_TRUE(BSconicgen3(&rc, a.P0.data(), a.P1.data(), a.T.data(), a.T.data(), q.data(), out.get(),
+                                normal, &kind));
         EXPECT_EQ(kind, 6);
         EXPECT_EQ(out->rational, 0);
     }
@@ -228,12 +228,19 @@ TEST(ConicConstruction, TangentAtTheThirdPointInEveryBranch) {
         // The unit circle: pm at the middle (the Pascal line parallel to
         // the chord) and three points 120 degrees apart (neither exists).
         {"middle", {1, 0, 0}, {0, 1, 0}, {c, c, 0}, {1, 1, 0}, {1, 1, 0}, {1, -1, 0}},
-        {"neither", {1, 0, 0}, {-0.5, s3, 0}, {-0.5, -s3, 0}, {1, 1, 0}, {-0.5 - s3, s3 - 0.5, 0}, {s3, -0.5, 0}},
+        {"neither",
+         {1, 0, 0},
+         {-0.5, s3, 0},
+         {-0.5, -s3, 0},
+         {1, 1, 0},
+         {-0.5 - s3, s3 - 0.5, 0},
+         {s3, -0.5, 0}},
     };
     for (const Case& t : cases) {
         double out[3] = {0, 0, 0};
         int32_t rc = -1;
-        ASSERT_TRUE(BScotan32(&rc, t.p0.data(), t.p1.data(), t.pm.data(), t.t0.data(), t.t1.data(), out)) << t.what;
+        ASSERT_TRUE(BScotan32(&rc, t.p0.data(), t.p1.data(), t.pm.data(), t.t0.data(), t.t1.data(), out))
+            << t.what;
         const P3 d = sub(at(out), t.pm);
         EXPECT_GT(norm(d), 1e-3) << t.what;
         EXPECT_LT(norm(cross(unit(d), unit(t.tangent))), 1e-12) << t.what;
@@ -254,8 +261,10 @@ TEST(ConicKind, EveryKindAndAPointOnATangentLine) {
     const Arc a{{0, 0, 0}, {2, 2, 0}, {4, 0, 0}, 0.4};
     for (const P3& q : {P3{1, 1, 0}, P3{3, 1, 0}, P3{2, 2, 0}}) {
         int32_t rc = 0;
+        BSdbginit();
         EXPECT_EQ(BSgenus(&rc, a.P0.data(), a.P1.data(), q.data(), a.T.data(), a.T.data()), 0);
         EXPECT_EQ(rc, -2);
+        EXPECT_EQ(last_logged(), "BSgenus");
     }
     int32_t rc = 0;
     EXPECT_EQ(BSgenus(&rc, a.P0.data(), a.P1.data(), a.T.data(), a.P0.data(), a.T.data()), 0);
@@ -299,8 +308,10 @@ TEST(ArcEnds, PermutedPointsKeepTheirExtremePair) {
     const double* T[4] = {t[0].data(), t[1].data(), t[2].data(), t[3].data()};
     const int32_t n = 4;
     int32_t i = -1, j = -1, rc = 0;
+    BSdbginit();
     EXPECT_FALSE(BSmaxext(&rc, &n, P, T, &i, &j));
     EXPECT_EQ(rc, 28);
+    EXPECT_EQ(last_logged(), "BSmaxext");
 }
 
 // A candidate pair whose tangent lines do not meet (one tangent point lifted
@@ -330,18 +341,18 @@ TEST(ConicConstruction, KindOfTheRebuildFollowsTheConicsProperties) {
     const double w = std::cos(M_PI / 4) * (1 + 2e-7), rho = w / (1 + w), none = 0.0;
     const double p0[3] = {1, 0, 0}, t[3] = {1, 1, 0}, p1[3] = {0, 1, 0}, unused[3] = {0, 0, 0};
     const int32_t segs = 1;
-    ConicRoom out(3, 9);
+    ConicRoom out(3, 7);
     int32_t kind = 0, rc = -1;
     double normal[3];
-    ASSERT_TRUE(BSconicgen4(&rc, out.get(), &segs, &kind, &rho, &none, p0, t, p1, unused, unused, unused, unused,
-                            unused, normal));
+    ASSERT_TRUE(BSconicgen4(&rc, out.get(), &segs, &kind, &rho, &none, p0, t, p1, unused, unused, unused,
+                            unused, unused, normal));
     EXPECT_EQ(kind, 9);
     for (const P3& p : samples(out.get()))
         EXPECT_NEAR(norm(p), 1.0, 1e-6);
     // A segment code other than 1 and 3 is refused.
     const int32_t bad = 2;
-    EXPECT_FALSE(BSconicgen4(&rc, out.get(), &bad, &kind, &rho, &none, p0, t, p1, unused, unused, unused, unused,
-                             unused, normal));
+    EXPECT_FALSE(BSconicgen4(&rc, out.get(), &bad, &kind, &rho, &none, p0, t, p1, unused, unused, unused,
+                             unused, unused, normal));
     EXPECT_EQ(rc, -2);
 }
 
@@ -361,7 +372,7 @@ TEST(ConicBridge, FurtherPointInterpolatesTheOffsetDistances) {
             const double dir[2] = {std::cos(ang), std::sin(ang)}, s = (-1 - p1[1]) / dir[1];
             x[0] = p1[0] + s * dir[0], x[1] = -1, x[2] = 0;
         }
-        ConicRoom out(3, 9);
+        ConicRoom out(3, 7);
         int32_t rc = -1;
         BStransconc(p0, x, p1, c, out.get(), &rc);
         ASSERT_EQ(rc, 0) << d2;
@@ -390,10 +401,12 @@ TEST(ConicBridge, FurtherPointInterpolatesTheOffsetDistances) {
                  {"x beyond p0", {0.1, 0.7, 0.3}, {0.3, 2.1, 0.9}, {1, 0, 0}},
                  {"all on one ray", {0.1, 0.7, 0.3}, {0.3, 2.1, 0.9}, {0.2, 1.4, 0.6}}};
     for (const Case& t : cases) {
-        ConicRoom out(3, 9);
+        ConicRoom out(3, 7);
         int32_t rc = 0;
+        BSdbginit();
         BStransconc(t.p0.data(), t.x.data(), t.p1.data(), c, out.get(), &rc);
         EXPECT_EQ(rc, -2) << t.what;
+        EXPECT_EQ(last_logged(), "BStransconc") << t.what;
     }
 }
 

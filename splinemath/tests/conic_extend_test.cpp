@@ -41,7 +41,8 @@ double length(const BScurve* cv) {
 
 // Bezier blossom of the parabola P0 P1 P2 (polynomial, weights 1).
 P3 blossom(const P3* P, double x, double y) {
-    return add(add(scale(P[0], (1 - x) * (1 - y)), scale(P[1], x * (1 - y) + y * (1 - x))), scale(P[2], x * y));
+    return add(add(scale(P[0], (1 - x) * (1 - y)), scale(P[1], x * (1 - y) + y * (1 - x))),
+               scale(P[2], x * y));
 }
 
 TEST(ConicExtension, ParabolaContinuesItsPolynomialToSpanParameters) {
@@ -118,16 +119,20 @@ TEST(ConicExtension, ClosedOrWrongKindsAndEllipticSegments) {
     EXPECT_EQ(out->rational, 1);
     EXPECT_EQ(out->num_poles, 7);
     EXPECT_LT(deviation(out.get(), circle.get()), 1e-12);
+    BSdbginit();
     EXPECT_FALSE(BSconextend(&rc, &five, circle.get(), out.get()));
     EXPECT_EQ(rc, 16);
+    EXPECT_EQ(last_logged(), "BSconextend");
     // Kind 6 or 7 for an elliptic segment has nothing to run off to.
     std::mt19937 rng(4);
     const Arc e = random_arc(rng, 8);
     OwnedCurve ell = e.curve();
     ConicRoom before(3, 3), after(3, 3);
     for (const int16_t* k : {&six, &seven}) {
+        BSdbginit();
         EXPECT_FALSE(BSphypxtnd(&rc, k, ell.get(), before.get(), after.get()));
         EXPECT_EQ(rc, -2);
+        EXPECT_EQ(last_logged(), "BSphypxtnd");
         EXPECT_FALSE(BSconextend(&rc, k, ell.get(), out.get()));
         EXPECT_EQ(rc, -2);
     }
@@ -204,11 +209,12 @@ TEST(ConicDistance, AddsOrRemovesTheAskedArcLength) {
 TEST(ConicDistance, ShorteningALongEllipticArcKeepsAnArc) {
     std::mt19937 rng(6);
     const Arc a = random_arc(rng, 8);
-    ConicRoom arc(3, 9);
+    ConicRoom arc(3, 7);
     const P3 q = a.far_point(0.5);
     double normal[3];
     int32_t kind = 0, rc = -1;
-    ASSERT_TRUE(BSconicgen3(&rc, a.P0.data(), a.P1.data(), a.T.data(), a.T.data(), q.data(), arc.get(), normal, &kind));
+    ASSERT_TRUE(BSconicgen3(&rc, a.P0.data(), a.P1.data(), a.T.data(), a.T.data(), q.data(), arc.get(),
+                            normal, &kind));
     ConicRoom whole(3, 13);
     const int16_t k = 8;
     ASSERT_TRUE(BSconextend(&rc, &k, arc.get(), whole.get()));
@@ -260,16 +266,21 @@ TEST(ConicDistance, RefusedArgumentsLeaveTheTableAsItWas) {
         int16_t kind;
         double dist, u;
         bool closed;
-    } cases[] = {{"order 4", cubic.get(), 9, 1.0, 1.0, false}, {"distance below dist_tol", q.get(), 9, 5e-7, 1.0, false},
-                 {"u outside", q.get(), 9, 1.0, 1.5, false},     {"closed", q.get(), 9, 1.0, 1.0, true},
-                 {"kind 5", q.get(), 5, 1.0, 1.0, false},         {"kind 10", q.get(), 10, 1.0, 1.0, false},
+    } cases[] = {{"order 4", cubic.get(), 9, 1.0, 1.0, false},
+                 {"distance below dist_tol", q.get(), 9, 5e-7, 1.0, false},
+                 {"u outside", q.get(), 9, 1.0, 1.5, false},
+                 {"closed", q.get(), 9, 1.0, 1.0, true},
+                 {"kind 5", q.get(), 5, 1.0, 1.0, false},
+                 {"kind 10", q.get(), 10, 1.0, 1.0, false},
                  {"shortened to nothing", q.get(), 9, -2.0, 1.0, false}};
     for (const Case& t : cases) {
         t.cv->phy_closed = t.closed ? 1 : 0;
         const auto tol = tolerance_table();
         int32_t rc = 0;
+        BSdbginit();
         BScncxtdst(t.kind, t.cv, t.dist, t.u, out.get(), &rc);
         EXPECT_EQ(rc, -2) << t.what;
+        EXPECT_EQ(last_logged(), "BScncxtdst") << t.what;
         EXPECT_EQ(tol, tolerance_table()) << t.what;
         t.cv->phy_closed = 0;
     }
@@ -313,8 +324,8 @@ TEST(EllipticArc, MatchesSislsEllipseAndOpenCascadesArc) {
         ConicRoom out(3, 7);
         int16_t circle = -1;
         int32_t rc = -1;
-        BSelarptang(f.o.data(), pa.data(), pb.data(), angle, sweep, parametric ? 1 : 0, nullptr, nullptr, nullptr,
-                    nullptr, nullptr, &circle, out.get(), &rc);
+        BSelarptang(f.o.data(), pa.data(), pb.data(), angle, sweep, parametric ? 1 : 0, nullptr, nullptr,
+                    nullptr, nullptr, nullptr, &circle, out.get(), &rc);
         ASSERT_EQ(rc, 0) << trial;
         EXPECT_EQ(circle, 0);
         SISLCurve* s = sisl_ellipse(f.o, f.e1, f.e2, a, b);
@@ -343,8 +354,8 @@ TEST(EllipticArc, CircleFlagWholeEllipseLimitingPointsAndRefusals) {
     int32_t rc = -1;
     {
         ConicRoom out(3, 7);
-        BSelarptang(c.data(), pa.data(), qb.data(), 0.3, 1.0, 1, nullptr, nullptr, nullptr, nullptr, nullptr, &circle,
-                    out.get(), &rc);
+        BSelarptang(c.data(), pa.data(), qb.data(), 0.3, 1.0, 1, nullptr, nullptr, nullptr, nullptr, nullptr,
+                    &circle, out.get(), &rc);
         EXPECT_EQ(rc, 0);
         EXPECT_EQ(circle, 1);
     }
@@ -352,8 +363,8 @@ TEST(EllipticArc, CircleFlagWholeEllipseLimitingPointsAndRefusals) {
         // A sweep of 2 pi: the closed 7-pole ellipse whatever the points.
         ConicRoom out(3, 7);
         const P3 s{0, 5, 0}, e{7, 7, 0};
-        BSelarptang(c.data(), pa.data(), pb.data(), start, 2 * M_PI, 1, nullptr, nullptr, nullptr, s.data(), e.data(),
-                    &circle, out.get(), &rc);
+        BSelarptang(c.data(), pa.data(), pb.data(), start, 2 * M_PI, 1, nullptr, nullptr, nullptr, s.data(),
+                    e.data(), &circle, out.get(), &rc);
         ASSERT_EQ(rc, 0);
         EXPECT_EQ(out->num_poles, 7);
         EXPECT_EQ(out->phy_closed, 1);
@@ -365,8 +376,8 @@ TEST(EllipticArc, CircleFlagWholeEllipseLimitingPointsAndRefusals) {
         // of endpt (polar), counter-clockwise.
         ConicRoom out(3, 7);
         const P3 s{2, 2, 0}, e{0, 0, 0};
-        BSelarptang(c.data(), pa.data(), pb.data(), 0.0, 1.0, 1, nullptr, nullptr, nullptr, s.data(), e.data(),
-                    &circle, out.get(), &rc);
+        BSelarptang(c.data(), pa.data(), pb.data(), 0.0, 1.0, 1, nullptr, nullptr, nullptr, s.data(),
+                    e.data(), &circle, out.get(), &rc);
         ASSERT_EQ(rc, 0);
         const P3 first = eval(out.get(), 0.0), last = eval(out.get(), 1.0);
         EXPECT_LT(norm(cross(unit(sub(first, c)), unit({1, 1, 0}))), 1e-12);
@@ -387,9 +398,11 @@ TEST(EllipticArc, CircleFlagWholeEllipseLimitingPointsAndRefusals) {
     for (const Case& t : cases) {
         OwnedCurve cv(3, {0, 0, 0, 1, 1, 1}, {1, 2, 3, 4, 5, 6, 7, 8, 9}, {1, 0.5, 1}, 4);
         const CurveSnapshot before(cv.get());
-        BSelarptang(c.data(), t.pa.data(), t.pb.data(), 0.2, t.sweep, 1, nullptr, nullptr, nullptr, nullptr, nullptr,
-                    &circle, cv.get(), &rc);
+        BSdbginit();
+        BSelarptang(c.data(), t.pa.data(), t.pb.data(), 0.2, t.sweep, 1, nullptr, nullptr, nullptr, nullptr,
+                    nullptr, &circle, cv.get(), &rc);
         EXPECT_EQ(rc, -2) << t.what;
+        EXPECT_EQ(last_logged(), "BSelarptang") << t.what;
         before.expect_same(cv.get());
     }
 }

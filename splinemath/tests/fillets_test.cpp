@@ -120,7 +120,8 @@ std::unique_ptr<OwnedCurve> arc3(const P3& a, const P3& m, const P3& b) {
     int32_t rc = 0;
     BSarc3pts(&rc, a.data(), m.data(), b.data(), tmp.get());
     const BScurve* t = tmp.get();
-    std::vector<double> knots(t->knots, t->knots + t->num_knots), cart, w(t->weights, t->weights + t->num_poles);
+    std::vector<double> knots(t->knots, t->knots + t->num_knots), cart,
+        w(t->weights, t->weights + t->num_poles);
     for (int i = 0; i < t->num_poles; ++i) {
         const P3 p = cart_pole(t, i);
         cart.insert(cart.end(), p.begin(), p.end());
@@ -139,17 +140,41 @@ TEST(Fillet, AgreesWithSislAndOpenCascadeOnLinesArcsAndCubics) {
         double r;
     };
     std::vector<Case> cases;
-    cases.push_back({"lines", line({-4, -1, 0}, {6, 1, 0}), line({0.5, -5, 0}, {-1, 6, 0}), {2, 0.2, 0},
-                     {-0.5, 2, 0}, {2, 2, 0}, 0.7});
-    cases.push_back({"line and arc", line({-4, -1, 0}, {6, 1, 0}), arc3({2, -4, 0}, {-1, 1, 0}, {2, 6, 0}),
-                     {2, 0.4, 0}, {-0.8, 2, 0}, {2, 2, 0}, 0.6});
-    cases.push_back({"arcs", arc3({-5, 0, 0}, {0, 1.5, 0}, {5, 0, 0}), arc3({1, -5, 0}, {-1, 0, 0}, {1, 5, 0}),
-                     {2, 1.2, 0}, {-0.7, 2, 0}, {2, 3, 0}, 0.5});
-    cases.push_back({"cubics", cubic({-5, -1, 0}, {-1, 1, 0}, {2, -1, 0}, {6, 1, 0}),
-                     cubic({0, -5, 0}, {1, -1, 0}, {-1, 2, 0}, {0.5, 6, 0}), {2, 0, 0}, {0, 2, 0}, {2, 2, 0},
+    cases.push_back({"lines",
+                     line({-4, -1, 0}, {6, 1, 0}),
+                     line({0.5, -5, 0}, {-1, 6, 0}),
+                     {2, 0.2, 0},
+                     {-0.5, 2, 0},
+                     {2, 2, 0},
+                     0.7});
+    cases.push_back({"line and arc",
+                     line({-4, -1, 0}, {6, 1, 0}),
+                     arc3({2, -4, 0}, {-1, 1, 0}, {2, 6, 0}),
+                     {2, 0.4, 0},
+                     {-0.8, 2, 0},
+                     {2, 2, 0},
+                     0.6});
+    cases.push_back({"arcs",
+                     arc3({-5, 0, 0}, {0, 1.5, 0}, {5, 0, 0}),
+                     arc3({1, -5, 0}, {-1, 0, 0}, {1, 5, 0}),
+                     {2, 1.2, 0},
+                     {-0.7, 2, 0},
+                     {2, 3, 0},
+                     0.5});
+    cases.push_back({"cubics",
+                     cubic({-5, -1, 0}, {-1, 1, 0}, {2, -1, 0}, {6, 1, 0}),
+                     cubic({0, -5, 0}, {1, -1, 0}, {-1, 2, 0}, {0.5, 6, 0}),
+                     {2, 0, 0},
+                     {0, 2, 0},
+                     {2, 2, 0},
                      0.4});
-    cases.push_back({"cubic and rational arc", cubic({-5, -1, 0}, {-1, 1, 0}, {2, -1, 0}, {6, 1, 0}),
-                     arc3({-2, -5, 0}, {1, 0, 0}, {-2, 5, 0}), {-1, -0.2, 0}, {0.5, -1, 0}, {-2, -2, 0}, 0.3});
+    cases.push_back({"cubic and rational arc",
+                     cubic({-5, -1, 0}, {-1, 1, 0}, {2, -1, 0}, {6, 1, 0}),
+                     arc3({-2, -5, 0}, {1, 0, 0}, {-2, 5, 0}),
+                     {-1, -0.2, 0},
+                     {0.5, -1, 0},
+                     {-2, -2, 0},
+                     0.3});
     for (Case& t : cases) {
         const CurveSnapshot s1(t.c1->get()), s2(t.c2->get());
         const auto tol = tolerance_table();
@@ -229,8 +254,10 @@ TEST(Fillet, RefusedCurvesAndRadii) {
     for (const Case& t : cases) {
         const auto tol = tolerance_table();
         ResultRoom arc(3, 5, true);
+        BSdbginit();
         const Fillet f = fillet(t.c1, t.c2, {2, 0.5, 0}, {0.5, 2, 0}, {2, 2, 0}, t.r, arc.get());
         EXPECT_EQ(f.rc, t.rc) << t.what;
+        EXPECT_EQ(last_logged(), "BSfillet") << t.what;
         EXPECT_EQ(tol, tolerance_table()) << t.what;
     }
 }
@@ -246,8 +273,8 @@ TEST(Fillet, SmallRadiusRestoresEveryTolerance) {
     for (double r : {5e-7, 0.5}) {
         ResultRoom arc(3, 5, true);
         const P3 x = {0.2, 1.5, 0};
-        const Fillet f = fillet(c1->get(), c2->get(), add(x, {0.5, 0, 0}), add(x, {0, -0.5, 0}), {1, 0, 0}, r,
-                                arc.get());
+        const Fillet f =
+            fillet(c1->get(), c2->get(), add(x, {0.5, 0, 0}), add(x, {0, -0.5, 0}), {1, 0, 0}, r, arc.get());
         EXPECT_EQ(f.rc, 0) << r;
         EXPECT_EQ(tol, tolerance_table()) << r;
         EXPECT_EQ(BSparameters[BSTOLDIST], own);
@@ -340,8 +367,10 @@ TEST(FilletServices, NormalOffsetPointAndStartWindow) {
     const P3 p = eval(a->get(), u);
     EXPECT_LT(dist(at(o), scale(p, 1.25)), 1e-14); // outwards, towards ref beyond the circle
     const double on[3] = {4, 0, 0};
+    BSdbginit();
     EXPECT_FALSE(BSget_u_nor(&rc, l1->get(), &u, on, n));
     EXPECT_EQ(rc, -2);
+    EXPECT_EQ(last_logged(), "BSget_u_nor");
 
     // The fillet of the two lines at radius 5 touches them at parameter
     // 0.5; guides far from it leave the best grid point (of 4 x 4) at the

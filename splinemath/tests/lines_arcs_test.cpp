@@ -325,7 +325,8 @@ TEST(Arc, HalfCirclesStayOnTheCircle) {
         ASSERT_EQ(r.cv.num_poles, 5);
         for (int sgm = 0; sgm < 2; ++sgm)
             for (int i = 0; i <= 16; ++i)
-                worst = std::max(worst, std::fabs(dist(arc_point(r.cv, sgm, i / 16.0), f.c) - radius) / radius);
+                worst =
+                    std::max(worst, std::fabs(dist(arc_point(r.cv, sgm, i / 16.0), f.c) - radius) / radius);
     }
     EXPECT_LT(worst, 1e-13);
 }

@@ -145,8 +145,10 @@ TEST(RuledSurface, FlagsAndCurvesThatDoNotMatch) {
     OwnedCurve quad(3, {0, 0, 0, 1, 1, 1}, {0, 5, 0, 0.5, 5, 1, 1, 5, 0});
     for (BScurve* second : {three.get(), other.get(), quad.get()}) {
         const SurfaceSnapshot before(out.get(), 4);
+        BSdbginit();
         EXPECT_FALSE(BSruled_sf1(&rc, a.get(), second, out.get()));
         EXPECT_EQ(rc, -2);
+        EXPECT_EQ(last_logged(), "BSruled_sf1");
         before.expect_same(out.get());
     }
 }
@@ -201,10 +203,21 @@ TEST(ProjectedSurface, ParallelLegsAndZeroVectors) {
         bool ok;
     } cases[] = {
         {"line along its own direction", 2, {0, 0, 0, 2, 1, 0}, {}, {0, 0, 0}, {4, 2, 0}, false},
-        {"polyline with one leg along the sweep", 2, {0, 0, 0, 1, 0, 0, 1, 1, 0}, {}, {0, 0, 0}, {0, 3, 0}, false},
+        {"polyline with one leg along the sweep",
+         2,
+         {0, 0, 0, 1, 0, 0, 1, 1, 0},
+         {},
+         {0, 0, 0},
+         {0, 3, 0},
+         false},
         {"cubic along its chord", 4, {0, 0, 0, 1, 1, 0, 2, -1, 0, 3, 0, 0}, {}, {0, 0, 0}, {3, 0, 0}, true},
         {"a tiny line across the sweep", 2, {0, 0, 0, 1e-4, 0, 0}, {}, {0, 0, 0}, {0, 1e-3, 0}, true},
-        {"a long line 1e-7 from the sweep's direction", 2, {0, 0, 0, 1000, 0, 0}, {}, {0, 0, 0}, {1000, 1e-4, 0},
+        {"a long line 1e-7 from the sweep's direction",
+         2,
+         {0, 0, 0, 1000, 0, 0},
+         {},
+         {0, 0, 0},
+         {1000, 1e-4, 0},
          false},
         {"a rational line along the sweep", 2, {0, 0, 0, 2, 1, 0}, {1.0, w}, {1, 1, 1}, {3, 2, 1}, false},
         {"no sweep vector", 4, {0, 0, 0, 1, 1, 0, 2, -1, 0, 3, 0, 0}, {}, {1, 1, 1}, {1, 1, 1}, false},
@@ -218,8 +231,18 @@ TEST(ProjectedSurface, ParallelLegsAndZeroVectors) {
         OwnedCurve cv(t.order, knots, t.cart, t.weights);
         SurfaceRoom out(t.order, 2, n, 2, !t.weights.empty());
         int32_t rc = -1;
+        BSdbginit();
         EXPECT_EQ(BSsf_proj(&rc, cv.get(), t.p.data(), t.q.data(), out.get()), t.ok ? 1 : 0) << t.what;
         EXPECT_EQ(rc, t.ok ? 0 : -2) << t.what;
+        EXPECT_EQ(last_logged(), t.ok ? "" : "BSsf_proj") << t.what;
+        if (t.ok) {
+            EXPECT_EQ(out->v_order, 2);
+            EXPECT_EQ(out->u_order, t.order);
+            EXPECT_EQ(out->rational, t.weights.empty() ? 0 : 1);
+            EXPECT_EQ(out->pos_orient, 1);
+            EXPECT_EQ(out->on_off, 1);
+            EXPECT_EQ(out->num_boundaries, 0);
+        }
     }
 }
 
@@ -259,7 +282,8 @@ TEST(RevolvedSurface, IsTheProfileTurnedAboutTheAxis) {
         SurfaceRoom out(k, 3, n, 7, true);
         const auto tol = tolerance_table();
         int32_t rc = -1;
-        ASSERT_TRUE(BSsf_rev(&rc, p0.data(), p1.data(), cv->get(), &full, &start, &sweep, out.get())) << trial;
+        ASSERT_TRUE(BSsf_rev(&rc, p0.data(), p1.data(), cv->get(), &full, &start, &sweep, out.get()))
+            << trial;
         EXPECT_EQ(tol, tolerance_table());
         const BSsurface* sf = out.get();
         EXPECT_EQ(sf->v_num_poles, whole ? 7 : (sweep <= 120 ? 3 : sweep <= 240 ? 5 : 7)) << sweep;
@@ -342,9 +366,16 @@ TEST(RevolvedSurface, RowsFlagsAndEdgeCases) {
         const int16_t full = 0;
         const double start = 0.0;
         SurfaceRoom out(3, 3, 3, 7, true);
+        out->pos_orient = out->on_off = 0; // the caller's, not touched
         int32_t rc = -1;
         ASSERT_TRUE(BSsf_rev(&rc, p0.data(), p1.data(), cv->get(), &full, &start, &sweep, out.get()));
         EXPECT_EQ(out->v_num_poles, sweep == 90 ? 3 : sweep == 180 ? 5 : 7);
+        EXPECT_EQ(out->pos_orient, 0);
+        EXPECT_EQ(out->on_off, 0);
+        EXPECT_EQ(out->v_order, 3);
+        EXPECT_EQ(out->v_non_uniform, 1);
+        EXPECT_EQ(out->v_phy_closed, 0);
+        EXPECT_EQ(out->u_num_poles, 3);
         if (sweep != 90.0) continue;
         // The end circle of the quarter turn by cross products: (-y, x, z).
         for (int i = 0; i < 3; ++i) {
@@ -462,8 +493,11 @@ TEST(RevolvedSurface, RowsFlagsAndEdgeCases) {
         const double start = 0.0;
         SurfaceRoom out(2, 3, 2, 7, true);
         int32_t rc = 0;
-        EXPECT_FALSE(BSsf_rev(&rc, p0.data(), t.p1.data(), cv.get(), &full, &start, &t.sweep, out.get())) << t.what;
+        BSdbginit();
+        EXPECT_FALSE(BSsf_rev(&rc, p0.data(), t.p1.data(), cv.get(), &full, &start, &t.sweep, out.get()))
+            << t.what;
         EXPECT_EQ(rc, -2) << t.what;
+        EXPECT_EQ(last_logged(), "BSsf_rev") << t.what;
     }
 }
 

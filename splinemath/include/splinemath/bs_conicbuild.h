@@ -162,8 +162,8 @@ SPLINEMATH_API BSboolean BSconicgen4(int32_t* rc, BScurve* curve, const int32_t*
    rc: out, 0; p0, t, p1: in; rho: in, by address; a0, a1, s, s2, b1, b2:
    out; rho2: out, by address. Returns TRUE. */
 SPLINEMATH_API BSboolean BSrhosplit1(int32_t* rc, const double* p0, const double* t, const double* p1,
-                                     const double* rho, double* a0, double* a1, double* s, double* s2, double* b1,
-                                     double* b2, double* rho2);
+                                     const double* rho, double* a0, double* a1, double* s, double* s2,
+                                     double* b1, double* b2, double* rho2);
 
 /* The split of BSrhosplit1 for parallel end tangents of common direction v
    (a half ellipse): a1 = p0 + lambda v, b1 = p1 + lambda v, s = s2 =

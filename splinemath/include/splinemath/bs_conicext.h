@@ -88,7 +88,8 @@ SPLINEMATH_API BSboolean BSarccomp(int32_t* rc, const double* normal, BScurve* c
    memory; codes of BSconextend, BSarclen, BSprptoncv, BScvsplit,
    BScv_shffl, BSptsdlcv, BSnorkts, BSchgcvewlr and BScv_copy. arclen_tol
    is restored on every path. No result. */
-SPLINEMATH_API void BScncxtdst(int16_t kind, BScurve* curve, double dist, double u, BScurve* out, int32_t* rc);
+SPLINEMATH_API void BScncxtdst(int16_t kind, BScurve* curve, double dist, double u, BScurve* out,
+                               int32_t* rc);
 
 /* Elliptic arc or full ellipse about centre with the semi-axes a =
    |pa - centre| (along da) and b = |pb - centre| (along db). The arc runs
@@ -110,10 +111,10 @@ SPLINEMATH_API void BScncxtdst(int16_t kind, BScurve* curve, double dist, double
    (|da . db| not below angle_tol), or an arc too short to cut (below the
    knot tolerance, curve not written); codes of BSlocalcord, BSnorvec,
    BSprepcarc, BSangarctou, BSactivsplt, BScvntoo and BSchgcvewts. */
-SPLINEMATH_API void BSelarptang(const double* centre, const double* pa, const double* pb, double angle, double sweep,
-                                int16_t parametric, const double* da, const double* db, const double* normal,
-                                const double* startpt, const double* endpt, int16_t* circle, BScurve* curve,
-                                int32_t* rc);
+SPLINEMATH_API void BSelarptang(const double* centre, const double* pa, const double* pb, double angle,
+                                double sweep, int16_t parametric, const double* da, const double* db,
+                                const double* normal, const double* startpt, const double* endpt,
+                                int16_t* circle, BScurve* curve, int32_t* rc);
 
 /* Polar angle to parametric angle of the ellipse x = a cos t, y = b sin t
    (dir non-zero: t = atan((a / b) tan angle) in the angle's quadrant), or

@@ -22,10 +22,10 @@ SPLINEMATH_BEGIN_DECLS
 
 /* The user data block of BSfilnwtfn (fields in this order). */
 typedef struct BSfilletdata {
-    BScurve* c1;      /* the first curve */
-    BScurve* c2;      /* the second curve */
-    double radius;    /* the fillet radius */
-    double ref[3];    /* the reference point on the fillet's side */
+    BScurve* c1;   /* the first curve */
+    BScurve* c2;   /* the second curve */
+    double radius; /* the fillet radius */
+    double ref[3]; /* the reference point on the fillet's side */
 } BSfilletdata;
 
 /* Unit normal of the curve at *u towards ref: (T x w) x T normalised, with
@@ -62,8 +62,9 @@ SPLINEMATH_API BSboolean BSeval(int32_t* rc, BScurve* c1, BScurve* c2, const dou
    out, (u1, u2).
    Codes of BSperpa, BSmdstptcv and BSeval (a failing grid point ends the
    search). Returns TRUE on success. */
-SPLINEMATH_API BSboolean BSgoodstart(int32_t* rc, const int32_t* n, BScurve* c1, BScurve* c2, const double* g1,
-                                     const double* g2, const double* ref, const double* dist, double* out);
+SPLINEMATH_API BSboolean BSgoodstart(int32_t* rc, const int32_t* n, BScurve* c1, BScurve* c2,
+                                     const double* g1, const double* g2, const double* ref,
+                                     const double* dist, double* out);
 
 /* Fillet of radius *radius between two curves in one plane, on the side of
    ref, with its tangent points near g1 on c1 and g2 on c2: the shorter

@@ -88,7 +88,8 @@ TEST(SweepAllocation, PlanarityTestFailuresLeaveCompleteSurfaces) {
         for (long k = 1; k <= needed; ++k) {
             fail_allocation_at(k);
             rc = -1;
-            const BSboolean ok = routine ? BSsf_proj(&rc, ca.get(), p, q, sf) : BSruled_sf1(&rc, ca.get(), cb.get(), sf);
+            const BSboolean ok =
+                routine ? BSsf_proj(&rc, ca.get(), p, q, sf) : BSruled_sf1(&rc, ca.get(), cb.get(), sf);
             fail_allocation_at(0);
             EXPECT_TRUE(ok);
             EXPECT_EQ(rc, 0);

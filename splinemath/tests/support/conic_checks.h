@@ -17,6 +17,7 @@
 #include <array>
 #include <cmath>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace splinemath_test {
@@ -156,7 +157,8 @@ struct Arc {
     // The derivative at t, in closed form.
     P3 tangent(double t) const {
         const double w[3] = {1 - rho, rho, 1 - rho};
-        const double b[3] = {(1 - t) * (1 - t), 2 * t * (1 - t), t * t}, db[3] = {-2 * (1 - t), 2 - 4 * t, 2 * t};
+        const double b[3] = {(1 - t) * (1 - t), 2 * t * (1 - t), t * t},
+                     db[3] = {-2 * (1 - t), 2 - 4 * t, 2 * t};
         const P3* Q[3] = {&P0, &T, &P1};
         P3 N{0, 0, 0}, dN{0, 0, 0};
         double D = 0, dD = 0;
@@ -205,6 +207,11 @@ inline Arc random_arc(std::mt19937& rng, int kind) {
         a.rho = w / (1 + w);
     }
     return a;
+}
+
+// The routine that logged last, "" for an empty trace.
+inline std::string last_logged() {
+    return BSerrcount > 0 ? std::string(BSfile_name[std::min(BSerrcount, 100) - 1].name) : std::string();
 }
 
 // An OpenCASCADE curve as our record (through its B-spline form).
