@@ -46,8 +46,9 @@ extern "C" char* ConvertStrWtoA(const unsigned short* text, char* buffer, int bu
     if (!buffer || bufferBytes < 1) return buffer;
     buffer[0] = '\0';
     if (!text || !*text) return buffer;
-    BOOL used = FALSE;
-    if (WideCharToMultiByte(CP_ACP, 0, text, -1, buffer, bufferBytes, nullptr, &used) > 0) return buffer;
+    // No used-default flag: nothing reads it, and the UTF-8 page refuses
+    // the call that asks for one.
+    if (WideCharToMultiByte(CP_ACP, 0, text, -1, buffer, bufferBytes, nullptr, nullptr) > 0) return buffer;
     // Too long: take whole characters while their bytes fit.
     try {
         std::string out;
@@ -56,7 +57,7 @@ extern "C" char* ConvertStrWtoA(const unsigned short* text, char* buffer, int bu
             const int units =
                 high_surrogate(text[i]) && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF ? 2 : 1;
             const int bytes =
-                WideCharToMultiByte(CP_ACP, 0, text + i, units, piece, sizeof piece, nullptr, &used);
+                WideCharToMultiByte(CP_ACP, 0, text + i, units, piece, sizeof piece, nullptr, nullptr);
             if (bytes <= 0 || out.size() + size_t(bytes) > size_t(bufferBytes - 1)) break;
             out.append(piece, size_t(bytes));
             i += size_t(units);

@@ -7,7 +7,16 @@
 #include <cstdint>
 #include <new>
 
+// g++ says AddressSanitizer is on by a macro, clang by a feature.
 #if defined(__SANITIZE_ADDRESS__)
+#define GROUNDWORK_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define GROUNDWORK_ASAN 1
+#endif
+#endif
+
+#if defined(GROUNDWORK_ASAN)
 #include <sanitizer/asan_interface.h>
 #define GROUNDWORK_POISON(p, n) ASAN_POISON_MEMORY_REGION(p, n)
 #define GROUNDWORK_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION(p, n)

@@ -2,7 +2,8 @@
 # Set up a fresh Debian 12 machine (as root) and build the project.
 #   scripts/setup.sh example   install, release build, run the example clients
 #   scripts/setup.sh test      install, dev build (sanitizers), run every test,
-#                              then the same tests in the release build
+#                              then the same tests in the release build and
+#                              in the clang build (dev, built by clang)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -68,6 +69,11 @@ case "${1:-}" in
     cmake --preset release -DSORRELIN_TESTS=ON
     cmake --build --preset release -j "$jobs"
     ctest --preset release -j "$jobs"
+    # The checked build again by clang, whose warnings and sanitizers catch
+    # what g++'s let pass.
+    cmake --preset clang
+    cmake --build --preset clang -j "$jobs"
+    ctest --preset clang -j "$jobs"
     ;;
   *)
     echo "usage: $0 example|test" >&2

@@ -1,8 +1,9 @@
 // Replaces the runtime's operator new and delete in a test program so that
 // a chosen allocation fails: include it in one source file of a program of
 // its own, and set fail_new_countdown to n for the nth allocation from now
-// (0: none). The whole family is replaced so that every pair stays malloc
-// and free.
+// (0: none), or refuse_new_above to a size past which every block is
+// refused (0: none); new_bytes and largest_new add up what was asked for.
+// The whole family is replaced so that every pair stays malloc and free.
 #pragma once
 
 #include <cstdlib>
@@ -11,9 +12,13 @@
 namespace sorrelin_test {
 
 inline int fail_new_countdown = 0;
+inline std::size_t refuse_new_above = 0, new_bytes = 0, largest_new = 0;
 
 inline void* allocate_or_fail(std::size_t n) {
+    new_bytes += n;
+    if (n > largest_new) largest_new = n;
     if (fail_new_countdown > 0 && --fail_new_countdown == 0) return nullptr;
+    if (refuse_new_above > 0 && n > refuse_new_above) return nullptr;
     return std::malloc(n ? n : 1);
 }
 

@@ -16,7 +16,7 @@ constexpr IID IID_IOutgoing = {0x12345678, 0x1111, 0x2222, {1, 2, 3, 4, 5, 6, 7,
 constexpr IID IID_IOther = {0x12345679, 0x1111, 0x2222, {1, 2, 3, 4, 5, 6, 7, 8}};
 
 // A sink that answers the outgoing interface (or refuses it) and counts.
-struct Sink : IUnknown {
+struct Sink final : IUnknown {
     ULONG refs = 1;
     bool answers = true;
     HRESULT QueryInterface(REFIID iid, void** out) override {

@@ -1,6 +1,6 @@
 // gallery --png FILE: draws one sheet of the library's controls in their
-// states (the dialog SHEET of gallery.sres, beside the program) and writes
-// it as a PNG picture.
+// states (the dialog SHEET of gallery.sres, beside the program, and its
+// bitmaps) and writes it as a PNG picture.
 #include "control.h"
 
 #include "sorrelin/gdi/testing.h"
@@ -44,6 +44,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "gallery: cannot open gallery.sres\n");
         return 1;
     }
+    AfxSetResourceHandle(sheet); // where the buttons find their images
     HWND dialog = CreateDialogParamA(sheet, "SHEET", nullptr, sheet_procedure, 0);
     if (!dialog) {
         std::fprintf(stderr, "gallery: cannot create the sheet (error %u)\n", static_cast<unsigned>(GetLastError()));

@@ -3,6 +3,8 @@
 
 #include "control_api.h"
 #include "yspacer.h"
+#include "ybutton.h"
+#include "ctransbitmap.h"
 
 // Registers the library's window classes (application-global, named after
 // the controls, so that dialog templates of any module can use them): the

@@ -8,5 +8,6 @@ void InitCustomControls() {
     // "YUnitComboBox", "YDistanceComboBox", "YAngleComboBox",
     // "YScalarComboBox", "YWeightComboBox", "YStyleComboBox",
     // "YColorComboBox"; each control puts its call in its place.
+    YButton::RegisterControlClass(); // 1 "ybutton"
     YSpacer::RegisterControlClass(); // 2 "SPACER"
 }

@@ -6,6 +6,7 @@
 #include "failing_new.h"
 
 #include "control_class.h"
+#include "ybutton.h"
 #include "yspacer.h"
 
 #include "sorrelin/ui_testing.h"
@@ -124,6 +125,59 @@ TEST_F(Allocation, DialogCreationLeavesNothingBehind) {
                   }),
               0);
     FreeLibrary(res);
+}
+
+struct ButtonAllocation : Allocation {
+    HMODULE res = nullptr;
+    HINSTANCE old_res = nullptr;
+    void SetUp() override {
+        { YButton first; } // the shared drawing state, before the counts
+        Allocation::SetUp();
+        const std::filesystem::path dir = std::filesystem::path(CONTROL_SCRATCH) / "button_allocation";
+        std::filesystem::create_directories(dir);
+        std::ofstream(dir / "g.pix") << "pix 6 5\ng C0C0C0\nk 000000\nw FFFFFF\ngggggg\ngkkkkg\ngkwwkg\ngkkkkg\ngggggg\n";
+        std::ofstream(dir / "g.rc") << "BITMAP G \"g.pix\" BITS 4\n";
+        ASSERT_EQ(std::system((std::string(CONTROL_RESCOMP) + " " + (dir / "g.rc").string() + " " +
+                               (dir / "g.vlt").string()).c_str()),
+                  0);
+        res = LoadLibraryExA((dir / "g.vlt").c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+        ASSERT_NE(res, nullptr);
+        old_res = AfxGetResourceHandle();
+        AfxSetResourceHandle(res);
+    }
+    void TearDown() override {
+        Allocation::TearDown();
+        AfxSetResourceHandle(old_res);
+        FreeLibrary(res);
+    }
+};
+
+TEST_F(ButtonAllocation, ButtonsMadePaintedAndClickedWithoutMemoryLeaveNothing) {
+    ASSERT_NE(YButton::RegisterControlClass(), 0);
+    const int windows = SorrelinWindowCount(), objects = SorrelinGdiObjectCount(0);
+    for (DWORD style : {DWORD(TBBS_CHECKED | TBBS_DISABLED), DWORD(0x0001 | TBBS_INDETERMINATE)}) {
+        HWND h = nullptr;
+        EXPECT_GT(each_failing_allocation(
+                      [&] {
+                          h = CreateWindowExA(0, "ybutton", "G", WS_POPUP | WS_VISIBLE | style, 0, 0, 40, 20, nullptr,
+                                              nullptr, nullptr, nullptr);
+                          if (!h) return false;
+                          SorrelinPump();
+                          SorrelinScriptMouse(SORRELIN_MOUSE_PRESS, SORRELIN_BUTTON_LEFT, 5, 5, FALSE);
+                          SorrelinScriptMouse(SORRELIN_MOUSE_RELEASE, SORRELIN_BUTTON_LEFT, 5, 5, FALSE);
+                          SorrelinPump();
+                          SendMessageA(h, WM_SYSCOLORCHANGE, 0, 0);
+                          return true;
+                      },
+                      [&](bool, int n) {
+                          if (IsWindow(h)) DestroyWindow(h);
+                          SorrelinPump();
+                          EXPECT_EQ(SorrelinWindowCount(), windows) << n;
+                          EXPECT_EQ(SorrelinGdiObjectCount(0), objects) << n;
+                      }),
+                  0);
+    }
+    UnregisterClassA("ybutton", YGetModuleInstance());
 }
 
 } // namespace

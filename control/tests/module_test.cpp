@@ -2,6 +2,7 @@
 // of its module functions): loading attaches widgetres.vlt, a language
 // folder wins, a missing file leaves a null handle, the swap puts the
 // library into the framework's resource handle, and unloading frees it.
+#include "sorrelin/gdi/testing.h"
 #include "sorrelin/mfc.h"
 #include "sorrelin/win32/errors.h"
 #include "sorrelin/win32/files.h"
@@ -127,6 +128,22 @@ TEST_F(Module, TheSwapPutsTheLibraryInAndTheCallerRestores) {
     EXPECT_EQ(AfxGetResourceHandle(), before);
 }
 
+TEST_F(Module, TheButtonsDrawingStateGoesWithTheLibrary) {
+    const int before = SorrelinGdiObjectCount(0);
+    {
+        Loaded l;
+        ASSERT_NE(l.resources(), nullptr);
+        reinterpret_cast<void (*)()>(dlsym(l.library, "ProbeMakeButton"))();
+        // Two DCs, the dither brush and the arrow (bitmap 145 of widgetres.vlt).
+        EXPECT_EQ(SorrelinGdiObjectCount(OBJ_MEMDC), 2);
+        EXPECT_EQ(SorrelinGdiObjectCount(OBJ_BRUSH), 1);
+        EXPECT_EQ(SorrelinGdiObjectCount(OBJ_BITMAP), 1);
+        reinterpret_cast<void (*)()>(dlsym(l.library, "ProbeMakeButton"))(); // made once
+        EXPECT_EQ(SorrelinGdiObjectCount(0), before + 4);
+    }
+    EXPECT_EQ(SorrelinGdiObjectCount(0), before);
+}
+
 TEST_F(Module, UnloadingFreesTheLibraryAndForgetsIt) {
     HINSTANCE res = nullptr;
     {
@@ -146,7 +163,8 @@ TEST_F(Module, UnloadingFreesTheLibraryAndForgetsIt) {
     EXPECT_EQ(again.get("ProbeExitInstance")(), nullptr);
     EXPECT_EQ(again.resources(), nullptr);
     EXPECT_EQ(LoadStringA(second, 3, std::array<char, 8>{}.data(), 8), 0);
-    EXPECT_EQ(again.get("ProbeSwapResourceHandle")(), AfxGetResourceHandle());
+    const HINSTANCE before = AfxGetResourceHandle();
+    EXPECT_EQ(again.get("ProbeSwapResourceHandle")(), before);
     EXPECT_EQ(AfxGetResourceHandle(), nullptr);
     AfxSetResourceHandle(AfxGetInstanceHandle());
 }

@@ -1,5 +1,6 @@
 // The module functions of a loaded copy of the library, for its tests.
 #include "module.h"
+#include "ybutton.h"
 
 #define PROBE_API extern "C" __attribute__((visibility("default")))
 
@@ -13,6 +14,12 @@ PROBE_API HINSTANCE ProbeSwapResourceHandle() {
 
 PROBE_API HINSTANCE ProbeModuleInstance() {
     return YGetModuleInstance();
+}
+
+// Makes and deletes a button: the first one makes the shared drawing
+// state.
+PROBE_API void ProbeMakeButton() {
+    YButton b;
 }
 
 // Runs the module object's end as unloading does; the handle after it.

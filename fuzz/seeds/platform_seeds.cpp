@@ -1,5 +1,5 @@
 // Writes the seed corpora of the platform layer's readers into the folder
-// given: platform_seeds resources|registry|dialogs <dir>.
+// given: platform_seeds resources|registry|dialogs|formats|bitmaps <dir>.
 #include "resource_format.h"
 #include "script.h"
 
@@ -8,9 +8,11 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -83,6 +85,75 @@ void dialogs(const std::string& dir) {
     }
 }
 
+// Inputs of the wide formatter's target: buffer size, arguments (kind and
+// 8 value bytes), the format in UTF-16LE.
+void formats(const std::string& dir) {
+    struct Arg {
+        uint8_t kind; // 0 int, 1 int64, 2 double, 3 text (0 none, 1 UTF-16, 2 ANSI)
+        uint64_t bits;
+    };
+    auto d = [](double v) {
+        uint64_t b;
+        std::memcpy(&b, &v, sizeof b);
+        return Arg{2, b};
+    };
+    struct Seed {
+        uint8_t count;
+        std::vector<Arg> args;
+        const char16_t* format;
+    } seeds[] = {
+        {64, {{0, 12}, {3, 1}}, u"%d-%s"},
+        {16, {{0, 7}}, u"%999999999d"},
+        {16, {d(1.5)}, u"%.999999999f"},
+        {16, {{0, 0x7ffffff0}, {0, 7}}, u"%*d"},
+        {200, {d(-0.000123456), d(1e300), d(0.5)}, u"%10.2e|%-12G|%#a"},
+        {40, {{1, 0x123456789AULL}, {0, 70000}, {0, uint64_t(-1)}}, u"%I64x %hd %#o"},
+        {40, {{3, 2}, {0, 0xE9}, {3, 0}, {0, 0x4E00}}, u"%S %C %s %c \u00E9"},
+        {8, {{0, 5}}, u"%d %d"},
+        {8, {{0, 5}}, u"%n %k"},
+        {3, {{3, 1}}, u"%-6.2s|%%|%p"},
+    };
+    int n = 0;
+    for (const Seed& s : seeds) {
+        std::string bytes{char(s.count), char(s.args.size())};
+        for (const Arg& a : s.args) {
+            bytes += char(a.kind);
+            for (int k = 0; k < 8; ++k)
+                bytes += char(a.bits >> (8 * k));
+        }
+        for (const char16_t* f = s.format; *f; ++f)
+            bytes += {char(*f & 0xFF), char(*f >> 8)};
+        std::ofstream(dir + "/format" + std::to_string(n++), std::ios::binary) << bytes;
+    }
+}
+
+// Packed DIBs of each depth: 3 by 2, full tables, a short one, top down.
+void bitmaps(const std::string& dir) {
+    struct Seed {
+        int bits, height;
+        uint32_t used;
+    };
+    const Seed seeds[] = {{1, 2, 0}, {4, 2, 0}, {4, -2, 3}, {8, 2, 0}, {8, 2, 2}, {24, 2, 0}, {32, -2, 0}, {24, 2, 4}};
+    int n = 0;
+    for (const Seed& s : seeds) {
+        const uint32_t table = s.used ? s.used : s.bits <= 8 ? 1u << s.bits : 0;
+        const uint32_t stride = (3 * s.bits + 31) / 32 * 4;
+        std::string b;
+        auto put32 = [&b](uint32_t v) {
+            for (int i = 0; i < 4; ++i)
+                b += static_cast<char>(v >> (8 * i));
+        };
+        for (uint32_t v : {40u, 3u, static_cast<uint32_t>(s.height), 1u | static_cast<uint32_t>(s.bits) << 16, 0u,
+                           stride * 2, 0u, 0u, s.used, 0u})
+            put32(v);
+        for (uint32_t i = 0; i < table; ++i)
+            put32(i % 4 == 0 ? 0xC0C0C0 : i % 4 == 1 ? 0x808080 : i % 4 == 2 ? 0xFFFFFF : 0x102030 * i);
+        for (uint32_t i = 0; i < stride * 2; ++i)
+            b += static_cast<char>(i * 37);
+        std::ofstream(dir + "/bitmap" + std::to_string(n++) + ".dib", std::ios::binary) << b;
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -94,6 +165,10 @@ int main(int argc, char** argv) {
         registry(argv[2]);
     else if (what == "dialogs")
         dialogs(argv[2]);
+    else if (what == "formats")
+        formats(argv[2]);
+    else if (what == "bitmaps")
+        bitmaps(argv[2]);
     else
         return 2;
     return 0;

@@ -1,5 +1,5 @@
-// Conversions in the ANSI code page the process runs with (1252 by default,
-// 932 in the run with SORRELIN_ACP=932).
+// Conversions in the ANSI code page the process runs with (the runs set
+// SORRELIN_ACP to 1252, 932 and 65001).
 #include "groundwork_convert.h"
 
 #include "sorrelin/win32/codepage.h"
@@ -34,6 +34,8 @@ std::vector<Case> cases() {
         c.push_back({"\x93\xFA\x96\x7B"
                      "a\xB1",
                      u"\u65E5\u672Ca\uFF71"});
+    if (GetACP() == 65001)
+        c.push_back({"caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80", u"caf\u00E9 \u20AC \U0001F600"});
     return c;
 }
 
@@ -64,6 +66,14 @@ TEST(Conversions, CutTooLongTextAtACharacterBoundary) {
         EXPECT_STREQ(a, "\x93\xFA");
         ConvertStrAtoW("\x93\xFA\x96\x7B", w2, 2);
         EXPECT_EQ(wide(w2), u"\u65E5");
+    }
+    if (GetACP() == 65001) {
+        // A surrogate pair that does not fit stays out whole, as does a
+        // character of three bytes.
+        ConvertStrAtoW("ab\xF0\x9F\x98\x80", w2, 4);
+        EXPECT_EQ(wide(w2), u"ab");
+        ConvertStrWtoA(units(u"\u00E9\u20AC"), a, 4);
+        EXPECT_STREQ(a, "\xC3\xA9");
     }
     ConvertStrWtoA(units(u"xyz"), a, 1);
     EXPECT_STREQ(a, "");

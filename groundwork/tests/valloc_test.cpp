@@ -160,6 +160,14 @@ TEST(YVAllocStore, FailuresGiveNullAndTheStoreGoesOn) {
 }
 
 #if defined(__SANITIZE_ADDRESS__)
+#define VALLOC_TEST_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VALLOC_TEST_ASAN 1
+#endif
+#endif
+
+#if defined(VALLOC_TEST_ASAN)
 TEST(YVAllocStoreDeathTest, WritingPastTheNewestAllocationIsReported) {
     Store st;
     st.s.Initialize(64 * KB);

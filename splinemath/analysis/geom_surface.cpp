@@ -195,16 +195,20 @@ bool sphere(BSgeomsf* g, int32_t* rc) {
     BSsurface* sf = g->surf;
     const int32_t nu = sf->u_num_poles, nv = sf->v_num_poles;
     if (nu < 3 || nv < 3) return *rc = BSINARG, false;
-    if (!arc_centre_of(rc, sf, 0, 1, 2, g->pnt[0])) return false;
-    double p0[3], p1[3], p2[3];
-    pole(sf, 0, p0);
-    pole(sf, 1, p1);
-    const double r = dist3(g->pnt[0], p0);
-    g->dim[0] = r;
+    // The meridians run in u (the circles in v), or in v when the circles
+    // run in u: m steps along a meridian, nm poles make one.
     double ap[3], A[3], F[3], R1[3], R2[3];
     int16_t which = 0;
     BSaxsfrev(sf, ap, A, &which, rc);
     if (*rc != 0) return false;
+    g->uv_swapped = which;
+    const int32_t m = which ? nu : 1, nm = which ? nv : nu;
+    if (!arc_centre_of(rc, sf, 0, m, 2 * m, g->pnt[0])) return false;
+    double p0[3], p1[3], p2[3];
+    pole(sf, 0, p0);
+    pole(sf, m, p1);
+    const double r = dist3(g->pnt[0], p0);
+    g->dim[0] = r;
     if (!foot_on_axis(rc, p1, g->pnt[0], A, F)) return false;
     pole(sf, nu + 1, p2);
     if (!unit_diff(rc, p1, F, R1) || !unit_diff(rc, p2, F, R2)) return false;
@@ -215,17 +219,18 @@ bool sphere(BSgeomsf* g, int32_t* rc) {
         g->pnt[3][c] = g->pnt[0][c] - r * g->axis[c];
     }
     if (g->type != 8) {
-        pole(sf, 2, g->pnt[2]);
+        pole(sf, 2 * m, g->pnt[2]);
         return unit_diff(rc, g->pnt[1], g->pnt[0], g->axis) && unit_diff(rc, g->pnt[2], g->pnt[0], g->xdir) &&
                unit_diff(rc, g->pnt[3], g->pnt[0], g->ydir);
     }
     copy3(g->pnt[2], p0);
-    pole(sf, nu - 1, g->pnt[3]);
+    pole(sf, (nm - 1) * m, g->pnt[3]);
     if (!unit_diff(rc, g->pnt[2], g->pnt[0], g->ydir) || !unit_diff(rc, g->pnt[3], g->pnt[0], g->dir3))
         return false;
     double R[3];
     copy3(R, g->dir3);
-    // A half meridian ends opposite its start: take the plane from pole 1.
+    // A half meridian ends opposite its start: take the plane from its
+    // second pole.
     if (std::fabs(std::fabs(dot3(g->ydir, g->dir3)) - 1.0) < tol(BSTOLANGLE) &&
         !unit_diff(rc, p1, g->pnt[0], R))
         return false;
@@ -233,13 +238,17 @@ bool sphere(BSgeomsf* g, int32_t* rc) {
     if (!norvec(rc, g->xdir)) return false;
     if (!angle_around(rc, g->pnt[0], g->ydir, g->xdir, g->pnt[3], &g->dim[1])) return false;
     if (g->dim[1] == 0.0) g->dim[1] = kTwoPi;
-    const double* uk = sf->u_knots;
-    const double u_lo = uk[sf->u_order - 1];
-    const double um = u_lo + 0.5 * (uk[nu] - u_lo);
-    BSsfeval(sf, um, sf->v_knots[sf->v_order - 1], 0, g->pnt[4], rc);
-    if (*rc != 0) return false;
-    BSsfeval(sf, um, sf->v_knots[nv], 0, g->pnt[5], rc);
-    if (*rc != 0) return false;
+    // The middle of the meridian's range at the start and end of the rotation.
+    const double* mk = which ? sf->v_knots : sf->u_knots;
+    const int32_t mo = which ? sf->v_order : sf->u_order;
+    const double m_lo = mk[mo - 1], m_mid = m_lo + 0.5 * (mk[nm] - m_lo);
+    const double r_lo = which ? sf->u_knots[sf->u_order - 1] : sf->v_knots[sf->v_order - 1];
+    const double r_hi = which ? sf->u_knots[nu] : sf->v_knots[nv];
+    for (int k = 0; k < 2; ++k) {
+        const double rot = k ? r_hi : r_lo;
+        BSsfeval(sf, which ? rot : m_mid, which ? m_mid : rot, 0, g->pnt[4 + k], rc);
+        if (*rc != 0) return false;
+    }
     copy3(g->dir4, R1);
     double foot[3];
     BSproj1(rc, g->pnt[5], g->axis, g->pnt[0], foot);

@@ -459,11 +459,14 @@ double clamped_angle(const double* a, const double* b) {
     return std::acos(d);
 }
 
-// Sphere loop; see BSprptssph. First element: meridian, second: rotation.
+// Sphere loop; see BSprptssph. First element: meridian, second: rotation,
+// exchanged at the end when the meridians run in v.
 void sphere_params(BSgeomsf* g, int32_t count, double* points, int16_t angles, double* uv, int16_t* status,
                    int32_t* rc) {
     const BSsurface* sf = g->surf;
-    const Range mer = u_range(sf), rot = v_range(sf);
+    const bool swapped = g->uv_swapped != 0;
+    const Range mer = swapped ? v_range(sf) : u_range(sf), rot = swapped ? u_range(sf) : v_range(sf);
+    const int32_t m = swapped ? sf->u_num_poles : 1; // step along a meridian
     const double* c = g->pnt[0];
     const double r = g->dim[0], e = tol(BSTOLDIST);
     const bool partial = g->type == 8;
@@ -471,7 +474,7 @@ void sphere_params(BSgeomsf* g, int32_t count, double* points, int16_t angles, d
     const bool full_rotation = std::fabs(sweep - kTwoPi) < 1e-10;
     double R0[3], first_pole[3], row_end[3], axis_line[6];
     pole(sf, 0, first_pole);
-    pole(sf, sf->u_num_poles - 1, row_end);
+    pole(sf, ((swapped ? sf->v_num_poles : sf->u_num_poles) - 1) * m, row_end);
     if (!unit_diff(rc, first_pole, c, R0)) return;
     line_of(g->pnt[0], g->pnt[1], axis_line);
     double A2[3], A3[3], Nl[3], D[3], E[3], X[3], a2d[3], a3d[3];
@@ -488,7 +491,7 @@ void sphere_params(BSgeomsf* g, int32_t count, double* points, int16_t angles, d
         if (*rc == 0) BSproj0(rc, g->pnt[3], axis_line, E);
         if (*rc != 0) return;
         double p1[3], f1[3];
-        pole(sf, 1, p1);
+        pole(sf, m, p1);
         BSproj0(rc, p1, axis_line, f1);
         if (*rc != 0 || !unit_diff(rc, p1, f1, X)) return;
     } else {
@@ -639,6 +642,7 @@ void sphere_params(BSgeomsf* g, int32_t count, double* points, int16_t angles, d
         }
         if (n >= 3) copy3(points + 3 * at, pp);
     }
+    if (swapped) swap_pairs(count, uv);
 }
 
 } // namespace

@@ -320,7 +320,10 @@ BSboolean spnslfint(int32_t* rc, BScurve* span, int32_t room, int32_t* n, double
     // One pass's points and parameters on each half.
     WorkArray<double, 1> pass(5 * kPassRoom);
     if (!pass.ok()) *rc = BSNOSTKMEMORY;
-    double *pts = pass.data(), *u1 = pts + 3 * kPassRoom, *u2 = u1 + kPassRoom;
+    // No arithmetic on the null of a failed allocation (the loop is skipped).
+    double* pts = pass.data();
+    double* u1 = pass.ok() ? pts + 3 * kPassRoom : nullptr;
+    double* u2 = pass.ok() ? u1 + kPassRoom : nullptr;
     const double dtol = BSparameters[BSTOLDIST];
     while (*rc == 0 && count > 0) {
         A.reset();

@@ -254,8 +254,7 @@ void line_profile(BSgeomsf* g, bool profile_in_u, bool full, int32_t* rc) {
 // A revolved circular profile: a torus when the circle stays off the axis in
 // a plane through it, a sphere when it is centred on the axis and meets it
 // at most at its ends.
-void arc_profile(BSgeomsf* g, BScurve* pr, const double* axis, const double* apt, bool circles_in_v,
-                 bool full, int32_t* rc) {
+void arc_profile(BSgeomsf* g, BScurve* pr, const double* axis, const double* apt, bool full, int32_t* rc) {
     const BSsurface* sf = g->surf;
     int16_t kind = 0;
     double M[3], r = 0.0, n[3];
@@ -291,7 +290,6 @@ void arc_profile(BSgeomsf* g, BScurve* pr, const double* axis, const double* apt
         BStorus_prp(g, rc);
         return;
     }
-    if (!circles_in_v) return;
     // Orient the plane normal with the arc so that BSxlnarc sees this arc
     // and not its complement.
     double P1[3], a[3], b[3], s[3];
@@ -330,7 +328,7 @@ void revolution(BSgeomsf* g, int16_t which, const double* axis, const double* ap
     if (line)
         line_profile(g, profile_in_u, full, rc);
     else
-        arc_profile(g, tp, axis, apt, profile_in_u, full, rc);
+        arc_profile(g, tp, axis, apt, full, rc);
 }
 
 // Everything of the typing; the curves it owns are freed before it returns,
@@ -372,7 +370,18 @@ void type_record(BSgeomsf* geom, int32_t* rc) {
     int16_t yes = 0, which = 0;
     double axis[3], apt[3], sweep = 0.0;
     OwnedCurve tp(rc);
-    BSsfrevtest(sf, &yes, &which, axis, apt, &sweep, tp.out(), rc);
+    // The revolution test takes concentric circles (a flat ring) only from a
+    // surface flagged planar; typing judges the poles instead of the flag.
+    BSsurface view = *sf;
+    if (!view.planar) {
+        int16_t flat = 0;
+        double normal[3];
+        BStst_plan(sf->u_num_poles * sf->v_num_poles, sf->poles, sf->rational ? sf->weights : nullptr, &flat,
+                   normal, rc);
+        if (*rc != 0) return;
+        view.planar = flat;
+    }
+    BSsfrevtest(&view, &yes, &which, axis, apt, &sweep, tp.out(), rc);
     if (*rc != 0) return;
     if (!yes) {
         geom->type = 99;

@@ -11,6 +11,7 @@
 #include <sisl.h>
 #include <splinemath.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <vector>
@@ -87,6 +88,17 @@ TEST(ArcLength, CollinearPolesThatTurnBackAreMeasured) {
     OwnedCurve ahead(3, {0, 0, 0, 1, 1, 1}, {0, 0, 0, 0.2, 0, 0, 1, 0, 0});
     BSarclg3ds(ahead.get(), 1e-6, &L, &rc);
     EXPECT_EQ(L, 1.0);
+    // A polygon that turns back by rounding (0.5e-6, under dist_tol) still
+    // runs one way: the chord, in either pole order.
+    for (bool reversed : {false, true}) {
+        std::vector<double> x = {0, 2, 2 - 0.5e-6, 3}, poles;
+        if (reversed) std::reverse(x.begin(), x.end());
+        for (double v : x)
+            poles.insert(poles.end(), {v, 0, 0});
+        OwnedCurve cubic(4, {0, 0, 0, 0, 1, 1, 1, 1}, poles);
+        BSarclg3ds(cubic.get(), 1e-6, &L, &rc);
+        EXPECT_EQ(L, 3.0) << "reversed " << reversed;
+    }
     OwnedCurve point(3, {0, 0, 0, 1, 1, 1}, {1, 1, 1, 1, 1, 1, 1, 1, 1});
     BSarclg3ds(point.get(), 1e-6, &L, &rc);
     EXPECT_EQ(L, 0.0);

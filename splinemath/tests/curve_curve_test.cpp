@@ -378,6 +378,14 @@ TEST(CurveCurve, TangentialContactsGiveOneHit) {
     cases.push_back({"parabola at its vertex",
                      std::make_unique<OwnedCurve>(3, std::vector<double>{0, 0, 0, 1, 1, 1}, par),
                      cubic_line(-3, 0, 2, 0), 0, 0});
+    // A corner 0.5e-6 (within dist_tol) short of a line: the span boxes
+    // are that far apart, in either argument order.
+    const std::vector<double> corner_knots{0, 0, 0, 0, 1, 1, 1, 2, 2, 2, 2};
+    const std::vector<double> corner{0, 1, 0, 1, 1, 0, 2, 0.5, 0, 3, 0, 0, 2, -0.5, 0, 1, -1, 0, 0, -1, 0};
+    cases.push_back({"corner short of a line", std::make_unique<OwnedCurve>(4, corner_knots, corner),
+                     cubic_line(3 + 0.5e-6, -2, 3 + 0.5e-6, 2), 3, 0});
+    cases.push_back({"line short of a corner", cubic_line(3 + 0.5e-6, -2, 3 + 0.5e-6, 2),
+                     std::make_unique<OwnedCurve>(4, corner_knots, corner), 3, 0});
     for (Case& c : cases) {
         SCOPED_TRACE(c.what);
         for (int16_t merge : {1, 0}) {

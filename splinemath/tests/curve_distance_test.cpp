@@ -160,6 +160,15 @@ TEST(AllMinima, SymmetricVGivesBothFeetAscending) {
     EXPECT_NEAR(m.params[1], 1.25, 1e-12);
     EXPECT_NEAR(m.dist, std::sqrt(0.5), 1e-12);
     EXPECT_EQ(m.n_int, 0);
+    // Moved so that the later foot is nearer by 0.5e-6, within dist_tol:
+    // still both.
+    const double e = 0.5e-6 / std::sqrt(2.0);
+    const double q[3] = {e, 1, 0};
+    Minima near(v.get(), q);
+    EXPECT_EQ(near.rc, 0);
+    ASSERT_EQ(near.n_min, 2);
+    EXPECT_NEAR(near.params[0], 0.75 + e / 4, 1e-12);
+    EXPECT_NEAR(near.params[1], 1.25 + e / 4, 1e-12);
 }
 
 TEST(AllMinima, PointBeyondAnEndAndOnACusp) {

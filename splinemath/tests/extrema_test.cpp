@@ -121,6 +121,27 @@ TEST(Extrema, SCurveCodes) {
     EXPECT_NEAR(e.p[1], s.point(e.u[0])[1], 1e-12);
 }
 
+// A stationary point where the concavity turns (x = t, y = (t - t0)^3):
+// the codes before and after differ, inside a span and at the knot between
+// two spans, so each side is sampled on its own side.
+TEST(Extrema, InflectionWithAPerpendicularTangentHasBothSidesCodes) {
+    // One cubic span scaled by 27, t0 = 1/3; two spans with t0 at the knot.
+    Curve inside(4, {0, 0, 0, 0, 1, 1, 1, 1}, {0, -1, 0, 9, 2, 0, 18, -4, 0, 27, 8, 0});
+    Curve at_knot(4, {0, 0, 0, 0, 1, 2, 2, 2, 2}, {0, -1, 0, 1.0 / 3, 0, 0, 1, 0, 0, 5.0 / 3, 0, 0, 2, 1, 0});
+    const std::pair<Curve*, double> cases[] = {{&inside, 1.0 / 3}, {&at_knot, 1.0}};
+    for (const auto& [cv, u] : cases) {
+        SCOPED_TRACE(testing::Message() << "stationary at " << u);
+        Extrema e = extrema(cv->get(), {0, 1, 0});
+        ASSERT_EQ(e.rc, 0);
+        ASSERT_EQ(e.count, 1);
+        EXPECT_NEAR(e.u[0], u, 1e-9);
+        // Bending down before (the centre below: 1), up after (1 as well,
+        // where a maximum or a minimum gives the opposite of A).
+        EXPECT_EQ(e.A[0], 1);
+        EXPECT_EQ(e.B[0], 1);
+    }
+}
+
 // Flat stretches: a polyline whose middle legs are perpendicular to d gives
 // one stretch (0 on its inner sides, 3 at span boundaries inside the curve).
 TEST(Extrema, FlatStretchesOfPolylines) {

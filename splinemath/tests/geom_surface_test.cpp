@@ -114,15 +114,17 @@ TEST(ConeProperties, MatchTheConstruction) {
     }
 }
 
-TEST(SphereProperties, FullAndPartial) {
+TEST(SphereProperties, FullAndPartialInEitherDirection) {
     const double r = 1.5;
     const double mx[3] = {0, 0, 1}; // meridians start towards +z
-    {
-        Record rec(revolve(arc_profile(kO, mx, kX, r, M_PI), kO, kZ, 2 * M_PI), 1);
+    for (bool rot_in_u : {false, true}) {
+        SCOPED_TRACE(testing::Message() << "rotation in u " << rot_in_u);
+        Record rec(revolve(arc_profile(kO, mx, kX, r, M_PI), kO, kZ, 2 * M_PI, rot_in_u), 1);
         int32_t rc = -99;
         BSsph_prop(&rec.g, &rc);
         ASSERT_EQ(rc, 0);
         EXPECT_EQ(rec.g.props_done, 1);
+        EXPECT_EQ(rec.g.uv_swapped, rot_in_u ? 1 : 0);
         expect_point(rec.g.pnt[0], at(kO, 0, 0, 0), "centre");
         expect_point(rec.g.pnt[1], at(kO, 0, 0, r), "north");
         expect_point(rec.g.pnt[2], at(kO, r, 0, 0), "pole 2");
@@ -132,16 +134,25 @@ TEST(SphereProperties, FullAndPartial) {
         expect_point(rec.g.ydir, {0, 0, -1}, "ydir is minus the axis");
         EXPECT_NEAR(rec.g.dim[0], r, kTol);
     }
-    {
+    for (bool rot_in_u : {false, true}) {
+        SCOPED_TRACE(testing::Message() << "rotation in u " << rot_in_u);
         // Meridian from latitude 60 down to -30 degrees, rotation 150.
         const double lat = M_PI / 3, rot = 150 * M_PI / 180;
         const double s[3] = {std::cos(lat), 0, std::sin(lat)}, t[3] = {std::sin(lat), 0, -std::cos(lat)};
-        Record rec(revolve(arc_profile(kO, s, t, r, M_PI / 2), kO, kZ, rot), 8);
+        Record rec(revolve(arc_profile(kO, s, t, r, M_PI / 2), kO, kZ, rot, rot_in_u), 8);
         int32_t rc = -99;
         BSsph_prop(&rec.g, &rc);
         ASSERT_EQ(rc, 0);
+        EXPECT_EQ(rec.g.uv_swapped, rot_in_u ? 1 : 0);
         expect_point(rec.g.pnt[0], at(kO, 0, 0, 0), "centre");
         expect_point(rec.g.pnt[2], at(kO, r * s[0], 0, r * s[2]), "meridian start");
+        expect_point(rec.g.pnt[3], at(kO, r * t[0], 0, r * t[2]), "meridian end");
+        const double m = M_PI / 12; // latitude of the meridian's middle
+        for (int k = 0; k < 2; ++k)
+            expect_point(rec.g.pnt[4 + k],
+                         at(kO, r * std::cos(m) * std::cos(k * rot), r * std::cos(m) * std::sin(k * rot),
+                            r * std::sin(m)),
+                         k ? "middle of the last meridian" : "middle of the first meridian");
         expect_point(rec.g.ydir, {s[0], s[1], s[2]}, "ydir");
         expect_point(rec.g.xdir, {0, 1, 0}, "meridian plane normal");
         expect_point(rec.g.dir4, {1, 0, 0}, "radial direction");

@@ -27,6 +27,13 @@ const Case kCases[] = {
     {"parallel apart", {0, 0, 0, 2, 0, 0}, {0, 1, 0, 2, 1, 0}, 0, {}, {}, {}},
     {"a is a point on b", {1, 1, 0, 1, 1, 0}, {0, 0, 0, 2, 2, 0}, 1, {0}, {0.5}, {1, 1, 0}},
     {"b is a point off a", {0, 0, 0, 2, 0, 0}, {1, 1e-3, 0, 1, 1e-3, 0}, 0, {}, {}, {}},
+    {"crossing farther along b than a is long",
+     {0, 0, 0, 1, 0, 0},
+     {0.5, -3, 0, 0.5, 1, 0},
+     1,
+     {0.5},
+     {0.75},
+     {0.5, 0, 0}},
 };
 
 TEST(Segments, SpaceAndPlaneAgainstExactAnswers) {

@@ -114,6 +114,9 @@ TEST(SurfaceTyping, StandardPrimitivesGetTheirTypeRangeAndDimensions) {
         {"sphere rotated 150", turn(meridian(r, M_PI), deg(150)), 8, r, -1},
         {"sphere band", turn(meridian(r, deg(100), deg(50)), 2 * M_PI), 8, r, -1},
         {"sphere cap, 5 by 5", turn(meridian(r, deg(150)), deg(200)), 8, r, -1},
+        {"sphere, rotation in u", turn(meridian(r, M_PI), 2 * M_PI, true), 1, r, -1},
+        {"sphere rotated 150, rotation in u", turn(meridian(r, M_PI), deg(150), true), 8, r, -1},
+        {"sphere band, rotation in u", turn(meridian(r, deg(100), deg(50)), 2 * M_PI, true), 8, r, -1},
         {"torus", turn(tube(R, 1.0, 2 * M_PI), 2 * M_PI), 6, 1.0, R},
         {"torus, rotation in u", turn(tube(R, 1.0, 2 * M_PI), 2 * M_PI, true), 6, 1.0, R},
         {"partial torus", turn(tube(R, 1.0, deg(90)), deg(120)), 7, 1.0, R},
@@ -194,9 +197,14 @@ TEST(SurfaceTyping, NearMissesAndDegenerateProfilesStayGeneral) {
         {"partial cone, other weights",
          relayout(turn(line_profile(at(1, 0), at(2, 1)), deg(100)), false, 0.8), 99, -1, -1},
         {"segment skew to the axis", turn(line_profile(at(1, 0, -1), at(1, 1, 1)), 2 * M_PI), 98, -1, -1},
+        // Concentric circles in one plane are a revolution whether or not the flag says planar.
         {"flat ring", turn(line_profile(at(1, 0), at(2, 0)), 2 * M_PI), 98, -1, -1, set_planar},
+        {"flat ring, rotation in u", turn(line_profile(at(2, 0), at(1, 0)), deg(100), true), 98, -1, -1,
+         set_planar},
+        {"flat ring without its planar flag", turn(line_profile(at(1, 0), at(2, 0)), 2 * M_PI), 98, -1, -1},
+        {"flat ring without its planar flag, rotation in u",
+         turn(line_profile(at(1, 0), at(2, 0)), 2 * M_PI, true), 98, -1, -1},
         {"arc crossing the axis", turn(meridian(r, deg(270)), 2 * M_PI), 98, -1, -1},
-        {"sphere with the rotation in u", turn(meridian(r, M_PI), 2 * M_PI, true), 98, -1, -1},
         {"partial sphere, other meridian weights",
          relayout5(turn(meridian(r, deg(150), deg(75)), deg(120)), true, 1.2), 98, -1, -1},
         {"circle touching the axis", turn(tube(1.0, 1.0, 2 * M_PI), 2 * M_PI), 98, -1, -1},
@@ -473,6 +481,63 @@ TEST(SurfaceTyping, TypedRecordsDescribeTheirSurfaces) {
         }
         EXPECT_GT(lines_with_hits, 5);
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST(SurfaceTyping, SphereInEitherDirectionMeetsALineAtTheClosedFormPoints) {
+    // A line through the centre along d meets the sphere at O +- r d; the
+    // partial sphere (rotation 150) holds only O + r d, d towards the middle
+    // of its patch. The parameters given back are the surface's own: they
+    // evaluate to the points.
+    const double r = 1.5;
+    for (bool rot_in_u : {false, true})
+        for (double sweep : {2 * M_PI, deg(150)}) {
+            SCOPED_TRACE(testing::Message() << "rotation in u " << rot_in_u << ", sweep " << sweep);
+            Typed t(turn(meridian(r, M_PI), sweep, rot_in_u));
+            ASSERT_EQ(t.rc, 0);
+            const bool full = sweep > 6.0;
+            ASSERT_EQ(t.g.type, full ? 1 : 8);
+            EXPECT_EQ(t.g.uv_swapped, rot_in_u ? 1 : 0);
+            EXPECT_NEAR(t.g.dim[0], r, kTol);
+            double d[3] = {0.3, -0.5, 0.8};
+            if (!full) {
+                const std::vector<double> mid =
+                    eval_point(t.sf.get(), 0.5 * (t.g.u_min + t.g.u_max), 0.5 * (t.g.v_min + t.g.v_max));
+                for (int c = 0; c < 3; ++c)
+                    d[c] = mid[c] - kO[c];
+            }
+            const double n = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+            double p0[3], p1[3];
+            std::vector<Hit> want;
+            for (int c = 0; c < 3; ++c) {
+                d[c] /= n;
+                p0[c] = kO[c] - 3 * d[c];
+                p1[c] = kO[c] + 3 * d[c];
+            }
+            for (double s : {-1.0, 1.0})
+                if (full || s > 0)
+                    want.push_back({kO[0] + s * r * d[0], kO[1] + s * r * d[1], kO[2] + s * r * d[2]});
+            double pts[3 * 4], uv[2 * 4];
+            double *apts = nullptr, *auv = nullptr;
+            int16_t alloc = 0;
+            int32_t count = 0, rc = 0;
+            BSxlngmsf(&t.g, p0, p1, 0, 4, pts, uv, &alloc, &count, &apts, &auv, &rc);
+            ASSERT_EQ(rc, 0);
+            ASSERT_EQ(alloc, 0);
+            ASSERT_EQ(count, static_cast<int32_t>(want.size()));
+            std::vector<Hit> got;
+            for (int32_t k = 0; k < count; ++k) {
+                got.push_back({pts[3 * k], pts[3 * k + 1], pts[3 * k + 2]});
+                const std::vector<double> back = eval_point(t.sf.get(), uv[2 * k], uv[2 * k + 1]);
+                EXPECT_LT(distance(back.data(), pts + 3 * k), 1e-9)
+                    << "hit " << k << " at (" << uv[2 * k] << ", " << uv[2 * k + 1] << ")";
+            }
+            EXPECT_TRUE(covered(want, got, 1e-12));
+            EXPECT_TRUE(covered(got, want, 1e-12));
+        }
 }
 
 } // namespace

@@ -18,7 +18,9 @@ namespace {
 int fail_calloc_countdown = 0; // the nth calloc from now fails (0: none)
 }
 
-extern "C" void* calloc(size_t n, size_t size) {
+// Exported whatever the visibility preset: clang would otherwise keep it
+// inside the program, and the libraries would call the C library's own.
+extern "C" __attribute__((visibility("default"))) void* calloc(size_t n, size_t size) {
     if (fail_calloc_countdown > 0 && --fail_calloc_countdown == 0) return nullptr;
     if (size && n > SIZE_MAX / size) return nullptr;
     size_t bytes = n * size;

@@ -1,5 +1,6 @@
-// Device contexts: memory DCs with their own default bitmap, and the
-// state every DC keeps (colours, modes, brush and its origin).
+// Device contexts: memory DCs on the stock 1 by 1 monochrome bitmap until
+// another is selected, and the state every DC keeps (colours, modes, brush
+// and its origin, palette).
 #include "gdi_detail.h"
 #include "sorrelin/win32/errors.h"
 
@@ -13,6 +14,20 @@ namespace sorrelin_gdi {
 void init_dc(DC& d) {
     d.brush = static_cast<Brush*>(live(GetStockObject(WHITE_BRUSH), OBJ_BRUSH));
     ++d.brush->selected;
+    d.palette = default_palette();
+}
+
+HGDIOBJ select_bitmap(DC& d, Bitmap* b) {
+    if (d.kind != OBJ_MEMDC || (b->selected && d.bitmap != b && !b->stock)) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return nullptr;
+    }
+    Bitmap* old = d.bitmap;
+    d.bitmap = b;
+    d.surface = &b->surface;
+    ++b->selected;
+    if (old) --old->selected;
+    return static_cast<Object*>(old);
 }
 
 } // namespace sorrelin_gdi
@@ -25,17 +40,8 @@ HDC CreateCompatibleDC(HDC dc) {
         return nullptr;
     }
     d->kind = OBJ_MEMDC;
-    try {
-        d->own.width = d->own.height = 1;
-        d->own.bits = 1;
-        d->own.pixels.assign(1, 0);
-    } catch (const std::bad_alloc&) {
-        delete d;
-        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-        return nullptr;
-    }
-    d->surface = &d->own;
     init_dc(*d);
+    select_bitmap(*d, default_bitmap());
     if (!adopt(d)) return nullptr;
     return reinterpret_cast<HDC>(static_cast<Object*>(d));
 }
@@ -44,6 +50,8 @@ BOOL DeleteDC(HDC dc) {
     DC* d = live_dc(dc);
     if (!d) return FALSE;
     if (d->brush) --d->brush->selected;
+    if (d->bitmap) --d->bitmap->selected;
+    if (d->palette) --d->palette->selected;
     forget(d);
     return TRUE;
 }
@@ -90,8 +98,16 @@ int GetBkMode(HDC dc) {
 BOOL SetBrushOrgEx(HDC dc, int x, int y, LPPOINT previous) {
     DC* d = live_dc(dc);
     if (!d) return FALSE;
-    if (previous) *previous = d->brush_origin;
-    d->brush_origin = POINT{x, y};
+    if (previous) GetBrushOrgEx(dc, previous);
+    d->brush_origin = POINT{clamp_coordinate(static_cast<long long>(x) + d->origin.x),
+                            clamp_coordinate(static_cast<long long>(y) + d->origin.y)};
+    return TRUE;
+}
+
+BOOL GetBrushOrgEx(HDC dc, LPPOINT origin) {
+    DC* d = live_dc(dc);
+    if (!d || !origin) return FALSE;
+    *origin = POINT{d->brush_origin.x - d->origin.x, d->brush_origin.y - d->origin.y};
     return TRUE;
 }
 

@@ -72,6 +72,7 @@ void forget(Object* o) {
 using namespace sorrelin_gdi;
 
 HGDIOBJ GetStockObject(int index) {
+    if (index == DEFAULT_PALETTE) return default_palette();
     if (index < WHITE_BRUSH || index > NULL_BRUSH) return nullptr;
     return &stock_brushes()[index];
 }
@@ -91,6 +92,13 @@ HBRUSH SorrelinCreateStockBrush(COLORREF colour) {
     HBRUSH b = CreateSolidBrush(colour);
     if (b) static_cast<Object*>(live(b, OBJ_BRUSH))->stock = true;
     return b;
+}
+
+BOOL SorrelinSetStockBrushColour(HBRUSH brush, COLORREF colour) {
+    auto* b = static_cast<Brush*>(live(brush, OBJ_BRUSH));
+    if (!b || !b->stock || b->style != BS_SOLID) return FALSE;
+    b->colour = colour & 0xFFFFFF;
+    return TRUE;
 }
 
 BOOL DeleteObject(HGDIOBJ object) {
@@ -114,6 +122,7 @@ HGDIOBJ SelectObject(HDC dc, HGDIOBJ object) {
     DC* d = live_dc(dc);
     Object* o = live(object, 0);
     if (!d || !o) return nullptr;
+    if (o->kind == OBJ_BITMAP) return select_bitmap(*d, static_cast<Bitmap*>(o));
     if (o->kind != OBJ_BRUSH) {
         SetLastError(ERROR_INVALID_HANDLE);
         return nullptr;

@@ -1,13 +1,16 @@
-// CDC and CPaintDC.
-#include "sorrelin/mfc.h"
+// CDC, CPaintDC and CClientDC.
+#include "handle_map.h"
+
+#include <new>
 
 IMPLEMENT_DYNAMIC(CDC, CObject)
 IMPLEMENT_DYNAMIC(CPaintDC, CDC)
+IMPLEMENT_DYNAMIC(CClientDC, CDC)
 
 CDC::CDC() : m_hDC(nullptr), m_hAttribDC(nullptr) {}
 
 CDC::~CDC() {
-    if (m_hDC) DeleteDC(m_hDC);
+    if (m_hDC) ::DeleteDC(m_hDC);
 }
 
 CDC::operator HDC() const {
@@ -16,6 +19,94 @@ CDC::operator HDC() const {
 
 HDC CDC::GetSafeHdc() const {
     return m_hDC;
+}
+
+CDC* PASCAL CDC::FromHandle(HDC dc) {
+    if (!dc) return nullptr;
+    auto& map = sorrelin_mfc::window_maps().dcs;
+    const auto it = map.find(dc);
+    if (it != map.end()) return it->second;
+    auto* o = new (std::nothrow) CDC;
+    if (!o) AfxThrowMemoryException();
+    try {
+        map.emplace(dc, o);
+    } catch (const std::bad_alloc&) {
+        delete o;
+        AfxThrowMemoryException();
+    }
+    o->Attach(dc);
+    return o;
+}
+
+BOOL CDC::CreateCompatibleDC(CDC* dc) {
+    if (m_hDC) return FALSE;
+    return Attach(::CreateCompatibleDC(dc ? dc->m_hDC : nullptr));
+}
+
+BOOL CDC::DeleteDC() {
+    if (!m_hDC) return FALSE;
+    return ::DeleteDC(Detach());
+}
+
+CGdiObject* CDC::SelectObject(CGdiObject* object) {
+    if (!object) return nullptr;
+    return CGdiObject::FromHandle(::SelectObject(m_hDC, object->m_hObject));
+}
+
+CBitmap* CDC::SelectObject(CBitmap* bitmap) {
+    if (!bitmap) return nullptr;
+    return CBitmap::FromHandle(static_cast<HBITMAP>(::SelectObject(m_hDC, bitmap->m_hObject)));
+}
+
+CBrush* CDC::SelectObject(CBrush* brush) {
+    if (!brush) return nullptr;
+    return CBrush::FromHandle(static_cast<HBRUSH>(::SelectObject(m_hDC, brush->m_hObject)));
+}
+
+CGdiObject* CDC::SelectStockObject(int index) {
+    return CGdiObject::FromHandle(::SelectObject(m_hDC, ::GetStockObject(index)));
+}
+
+COLORREF CDC::GetTextColor() const {
+    return ::GetTextColor(m_hDC);
+}
+
+COLORREF CDC::GetBkColor() const {
+    return ::GetBkColor(m_hDC);
+}
+
+CPoint CDC::SetBrushOrg(int x, int y) {
+    POINT old{0, 0};
+    ::SetBrushOrgEx(m_hDC, x, y, &old);
+    return CPoint(old);
+}
+
+int CDC::GetDeviceCaps(int index) const {
+    return ::GetDeviceCaps(m_hDC, index);
+}
+
+BOOL CDC::BitBlt(int x, int y, int width, int height, CDC* source, int srcX, int srcY, DWORD rop) {
+    return ::BitBlt(m_hDC, x, y, width, height, source ? source->m_hDC : nullptr, srcX, srcY, rop);
+}
+
+void CDC::FillSolidRect(int x, int y, int cx, int cy, COLORREF colour) {
+    const RECT r{x, y, x + cx, y + cy};
+    FillSolidRect(&r, colour);
+}
+
+void CDC::Draw3dRect(LPCRECT rect, COLORREF topLeft, COLORREF bottomRight) {
+    if (rect) Draw3dRect(rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top, topLeft, bottomRight);
+}
+
+void CDC::Draw3dRect(int x, int y, int cx, int cy, COLORREF topLeft, COLORREF bottomRight) {
+    FillSolidRect(x, y, cx - 1, 1, topLeft);
+    FillSolidRect(x, y, 1, cy - 1, topLeft);
+    FillSolidRect(x + cx - 1, y, 1, cy, bottomRight);
+    FillSolidRect(x, y + cy - 1, cx, 1, bottomRight);
+}
+
+COLORREF CDC::SetPixel(int x, int y, COLORREF colour) {
+    return ::SetPixel(m_hDC, x, y, colour);
 }
 
 BOOL CDC::Attach(HDC dc) {
@@ -66,4 +157,12 @@ CPaintDC::CPaintDC(CWnd* window) : m_hWnd(window->m_hWnd) {
 CPaintDC::~CPaintDC() {
     ::EndPaint(m_hWnd, &m_ps);
     Detach();
+}
+
+CClientDC::CClientDC(CWnd* window) : m_hWnd(window ? window->m_hWnd : nullptr) {
+    if (!Attach(::GetDC(m_hWnd))) AfxThrowResourceException();
+}
+
+CClientDC::~CClientDC() {
+    ::ReleaseDC(m_hWnd, Detach());
 }

@@ -54,11 +54,24 @@ bool unhook_window_create() {
 } // namespace sorrelin_mfc
 
 void AFXAPI AfxDeleteTempMaps() {
-    auto& temp = sorrelin_mfc::window_maps().temporary;
-    auto doomed = std::move(temp);
-    temp.clear();
+    auto& maps = sorrelin_mfc::window_maps();
+    auto doomed = std::move(maps.temporary);
+    maps.temporary.clear();
     for (auto& [h, w] : doomed) {
         w->m_hWnd = nullptr; // a temporary object never owns its window
         delete w;
     }
+    auto dcs = std::move(maps.dcs);
+    maps.dcs.clear();
+    for (auto& [h, dc] : dcs) {
+        dc->Detach();
+        delete dc;
+    }
+    auto gdi = std::move(maps.gdi);
+    maps.gdi.clear();
+    for (auto& [h, list] : gdi)
+        for (CGdiObject* o : list) {
+            o->Detach();
+            delete o;
+        }
 }

@@ -5,12 +5,15 @@
 #include "sorrelin/mfc.h"
 
 #include <unordered_map>
+#include <vector>
 
 namespace sorrelin_mfc {
 
 struct HandleMaps {
     std::unordered_map<HWND, CWnd*> permanent;
     std::unordered_map<HWND, CWnd*> temporary;
+    std::unordered_map<HDC, CDC*> dcs;                            // temporary
+    std::unordered_map<HGDIOBJ, std::vector<CGdiObject*>> gdi; // temporary, one a class
 };
 
 HandleMaps& window_maps();

@@ -71,6 +71,15 @@ void CException::Delete() {
 
 CMemoryException::CMemoryException() : CException(FALSE) {}
 
+IMPLEMENT_DYNAMIC(CResourceException, CException)
+
+CResourceException::CResourceException() : CException(FALSE) {}
+
+void AFXAPI AfxThrowResourceException() {
+    static CResourceException* e = new CResourceException;
+    throw e;
+}
+
 void AFXAPI AfxThrowMemoryException() {
     static CMemoryException* e = new CMemoryException; // made before memory can run out in earnest
     throw e;
@@ -81,6 +90,10 @@ namespace {
 const bool memory_exception_ready = [] {
     try {
         AfxThrowMemoryException();
+    } catch (CException*) {
+    }
+    try {
+        AfxThrowResourceException();
     } catch (CException*) {
     }
     return true;

@@ -3,6 +3,7 @@
 #include "sorrelin/win32/errors.h"
 
 #include <new>
+#include <vector>
 
 using sorrelin_mfc::thread_state;
 using sorrelin_mfc::window_maps;
@@ -13,7 +14,7 @@ BEGIN_MESSAGE_MAP(CWnd, CCmdTarget)
 ON_WM_NCDESTROY()
 END_MESSAGE_MAP()
 
-CWnd::CWnd() : m_hWnd(nullptr), m_pfnSuper(nullptr) {}
+CWnd::CWnd() : m_hWnd(nullptr), m_pfnSuper(nullptr), m_hWndOwner(nullptr) {}
 
 CWnd::~CWnd() {
     if (m_hWnd && FromHandlePermanent(m_hWnd) == this) {
@@ -242,6 +243,53 @@ void CWnd::InvalidateRect(LPCRECT rect, BOOL erase) {
 void CWnd::UpdateWindow() {
     ::UpdateWindow(m_hWnd);
 }
+BOOL CWnd::GetUpdateRect(LPRECT rect, BOOL erase) {
+    return ::GetUpdateRect(m_hWnd, rect, erase);
+}
+void CWnd::ClientToScreen(LPPOINT point) const {
+    ::ClientToScreen(m_hWnd, point);
+}
+void CWnd::ScreenToClient(LPPOINT point) const {
+    ::ScreenToClient(m_hWnd, point);
+}
+CWnd* CWnd::SetCapture() {
+    return FromHandle(::SetCapture(m_hWnd));
+}
+CWnd* PASCAL CWnd::GetCapture() {
+    return FromHandle(::GetCapture());
+}
+BOOL CWnd::EnableWindow(BOOL enable) {
+    return ::EnableWindow(m_hWnd, enable);
+}
+BOOL CWnd::IsWindowEnabled() const {
+    return ::IsWindowEnabled(m_hWnd);
+}
+CWnd* CWnd::GetOwner() const {
+    return m_hWndOwner ? FromHandle(m_hWndOwner) : GetParent();
+}
+void CWnd::SetOwner(CWnd* owner) {
+    m_hWndOwner = owner ? owner->m_hWnd : nullptr;
+}
+
+namespace {
+void send_down(HWND parent, UINT message, WPARAM wParam, LPARAM lParam, BOOL deep, BOOL onlyPermanent) {
+    std::vector<HWND> children;
+    for (HWND c = ::GetWindow(parent, GW_CHILD); c; c = ::GetWindow(c, GW_HWNDNEXT))
+        children.push_back(c);
+    for (HWND c : children) {
+        if (!::IsWindow(c)) continue;
+        if (!onlyPermanent)
+            ::SendMessageA(c, message, wParam, lParam);
+        else if (CWnd* w = CWnd::FromHandlePermanent(c))
+            AfxCallWndProc(w, c, message, wParam, lParam);
+        if (deep && ::IsWindow(c)) send_down(c, message, wParam, lParam, deep, onlyPermanent);
+    }
+}
+} // namespace
+
+void CWnd::SendMessageToDescendants(UINT message, WPARAM wParam, LPARAM lParam, BOOL deep, BOOL onlyPermanent) {
+    send_down(m_hWnd, message, wParam, lParam, deep, onlyPermanent);
+}
 
 int CWnd::OnCreate(LPCREATESTRUCTA) {
     return static_cast<int>(Default());
@@ -266,6 +314,31 @@ BOOL CWnd::OnEraseBkgnd(CDC*) {
 }
 HBRUSH CWnd::OnCtlColor(CDC*, CWnd*, UINT) {
     return reinterpret_cast<HBRUSH>(Default());
+}
+
+void CWnd::OnLButtonDown(UINT, CPoint) {
+    Default();
+}
+void CWnd::OnLButtonUp(UINT, CPoint) {
+    Default();
+}
+void CWnd::OnLButtonDblClk(UINT, CPoint) {
+    Default();
+}
+void CWnd::OnMouseMove(UINT, CPoint) {
+    Default();
+}
+void CWnd::OnEnable(BOOL) {
+    Default();
+}
+UINT CWnd::OnGetDlgCode() {
+    return static_cast<UINT>(Default());
+}
+void CWnd::OnCancelMode() {
+    Default();
+}
+void CWnd::OnSysColorChange() {
+    Default();
 }
 
 void CWnd::OnNcDestroy() {

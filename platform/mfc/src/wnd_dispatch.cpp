@@ -57,6 +57,9 @@ union Handler {
     BOOL (CWnd::*bD)(CDC*);
     LRESULT (CWnd::*lwl)(WPARAM, LPARAM);
     HBRUSH (CWnd::*hDWw)(CDC*, CWnd*, UINT);
+    void (CWnd::*vwp)(UINT, CPoint);
+    void (CWnd::*vb)(BOOL);
+    UINT (CWnd::*wv)();
 };
 
 const AFX_MSGMAP_ENTRY* find_entry(const AFX_MSGMAP* map, UINT message) {
@@ -74,6 +77,11 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
     if (message >= WM_CTLCOLORMSGBOX && message <= WM_CTLCOLORSTATIC) {
         lookup = WM_CTLCOLOR;
         kind = message - WM_CTLCOLORMSGBOX;
+    }
+    if (message == WM_SYSCOLORCHANGE && !(GetStyle() & WS_CHILD)) {
+        const HWND self = m_hWnd;
+        SendMessageToDescendants(message, wParam, lParam, TRUE, TRUE);
+        if (!::IsWindow(self)) return TRUE; // a descendant closed it: this object may be gone
     }
     const AFX_MSGMAP_ENTRY* e = find_entry(GetMessageMap(), lookup);
     if (!e) return FALSE;
@@ -103,6 +111,11 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
         dc.Detach();
         break;
     }
+    case AfxSig_vwp:
+        (this->*h.vwp)(static_cast<UINT>(wParam), CPoint(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)));
+        break;
+    case AfxSig_vb: (this->*h.vb)(static_cast<BOOL>(wParam)); break;
+    case AfxSig_wv: r = (this->*h.wv)(); break;
     default: return FALSE;
     }
     if (result) *result = r;

@@ -29,6 +29,7 @@ bool take(MSG* out, HWND filter, UINT first, UINT last, bool remove) {
         if (remove) st.quit = false;
         return true;
     }
+    if (take_input(out, filter, first, last, remove)) return true;
     if (in_range(WM_PAINT, first, last)) {
         for (Window* t : st.top_level)
             if (Window* p = next_to_paint(t, filter)) {

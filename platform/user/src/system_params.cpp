@@ -5,10 +5,12 @@
 #include "sorrelin/win32/errors.h"
 
 #include <cstring>
+#include <new>
+#include <vector>
 
 namespace {
 
-const COLORREF kColours[] = {
+const COLORREF kDefaultColours[] = {
     RGB(192, 192, 192), // scroll bar
     RGB(0, 128, 128),   // desktop
     RGB(0, 0, 128),     // active caption
@@ -41,7 +43,21 @@ const COLORREF kColours[] = {
     RGB(0, 0, 128),     // menu highlight
     RGB(192, 192, 192), // menu bar
 };
-constexpr int kColourCount = sizeof kColours / sizeof kColours[0];
+constexpr int kColourCount = sizeof kDefaultColours / sizeof kDefaultColours[0];
+
+// The current colours and their brushes (made at first use).
+COLORREF colours[kColourCount] = {};
+bool colours_set = false;
+HBRUSH brushes[kColourCount] = {};
+
+COLORREF* current() {
+    if (!colours_set) {
+        for (int i = 0; i < kColourCount; ++i)
+            colours[i] = kDefaultColours[i];
+        colours_set = true;
+    }
+    return colours;
+}
 
 struct Cursor {
     int id;
@@ -49,6 +65,8 @@ struct Cursor {
 const Cursor kArrow{32512};
 
 } // namespace
+
+using namespace sorrelin_user;
 
 int GetSystemMetrics(int index) {
     int sw, sh;
@@ -95,15 +113,53 @@ int GetSystemMetrics(int index) {
     }
 }
 
+namespace sorrelin_user {
+
+void reset_sys_colours() {
+    for (int i = 0; i < kColourCount; ++i) {
+        current()[i] = kDefaultColours[i];
+        if (brushes[i]) SorrelinSetStockBrushColour(brushes[i], kDefaultColours[i]);
+    }
+}
+
+} // namespace sorrelin_user
+
 DWORD GetSysColor(int index) {
-    return index >= 0 && index < kColourCount ? kColours[index] : 0;
+    return index >= 0 && index < kColourCount ? current()[index] : 0;
 }
 
 HBRUSH GetSysColorBrush(int index) {
-    static HBRUSH brushes[kColourCount] = {};
     if (index < 0 || index >= kColourCount) return nullptr;
-    if (!brushes[index]) brushes[index] = SorrelinCreateStockBrush(kColours[index]);
+    if (!brushes[index]) brushes[index] = SorrelinCreateStockBrush(current()[index]);
     return brushes[index];
+}
+
+BOOL SetSysColors(int count, const INT* indices, const COLORREF* values) {
+    if (count < 0 || (count && (!indices || !values))) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    for (int i = 0; i < count; ++i)
+        if (indices[i] < 0 || indices[i] >= kColourCount) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return FALSE;
+        }
+    std::vector<HWND> tops;
+    try {
+        for (Window* t : state().top_level)
+            tops.push_back(t->handle());
+    } catch (const std::bad_alloc&) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return FALSE;
+    }
+    for (int i = 0; i < count; ++i) {
+        current()[indices[i]] = values[i] & 0xFFFFFF;
+        if (brushes[indices[i]]) SorrelinSetStockBrushColour(brushes[indices[i]], values[i] & 0xFFFFFF);
+    }
+    for (HWND t : tops)
+        SendMessageA(t, WM_SYSCOLORCHANGE, 0, 0);
+    InvalidateRect(nullptr, nullptr, TRUE);
+    return TRUE;
 }
 
 HCURSOR LoadCursorA(HINSTANCE module, LPCSTR name) {

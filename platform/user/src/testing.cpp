@@ -10,6 +10,10 @@ void SorrelinResetWindows(void) {
     while (!st.top_level.empty())
         DestroyWindow(st.top_level.front()->handle()); // takes it out of the list
     st.posted.clear();
+    st.script.clear();
+    st.buttons = 0;
+    st.last_press = State::Press{};
+    reset_sys_colours();
     st.quit = false;
     st.idle_quits = 0;
     if (HDC dc = GetDC(nullptr)) {

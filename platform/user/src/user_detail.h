@@ -72,6 +72,24 @@ struct State {
     int idle_quits = 0;
     SORRELIN_MESSAGE_SPY spy = nullptr;
     void* spy_context = nullptr;
+    // Mouse input: the script, the capture, the cursor, buttons held and
+    // the last press (for double clicks).
+    struct MouseEvent {
+        int action, button;
+        POINT at;
+        bool soon;
+    };
+    std::deque<MouseEvent> script;
+    uintptr_t capture = 0;
+    POINT cursor{0, 0};
+    WPARAM buttons = 0;
+    struct Press {
+        uintptr_t window = 0;
+        int button = -1;
+        POINT at{0, 0};
+        DWORD time = 0;
+        bool valid = false;
+    } last_press;
 };
 
 State& state();
@@ -126,5 +144,14 @@ LRESULT dialog_default(Window* w, UINT message, WPARAM wParam, LPARAM lParam);
 
 // Text of a window through its data, not its procedure.
 void set_text(Window* w, const char* text);
+
+// Mouse input: the message of the script's next event for filter and
+// range (taking it when remove); false when there is none or it is not
+// for them. Events no window takes are dropped as they are met.
+bool take_input(MSG* out, HWND filter, UINT first, UINT last, bool remove);
+// A window being destroyed loses the capture.
+void forget_input(Window* w);
+// The system colours as they start.
+void reset_sys_colours();
 
 } // namespace sorrelin_user

@@ -13,6 +13,28 @@ void set_text(Window* w, const char* text) {
 
 namespace {
 
+// A top-level window's new owner: the top-level window of owner, or none.
+bool set_owner(Window* w, HWND owner) {
+    if (w->style & WS_CHILD) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return false;
+    }
+    Window* o = nullptr;
+    if (owner) {
+        o = live(owner);
+        if (!o) return false;
+        while (o->parent)
+            o = o->parent;
+        for (Window* a = o; a; a = a->owner)
+            if (a == w) { // no owner of its own owner
+                SetLastError(ERROR_INVALID_PARAMETER);
+                return false;
+            }
+    }
+    w->owner = o;
+    return true;
+}
+
 bool extra_slot(Window* w, int index, size_t bytes) {
     if (index < 0 || static_cast<size_t>(index) + bytes > w->extra.size()) {
         SetLastError(ERROR_INVALID_INDEX);
@@ -57,7 +79,7 @@ bool put(Window* w, int index, size_t bytes, LONG_PTR value) {
     }
     case GWL_EXSTYLE: w->ex_style = static_cast<DWORD>(value); return true;
     case GWLP_USERDATA: w->user_data = value; return true;
-    case GWLP_HWNDPARENT: SetLastError(ERROR_INVALID_PARAMETER); return false;
+    case GWLP_HWNDPARENT: return set_owner(w, reinterpret_cast<HWND>(value));
     }
     if (!extra_slot(w, index, bytes)) return false;
     if (bytes == 4) {

@@ -51,6 +51,7 @@ void kill(Window* w) {
     auto& q = state().posted;
     q.erase(std::remove_if(q.begin(), q.end(), [w](const MSG& m) { return m.hwnd == w->handle(); }), q.end());
     if (!w->dead) --w->cls->windows;
+    forget_input(w);
     w->dead = true;
 }
 

@@ -83,6 +83,19 @@ const std::map<UINT, const char*>& names() {
         {WM_COMMAND, "WM_COMMAND"},
         {WM_CTLCOLORDLG, "WM_CTLCOLORDLG"},
         {WM_PARENTNOTIFY, "WM_PARENTNOTIFY"},
+        {WM_ENABLE, "WM_ENABLE"},
+        {WM_SYSCOLORCHANGE, "WM_SYSCOLORCHANGE"},
+        {WM_CANCELMODE, "WM_CANCELMODE"},
+        {WM_NOTIFY, "WM_NOTIFY"},
+        {WM_GETDLGCODE, "WM_GETDLGCODE"},
+        {WM_MOUSEMOVE, "WM_MOUSEMOVE"},
+        {WM_LBUTTONDOWN, "WM_LBUTTONDOWN"},
+        {WM_LBUTTONUP, "WM_LBUTTONUP"},
+        {WM_LBUTTONDBLCLK, "WM_LBUTTONDBLCLK"},
+        {WM_RBUTTONDOWN, "WM_RBUTTONDOWN"},
+        {WM_RBUTTONUP, "WM_RBUTTONUP"},
+        {WM_CAPTURECHANGED, "WM_CAPTURECHANGED"},
+        {BM_SETCHECK, "BM_SETCHECK"},
     };
     return n;
 }
@@ -180,9 +193,37 @@ void UiTest::TearDown() {
     if (!wrote_png) write_png(capture_screen());
     EXPECT_LE(SorrelinIdleQuitCount(), idle_quits_allowed_)
         << "GetMessageA found nothing due: a loop waited for input that never came";
+    EXPECT_EQ(SorrelinScriptedEvents(), 0) << "scripted input was never taken (no pump after it?)";
     SorrelinSetMessageSpy(nullptr, nullptr);
     SorrelinResetWindows();
     EXPECT_EQ(SorrelinGdiObjectCount(0), objects_at_start_) << "GDI objects leaked";
+}
+
+namespace {
+void script(int action, int button, HWND window, int x, int y, BOOL soon) {
+    POINT p{x, y};
+    ClientToScreen(window, &p);
+    EXPECT_TRUE(SorrelinScriptMouse(action, button, p.x, p.y, soon));
+}
+} // namespace
+
+void UiTest::move(HWND window, int x, int y) {
+    script(SORRELIN_MOUSE_MOVE, SORRELIN_BUTTON_LEFT, window, x, y, FALSE);
+}
+void UiTest::press(HWND window, int x, int y, int button) {
+    script(SORRELIN_MOUSE_PRESS, button, window, x, y, FALSE);
+}
+void UiTest::release(HWND window, int x, int y, int button) {
+    script(SORRELIN_MOUSE_RELEASE, button, window, x, y, FALSE);
+}
+void UiTest::click(HWND window, int x, int y, int button) {
+    press(window, x, y, button);
+    release(window, x, y, button);
+}
+void UiTest::double_click(HWND window, int x, int y, int button) {
+    click(window, x, y, button);
+    script(SORRELIN_MOUSE_PRESS, button, window, x, y, TRUE);
+    release(window, x, y, button);
 }
 
 std::vector<UINT> UiTest::messages_of(HWND window) const {

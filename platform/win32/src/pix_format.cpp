@@ -46,6 +46,7 @@ std::optional<Image> parse(const std::string& text, std::string* error) {
         if (!hex) return fail("bad colour line \"" + l + "\"");
         if (l[0] == '?' || l[0] == ' ') return fail("'?' and space cannot be palette characters");
         palette[l[0]] = v;
+        img.palette.push_back(v);
     }
     if (lines.size() - at != static_cast<size_t>(img.height))
         return fail("expected " + std::to_string(img.height) + " rows, found " + std::to_string(lines.size() - at));

@@ -18,6 +18,7 @@ struct Image {
     int width = 0, height = 0;
     std::vector<uint32_t> pixels; // 0x00RRGGBB, rows top down
     std::vector<uint8_t> any;     // 1 where '?' stood
+    std::vector<uint32_t> palette; // the palette lines' colours, in order
 };
 
 // The image of text, or nothing with the reason in error (may be null).

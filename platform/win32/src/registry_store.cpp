@@ -58,8 +58,8 @@ const char* const kStatements[] = {
     "SELECT id FROM keys WHERE parent = ? AND fold = ?",
     "INSERT INTO keys(parent, name, fold, class) VALUES (?, ?, ?, ?)",
     "SELECT type, data FROM vals WHERE key = ? AND fold = ?",
-    "INSERT INTO vals(key, name, fold, type, data) VALUES (?, ?, ?, ?, ?)"
-    " ON CONFLICT(key, fold) DO UPDATE SET type = excluded.type, data = excluded.data",
+    ("INSERT INTO vals(key, name, fold, type, data) VALUES (?, ?, ?, ?, ?)"
+     " ON CONFLICT(key, fold) DO UPDATE SET type = excluded.type, data = excluded.data"),
     "SELECT 1 FROM keys WHERE parent = ? LIMIT 1",
     "DELETE FROM keys WHERE id = ?",
 };

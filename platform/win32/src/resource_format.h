@@ -17,6 +17,7 @@
 namespace sorrelin_win32::resfile {
 
 constexpr uint32_t kVersion = 2;
+constexpr uint32_t kBitmap = 2;
 constexpr uint32_t kString = 6;
 constexpr uint32_t kDialog = 5;
 constexpr uint32_t kNameBit = 0x80000000u;

@@ -95,6 +95,7 @@ HMODULE LoadLibraryExA(LPCSTR name, HANDLE file, DWORD flags) {
     }
     auto* m = new Module;
     m->data.assign(std::istreambuf_iterator<char>(in), {});
+    m->data.shrink_to_fit(); // no spare bytes: a reader past the file's end is caught
     auto dir = sorrelin_win32::resfile::parse(m->data.data(), m->data.size());
     if (!in.eof() && in.fail()) dir.reset();
     if (!dir) {

@@ -84,11 +84,14 @@ TEST(CodePageUtf8, BadInputGivesReplacementsAsPythonDoes) {
 }
 
 TEST(CodePageUtf8, RoundTripsSupplementaryCharactersAndReplacesLoneSurrogates) {
-    const std::string text = "a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80";
+    // U+1F600, and U+10000, the first code point of four bytes and of two units.
+    const std::string text = "a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80\xF0\x90\x80\x80";
     WCHAR units[16];
     const int n = MultiByteToWideChar(CP_UTF8, 0, text.c_str(), -1, units, 16);
-    ASSERT_EQ(n, 6); // a, é, €, a surrogate pair, the terminator
+    ASSERT_EQ(n, 8); // a, é, €, two surrogate pairs, the terminator
     EXPECT_EQ(units[3], 0xD83D);
+    EXPECT_EQ(units[5], 0xD800);
+    EXPECT_EQ(units[6], 0xDC00);
     char back[16];
     EXPECT_EQ(WideCharToMultiByte(CP_UTF8, 0, units, -1, back, 16, nullptr, nullptr),
               static_cast<int>(text.size()) + 1);

@@ -195,6 +195,109 @@ TEST(Crt16Format, AgreesWithSwprintf) {
     EXPECT_EQ(ours("%s", &null, 1), u"(null)");
 }
 
+// Every flag set, width and precision of the number conversions, past
+// the digits a double holds exactly too, each cut to every buffer size
+// around its length.
+TEST(Crt16Format, NumbersAgreeWithSwprintfForEveryFlagWidthAndPrecision) {
+    using A = crt16::FormatArgument;
+    std::vector<std::string> flag_sets;
+    for (int m = 0; m < 32; ++m) {
+        std::string f;
+        for (int b = 0; b < 5; ++b)
+            if (m >> b & 1) f += "-+ #0"[b];
+        flag_sets.push_back(f);
+    }
+    auto field = [](const std::string& flags, int width, int prec) {
+        std::string s = "%" + flags;
+        if (width >= 0) s += std::to_string(width);
+        if (prec >= 0) s += "." + std::to_string(prec);
+        return s;
+    };
+    static std::vector<WCHAR> out(4096);
+    static std::vector<wchar_t> expect(4096);
+    auto compare = [&](const std::string& f, const A& arg, int n) {
+        ASSERT_GE(n, 0) << f;
+        const std::u16string want(expect.begin(), expect.begin() + n);
+        const std::u16string fmt = u16(f.c_str());
+        const int r = crt16::_vsnwprintf(out.data(), out.size(), w(fmt), &arg, 1);
+        ASSERT_EQ(r, n) << f;
+        ASSERT_EQ(std::u16string(out.begin(), out.begin() + r), want) << f;
+        // Cut short: the units that fit, the result telling whether the text did.
+        for (size_t count : {size_t(n) + 1, size_t(n), size_t(n) / 2}) {
+            std::fill(out.begin(), out.begin() + n + 2, WCHAR(0xAAAA));
+            const int c = crt16::_vsnwprintf(out.data(), count, w(fmt), &arg, 1);
+            ASSERT_EQ(c, count >= size_t(n) ? n : -1) << f << " into " << count;
+            ASSERT_EQ(std::u16string(out.begin(), out.begin() + std::min(count, size_t(n))),
+                      want.substr(0, count))
+                << f << " into " << count;
+            ASSERT_EQ(out[std::min(count, size_t(n))], count > size_t(n) ? 0 : 0xAAAA)
+                << f << " into " << count;
+            ASSERT_EQ(out[count > size_t(n) ? size_t(n) + 1 : count], 0xAAAA) << f << " into " << count;
+        }
+    };
+    const int64_t ints[] = {0, 1, -1, 42, -2147483648LL, 2147483647, 0x1234ABCD, -9000000000LL, INT64_MIN};
+    const char* sizes[] = {"", "h", "hh", "ll"};
+    for (const char* conv : {"d", "i", "u", "o", "x", "X"})
+        for (const char* size : sizes)
+            for (const std::string& flags : flag_sets)
+                for (int width : {-1, 1, 9, 30})
+                    for (int prec : {-1, 0, 4, 25})
+                        for (int64_t v : ints) {
+                            const bool wide = std::string(size) == "ll";
+                            if (!wide && (v < INT32_MIN || v > INT32_MAX)) continue;
+                            const std::string f = field(flags, width, prec) + size + conv;
+                            const std::wstring theirs(f.begin(), f.end());
+                            A a{wide ? A::Int64 : A::Int, {}};
+                            int n;
+                            if (wide) {
+                                a.i64 = v;
+                                n = swprintf(expect.data(), expect.size(), theirs.c_str(),
+                                             static_cast<long long>(v));
+                            } else {
+                                a.i = static_cast<int32_t>(v);
+                                n = swprintf(expect.data(), expect.size(), theirs.c_str(),
+                                             static_cast<int>(v));
+                            }
+                            compare(f, a, n);
+                            if (HasFatalFailure()) return;
+                        }
+    const double inf = std::numeric_limits<double>::infinity();
+    const double doubles[] = {0.0,
+                              -0.0,
+                              1.5,
+                              -123.456,
+                              0.1,
+                              1e-300,
+                              5e-324,
+                              1.7976931348623157e308,
+                              inf,
+                              -inf,
+                              std::numeric_limits<double>::quiet_NaN()};
+    auto one_double = [&](const std::string& f, double v) {
+        const std::wstring theirs(f.begin(), f.end());
+        A a{A::Double, {}};
+        a.d = v;
+        compare(f, a, swprintf(expect.data(), expect.size(), theirs.c_str(), v));
+    };
+    for (const char* conv : {"e", "E", "f", "F", "g", "G", "a", "A"})
+        for (const std::string& flags : flag_sets)
+            for (int width : {-1, 0, 8, 30})
+                for (int prec : {-1, 0, 1, 6, 17})
+                    for (double v : doubles) {
+                        one_double(field(flags, width, prec) + conv, v);
+                        if (HasFatalFailure()) return;
+                    }
+    // Precisions around and past the exact digits, zero-filled fields.
+    for (const char* conv : {"e", "f", "g", "G", "a"})
+        for (const char* flags : {"", "#", "0", "-", "+#0"})
+            for (int width : {-1, 1700})
+                for (int prec : {1099, 1100, 1101, 1500})
+                    for (double v : {1.5, -1e-310, 1e300, 0.0, inf}) {
+                        one_double(field(flags, width, prec) + conv, v);
+                        if (HasFatalFailure()) return;
+                    }
+}
+
 TEST(Crt16Format, BufferSizesBadFormatsAndTheVaListForm) {
     WCHAR out[8];
     const std::u16string f = u"%d-%s";

@@ -247,6 +247,96 @@ TEST(Resources, FirstVersionFilesLoadAndNamesMustHold) {
     }
 }
 
+// A resource's bytes as a string.
+std::string resource_bytes(HMODULE m, LPCSTR name, LPCSTR type) {
+    HRSRC r = FindResourceA(m, name, type);
+    if (!r) return "";
+    const auto* p = static_cast<const char*>(LockResource(LoadResource(m, r)));
+    return std::string(p, SizeofResource(m, r));
+}
+
+uint32_t dword_at(const std::string& s, size_t at) {
+    return static_cast<uint8_t>(s[at]) | static_cast<uint8_t>(s[at + 1]) << 8 | static_cast<uint8_t>(s[at + 2]) << 16 |
+           static_cast<uint32_t>(static_cast<uint8_t>(s[at + 3])) << 24;
+}
+
+TEST(Resources, BitmapsArePackedDibsFromPicturesAndBmpFiles) {
+    write_file(scratch("two.pix"), "pix 3 2\nk 000000\nw FFFFFF\nkwk\nwww\n");
+    write_file(scratch("three.pix"), "pix 2 1\na 102030\nb 405060\nc 708090\ncb\n");
+    // A .bmp of 2 by 1 pixels, 4 bits, two colours used, top down.
+    std::string bmp = "BM" + std::string(8, '\0');
+    const auto put32 = [](std::string& s, uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            s += static_cast<char>(v >> (8 * i));
+    };
+    put32(bmp, 14 + 40 + 8);
+    for (uint32_t v : {40u, 2u, static_cast<uint32_t>(-1), 0x00040001u, 0u, 4u, 0u, 0u, 2u, 0u})
+        put32(bmp, v);
+    put32(bmp, 0x00112233);
+    put32(bmp, 0x00445566);
+    bmp += std::string("\x10\0\0\0", 4);
+    write_file(scratch("top.bmp"), bmp);
+    const std::string res = compile("BITMAP 1 \"two.pix\"\nBITMAP Arrow \"three.pix\" BITS 8\nBITMAP #3 \"top.bmp\"\n"
+                                    "BITMAP 4 \"three.pix\" BITS 24\n");
+    HMODULE m = LoadLibraryExA(res.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_NE(m, nullptr);
+    // Two colours: 1 bit, the palette lines as the table, rows bottom-up and
+    // padded to 4 bytes.
+    const std::string one = resource_bytes(m, MAKEINTRESOURCE(1), RT_BITMAP);
+    ASSERT_EQ(one.size(), 40u + 8 + 8);
+    EXPECT_EQ(dword_at(one, 0), 40u);
+    EXPECT_EQ(dword_at(one, 4), 3u);
+    EXPECT_EQ(dword_at(one, 8), 2u);
+    EXPECT_EQ(dword_at(one, 12), 0x00010001u); // one plane, 1 bit
+    EXPECT_EQ(dword_at(one, 16), 0u);          // BI_RGB
+    EXPECT_EQ(dword_at(one, 44), 0xFFFFFFu);
+    EXPECT_EQ(static_cast<uint8_t>(one[48]), 0xE0); // bottom row "www"
+    EXPECT_EQ(static_cast<uint8_t>(one[52]), 0x40); // top row "kwk"
+    // BITS 8: the full table of 256, the unused entries 0.
+    const std::string arrow = resource_bytes(m, "ARROW", RT_BITMAP);
+    ASSERT_EQ(arrow.size(), 40u + 1024 + 4);
+    EXPECT_EQ(dword_at(arrow, 40 + 8), 0x708090u);
+    EXPECT_EQ(dword_at(arrow, 40 + 12), 0u);
+    EXPECT_EQ(arrow.substr(1064, 2), std::string("\x02\x01", 2));
+    // A .bmp keeps its rows and top-down height; its short table is filled
+    // out to 16.
+    const std::string top = resource_bytes(m, "#3", RT_BITMAP);
+    ASSERT_EQ(top.size(), 40u + 64 + 4);
+    EXPECT_EQ(dword_at(top, 8), static_cast<uint32_t>(-1));
+    EXPECT_EQ(dword_at(top, 32), 0u); // colours used: the whole table
+    EXPECT_EQ(dword_at(top, 44), 0x445566u);
+    EXPECT_EQ(dword_at(top, 48), 0u);
+    EXPECT_EQ(static_cast<uint8_t>(top[104]), 0x10);
+    const std::string rgb = resource_bytes(m, MAKEINTRESOURCE(4), RT_BITMAP);
+    ASSERT_EQ(rgb.size(), 40u + 8);
+    EXPECT_EQ(rgb.substr(40, 6), std::string("\x90\x80\x70\x60\x50\x40", 6)); // blue, green, red
+    FreeLibrary(m);
+    const struct {
+        const char* script;
+        const char* why;
+    } bad[] = {
+        {"BITMAP 1 \"none.pix\"\n", "no file"},
+        {"BITMAP 1 \"three.pix\" BITS 1\n", "three colours in 1 bit"},
+        {"BITMAP 1 \"three.pix\" BITS 2\n", "2 bits"},
+        {"BITMAP 1 \"top.bmp\" BITS 8\n", "BITS for a .bmp"},
+        {"BITMAP 1 \"any.pix\"\n", "a '?' pixel"},
+        {"BITMAP 1 \"cut.bmp\"\n", "a .bmp cut short"},
+        {"BITMAP 1 \"rle.bmp\"\n", "a compressed .bmp"},
+        {"BITMAP 1 \"two.pix\"\nBITMAP #1 \"two.pix\"\n", "an id twice"},
+        {"BITMAP #x \"two.pix\"\n", "a bad number"},
+    };
+    write_file(scratch("any.pix"), "pix 1 1\nk 000000\n?\n");
+    write_file(scratch("cut.bmp"), bmp.substr(0, bmp.size() - 1));
+    std::string rle = bmp;
+    rle[14 + 16] = 2;
+    write_file(scratch("rle.bmp"), rle);
+    for (const auto& b : bad) {
+        int status = 0;
+        compile(b.script, &status);
+        EXPECT_NE(status, 0) << b.why;
+    }
+}
+
 TEST(CodeModules, HandlesComeFromAddressesAndNameTheirFiles) {
     HMODULE program = GetModuleHandleA(nullptr);
     ASSERT_NE(program, nullptr);

@@ -6,6 +6,8 @@
 //     DIALOG id x y cx cy [STYLE style] [EXSTYLE style] [CAPTION "text"]
 //            [CLASS "name"] [FONT points "face"]
 //     { CONTROL id "class" style x y cx cy "text" ... }
+//     BITMAP id "file.pix" [BITS n] | "file.bmp"
+// (files beside the script);
 // Texts take C escapes (\n \t \r \a \b \f \v \0 \\ \" \' \xHH \uHHHH). A
 // style is numbers and style names joined by "|". Each statement is one
 // handler of kStatements; a new resource type adds one there.
@@ -40,11 +42,20 @@ void dialog_statement(Tokens& in, rf::Resources& res, std::set<std::pair<uint32_
     res[{rf::Key(rf::kDialog), key}] = dialog_template(in);
 }
 
+std::string script_folder = ".";
+
+void bitmap_statement(Tokens& in, rf::Resources& res, std::set<std::pair<uint32_t, uint32_t>>&) {
+    const Token& id = in.next();
+    const rf::Key key = any_id(id);
+    if (res.count({rf::Key(rf::kBitmap), key})) throw Error{id.line, "bitmap " + id.word + " given twice"};
+    res[{rf::Key(rf::kBitmap), key}] = bitmap_resource(in, script_folder);
+}
+
 using Handler = void (*)(Tokens&, rf::Resources&, std::set<std::pair<uint32_t, uint32_t>>&);
 const struct {
     const char* keyword;
     Handler handler;
-} kStatements[] = {{"STRING", string_statement}, {"DIALOG", dialog_statement}};
+} kStatements[] = {{"STRING", string_statement}, {"DIALOG", dialog_statement}, {"BITMAP", bitmap_statement}};
 
 } // namespace
 
@@ -59,6 +70,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     const std::string script((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const std::string path = argv[1];
+    script_folder = path.find('/') == std::string::npos ? "." : path.substr(0, path.rfind('/'));
     rf::Resources res;
     std::set<std::pair<uint32_t, uint32_t>> seen;
     try {
@@ -68,7 +81,7 @@ int main(int argc, char** argv) {
             Handler handler = nullptr;
             for (const auto& s : kStatements)
                 if (t.kind == Token::Word && t.word == s.keyword) handler = s.handler;
-            if (!handler) throw Error{t.line, "expected a statement (STRING, DIALOG), not " + t.describe()};
+            if (!handler) throw Error{t.line, "expected a statement (STRING, DIALOG, BITMAP), not " + t.describe()};
             handler(in, res, seen);
         }
     } catch (const Error& e) {

@@ -173,6 +173,18 @@ uint32_t number_id(const Token& t) {
 
 sorrelin_win32::resfile::Key any_id(const Token& t) {
     if (t.kind == Token::Number) return number_id(t);
+    if (t.kind == Token::Word && t.word.size() > 1 && t.word[0] == '#') { // "#12" is 12
+        Token n = t;
+        n.kind = Token::Number;
+        size_t used = 0;
+        try {
+            n.value = std::stoll(t.word.substr(1), &used, 10);
+        } catch (...) {
+            used = 0;
+        }
+        if (used + 1 != t.word.size()) throw Error{t.line, "bad id " + t.word};
+        return number_id(n);
+    }
     std::string name;
     if (t.kind != Token::Word || !sorrelin_win32::resfile::normal_name(t.word, name))
         throw Error{t.line, "bad id " + t.describe()};

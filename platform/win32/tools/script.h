@@ -50,4 +50,8 @@ uint32_t style(Tokens& in);
 // The classic dialog template of a DIALOG statement after its id.
 std::vector<uint8_t> dialog_template(Tokens& in);
 
+// The packed DIB of a BITMAP statement after its id; files are found from
+// folder (in).
+std::vector<uint8_t> bitmap_resource(Tokens& in, const std::string& folder);
+
 } // namespace rescomp

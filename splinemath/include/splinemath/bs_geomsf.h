@@ -28,14 +28,15 @@
      circle that is not the apex; dim[0] base radius, dim[1] top radius,
      dim[2] height, dim[3] half-angle, dim[4] generator length, dim[5] sweep
      (type 5); apex_end 0 none, 1 at the pnt[1] end, 2 at the pnt[0] end.
-   - sphere: pnt[0] centre, pnt[1] = centre + radius axis; type 1: pnt[2]
-     pole 2 of the first row, pnt[3] = centre - radius axis, xdir, ydir
-     towards pnt[2], pnt[3]; type 8: pnt[2], pnt[3] ends of the first
-     meridian, pnt[4], pnt[5] surface points at the middle of the u range
-     and v_min, v_max, xdir the normal of the first meridian's plane, ydir,
-     dir3 towards pnt[2], pnt[3], dir4 the radial direction of the first
-     meridian; dim[0] radius, type 8: dim[1] meridian sweep, dim[2] rotation
-     sweep.
+   - sphere (the meridians run in u, or in v with uv_swapped 1; the first
+     meridian is the first row, or column): pnt[0] centre, pnt[1] = centre +
+     radius axis; type 1: pnt[2] pole 2 of the first meridian, pnt[3] =
+     centre - radius axis, xdir, ydir towards pnt[2], pnt[3]; type 8: pnt[2],
+     pnt[3] ends of the first meridian, pnt[4], pnt[5] surface points at the
+     middle of the meridian's range and the start and end of the rotation,
+     xdir the normal of the first meridian's plane, ydir, dir3 towards
+     pnt[2], pnt[3], dir4 the radial direction of the first meridian; dim[0]
+     radius, type 8: dim[1] meridian sweep, dim[2] rotation sweep.
    - torus: pnt[0] centre, pnt[1] profile circle centre, pnt[2] first pole,
      pnt[3] end of the first profile arc (type 7); axis from BSaxsfrev; xdir
      unit(pnt[1] - pnt[0]); ydir normal of the profile plane; dir3
@@ -91,7 +92,8 @@ SPLINEMATH_API void BScyl_prop(BSgeomsf* geom, int32_t* rc);
 /* Cone, type 3 (full) or 5 (partial) already set. */
 SPLINEMATH_API void BScone_prop(BSgeomsf* geom, int32_t* rc);
 
-/* Sphere, type 1 (full) or 8 (partial) already set; meridians run in u. */
+/* Sphere, type 1 (full) or 8 (partial) already set; the meridians run in
+   u, or in v when BSaxsfrev finds the circles in u (uv_swapped 1). */
 SPLINEMATH_API void BSsph_prop(BSgeomsf* geom, int32_t* rc);
 
 /* Torus, type 6 (full) or 7 (partial) already set; uv_swapped from
@@ -210,12 +212,13 @@ SPLINEMATH_API void BSprptstor(BSgeomsf* geom, int32_t count, const double* poin
 SPLINEMATH_API void BSprptscone(BSgeomsf* geom, int32_t* count, double* points, int16_t angles, double* uv,
                                 int16_t* status, int32_t* rc);
 
-/* Sphere (types 1, 8): meridian parameter (u) and rotation (v), not
-   exchanged. count: in, by address (written back unchanged); points:
-   in/out: with three or more points, a first or last point at a pole is
-   replaced by the exact pole. A point at a pole gets its rotation from the
-   sequence (the range start for one or two points); the seam of a full
-   rotation is made continuous along the sequence. */
+/* Sphere (types 1, 8): meridian parameter and rotation, exchanged when
+   uv_swapped is 1 (the meridians in v), so always (u, v). count: in, by
+   address (written back unchanged); points: in/out: with three or more
+   points, a first or last point at a pole is replaced by the exact pole. A
+   point at a pole gets its rotation from the sequence (the range start for
+   one or two points); the seam of a full rotation is made continuous along
+   the sequence. */
 SPLINEMATH_API void BSprptssph(BSgeomsf* geom, int32_t* count, double* points, int16_t angles, double* uv,
                                int16_t* status, int32_t* rc);
 

@@ -25,9 +25,12 @@ SPLINEMATH_BEGIN_DECLS
    Partial types need the weight layout of the library's arcs (BSsftgmw2,
    BSsftgmw3; a non-rational surface counts as all weights 1). A revolved
    segment parallel to the axis (equal boundary radii) is a cylinder when
-   BScyl_prop describes it, else 98, never a cone without an apex. A sphere
-   is typed only with its meridians in u, the layout of the sphere record;
-   with the rotation in u it stays 98.
+   BScyl_prop describes it, else 98, never a cone without an apex; a flat
+   ring (both boundary circles about one centre) stays 98: where the planar
+   flag is not set, the typing tests the poles for a plane itself before
+   the revolution test (BSsfrevtest takes concentric circles only from a
+   surface flagged planar). A sphere is typed with its meridians in either direction
+   (BSsph_prop sets uv_swapped 1 when they run in v).
    unused: not read. rc: out. Returns *rc.
    Codes: 3 a null record, surface, pole, knot or (rational) weight array;
    2 an order outside

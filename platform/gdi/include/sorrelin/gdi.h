@@ -6,5 +6,7 @@
 #include "gdi/objects.h"
 #include "gdi/dc.h"
 #include "gdi/painting.h"
+#include "gdi/bitmaps.h"
+#include "gdi/palettes.h"
 
 #endif

@@ -8,6 +8,8 @@
 #include "mfc/message_map.h"
 #include "mfc/module_state.h"
 #include "mfc/wnd.h"
+#include "mfc/geometry.h"
+#include "mfc/gdi_objects.h"
 #include "mfc/dc.h"
 #include "mfc/app.h"
 #include "mfc/dialog.h"

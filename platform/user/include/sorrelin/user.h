@@ -12,5 +12,7 @@
 #include "user/dialogs.h"
 #include "user/sysparams.h"
 #include "user/rects.h"
+#include "user/input.h"
+#include "user/bitmaps.h"
 
 #endif

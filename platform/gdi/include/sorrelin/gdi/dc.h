@@ -43,6 +43,9 @@ SORRELIN_GDI_API int GetBkMode(HDC dc);
  * previous one into previous (out, may be null). FALSE for no DC. */
 SORRELIN_GDI_API BOOL SetBrushOrgEx(HDC dc, int x, int y, LPPOINT previous);
 
+/* The brush origin of dc (in) into origin (out). FALSE for no DC. */
+SORRELIN_GDI_API BOOL GetBrushOrgEx(HDC dc, LPPOINT origin);
+
 /* Capability index (in) of dc (in): HORZRES and VERTRES (the screen, or the
  * selected bitmap of a memory DC), BITSPIXEL, PLANES, LOGPIXELSX and
  * LOGPIXELSY (96). 0 for other indices or no DC. */

@@ -1,5 +1,7 @@
-/* Filling: pattern blits and single pixels, clipped to what the DC may draw
- * on (for a window DC: the window's visible part and update region). */
+/* Filling and blits: pattern and source blits and single pixels, clipped to
+ * what the DC may draw on (for a window DC: the window's visible part and
+ * update region). A colour on a monochrome destination is the nearer of
+ * black and white (white when red + green + blue is 384 or more). */
 #ifndef SORRELIN_GDI_PAINTING_H
 #define SORRELIN_GDI_PAINTING_H
 
@@ -8,6 +10,16 @@
 
 /* Raster operations: byte 2 is the operation on pattern (P), source (S) and
  * destination (D), bit (P << 2 | S << 1 | D) giving the result. */
+#define SRCCOPY 0x00CC0020
+#define SRCPAINT 0x00EE0086
+#define SRCAND 0x008800C6
+#define SRCINVERT 0x00660046
+#define SRCERASE 0x00440328
+#define NOTSRCCOPY 0x00330008
+#define NOTSRCERASE 0x001100A6
+#define MERGECOPY 0x00C000CA
+#define MERGEPAINT 0x00BB0226
+#define PATPAINT 0x00FB0A09
 #define BLACKNESS 0x00000042
 #define DSTINVERT 0x00550009
 #define PATINVERT 0x005A0049
@@ -21,6 +33,19 @@ SORRELIN_GDI_BEGIN
  * selected brush; a null brush leaves the destination. FALSE for no DC or
  * an operation that needs a source (ERROR_INVALID_PARAMETER). */
 SORRELIN_GDI_API BOOL PatBlt(HDC dc, int x, int y, int width, int height, DWORD rop);
+
+/* Combines width by height (in, positive) at x, y (in, logical) of dc (in)
+ * by rop (in, any of the 256) with the pixels at srcX, srcY (in, logical)
+ * of source (in; may be null when rop reads no source) and dc's brush.
+ * Source pixels are converted to dc's format first: colour to monochrome
+ * gives 1 where the pixel is source's background colour; monochrome to
+ * colour takes dc's text colour for 0 and its background colour for 1;
+ * colours go to the nearest palette entry of an indexed DIB section (the
+ * stored indices when both hold the same palette). The areas may overlap;
+ * source pixels outside source's bitmap leave their destination. FALSE for
+ * no DC or a missing source (ERROR_INVALID_PARAMETER). */
+SORRELIN_GDI_API BOOL BitBlt(HDC dc, int x, int y, int width, int height, HDC source, int srcX, int srcY,
+                             DWORD rop);
 
 /* The colour at x, y (in, logical) of dc (in), CLR_INVALID outside its
  * bitmap or clip. */

@@ -13,6 +13,7 @@ typedef COLORREF* LPCOLORREF;
 #define GetGValue(c) ((BYTE)(((WORD)(c)) >> 8))
 #define GetBValue(c) ((BYTE)((c) >> 16))
 #define CLR_INVALID 0xFFFFFFFF
+#define GDI_ERROR 0xFFFFFFFFL
 
 typedef struct tagRECT {
     LONG left;
@@ -39,5 +40,6 @@ typedef struct HPEN__* HPEN;
 typedef struct HBITMAP__* HBITMAP;
 typedef struct HFONT__* HFONT;
 typedef struct HRGN__* HRGN;
+typedef struct HPALETTE__* HPALETTE;
 
 #endif

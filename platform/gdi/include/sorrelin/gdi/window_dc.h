@@ -23,6 +23,11 @@ SORRELIN_GDI_API BOOL SorrelinSetScreenDC(HDC dc, int originX, int originY, cons
  * counts omit: the system colour brushes. Null when memory runs out. */
 SORRELIN_GDI_API HBRUSH SorrelinCreateStockBrush(COLORREF colour);
 
+/* Gives a brush of SorrelinCreateStockBrush (in) another colour (in), as
+ * the system colour brushes follow their colours. FALSE for another
+ * handle. */
+SORRELIN_GDI_API BOOL SorrelinSetStockBrushColour(HBRUSH brush, COLORREF colour);
+
 /* The screen's size in pixels (1024 by 768). */
 SORRELIN_GDI_API void SorrelinScreenSize(int* width, int* height);
 

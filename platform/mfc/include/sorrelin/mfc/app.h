@@ -14,7 +14,8 @@ class SORRELIN_MFC_API CWinThread : public CCmdTarget {
   public:
     CWinThread();
     CWnd* m_pMainWnd;
-    // Idle work: frees the temporary objects. FALSE: nothing more to do.
+    // Idle work: frees the temporary objects (windows, DCs and GDI
+    // objects). FALSE: nothing more to do.
     virtual BOOL OnIdle(LONG count);
 };
 

@@ -1,8 +1,10 @@
-// CDC: a C++ object over a DC; CPaintDC paints a window between BeginPaint
-// and EndPaint.
+// CDC: a C++ object over a DC (memory DCs made compatible with another);
+// CPaintDC paints a window between BeginPaint and EndPaint, CClientDC draws
+// on its client area. SelectObject gives the object selected before as a
+// temporary object (null when the selection fails).
 #pragma once
 
-#include "object.h"
+#include "gdi_objects.h"
 
 class CWnd;
 
@@ -17,16 +19,42 @@ class SORRELIN_MFC_API CDC : public CObject {
     HDC m_hAttribDC;
     operator HDC() const;
     HDC GetSafeHdc() const;
+    // A temporary object over dc (in), freed at idle; null for null.
+    // Throws CMemoryException* when memory runs out.
+    static CDC* PASCAL FromHandle(HDC dc);
     BOOL Attach(HDC dc);
     HDC Detach();
+    // A memory DC like dc's (in; null: the screen); FALSE when it holds a
+    // DC already or none can be made.
+    BOOL CreateCompatibleDC(CDC* dc);
+    // Deletes the DC it holds: FALSE without one.
+    BOOL DeleteDC();
+
+    CGdiObject* SelectObject(CGdiObject* object);
+    CBitmap* SelectObject(CBitmap* bitmap);
+    CBrush* SelectObject(CBrush* brush);
+    CGdiObject* SelectStockObject(int index);
 
     COLORREF SetTextColor(COLORREF colour);
     COLORREF SetBkColor(COLORREF colour);
+    COLORREF GetTextColor() const;
+    COLORREF GetBkColor() const;
+    // Moves the brush origin to x, y (in): the origin before.
+    CPoint SetBrushOrg(int x, int y);
+    int GetDeviceCaps(int index) const;
     BOOL PatBlt(int x, int y, int width, int height, DWORD rop);
-    // Fills rect (in) with colour (in).
+    BOOL BitBlt(int x, int y, int width, int height, CDC* source, int srcX, int srcY, DWORD rop);
+    // Fills rect (in), or cx by cy at x, y (in), with colour (in).
     void FillSolidRect(LPCRECT rect, COLORREF colour);
+    void FillSolidRect(int x, int y, int cx, int cy, COLORREF colour);
+    // The one-pixel edges of rect (in), or of cx by cy at x, y (in): top
+    // and left (less their last pixel) in topLeft (in), right and bottom in
+    // bottomRight (in).
+    void Draw3dRect(LPCRECT rect, COLORREF topLeft, COLORREF bottomRight);
+    void Draw3dRect(int x, int y, int cx, int cy, COLORREF topLeft, COLORREF bottomRight);
     void FillRect(LPCRECT rect, HBRUSH brush);
     COLORREF GetPixel(int x, int y) const;
+    COLORREF SetPixel(int x, int y, COLORREF colour);
 };
 
 class SORRELIN_MFC_API CPaintDC : public CDC {
@@ -37,6 +65,18 @@ class SORRELIN_MFC_API CPaintDC : public CDC {
     explicit CPaintDC(CWnd* window);
     ~CPaintDC() override;
     PAINTSTRUCT m_ps;
+
+  protected:
+    HWND m_hWnd;
+};
+
+class SORRELIN_MFC_API CClientDC : public CDC {
+    DECLARE_DYNAMIC(CClientDC)
+  public:
+    // A DC on window's (in; null: the screen) client area; throws
+    // CResourceException* when none can be had.
+    explicit CClientDC(CWnd* window);
+    ~CClientDC() override;
 
   protected:
     HWND m_hWnd;

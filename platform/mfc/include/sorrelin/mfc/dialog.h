@@ -15,6 +15,7 @@ class SORRELIN_MFC_API CDialog : public CWnd {
     // A modeless dialog from the template name or id (in) of the resource
     // handle, child of or owned by parent (in). FALSE when the template is
     // missing or creation fails.
+    using CWnd::Create;
     virtual BOOL Create(LPCSTR templateName, CWnd* parent = nullptr);
     virtual BOOL Create(UINT templateId, CWnd* parent = nullptr);
     // As Create from template (in) in memory.

@@ -21,5 +21,15 @@ class SORRELIN_MFC_API CMemoryException : public CException {
     CMemoryException();
 };
 
+// Thrown when a GDI object or resource the framework needs cannot be had:
+// one static object, never freed.
+class SORRELIN_MFC_API CResourceException : public CException {
+    DECLARE_DYNAMIC(CResourceException)
+  public:
+    CResourceException();
+};
+
 // Throws the static CMemoryException.
 [[noreturn]] SORRELIN_MFC_API void AFXAPI AfxThrowMemoryException();
+// Throws the static CResourceException.
+[[noreturn]] SORRELIN_MFC_API void AFXAPI AfxThrowResourceException();

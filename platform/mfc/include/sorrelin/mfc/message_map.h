@@ -24,6 +24,9 @@ enum AfxSig : UINT_PTR {
     AfxSig_bD,    // BOOL f(CDC*)
     AfxSig_lwl,   // LRESULT f(WPARAM, LPARAM)
     AfxSig_hDWw,  // HBRUSH f(CDC*, CWnd*, UINT)
+    AfxSig_vwp,   // void f(UINT, CPoint)
+    AfxSig_vb,    // void f(BOOL)
+    AfxSig_wv,    // UINT f()
 };
 
 struct AFX_MSGMAP_ENTRY {
@@ -43,7 +46,7 @@ struct AFX_MSGMAP {
 #define DECLARE_MESSAGE_MAP()                                                                              \
   protected:                                                                                               \
     static const AFX_MSGMAP* PASCAL GetThisMessageMap();                                                   \
-    virtual const AFX_MSGMAP* GetMessageMap() const;
+    const AFX_MSGMAP* GetMessageMap() const override;
 
 #define BEGIN_MESSAGE_MAP(theClass, baseClass)                                                             \
     const AFX_MSGMAP* theClass::GetMessageMap() const { return GetThisMessageMap(); }                      \
@@ -86,6 +89,14 @@ template <class F> inline AFX_PMSG handler(F f) {
 #define ON_WM_ERASEBKGND() SORRELIN_MSG_ENTRY(WM_ERASEBKGND, AfxSig_bD, BOOL (CWnd::*)(CDC*), OnEraseBkgnd)
 // WM_CTLCOLORMSGBOX to WM_CTLCOLORSTATIC, with the kind (CTLCOLOR_) third.
 #define ON_WM_CTLCOLOR() SORRELIN_MSG_ENTRY(WM_CTLCOLOR, AfxSig_hDWw, HBRUSH (CWnd::*)(CDC*, CWnd*, UINT), OnCtlColor)
+#define ON_WM_LBUTTONDOWN() SORRELIN_MSG_ENTRY(WM_LBUTTONDOWN, AfxSig_vwp, void (CWnd::*)(UINT, CPoint), OnLButtonDown)
+#define ON_WM_LBUTTONUP() SORRELIN_MSG_ENTRY(WM_LBUTTONUP, AfxSig_vwp, void (CWnd::*)(UINT, CPoint), OnLButtonUp)
+#define ON_WM_LBUTTONDBLCLK() SORRELIN_MSG_ENTRY(WM_LBUTTONDBLCLK, AfxSig_vwp, void (CWnd::*)(UINT, CPoint), OnLButtonDblClk)
+#define ON_WM_MOUSEMOVE() SORRELIN_MSG_ENTRY(WM_MOUSEMOVE, AfxSig_vwp, void (CWnd::*)(UINT, CPoint), OnMouseMove)
+#define ON_WM_ENABLE() SORRELIN_MSG_ENTRY(WM_ENABLE, AfxSig_vb, void (CWnd::*)(BOOL), OnEnable)
+#define ON_WM_GETDLGCODE() SORRELIN_MSG_ENTRY(WM_GETDLGCODE, AfxSig_wv, UINT (CWnd::*)(), OnGetDlgCode)
+#define ON_WM_CANCELMODE() SORRELIN_MSG_ENTRY(WM_CANCELMODE, AfxSig_vv, void (CWnd::*)(), OnCancelMode)
+#define ON_WM_SYSCOLORCHANGE() SORRELIN_MSG_ENTRY(WM_SYSCOLORCHANGE, AfxSig_vv, void (CWnd::*)(), OnSysColorChange)
 #define ON_MESSAGE(message, member) SORRELIN_MSG_ENTRY(message, AfxSig_lwl, LRESULT (CWnd::*)(WPARAM, LPARAM), member)
 
 // The base of the classes with message maps.

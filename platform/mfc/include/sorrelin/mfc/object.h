@@ -28,7 +28,7 @@ struct SORRELIN_MFC_API CRuntimeClass {
 #define DECLARE_DYNAMIC(class_name)                                                                        \
   public:                                                                                                  \
     static CRuntimeClass* PASCAL GetThisClass();                                                           \
-    virtual CRuntimeClass* GetRuntimeClass() const;
+    CRuntimeClass* GetRuntimeClass() const override;
 
 #define DECLARE_DYNCREATE(class_name)                                                                      \
     DECLARE_DYNAMIC(class_name)                                                                            \

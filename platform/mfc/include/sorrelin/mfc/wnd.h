@@ -3,11 +3,18 @@
 // temporary object, freed at idle. Messages reach the object through
 // AfxWndProc and its message map; default processing goes to the window's
 // super procedure (m_pfnSuper, else *GetSuperWndProcAddr(), else
-// DefWindowProcA).
+// DefWindowProcA). A top-level window passes WM_SYSCOLORCHANGE on to all
+// its descendants that have permanent objects before it handles it.
 #pragma once
 
+#include "geometry.h"
 #include "message_map.h"
 #include "string.h"
+
+// The framework's status-line message: wParam a string id, the prompt of a
+// command or the idle prompt.
+#define WM_SETMESSAGESTRING 0x0362
+#define AFX_IDS_IDLEMESSAGE 0xE001
 
 class CDC;
 class CWnd;
@@ -91,9 +98,27 @@ class SORRELIN_MFC_API CWnd : public CCmdTarget {
     void Invalidate(BOOL erase = TRUE);
     void InvalidateRect(LPCRECT rect, BOOL erase = TRUE);
     void UpdateWindow();
+    BOOL GetUpdateRect(LPRECT rect, BOOL erase = FALSE);
+    void ClientToScreen(LPPOINT point) const;
+    void ScreenToClient(LPPOINT point) const;
+    // The mouse capture: the window that had it before (temporary), or
+    // null.
+    CWnd* SetCapture();
+    static CWnd* PASCAL GetCapture();
+    BOOL EnableWindow(BOOL enable = TRUE);
+    BOOL IsWindowEnabled() const;
+    // The owner: the window SetOwner (in) gave, else the parent.
+    CWnd* GetOwner() const;
+    void SetOwner(CWnd* owner);
+    // Sends the message to every child (deep (in): every descendant);
+    // onlyPermanent (in): only to those with permanent objects, straight to
+    // them.
+    void SendMessageToDescendants(UINT message, WPARAM wParam = 0, LPARAM lParam = 0, BOOL deep = TRUE,
+                                  BOOL onlyPermanent = FALSE);
 
   protected:
     WNDPROC m_pfnSuper;
+    HWND m_hWndOwner;
 
     afx_msg int OnCreate(LPCREATESTRUCTA cs);
     afx_msg BOOL OnNcCreate(LPCREATESTRUCTA cs);
@@ -106,6 +131,14 @@ class SORRELIN_MFC_API CWnd : public CCmdTarget {
     afx_msg void OnSize(UINT kind, int width, int height);
     afx_msg BOOL OnEraseBkgnd(CDC* dc);
     afx_msg HBRUSH OnCtlColor(CDC* dc, CWnd* window, UINT kind);
+    afx_msg void OnLButtonDown(UINT flags, CPoint point);
+    afx_msg void OnLButtonUp(UINT flags, CPoint point);
+    afx_msg void OnLButtonDblClk(UINT flags, CPoint point);
+    afx_msg void OnMouseMove(UINT flags, CPoint point);
+    afx_msg void OnEnable(BOOL enable);
+    afx_msg UINT OnGetDlgCode();
+    afx_msg void OnCancelMode();
+    afx_msg void OnSysColorChange();
 
     DECLARE_MESSAGE_MAP()
     friend LRESULT AfxCallWndProc(CWnd*, HWND, UINT, WPARAM, LPARAM);
@@ -115,5 +148,5 @@ class SORRELIN_MFC_API CWnd : public CCmdTarget {
 // the message (DefWindowProcA when it has none).
 SORRELIN_MFC_API LRESULT CALLBACK AfxWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 SORRELIN_MFC_API WNDPROC AFXAPI AfxGetAfxWndProc();
-// Frees the temporary objects of FromHandle.
+// Frees the temporary objects of FromHandle: windows, DCs, GDI objects.
 SORRELIN_MFC_API void AFXAPI AfxDeleteTempMaps();

@@ -62,11 +62,25 @@
 #define WM_RBUTTONDOWN 0x0204
 #define WM_RBUTTONUP 0x0205
 #define WM_MBUTTONDOWN 0x0207
+#define WM_RBUTTONDBLCLK 0x0206
+#define WM_MBUTTONUP 0x0208
+#define WM_MBUTTONDBLCLK 0x0209
 #define WM_PARENTNOTIFY 0x0210
+#define WM_CAPTURECHANGED 0x0215
 #define WM_USER 0x0400
 #define WM_APP 0x8000
 
 #define DM_GETDEFID (WM_USER + 0)
+
+/* Button messages. */
+#define BM_GETCHECK 0x00F0
+#define BM_SETCHECK 0x00F1
+#define BST_UNCHECKED 0
+#define BST_CHECKED 1
+#define BST_INDETERMINATE 2
+
+/* WM_GETDLGCODE answers. */
+#define DLGC_BUTTON 0x2000
 
 /* WM_SIZE kinds. */
 #define SIZE_RESTORED 0

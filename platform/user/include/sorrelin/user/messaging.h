@@ -51,7 +51,8 @@ SORRELIN_USER_API LRESULT CallWindowProcA(WNDPROC procedure, HWND window, UINT m
  * layer's documentation): text at WM_NCCREATE and WM_SETTEXT, borders at
  * WM_NCCALCSIZE and WM_NCPAINT, the class brush at WM_ERASEBKGND, painting
  * at WM_PAINT, WM_SIZE and WM_MOVE from WM_WINDOWPOSCHANGED, the system
- * colours at WM_CTLCOLOR*, destruction at WM_CLOSE; 0 otherwise. */
+ * colours at WM_CTLCOLOR*, destruction at WM_CLOSE, the capture released
+ * at WM_CANCELMODE; 0 otherwise. */
 SORRELIN_USER_API LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 /* Installs hook (in) of kind (in: WH_CBT; module and thread (in) ignored):

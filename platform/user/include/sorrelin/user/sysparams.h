@@ -92,7 +92,14 @@ SORRELIN_USER_API int GetSystemMetrics(int index);
 /* The colour of index (in: COLOR_ value); 0 for others. */
 SORRELIN_USER_API DWORD GetSysColor(int index);
 
-/* The brush of colour index (in), never to be deleted; null for others. */
+/* Sets the count (in) colours indices (in: COLOR_ values) to colours (in),
+ * their brushes too, then sends WM_SYSCOLORCHANGE to every top-level window
+ * and repaints every window. FALSE with ERROR_INVALID_PARAMETER (nothing
+ * changed) for a bad index or array. */
+SORRELIN_USER_API BOOL SetSysColors(int count, const INT* indices, const COLORREF* colours);
+
+/* The brush of colour index (in), never to be deleted; null for others. It
+ * follows SetSysColors. */
 SORRELIN_USER_API HBRUSH GetSysColorBrush(int index);
 
 /* Cursor name (in) of module (in): with a null module the system's

@@ -32,9 +32,27 @@ SORRELIN_USER_API int SorrelinWindowCount(void);
  * last SorrelinResetWindows. */
 SORRELIN_USER_API int SorrelinIdleQuitCount(void);
 
-/* Destroys every window, empties the queue, clears the idle count and
- * paints the whole screen in the desktop colour. */
+/* Destroys every window, empties the queue and the input script, clears
+ * the idle count, puts the system colours back and paints the whole screen
+ * in the desktop colour. */
 SORRELIN_USER_API void SorrelinResetWindows(void);
+
+/* Scripted mouse input: adds an event to the script, which the queue takes
+ * one event at a time after the posted messages: action (in) moves the
+ * cursor to x, y (in, screen) and then, for a press or release, presses or
+ * releases button (in). A press comes past the double-click time of the
+ * press before (the clock moves on) unless soon (in) is TRUE. FALSE with
+ * ERROR_INVALID_PARAMETER or ERROR_NOT_ENOUGH_MEMORY. */
+#define SORRELIN_MOUSE_MOVE 0
+#define SORRELIN_MOUSE_PRESS 1
+#define SORRELIN_MOUSE_RELEASE 2
+#define SORRELIN_BUTTON_LEFT 0
+#define SORRELIN_BUTTON_RIGHT 1
+#define SORRELIN_BUTTON_MIDDLE 2
+SORRELIN_USER_API BOOL SorrelinScriptMouse(int action, int button, int x, int y, BOOL soon);
+
+/* Scripted events not yet taken. */
+SORRELIN_USER_API int SorrelinScriptedEvents(void);
 
 SORRELIN_USER_END
 

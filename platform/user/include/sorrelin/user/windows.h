@@ -54,7 +54,9 @@ SORRELIN_USER_API HWND GetDlgItem(HWND dialog, int id);
 /* The id of child window (in), 0 for none. */
 SORRELIN_USER_API int GetDlgCtrlID(HWND window);
 
-/* Window data at index (in): GWLP_WNDPROC, GWLP_HINSTANCE, GWLP_HWNDPARENT,
+/* Window data at index (in): GWLP_WNDPROC, GWLP_HINSTANCE, GWLP_HWNDPARENT
+ * (setting it gives a top-level window another owner, the top-level window
+ * of the one given, or none),
  * GWLP_ID, GWL_STYLE, GWL_EXSTYLE, GWLP_USERDATA, or a byte offset into the
  * class's window extra bytes. The Set calls store value (in) and give the
  * previous value; 0 with ERROR_INVALID_INDEX or ERROR_INVALID_WINDOW_HANDLE

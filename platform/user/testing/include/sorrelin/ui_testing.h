@@ -70,6 +70,17 @@ class UiTest : public ::testing::Test {
     // GetMessageA may find nothing due count (in) times without failing.
     void expect_idle_quits(int count) { idle_quits_allowed_ = count; }
 
+    // Scripted mouse input at client point x, y of window (in), queued for
+    // the next pump or message loop: a move, a press or release of button
+    // (in), a click (press and release on the spot) and a double click.
+    // Presses come past the double-click time of the press before, but for
+    // the second press of double_click. A test ends with its script taken.
+    void move(HWND window, int x, int y);
+    void press(HWND window, int x, int y, int button = SORRELIN_BUTTON_LEFT);
+    void release(HWND window, int x, int y, int button = SORRELIN_BUTTON_LEFT);
+    void click(HWND window, int x, int y, int button = SORRELIN_BUTTON_LEFT);
+    void double_click(HWND window, int x, int y, int button = SORRELIN_BUTTON_LEFT);
+
   private:
     static void spy(void* self, HWND w, UINT m, WPARAM wp, LPARAM lp);
     std::vector<Delivery> log_;

@@ -1,0 +1,203 @@
+// Mouse input: the scripted events of the tests become messages where the
+// queue puts input (after posted messages, before painting), one event at a
+// time. The capture, enabled windows and double clicks as input.h says.
+#include "user_detail.h"
+#include "sorrelin/win32/errors.h"
+
+#include <new>
+
+namespace sorrelin_user {
+
+namespace {
+
+constexpr UINT kDoubleClickTime = 500;
+
+bool in_rect(const RECT& r, POINT p) {
+    return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom;
+}
+
+Window* capture_window() {
+    State& st = state();
+    if (!st.capture) return nullptr;
+    const auto it = st.windows.find(st.capture);
+    return it == st.windows.end() ? nullptr : it->second;
+}
+
+// The window under screen point p; *dropped when the window there is a
+// disabled top-level window.
+Window* window_at(POINT p) {
+    for (Window* t : state().top_level) {
+        if (!(t->style & WS_VISIBLE) || !in_rect(screen_rect(t), p)) continue;
+        if (t->style & WS_DISABLED) return nullptr;
+        Window* w = t;
+        for (bool deeper = true; deeper;) {
+            deeper = false;
+            const POINT o = client_origin(w);
+            const RECT client{o.x, o.y, o.x + (w->client.right - w->client.left),
+                              o.y + (w->client.bottom - w->client.top)};
+            if (!in_rect(client, p)) break;
+            for (Window* c : w->children)
+                if ((c->style & WS_VISIBLE) && !(c->style & WS_DISABLED) && in_rect(screen_rect(c), p)) {
+                    w = c;
+                    deeper = true;
+                    break;
+                }
+        }
+        return w;
+    }
+    return nullptr;
+}
+
+bool in_client(const Window* w, POINT p) {
+    const POINT o = client_origin(w);
+    return in_rect(RECT{o.x, o.y, o.x + (w->client.right - w->client.left), o.y + (w->client.bottom - w->client.top)},
+                   p);
+}
+
+WPARAM button_flag(int button) {
+    return button == SORRELIN_BUTTON_LEFT ? MK_LBUTTON : button == SORRELIN_BUTTON_RIGHT ? MK_RBUTTON : MK_MBUTTON;
+}
+
+UINT message_of(int action, int button, bool twice) {
+    static const UINT down[] = {WM_LBUTTONDOWN, WM_RBUTTONDOWN, WM_MBUTTONDOWN};
+    static const UINT up[] = {WM_LBUTTONUP, WM_RBUTTONUP, WM_MBUTTONUP};
+    static const UINT dbl[] = {WM_LBUTTONDBLCLK, WM_RBUTTONDBLCLK, WM_MBUTTONDBLCLK};
+    if (action == SORRELIN_MOUSE_MOVE) return WM_MOUSEMOVE;
+    if (action == SORRELIN_MOUSE_RELEASE) return up[button];
+    return twice ? dbl[button] : down[button];
+}
+
+} // namespace
+
+bool take_input(MSG* out, HWND filter, UINT first, UINT last, bool remove) {
+    State& st = state();
+    while (!st.script.empty()) {
+        const State::MouseEvent e = st.script.front();
+        DWORD time = st.clock;
+        const State::Press& lp = st.last_press;
+        if (e.action == SORRELIN_MOUSE_PRESS && !e.soon && lp.valid && time <= lp.time + kDoubleClickTime)
+            time = lp.time + kDoubleClickTime + 1; // past the double-click time
+        Window* w = capture_window();
+        if (!w) {
+            w = window_at(e.at);
+            if (w && !in_client(w, e.at)) w = nullptr;
+        }
+        WPARAM buttons = st.buttons;
+        if (e.action == SORRELIN_MOUSE_PRESS) buttons |= button_flag(e.button);
+        if (e.action == SORRELIN_MOUSE_RELEASE) buttons &= ~button_flag(e.button);
+        bool twice = false;
+        if (w && e.action == SORRELIN_MOUSE_PRESS && lp.valid && lp.window == w->id && lp.button == e.button &&
+            time <= lp.time + kDoubleClickTime && (w->cls->style & CS_DBLCLKS)) {
+            const LONG dx = e.at.x - lp.at.x, dy = e.at.y - lp.at.y;
+            twice = 2 * (dx < 0 ? -dx : dx) <= GetSystemMetrics(SM_CXDOUBLECLK) &&
+                    2 * (dy < 0 ? -dy : dy) <= GetSystemMetrics(SM_CYDOUBLECLK);
+        }
+        MSG m{};
+        if (w) {
+            const POINT o = client_origin(w);
+            m = MSG{w->handle(), message_of(e.action, e.button, twice), buttons,
+                    MAKELPARAM(static_cast<WORD>(static_cast<short>(e.at.x - o.x)),
+                               static_cast<WORD>(static_cast<short>(e.at.y - o.y))),
+                    time, e.at};
+            const bool wanted = (!filter || m.hwnd == filter) &&
+                                ((first == 0 && last == 0) || (m.message >= first && m.message <= last));
+            if (!wanted) return false;
+            *out = m;
+            if (!remove) return true;
+        }
+        // Taken (or dropped: no window takes it).
+        st.script.pop_front();
+        st.clock = time;
+        st.cursor = e.at;
+        st.buttons = buttons;
+        if (e.action == SORRELIN_MOUSE_PRESS)
+            st.last_press = twice ? State::Press{} : State::Press{w ? w->id : 0, e.button, e.at, time, true};
+        if (w) return true;
+    }
+    return false;
+}
+
+void forget_input(Window* w) {
+    if (state().capture == w->id) state().capture = 0;
+}
+
+} // namespace sorrelin_user
+
+using namespace sorrelin_user;
+
+HWND SetCapture(HWND window) {
+    Window* w = live(window);
+    if (!w) return nullptr;
+    Window* old = capture_window();
+    state().capture = w->id;
+    if (old && old != w) deliver(old, WM_CAPTURECHANGED, 0, reinterpret_cast<LPARAM>(window));
+    return old ? old->handle() : nullptr;
+}
+
+BOOL ReleaseCapture(void) {
+    Window* old = capture_window();
+    state().capture = 0;
+    if (old) deliver(old, WM_CAPTURECHANGED, 0, 0);
+    return TRUE;
+}
+
+HWND GetCapture(void) {
+    Window* w = capture_window();
+    return w ? w->handle() : nullptr;
+}
+
+BOOL EnableWindow(HWND window, BOOL enable) {
+    Window* w = live(window);
+    if (!w) return FALSE;
+    const BOOL was_disabled = (w->style & WS_DISABLED) ? TRUE : FALSE;
+    if (static_cast<bool>(enable) == !was_disabled) return was_disabled;
+    CallGuard g(w);
+    if (!enable) {
+        deliver(w, WM_CANCELMODE, 0, 0);
+        if (w->dead) return was_disabled;
+        w->style |= WS_DISABLED;
+    } else {
+        w->style &= ~WS_DISABLED;
+    }
+    deliver(w, WM_ENABLE, enable ? TRUE : FALSE, 0);
+    return was_disabled;
+}
+
+BOOL IsWindowEnabled(HWND window) {
+    Window* w = live(window);
+    return w && !(w->style & WS_DISABLED);
+}
+
+HWND WindowFromPoint(POINT point) {
+    Window* w = window_at(point);
+    return w ? w->handle() : nullptr;
+}
+
+BOOL GetCursorPos(LPPOINT point) {
+    if (!point) return FALSE;
+    *point = state().cursor;
+    return TRUE;
+}
+
+UINT GetDoubleClickTime(void) {
+    return kDoubleClickTime;
+}
+
+BOOL SorrelinScriptMouse(int action, int button, int x, int y, BOOL soon) {
+    if (action < SORRELIN_MOUSE_MOVE || action > SORRELIN_MOUSE_RELEASE || button < SORRELIN_BUTTON_LEFT ||
+        button > SORRELIN_BUTTON_MIDDLE) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    try {
+        state().script.push_back(State::MouseEvent{action, button, POINT{x, y}, soon != FALSE});
+    } catch (const std::bad_alloc&) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+int SorrelinScriptedEvents(void) {
+    return static_cast<int>(state().script.size());
+}
