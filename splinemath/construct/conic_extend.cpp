@@ -379,7 +379,11 @@ BSboolean BSconextend(int32_t* rc, const int16_t* kind, BScurve* curve, BScurve*
         *rc = 16;
         return FALSE;
     }
+    // The joins null a non-rational result's weights pointer; the caller's
+    // array is put back, so that releasing the record releases it.
+    double* held = out ? out->weights : nullptr;
     *rc = extend_conic(*kind, curve, out);
+    if (out && !out->weights) out->weights = held;
     return *rc == 0 ? TRUE : FALSE;
 }
 
@@ -399,7 +403,9 @@ void BScncxtdst(int16_t kind, BScurve* curve, double dist, double u, BScurve* ou
     }
     TolGuard arclen(rc, BSTOLARCLEN, std::min(BSparameters[BSTOLARCLEN], 0.01 * d));
     if (*rc != 0) return;
+    double* held = out->weights;
     *rc = extend_by(kind, curve, dist, u, out);
+    if (!out->weights) out->weights = held;
 }
 
 } // extern "C"

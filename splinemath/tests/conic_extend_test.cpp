@@ -245,10 +245,15 @@ TEST(ConicDistance, BeyondTheConicGivesTheLimitedResultWithCode5) {
     EXPECT_EQ(rc, 0);
     EXPECT_EQ(out->phy_closed, 1);
 
+    // A polynomial parabola: a non-rational result that keeps the weights
+    // array of the caller's record (released with it).
     OwnedCurve p(3, {0, 0, 0, 1, 1, 1}, {-1, 1, 0, 0, -1, 0, 1, 1, 0});
-    ConicRoom pout(3, 15);
+    ResultRoom pout(3, 15, true);
+    double* held = pout->weights;
     BScncxtdst(6, p.get(), 1e4, 1.0, pout.get(), &rc);
     EXPECT_EQ(rc, 5);
+    EXPECT_EQ(pout->rational, 0);
+    EXPECT_EQ(pout->weights, held);
     EXPECT_LT(dist(eval(pout.get(), 0.0), {-1, 1, 0}), 1e-12);
     EXPECT_GT(length(pout.get()), 20.0);
     const Conic exact({-1, 1, 0}, {1, 1, 0}, {1, -2, 0}, {-1, -2, 0}, {0, 0, 0});

@@ -147,8 +147,8 @@ SPLINEMATH_API BSboolean BSconicgen3(int32_t* rc, const double* p0, const double
    by address; kind: out, by address; rho, rho2: in, by address; p0, t, p1:
    in, read for one segment; a0, a1, s, b1, b2: in, read for two segments;
    normal: out.
-   Codes: -2 a segment code other than 1 and 3; 3 a rational result without
-   a weights array; codes of BSnorvec, BSconicprp, BSlocalcord, BScvoton,
+   Codes: -2 a segment code other than 1 and 3; 3 a null record, poles or
+   knots, or a rational result without a weights array; codes of BSnorvec, BSconicprp, BSlocalcord, BScvoton,
    BSprepcarc, BScv_copy, BScvntoo and BSchgcvewts. */
 SPLINEMATH_API BSboolean BSconicgen4(int32_t* rc, BScurve* curve, const int32_t* segs, int32_t* kind,
                                      const double* rho, const double* rho2, const double* p0, const double* t,

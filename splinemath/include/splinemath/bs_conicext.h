@@ -5,8 +5,9 @@
    by their weights; conic kinds are those of bs_conicbuild.h (6 parabola,
    7 hyperbola, 8 ellipse, 9 circle). Angles are radians. Points are three
    doubles. Result records are the caller's, with poles, knots and weights
-   arrays of the room stated; input curves are read only (a non-rational
-   record gets a null weights pointer). Every routine sets *rc to 0 first
+   arrays of the room stated (a non-rational result, of a polynomial
+   parabola, keeps the weights pointer the caller set); input curves are
+   read only (a non-rational record gets a null weights pointer). Every routine sets *rc to 0 first
    and logs a non-zero code with BSdbgrc under its own name. */
 #ifndef SPLINEMATH_BS_CONICEXT_H
 #define SPLINEMATH_BS_CONICEXT_H

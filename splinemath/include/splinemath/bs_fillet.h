@@ -87,8 +87,10 @@ SPLINEMATH_API BSboolean BSgoodstart(int32_t* rc, const int32_t* n, BScurve* c1,
    are parallel, offset lines that do not intersect, a tangent point off its
    curve; -6 no solution within 25 iterations or left at a residual above
    10 dist_tol, or tangent points collinear with the centre; 3 a null
-   argument; 33 scratch memory; codes of the routines called. Returns TRUE
-   on success. */
+   argument; -2 also a curve record that is not one (order outside 2 to
+   16, fewer poles than the order, a knot count other than order +
+   num_poles); 33 scratch memory; codes of the routines called. Returns
+   TRUE on success. */
 SPLINEMATH_API BSboolean BSfillet(int32_t* rc, BScurve* c1, BScurve* c2, const double* g1, const double* g2,
                                   const double* ref, const double* radius, BScurve* arc, double* centre,
                                   double* params);

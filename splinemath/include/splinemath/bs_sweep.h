@@ -37,8 +37,9 @@ SPLINEMATH_BEGIN_DECLS
    (within the first curve's knot tolerance, BScvkttol2).
    rc: out; first, second: in; result: out (room above).
    Codes: -2 different orders, pole counts or knots (nothing written), or a
-   curve with fewer poles than its order or an order below 2; 3 a null
-   record or array. A failing planarity test leaves planar 0 and the call a
+   curve record that is not one (order outside 2 to 16, fewer poles than
+   the order, a knot count other than order + num_poles); 3 a null record
+   or array. A failing planarity test leaves planar 0 and the call a
    success. */
 SPLINEMATH_API BSboolean BSruled_sf1(int32_t* rc, BScurve* first, BScurve* second, BSsurface* result);
 
@@ -49,8 +50,8 @@ SPLINEMATH_API BSboolean BSruled_sf1(int32_t* rc, BScurve* first, BScurve* secon
    rc: out; curve: in; p, q: in; result: out (room above).
    Codes: -2 |q - p| not above dist_tol, or an order-2 curve with a leg
    parallel to d (|d x leg| < parallel_tol |d| |leg| on the Cartesian
-   poles; legs of zero length are skipped), or a curve with fewer poles
-   than its order or an order below 2; 3 a null record or array. A failing
+   poles; legs of zero length are skipped), or a curve record that is not
+   one (as for BSruled_sf1); 3 a null record or array. A failing
    planarity test leaves planar 0 and the call a success. */
 SPLINEMATH_API BSboolean BSsf_proj(int32_t* rc, BScurve* curve, const double* p, const double* q,
                                    BSsurface* result);
@@ -73,8 +74,9 @@ SPLINEMATH_API BSboolean BSsf_proj(int32_t* rc, BScurve* curve, const double* p,
    null; it stays so when the call fails later.
    rc: out; p0, p1: in; curve: in/out; full: in, by address; start, sweep:
    in, by address, degrees; result: out (room above).
-   Codes: -2 p0 and p1 closer than dist_tol, every pole on the axis, or the
-   codes of BSprepcarc (-2 a sweep that ends where it starts); 3 a null
+   Codes: -2 p0 and p1 closer than dist_tol, every pole on the axis, a
+   curve record that is not one (as for BSruled_sf1), or the codes of
+   BSprepcarc (-2 a sweep that ends where it starts); 3 a null
    argument or array; 33 scratch memory; 35 arcs of different pole counts
    (not reached: the count is fixed once for all arcs); codes of
    BScnvtomkt, BSproj0, BSprepcircp, BSprepcarc and BStst_plan (which also
