@@ -23,6 +23,8 @@ packages=(
   libsqlite3-dev sqlite3
   # the pictures of the window layer
   libpng-dev
+  # text of the window layer: FreeType and the DejaVu faces it draws
+  libfreetype-dev fonts-dejavu-core
 )
 
 missing=()

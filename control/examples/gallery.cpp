@@ -29,6 +29,26 @@ std::string beside_program(const char* file) {
     return dir + "/" + file;
 }
 
+// The unit fields with a value each, in their own units where they have
+// them.
+void show_unit_fields(HWND sheet) {
+    auto field = [sheet](int id) { return dynamic_cast<YUnitEdit*>(CWnd::FromHandle(GetDlgItem(sheet, id))); };
+    if (YUnitEdit* f = field(111)) f->SetValue(1.5);
+    if (YUnitEdit* f = field(113)) {
+        unsigned ft = UNITBOOK_UNIT_FOOT, in = UNITBOOK_UNIT_INCH;
+        f->SetLocalUnits(&ft, &in, nullptr);
+        f->SetUnitDisplayMode(UDM_DEFAULTFORMAT);
+        f->SetValue(66 * 0.0254);
+    }
+    if (YUnitEdit* f = field(115)) {
+        unsigned degree = UNITBOOK_UNIT_DEGREE, minute = UNITBOOK_UNIT_MINUTE, second = UNITBOOK_UNIT_SECOND;
+        f->SetLocalUnits(&degree, &minute, &second);
+        f->SetUnitDisplayMode(UDM_DEFAULTFORMAT);
+        f->SetValue((30 + 15 / 60.0 + 10 / 3600.0) * 3.14159265358979323846 / 180);
+    }
+    if (YUnitEdit* f = field(117)) f->SetValue(2.5);
+}
+
 int usage() {
     std::fprintf(stderr, "usage: gallery --png FILE\n");
     return 2;
@@ -51,6 +71,7 @@ int main(int argc, char** argv) {
         FreeLibrary(sheet);
         return 1;
     }
+    show_unit_fields(dialog);
     SetWindowPos(dialog, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
     SorrelinPump();
     RECT r;

@@ -3,6 +3,7 @@
 
 #include "control_api.h"
 #include "yspacer.h"
+#include "yunitedit.h"
 #include "ybutton.h"
 #include "ctransbitmap.h"
 

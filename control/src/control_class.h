@@ -13,6 +13,8 @@
 
 #include "module.h"
 
+#include "lettering.h"
+
 #include <new>
 
 namespace control_detail {
@@ -72,6 +74,7 @@ LRESULT CALLBACK YControlClass<T>::AutoCreate(HWND window, UINT message, WPARAM 
     try {
         object = new Variant;
     } catch (const std::bad_alloc&) {
+    } catch (const GMemoryException&) {
     } catch (CException* e) {
         e->Delete();
     }

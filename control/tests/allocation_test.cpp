@@ -8,6 +8,7 @@
 #include "control_class.h"
 #include "ybutton.h"
 #include "yspacer.h"
+#include "yunitedit.h"
 
 #include "sorrelin/ui_testing.h"
 #include "sorrelin/win32/codepage.h"
@@ -125,6 +126,56 @@ TEST_F(Allocation, DialogCreationLeavesNothingBehind) {
                   }),
               0);
     FreeLibrary(res);
+}
+
+// Memory running out inside the units library while a field reads its
+// text: the field's own units were installed as the library's defaults
+// for the reading, and they are put back whatever fails; the field reads
+// again once memory is there.
+TEST_F(Allocation, RunningOutInsideTheUnitsLibraryLeavesItsDefaultsAndTheField) {
+    CWnd parent;
+    ASSERT_TRUE(parent.CreateEx(0, nullptr, "", WS_POPUP | WS_VISIBLE, 0, 0, 200, 100, nullptr, nullptr));
+    YUnitEdit f;
+    ASSERT_TRUE(f.Create(WS_VISIBLE, RECT{0, 0, 100, 17}, &parent, 9));
+    unsigned mm = UNITBOOK_UNIT_MILLIMETRE;
+    f.SetLocalUnits(&mm, nullptr, nullptr);
+    f.SetUnitDisplayMode(0);
+    unsigned before[3];
+    GetDefaultUnits(UNITBOOK_TYPE_DISTANCE, &before[0], &before[1], &before[2]);
+    auto typed = [&] {
+        const int countdown = fail_new_countdown;
+        fail_new_countdown = 0;
+        f.SetWindowText("2.50000000000000000000");
+        f.m_bModified = 1;
+        fail_new_countdown = countdown;
+    };
+    int library_ran_out = 0;
+    EXPECT_GT(each_failing_allocation(
+                  [&] {
+                      typed();
+                      try {
+                          return f.GetValue() == 0.0025;
+                      } catch (const GMemoryException&) {
+                          ++library_ran_out;
+                      } catch (CException* e) {
+                          e->Delete();
+                      }
+                      return false;
+                  },
+                  [&](bool, int n) {
+                      unsigned now[3];
+                      GetDefaultUnits(UNITBOOK_TYPE_DISTANCE, &now[0], &now[1], &now[2]);
+                      EXPECT_TRUE(now[0] == before[0] && now[1] == before[1] && now[2] == before[2])
+                          << "allocation " << n;
+                  }),
+              0);
+    EXPECT_GT(library_ran_out, 0);
+    typed();
+    f.SetValue(0);
+    typed();
+    EXPECT_EQ(f.GetValue(), 0.0025);
+    f.DestroyWindow();
+    parent.DestroyWindow();
 }
 
 struct ButtonAllocation : Allocation {

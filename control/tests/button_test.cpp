@@ -312,7 +312,7 @@ class Owner : public CWnd {
     afx_msg LRESULT OnNotify(WPARAM wp, LPARAM lp) {
         return note("notify", wp, lp, reinterpret_cast<const NMHDR*>(lp)->code);
     }
-    afx_msg LRESULT OnCommand(WPARAM wp, LPARAM lp) { return note("command", wp, lp, unsigned(wp)); }
+    afx_msg LRESULT OnCommandMessage(WPARAM wp, LPARAM lp) { return note("command", wp, lp, unsigned(wp)); }
     std::vector<std::string> names() const {
         std::vector<std::string> out;
         for (const Heard& h : heard)
@@ -327,7 +327,7 @@ ON_MESSAGE(WM_SETMESSAGESTRING, OnStatus)
 ON_MESSAGE(WM_BUTTONPRESSED, OnPressed)
 ON_MESSAGE(WM_BUTTONDROPDOWN, OnDropDown)
 ON_MESSAGE(WM_NOTIFY, OnNotify)
-ON_MESSAGE(WM_COMMAND, OnCommand)
+ON_MESSAGE(WM_COMMAND, OnCommandMessage)
 END_MESSAGE_MAP()
 
 using Names = std::vector<std::string>;

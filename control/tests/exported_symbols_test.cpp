@@ -35,9 +35,10 @@ std::set<std::string> declared() {
             const std::string body = s.substr(open + 1, close - open - 1);
             for (std::sregex_iterator it(body.begin(), body.end(), member), end; it != end; ++it) {
                 const std::string n = (*it)[1];
-                if (n == "DECLARE_DYNAMIC") {
+                if (n == "DECLARE_DYNAMIC" || n == "DECLARE_DYNCREATE") {
                     names.insert(name + "::GetThisClass");
                     names.insert(name + "::GetRuntimeClass");
+                    if (n == "DECLARE_DYNCREATE") names.insert(name + "::CreateObject");
                 } else if (n == "DECLARE_MESSAGE_MAP") {
                     names.insert(name + "::GetThisMessageMap");
                     names.insert(name + "::GetMessageMap");

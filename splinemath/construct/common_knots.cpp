@@ -4,6 +4,7 @@
 #include "splinemath/bs_knots.h"
 #include "splinemath/bs_memory.h"
 
+#include "construct/removal_detail.h"
 #include "core/detail.h"
 
 #include <algorithm>
@@ -22,11 +23,89 @@ double* copy_doubles(const double* src, int32_t count) {
     return p;
 }
 
+// Working records for one knot replacement of a curve of n poles that
+// gains `extra` copies: the curve with the new copies, the curve with the
+// old ones removed, and that curve refined again.
+struct Replacement {
+    WorkArray<double, 120> ip, wp, rp, ik, wk, rk;
+    WorkArray<double, 40> iw, ww, rw;
+    Replacement(int32_t n, int32_t k, int32_t extra, bool rational)
+        : ip(static_cast<std::size_t>(3 * (n + extra))), wp(static_cast<std::size_t>(3 * (n + extra))),
+          rp(static_cast<std::size_t>(3 * (n + extra))), ik(static_cast<std::size_t>(n + extra + k)),
+          wk(static_cast<std::size_t>(n + extra + k)), rk(static_cast<std::size_t>(n + extra + k)),
+          iw(rational ? static_cast<std::size_t>(n + extra) : 0),
+          ww(rational ? static_cast<std::size_t>(n + extra) : 0),
+          rw(rational ? static_cast<std::size_t>(n + extra) : 0) {}
+    bool ok() const {
+        return ip.ok() && wp.ok() && rp.ok() && ik.ok() && wk.ok() && rk.ok() && iw.ok() && ww.ok() &&
+               rw.ok();
+    }
+};
+
+// Gives curve x the value a in place of its knots lo .. hi (indices, all
+// within the cluster) when the curve then stays within dist_tol of itself:
+// a is inserted (exactly) as often as the old knots that differ from it,
+// those are removed one by one, and the result, refined back onto the
+// knots with both, is compared pole by pole with the curve with a inserted.
+// x keeps its counts; it is left alone when the shape would change more.
+// Returns 0 or 33.
+int32_t replace_knots(BScurve& x, int32_t lo, int32_t hi, double a, double same) {
+    const int32_t k = x.order, n = x.num_poles;
+    int32_t extra = 0;
+    for (int32_t i = lo; i <= hi; ++i)
+        if (std::fabs(x.knots[i] - a) > same) ++extra;
+    if (extra == 0 || hi - lo + 1 > k - 1) return 0;
+    Replacement w(n, k, extra, x.rational != 0);
+    if (!w.ok()) return BSNOSTKMEMORY;
+    // The knots with both the old values and a.
+    int32_t j = 0;
+    bool placed = false;
+    for (int32_t i = 0; i < x.num_knots; ++i) {
+        if (!placed && i >= lo && x.knots[i] > a) {
+            for (int32_t c = 0; c < extra; ++c)
+                w.ik[static_cast<std::size_t>(j++)] = a;
+            placed = true;
+        }
+        w.ik[static_cast<std::size_t>(j++)] = x.knots[i];
+        if (!placed && i == hi) {
+            for (int32_t c = 0; c < extra; ++c)
+                w.ik[static_cast<std::size_t>(j++)] = a;
+            placed = true;
+        }
+    }
+    BScurve with{}, without{}, back{};
+    with.poles = w.ip.data(), with.knots = w.ik.data(), with.weights = x.rational ? w.iw.data() : nullptr;
+    without.poles = w.wp.data(), without.knots = w.wk.data(),
+    without.weights = x.rational ? w.ww.data() : nullptr;
+    back.poles = w.rp.data(), back.knots = w.rk.data(), back.weights = x.rational ? w.rw.data() : nullptr;
+    int32_t rc = 0;
+    BSadd_kts(&x, n + extra, w.ik.data(), &with, &rc);
+    if (rc != 0) return 0;
+    BScv_copy(&rc, &with, &without);
+    if (rc != 0) return 0;
+    // Remove the old values, the last first, each at the end of its run.
+    for (int32_t c = 0; c < extra; ++c) {
+        int32_t r = -1;
+        for (int32_t i = lo; i <= hi + extra - c; ++i)
+            if (std::fabs(without.knots[i] - a) > same) r = i;
+        if (r < 0) return 0;
+        int32_t f = 0, l = 0;
+        splinemath::detail::knot_run(without.knots, r, same, k, without.num_poles - 1, &f, &l);
+        if (splinemath::detail::remove_knot_copy(&without, l, l - f + 1, nullptr, &without) != 0) return 0;
+    }
+    BSadd_kts(&without, with.num_poles, with.knots, &back, &rc);
+    if (rc != 0 || !(splinemath::detail::shape_bound(with, back) <= BSparameters[BSTOLDIST])) return 0;
+    std::memcpy(x.poles, without.poles, sizeof(double) * 3 * static_cast<std::size_t>(n));
+    if (x.rational) std::memcpy(x.weights, without.weights, sizeof(double) * static_cast<std::size_t>(n));
+    std::memcpy(x.knots, without.knots, sizeof(double) * static_cast<std::size_t>(x.num_knots));
+    return 0;
+}
+
 } // namespace
 
-void BSrefktspol(int32_t ncurves, double** poles, int16_t rational, double** weights, double** knots, int16_t order,
-                 const int32_t* num_poles, double** new_poles, double** new_weights, double** common_knots,
-                 int32_t* common_num_poles, int32_t* rc) {
+void BSrefktspol(int32_t ncurves, double** poles, int16_t rational, double** weights, double** knots,
+                 int16_t order, const int32_t* num_poles, double** new_poles, double** new_weights,
+                 double** common_knots, int32_t* common_num_poles, int32_t* rc) {
     *rc = 0;
     RcLog log(rc, "BSrefktspol");
     if (!poles || !knots || !num_poles || !new_poles || !common_knots || !common_num_poles ||
@@ -119,12 +198,60 @@ void BSrefktspol(int32_t ncurves, double** poles, int16_t rational, double** wei
         ++made;
         next[static_cast<std::size_t>(c)] = k;
     }
-    // Knots that differ by rounding only are one knot; anything further
-    // apart is a knot of its own, inserted exactly into the curves that lack
-    // it, so no curve changes its shape.
+    // Knots that differ by rounding only are one knot.
     const double same = 1e-15 * std::max(1.0, std::fabs(knots[0][k - 1]) + std::fabs(knots[0][num_poles[0]]));
     TolGuard guard(rc, BSTOLKNOT, same);
     if (*rc) return;
+    // Interior knots of all curves that follow each other within the merge
+    // tolerance form a cluster: every curve takes the cluster's mean in place
+    // of its knots there where that keeps its shape within dist_tol.
+    int64_t total = 0;
+    for (int32_t c = 0; c < ncurves; ++c)
+        total += num_poles[c] - k;
+    WorkArray<double, 500> all(static_cast<std::size_t>(total));
+    if (!all.ok()) {
+        *rc = BSNOSTKMEMORY;
+        return;
+    }
+    std::size_t count = 0;
+    for (int32_t c = 0; c < ncurves; ++c)
+        for (int32_t i = k; i < num_poles[c]; ++i)
+            all[count++] = knots[c][i];
+    std::sort(all.data(), all.data() + count);
+    for (std::size_t i = 0; i < count;) {
+        std::size_t j = i + 1;
+        while (j < count && all[j] - all[j - 1] < merge_tol)
+            ++j;
+        const double lo = all[i], hi = all[j - 1];
+        i = j;
+        if (hi - lo <= same) continue;
+        // The mean of the values the curves offer, one per curve.
+        double a = 0.0;
+        int32_t offers = 0;
+        for (int32_t c = 0; c < ncurves; ++c) {
+            const BScurve& x = cv[static_cast<std::size_t>(c)];
+            double sum = 0.0;
+            int32_t m = 0;
+            for (int32_t t = k; t < x.num_poles; ++t)
+                if (x.knots[t] >= lo && x.knots[t] <= hi) sum += x.knots[t], ++m;
+            if (m > 0) a += sum / m, ++offers;
+        }
+        a /= offers;
+        for (int32_t c = 0; c < ncurves; ++c) {
+            BScurve& x = cv[static_cast<std::size_t>(c)];
+            int32_t first = -1, last = -1;
+            for (int32_t t = k; t < x.num_poles; ++t)
+                if (x.knots[t] >= lo && x.knots[t] <= hi) {
+                    if (first < 0) first = t;
+                    last = t;
+                }
+            if (first < 0) continue;
+            *rc = replace_knots(x, first, last, a, same);
+            if (*rc) return;
+        }
+    }
+    // What is left apart, a value kept where the mean would have changed a
+    // curve included, is inserted exactly into the curves that lack it.
     for (;;) {
         bool any = false;
         double v = 0.0;
@@ -141,8 +268,8 @@ void BSrefktspol(int32_t ncurves, double** poles, int16_t rational, double** wei
         for (int32_t c = 0; c < ncurves; ++c) {
             const BScurve& x = cv[static_cast<std::size_t>(c)];
             int32_t s = 0;
-            for (int32_t t = next[static_cast<std::size_t>(c)]; t < x.num_poles && std::fabs(x.knots[t] - v) <= same;
-                 ++t)
+            for (int32_t t = next[static_cast<std::size_t>(c)];
+                 t < x.num_poles && std::fabs(x.knots[t] - v) <= same; ++t)
                 ++s;
             mult = std::max(mult, s);
         }

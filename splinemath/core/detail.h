@@ -61,8 +61,9 @@ class TolGuard {
 
 // A working array of n elements: a local array of N entries, scratch memory
 // (BSdbgsalloc) above that. ok() is false when the scratch allocation failed
-// (the caller then reports 33).
-template <class T, std::size_t N>
+// (the caller then reports 33). Alloc and Release name another allocator
+// pair where a routine's arrays above the local size come from it.
+template <class T, std::size_t N, void* (*Alloc)(int32_t) = BSdbgsalloc, void (*Release)(void*) = BSdbgsfree>
 class WorkArray {
     static_assert(std::is_trivially_copyable_v<T>, "scratch holds plain data only");
 
@@ -70,7 +71,7 @@ class WorkArray {
     explicit WorkArray(std::size_t n) : size_(n) {
         if (n > N) {
             std::size_t bytes = n * sizeof(T);
-            heap_ = bytes <= 0x7FFFFFFF ? static_cast<T*>(BSdbgsalloc(static_cast<int32_t>(bytes))) : nullptr;
+            heap_ = bytes <= 0x7FFFFFFF ? static_cast<T*>(Alloc(static_cast<int32_t>(bytes))) : nullptr;
             data_ = heap_;
         } else {
             data_ = local_;
@@ -79,7 +80,7 @@ class WorkArray {
     WorkArray(const WorkArray&) = delete;
     WorkArray& operator=(const WorkArray&) = delete;
     ~WorkArray() {
-        if (heap_) BSdbgsfree(heap_);
+        if (heap_) Release(heap_);
     }
     bool ok() const { return data_ != nullptr; }
     T* data() { return data_; }

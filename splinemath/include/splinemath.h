@@ -75,4 +75,6 @@
 #include "splinemath/bs_conicext.h"
 #include "splinemath/bs_fillet.h"
 #include "splinemath/bs_sweep.h"
+#include "splinemath/bs_shape.h"
+#include "splinemath/bs_approx.h"
 #endif

@@ -1,5 +1,6 @@
 // Fitting parameters, knots, work-array sizes and the common knot vector of
 // several curves (each curve's shape kept, measured by SISL).
+#include "support/curve_snapshot.h"
 #include "support/fit_checks.h"
 #include "support/owned_curves.h"
 
@@ -96,7 +97,7 @@ TEST(FitKnots, PlacementForSpanCounts) {
 
 TEST(FitKnots, CommonKnotVectorKeepsEveryCurve) {
     // Random rational cubics with their own knots (two of them 1e-7 apart,
-    // within the merge tolerance): afterwards they share one knot vector and
+    // more than the merge tolerance of these long polygons): afterwards they share one knot vector and
     // one pole count, and each is its old curve to 1e-12 of its size
     // (SISL's evaluation on both); knot_tol is as it was.
     std::mt19937 rng(9);
@@ -166,6 +167,105 @@ TEST(FitKnots, CommonKnotVectorKeepsEveryCurve) {
     EXPECT_EQ(common, nullptr);
     EXPECT_EQ(NP[0], nullptr);
     EXPECT_EQ(BSparameters[BSTOLKNOT], knot_tol);
+}
+
+TEST(FitKnots, CommonKnotVectorMergesCloseKnotsAtTheirMean) {
+    // Curves of polygons shorter than 1 on [0, 1] have the merge tolerance
+    // basis_tol (1e-6), so knots 0.5 and 0.5 + 1e-7 form one cluster. Each
+    // curve takes the mean in place of its own knot where that keeps it
+    // within dist_tol (measured by SISL against the input), and keeps its
+    // knot otherwise; a curve whose knot stays or moves exactly is its old
+    // curve to 1e-12.
+    struct Curve {
+        std::vector<double> knots, cartesian, weights;
+    };
+    const double v = 0.5, w = 0.5 + 1e-7, a = 0.5 + 0.5e-7;
+    struct Case {
+        const char* what;
+        int order;
+        double dist_tol;
+        std::vector<Curve> curves;
+        std::vector<double> interior; // the common interior knots
+        std::vector<double> tol;      // per curve
+    } cases[] = {
+        {"cubics",
+         4,
+         1e-6,
+         {{{0, 0, 0, 0, v, 1, 1, 1, 1}, {0, 0, 0, .1, .05, 0, .2, .1, .05, .25, 0, .1, .3, .1, 0}, {}},
+          {{0, 0, 0, 0, w, 1, 1, 1, 1}, {0, .1, 0, .05, .2, 0, .1, 0, .1, .2, .15, 0, .3, 0, .05}, {}}},
+         {a},
+         {1e-6, 1e-6}},
+        {"rational quadratics, a double knot beside a single one",
+         3,
+         1e-6,
+         {{{0, 0, 0, v, v, 1, 1, 1}, {0, 0, 0, .1, .05, 0, .2, .1, .05, .25, 0, .1, .3, .1, 0}, {1, 1.5, .8, 1.2, 1}},
+          {{0, 0, 0, w, 1, 1, 1}, {0, .1, 0, .05, .2, 0, .1, 0, .1, .2, .15, 0}, {1, .7, 1.3, 1}}},
+         {a, a},
+         {1e-6, 1e-6}},
+        {"polylines with dist_tol 1e-12: the straight one moves, the corner stays",
+         2,
+         1e-12,
+         {{{0, 0, v, 1, 1}, {0, 0, 0, .1, .1, 0, .2, .2, 0}, {}}, {{0, 0, w, 1, 1}, {0, 0, 0, .1, .2, 0, .2, 0, 0}, {}}},
+         {a, w},
+         {1e-12, 1e-12}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int k = c.order, N = static_cast<int>(c.curves.size());
+        const bool rational = !c.curves[0].weights.empty();
+        std::vector<std::vector<double>> poles(static_cast<size_t>(N)), weights(static_cast<size_t>(N));
+        std::vector<double*> P, W, T, NP(static_cast<size_t>(N)), NW(static_cast<size_t>(N));
+        std::vector<int32_t> np;
+        for (int i = 0; i < N; ++i) {
+            const Curve& cv = c.curves[static_cast<size_t>(i)];
+            const int n = static_cast<int>(cv.cartesian.size() / 3);
+            for (int j = 0; j < 3 * n; ++j)
+                poles[static_cast<size_t>(i)].push_back(cv.cartesian[static_cast<size_t>(j)] *
+                                                        (rational ? cv.weights[static_cast<size_t>(j / 3)] : 1.0));
+            weights[static_cast<size_t>(i)] = cv.weights;
+            P.push_back(poles[static_cast<size_t>(i)].data());
+            W.push_back(rational ? weights[static_cast<size_t>(i)].data() : nullptr);
+            T.push_back(const_cast<double*>(cv.knots.data()));
+            np.push_back(n);
+        }
+        const std::vector<double> table = tolerance_table();
+        const double saved = BSparameters[BSTOLDIST];
+        BSparameters[BSTOLDIST] = c.dist_tol;
+        double* common = nullptr;
+        int32_t count = 0, rc = 0;
+        BSrefktspol(N, P.data(), rational, W.data(), T.data(), static_cast<int16_t>(k), np.data(), NP.data(),
+                    rational ? NW.data() : nullptr, &common, &count, &rc);
+        BSparameters[BSTOLDIST] = saved;
+        ASSERT_EQ(rc, 0);
+        EXPECT_EQ(tolerance_table(), table);
+        ASSERT_EQ(count, k + static_cast<int>(c.interior.size()));
+        for (size_t i = 0; i < c.interior.size(); ++i)
+            EXPECT_NEAR(common[static_cast<size_t>(k) + i], c.interior[i], 1e-15);
+        for (int i = 0; i < N; ++i) {
+            BScurve before{}, after{};
+            before.order = after.order = static_cast<int16_t>(k);
+            before.rational = after.rational = rational;
+            before.num_poles = np[static_cast<size_t>(i)];
+            before.num_knots = before.num_poles + k;
+            before.poles = P[static_cast<size_t>(i)];
+            before.weights = W[static_cast<size_t>(i)];
+            before.knots = T[static_cast<size_t>(i)];
+            after.num_poles = count;
+            after.num_knots = count + k;
+            after.poles = NP[static_cast<size_t>(i)];
+            after.weights = rational ? NW[static_cast<size_t>(i)] : nullptr;
+            after.knots = common;
+            double worst = 0.0;
+            for (int j = 0; j <= 400; ++j) {
+                const std::vector<double> p = sisl_point(&before, j / 400.0), q = sisl_point(&after, j / 400.0);
+                worst = std::max(worst, std::hypot(p[0] - q[0], p[1] - q[1], p[2] - q[2]));
+            }
+            EXPECT_LE(worst, c.tol[static_cast<size_t>(i)]) << "curve " << i;
+            BSdbgfree(NP[static_cast<size_t>(i)]);
+            if (rational) BSdbgfree(NW[static_cast<size_t>(i)]);
+        }
+        BSdbgfree(common);
+    }
 }
 
 } // namespace

@@ -103,6 +103,7 @@ struct DC : Object {
     bool clipped = false; // false: the whole surface
     Region clip;          // surface coordinates
     Brush* brush = nullptr;
+    Object* font = nullptr; // a Font (font_faces.h)
     COLORREF text = RGB(0, 0, 0), background = RGB(255, 255, 255);
     int bk_mode = OPAQUE;
     POINT brush_origin{0, 0}; // surface coordinates
@@ -140,6 +141,8 @@ COLORREF colour_of(const Surface& s, uint32_t pixel);
 // dc's surface inside its clip, with pattern p and source 0.
 void fill(DC& dc, const RECT& rect, uint8_t rop, uint32_t p);
 
+// Selects font o into dc; the font selected before.
+HGDIOBJ select_font(DC& dc, Object* o);
 // Where a blit reads its source: surface s, whose pixel (x0, y0) goes to
 // the destination rectangle's top-left; dc the source DC (its background
 // colour turns colour into monochrome), null for a DIB (nearest black or

@@ -2,6 +2,7 @@
 // foreign handles fail instead of crashing. Addresses are not reused while
 // the object is live; deleted objects' handles fail.
 #include "gdi_detail.h"
+#include "font_faces.h"
 #include "sorrelin/gdi/testing.h"
 #include "sorrelin/gdi/window_dc.h"
 #include "sorrelin/win32/errors.h"
@@ -72,6 +73,7 @@ void forget(Object* o) {
 using namespace sorrelin_gdi;
 
 HGDIOBJ GetStockObject(int index) {
+    if (Object* f = stock_font(index)) return f;
     if (index == DEFAULT_PALETTE) return default_palette();
     if (index < WHITE_BRUSH || index > NULL_BRUSH) return nullptr;
     return &stock_brushes()[index];
@@ -122,6 +124,7 @@ HGDIOBJ SelectObject(HDC dc, HGDIOBJ object) {
     DC* d = live_dc(dc);
     Object* o = live(object, 0);
     if (!d || !o) return nullptr;
+    if (o->kind == OBJ_FONT) return select_font(*d, o);
     if (o->kind == OBJ_BITMAP) return select_bitmap(*d, static_cast<Bitmap*>(o));
     if (o->kind != OBJ_BRUSH) {
         SetLastError(ERROR_INVALID_HANDLE);

@@ -17,7 +17,7 @@ bool in_program(const void* object) {
 
 } // namespace
 
-CWinThread::CWinThread() : m_pMainWnd(nullptr) {}
+CWinThread::CWinThread() : m_pMainWnd(nullptr), m_msgCur{} {}
 
 BOOL CWinThread::OnIdle(LONG) {
     AfxDeleteTempMaps();

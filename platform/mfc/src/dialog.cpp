@@ -4,12 +4,13 @@
 
 IMPLEMENT_DYNAMIC(CDialog, CWnd)
 
-CDialog::CDialog() : m_lpszTemplateName(nullptr), m_pParentWnd(nullptr) {}
+CDialog::CDialog() : m_lpDialogTemplate(nullptr), m_lpszTemplateName(nullptr), m_pParentWnd(nullptr) {}
 
 CDialog::CDialog(UINT templateId, CWnd* parent)
-    : m_lpszTemplateName(MAKEINTRESOURCEA(templateId)), m_pParentWnd(parent) {}
+    : m_lpDialogTemplate(nullptr), m_lpszTemplateName(MAKEINTRESOURCEA(templateId)), m_pParentWnd(parent) {}
 
-CDialog::CDialog(LPCSTR templateName, CWnd* parent) : m_lpszTemplateName(templateName), m_pParentWnd(parent) {}
+CDialog::CDialog(LPCSTR templateName, CWnd* parent)
+    : m_lpDialogTemplate(nullptr), m_lpszTemplateName(templateName), m_pParentWnd(parent) {}
 
 BOOL CDialog::Create(LPCSTR templateName, CWnd* parent) {
     m_lpszTemplateName = templateName;

@@ -19,6 +19,17 @@ const AFX_MSGMAP* CCmdTarget::GetMessageMap() const {
     return GetThisMessageMap();
 }
 
+BOOL CCmdTarget::OnCmdMsg(UINT id, int code, void*, void*) {
+    for (const AFX_MSGMAP* map = GetMessageMap(); map; map = map->pfnGetBaseMap ? map->pfnGetBaseMap() : nullptr)
+        for (const AFX_MSGMAP_ENTRY* e = map->lpEntries; e->nSig != AfxSig_end; ++e)
+            if (e->nMessage == WM_COMMAND && e->nSig == AfxSig_cmd && e->nCode == static_cast<UINT>(code) &&
+                id >= e->nID && id <= e->nLastID) {
+                (this->*(e->pfn))();
+                return TRUE;
+            }
+    return FALSE;
+}
+
 LRESULT CALLBACK AfxWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     CWnd* w = CWnd::FromHandlePermanent(window);
     if (!w || w->m_hWnd != window) return ::DefWindowProcA(window, message, wParam, lParam);
@@ -54,6 +65,8 @@ union Handler {
     int (CWnd::*is)(LPCREATESTRUCTA);
     BOOL (CWnd::*bs)(LPCREATESTRUCTA);
     void (CWnd::*vwii)(UINT, int, int);
+    void (CWnd::*vwww)(UINT, UINT, UINT);
+    void (CWnd::*vW)(CWnd*);
     BOOL (CWnd::*bD)(CDC*);
     LRESULT (CWnd::*lwl)(WPARAM, LPARAM);
     HBRUSH (CWnd::*hDWw)(CDC*, CWnd*, UINT);
@@ -65,7 +78,7 @@ union Handler {
 const AFX_MSGMAP_ENTRY* find_entry(const AFX_MSGMAP* map, UINT message) {
     for (; map; map = map->pfnGetBaseMap ? map->pfnGetBaseMap() : nullptr)
         for (const AFX_MSGMAP_ENTRY* e = map->lpEntries; e->nSig != AfxSig_end; ++e)
-            if (e->nMessage == message) return e;
+            if (e->nMessage == message && e->nSig != AfxSig_cmd) return e;
     return nullptr;
 }
 
@@ -77,6 +90,10 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
     if (message >= WM_CTLCOLORMSGBOX && message <= WM_CTLCOLORSTATIC) {
         lookup = WM_CTLCOLOR;
         kind = message - WM_CTLCOLORMSGBOX;
+    }
+    if (message == WM_COMMAND && OnCommand(wParam, lParam)) {
+        if (result) *result = 0;
+        return TRUE;
     }
     if (message == WM_SYSCOLORCHANGE && !(GetStyle() & WS_CHILD)) {
         const HWND self = m_hWnd;
@@ -104,6 +121,10 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
         break;
     }
     case AfxSig_lwl: r = (this->*h.lwl)(wParam, lParam); break;
+    case AfxSig_vwww:
+        (this->*h.vwww)(static_cast<UINT>(wParam), LOWORD(lParam), HIWORD(lParam));
+        break;
+    case AfxSig_vW: (this->*h.vW)(CWnd::FromHandle(reinterpret_cast<HWND>(wParam))); break;
     case AfxSig_hDWw: {
         CDC dc;
         dc.Attach(reinterpret_cast<HDC>(wParam));

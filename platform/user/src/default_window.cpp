@@ -1,6 +1,7 @@
 // DefWindowProcA: the default processing of every window, and the frames
 // it draws (classic 3-D edges: raised frames, sunken client edges).
 #include "user_detail.h"
+#include "input_detail.h"
 #include "sorrelin/gdi.h"
 
 #include <algorithm>
@@ -16,8 +17,8 @@ void line(HDC dc, LONG x, LONG y, LONG w, LONG h, int colour) {
     FillRect(dc, &r, GetSysColorBrush(colour));
 }
 
-// One pixel ring inside r: top and left in tl, bottom and right in br; r
-// shrinks by one.
+} // namespace
+
 void ring(HDC dc, RECT& r, int tl, int br) {
     const LONG w = r.right - r.left, h = r.bottom - r.top;
     if (w <= 0 || h <= 0) return;
@@ -27,6 +28,8 @@ void ring(HDC dc, RECT& r, int tl, int br) {
     line(dc, r.right - 1, r.top, 1, h, br);
     r = RECT{r.left + 1, r.top + 1, r.right - 1, r.bottom - 1};
 }
+
+namespace {
 
 void fill_ring(HDC dc, RECT& r, int colour, int width) {
     for (int i = 0; i < width; ++i)
@@ -54,6 +57,7 @@ void draw_frame(Window* w) {
         ring(dc, r, COLOR_3DDKSHADOW, COLOR_3DLIGHT);
     }
     if (ex & WS_EX_STATICEDGE) ring(dc, r, COLOR_3DSHADOW, COLOR_3DHILIGHT);
+    if ((s & WS_CAPTION) == WS_CAPTION) draw_caption(w, dc, r);
     ReleaseDC(w->handle(), dc);
 }
 
@@ -116,7 +120,14 @@ LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
         } catch (const std::bad_alloc&) {
             return FALSE;
         }
+        if ((w->style & WS_CAPTION) == WS_CAPTION && visible_chain(w)) w->frame_due = true;
         return TRUE;
+    case WM_NCACTIVATE:
+        if ((w->style & WS_CAPTION) == WS_CAPTION && visible_chain(w)) w->frame_due = true;
+        return TRUE;
+    case WM_ACTIVATE:
+        if (LOWORD(wParam) != WA_INACTIVE) SetFocus(window);
+        return 0;
     case WM_GETTEXT: {
         auto* buffer = reinterpret_cast<char*>(lParam);
         if (!buffer || wParam == 0) return 0;

@@ -4,6 +4,8 @@
 // the system font's 8 by 16.
 #include "user_detail.h"
 #include "dialog_template.h"
+#include "input_detail.h"
+#include "sorrelin/gdi.h"
 #include "sorrelin/win32/errors.h"
 #include "sorrelin/win32/messagebox.h"
 #include "sorrelin/win32/resources.h"
@@ -78,6 +80,17 @@ HWND create_dialog(HINSTANCE module, const uint8_t* bytes, size_t size, HWND par
     Window* d = live(dialog);
     d->base_units = bu;
     if (d->extra.size() >= DWLP_USER) SetWindowLongPtrA(dialog, DWLP_DLGPROC, reinterpret_cast<LONG_PTR>(proc));
+    HFONT font = nullptr;
+    if (t.has_font && t.points) {
+        const LONG points = std::min<LONG>(t.points, 1000);
+        font = CreateFontA(-((points * 96 + 36) / 72), 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, 0,
+                           t.face.c_str());
+        if (font) {
+            dialog_keep_font(dialog, font);
+            SendMessageA(dialog, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+            if (!IsWindow(dialog)) return nullptr;
+        }
+    }
     HWND first_tab = nullptr;
     for (const DialogItem& it : t.items) {
         HWND c = CreateWindowExA(it.ex_style | WS_EX_NOPARENTNOTIFY, it.class_name.c_str(), it.text.c_str(),
@@ -92,10 +105,13 @@ HWND create_dialog(HINSTANCE module, const uint8_t* bytes, size_t size, HWND par
             SetLastError(error);
             return nullptr;
         }
-        if (!first_tab && (it.style & WS_TABSTOP)) first_tab = c;
+        if (font) SendMessageA(c, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+        if (!IsWindow(dialog)) return nullptr;
+        if (!first_tab && IsWindow(c) && (it.style & WS_TABSTOP)) first_tab = c;
     }
-    SendMessageA(dialog, WM_INITDIALOG, reinterpret_cast<WPARAM>(first_tab), param);
+    const LRESULT wants_focus = SendMessageA(dialog, WM_INITDIALOG, reinterpret_cast<WPARAM>(first_tab), param);
     if (!IsWindow(dialog)) return nullptr;
+    if (wants_focus && first_tab) dialog_remember_focus(dialog, first_tab);
     if (t.style & WS_VISIBLE) ShowWindow(dialog, SW_SHOWNORMAL);
     return IsWindow(dialog) ? dialog : nullptr;
 }
@@ -110,6 +126,7 @@ bool returns_value(UINT message) {
 
 LRESULT dialog_default(Window* w, UINT message, WPARAM wParam, LPARAM lParam) {
     const HWND h = w->handle();
+    if (LRESULT r = 0; dialog_manager(w, message, wParam, lParam, r)) return r;
     switch (message) {
     case WM_ERASEBKGND: {
         auto brush = reinterpret_cast<HBRUSH>(SendMessageA(h, WM_CTLCOLORDLG, wParam, reinterpret_cast<LPARAM>(h)));

@@ -1,8 +1,10 @@
-// The queue: posted messages first, then input, then WM_PAINT (parents
-// before children), then timers. There is no waiting: when nothing is due
+// The queue: posted messages first, then input (the script's steps taken
+// when the queue is empty), then WM_PAINT (parents before children), then
+// timers. There is no waiting: when nothing is due
 // and nothing can come, GetMessageA hands out WM_QUIT and counts it, so an
 // open loop unwinds instead of hanging.
 #include "user_detail.h"
+#include "input_detail.h"
 #include "sorrelin/user/testing.h"
 #include "sorrelin/win32/errors.h"
 
@@ -18,18 +20,22 @@ bool in_range(UINT m, UINT first, UINT last) {
 
 bool take(MSG* out, HWND filter, UINT first, UINT last, bool remove) {
     State& st = state();
-    for (auto it = st.posted.begin(); it != st.posted.end(); ++it) {
-        if ((filter && it->hwnd != filter) || !in_range(it->message, first, last)) continue;
-        *out = *it;
-        if (remove) st.posted.erase(it);
-        return true;
+    for (;;) {
+        for (auto it = st.posted.begin(); it != st.posted.end(); ++it) {
+            if ((filter && it->hwnd != filter) || !in_range(it->message, first, last)) continue;
+            *out = *it;
+            if (remove) st.posted.erase(it);
+            return true;
+        }
+        if (st.quit) {
+            *out = MSG{nullptr, WM_QUIT, static_cast<WPARAM>(st.quit_code), 0, st.clock, {0, 0}};
+            if (remove) st.quit = false;
+            return true;
+        }
+        if (take_keys(out, filter, first, last, remove)) return true;
+        if (take_input(out, filter, first, last, remove)) return true;
+        if (!feed_script()) break;
     }
-    if (st.quit) {
-        *out = MSG{nullptr, WM_QUIT, static_cast<WPARAM>(st.quit_code), 0, st.clock, {0, 0}};
-        if (remove) st.quit = false;
-        return true;
-    }
-    if (take_input(out, filter, first, last, remove)) return true;
     if (in_range(WM_PAINT, first, last)) {
         for (Window* t : st.top_level)
             if (Window* p = next_to_paint(t, filter)) {
@@ -93,10 +99,6 @@ LRESULT DispatchMessageA(const MSG* msg) {
     return deliver(w, msg->message, msg->wParam, msg->lParam);
 }
 
-BOOL TranslateMessage(const MSG*) {
-    return FALSE;
-}
-
 LONG GetMessageTime(void) {
     return state().message_time;
 }
@@ -110,6 +112,7 @@ int SorrelinPump(void) {
             PostQuitMessage(static_cast<int>(m.wParam)); // left for the loop that expects it
             break;
         }
+        TranslateMessage(&m);
         DispatchMessageA(&m);
         ++n;
     }

@@ -2,6 +2,7 @@
 // queue puts input (after posted messages, before painting), one event at a
 // time. The capture, enabled windows and double clicks as input.h says.
 #include "user_detail.h"
+#include "input_detail.h"
 #include "sorrelin/win32/errors.h"
 
 #include <new>
@@ -95,7 +96,10 @@ bool take_input(MSG* out, HWND filter, UINT first, UINT last, bool remove) {
         MSG m{};
         if (w) {
             const POINT o = client_origin(w);
-            m = MSG{w->handle(), message_of(e.action, e.button, twice), buttons,
+            WPARAM keys = buttons;
+            if (GetAsyncKeyState(VK_SHIFT) & 0x8000) keys |= MK_SHIFT;
+            if (GetAsyncKeyState(VK_CONTROL) & 0x8000) keys |= MK_CONTROL;
+            m = MSG{w->handle(), message_of(e.action, e.button, twice), keys,
                     MAKELPARAM(static_cast<WORD>(static_cast<short>(e.at.x - o.x)),
                                static_cast<WORD>(static_cast<short>(e.at.y - o.y))),
                     time, e.at};
@@ -146,28 +150,6 @@ HWND GetCapture(void) {
     return w ? w->handle() : nullptr;
 }
 
-BOOL EnableWindow(HWND window, BOOL enable) {
-    Window* w = live(window);
-    if (!w) return FALSE;
-    const BOOL was_disabled = (w->style & WS_DISABLED) ? TRUE : FALSE;
-    if (static_cast<bool>(enable) == !was_disabled) return was_disabled;
-    CallGuard g(w);
-    if (!enable) {
-        deliver(w, WM_CANCELMODE, 0, 0);
-        if (w->dead) return was_disabled;
-        w->style |= WS_DISABLED;
-    } else {
-        w->style &= ~WS_DISABLED;
-    }
-    deliver(w, WM_ENABLE, enable ? TRUE : FALSE, 0);
-    return was_disabled;
-}
-
-BOOL IsWindowEnabled(HWND window) {
-    Window* w = live(window);
-    return w && !(w->style & WS_DISABLED);
-}
-
 HWND WindowFromPoint(POINT point) {
     Window* w = window_at(point);
     return w ? w->handle() : nullptr;
@@ -189,15 +171,12 @@ BOOL SorrelinScriptMouse(int action, int button, int x, int y, BOOL soon) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    try {
-        state().script.push_back(State::MouseEvent{action, button, POINT{x, y}, soon != FALSE});
-    } catch (const std::bad_alloc&) {
-        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-        return FALSE;
-    }
-    return TRUE;
+    // In the script's order among the keys, waits and calls.
+    ScriptStep step{ScriptStep::mouse};
+    step.event = State::MouseEvent{action, button, POINT{x, y}, soon != FALSE};
+    return add_step(step);
 }
 
 int SorrelinScriptedEvents(void) {
-    return static_cast<int>(state().script.size());
+    return static_cast<int>(state().script.size() + input().script.size());
 }

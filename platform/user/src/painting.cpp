@@ -3,6 +3,7 @@
 // outside the windows above it and, with WS_CLIPCHILDREN, outside its
 // children.
 #include "user_detail.h"
+#include "input_detail.h"
 #include "sorrelin/gdi.h"
 #include "sorrelin/gdi/window_dc.h"
 #include "sorrelin/win32/errors.h"
@@ -194,6 +195,7 @@ BOOL GetUpdateRect(HWND window, LPRECT rect, BOOL erase) {
     if (rect) *rect = w->update.box();
     if (erase && w->erase && !w->update.empty()) {
         CallGuard g(w);
+        CaretOff caret;
         if (HDC dc = GetDC(window)) {
             w->erase = false;
             deliver(w, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
@@ -220,6 +222,7 @@ HDC BeginPaint(HWND window, LPPAINTSTRUCT paint) {
     Window* w = live(window);
     if (!w || !paint) return nullptr;
     CallGuard g(w);
+    CaretOff caret; // back on at EndPaint
     if (w->frame_due) {
         w->frame_due = false;
         deliver(w, WM_NCPAINT, 1, 0);
@@ -246,11 +249,15 @@ HDC BeginPaint(HWND window, LPPAINTSTRUCT paint) {
     w->update.clear();
     w->erase = false;
     paint->fErase = erase ? !deliver(w, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0) : FALSE;
+    caret.keep();
     return dc;
 }
 
 BOOL EndPaint(HWND, const PAINTSTRUCT* paint) {
-    if (paint && paint->hdc) DeleteDC(paint->hdc);
+    if (paint && paint->hdc) {
+        DeleteDC(paint->hdc);
+        caret_on();
+    }
     return TRUE;
 }
 

@@ -1,5 +1,6 @@
 // Resetting the window system between tests.
 #include "user_detail.h"
+#include "input_detail.h"
 #include "sorrelin/user/testing.h"
 #include "sorrelin/gdi.h"
 
@@ -10,6 +11,7 @@ void SorrelinResetWindows(void) {
     while (!st.top_level.empty())
         DestroyWindow(st.top_level.front()->handle()); // takes it out of the list
     st.posted.clear();
+    reset_input();
     st.script.clear();
     st.buttons = 0;
     st.last_press = State::Press{};

@@ -142,6 +142,10 @@ Window* next_to_paint(Window* in, HWND filter);
 // Dialogs.
 LRESULT dialog_default(Window* w, UINT message, WPARAM wParam, LPARAM lParam);
 
+// One pixel ring inside r (in/out, shrinks by one): top and left in the
+// system colour tl, bottom and right in br.
+void ring(HDC dc, RECT& r, int tl, int br);
+
 // Text of a window through its data, not its procedure.
 void set_text(Window* w, const char* text);
 

@@ -2,6 +2,7 @@
 // instance's own classes to the global ones to the system's, so that an
 // application may superclass or replace a system class under its name.
 #include "user_detail.h"
+#include "controls_detail.h"
 #include "sorrelin/win32/errors.h"
 
 #include <cstring>
@@ -21,6 +22,9 @@ const struct {
     int window_extra;
 } kSystemClasses[] = {
     {"#32770", 0x8002, DefDlgProcA, CS_DBLCLKS | CS_SAVEBITS, DLGWINDOWEXTRA},
+    {"Button", 0x8080, button_procedure, CS_DBLCLKS | CS_PARENTDC | CS_HREDRAW | CS_VREDRAW, kButtonExtra},
+    {"Edit", 0x8081, edit_procedure, CS_DBLCLKS | CS_PARENTDC, kEditExtra},
+    {"Static", 0x8082, static_procedure, CS_PARENTDC, kStaticExtra},
 };
 
 bool same_name(const std::shared_ptr<WindowClass>& c, LPCSTR name) {

@@ -1,7 +1,9 @@
 // Positions, sizes, z-order and visibility. Frames: WS_THICKFRAME 4
 // pixels, WS_DLGFRAME (and WS_CAPTION, WS_EX_DLGMODALFRAME) 3, WS_BORDER
-// 1; WS_EX_CLIENTEDGE adds 2 and WS_EX_STATICEDGE 1.
+// 1; WS_EX_CLIENTEDGE adds 2 and WS_EX_STATICEDGE 1; a caption bar
+// (WS_CAPTION) adds its height above.
 #include "user_detail.h"
+#include "input_detail.h"
 #include "sorrelin/win32/errors.h"
 
 #include <algorithm>
@@ -51,6 +53,7 @@ void frame_widths(DWORD style, DWORD ex, RECT& widths) {
     if (ex & WS_EX_CLIENTEDGE) b += GetSystemMetrics(SM_CXEDGE);
     if (ex & WS_EX_STATICEDGE) b += GetSystemMetrics(SM_CXBORDER);
     widths = RECT{b, b, b, b};
+    if ((style & WS_CAPTION) == WS_CAPTION) widths.top += GetSystemMetrics(SM_CYCAPTION);
 }
 
 } // namespace sorrelin_user
@@ -106,6 +109,7 @@ BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int width, int he
     Window* w = live(window);
     if (!w) return FALSE;
     CallGuard g(w);
+    CaretOff caret;
     WINDOWPOS wp{window, insertAfter, x, y, width, height, flags};
     if (flags & SWP_NOMOVE) wp.x = w->rect.left, wp.y = w->rect.top;
     if (flags & SWP_NOSIZE) wp.cx = w->rect.right - w->rect.left, wp.cy = w->rect.bottom - w->rect.top;

@@ -3,6 +3,7 @@
 // last call into it returns, so handlers may destroy their own window.
 #include "user_detail.h"
 #include "hooks.h"
+#include "input_detail.h"
 #include "sorrelin/win32/errors.h"
 
 #include <algorithm>
@@ -95,6 +96,7 @@ void destroy(Window* w, bool created) {
         if (Window* o = live(h)) destroy(o, true);
     if (w->dead || w->destroying) return;
     mark_destroying(w);
+    input_before_destroy(w);
     call_cbt_hooks(HCBT_DESTROYWND, reinterpret_cast<WPARAM>(w->handle()), 0);
     if (visible_chain(w)) {
         Region area;
@@ -248,7 +250,11 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
 BOOL DestroyWindow(HWND window) {
     Window* w = live(window);
     if (!w) return FALSE;
-    destroy(w, w->created);
+    {
+        CaretOff caret;
+        destroy(w, w->created);
+    }
+    input_after_destroy();
     return TRUE;
 }
 

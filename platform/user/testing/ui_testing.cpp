@@ -83,15 +83,35 @@ const std::map<UINT, const char*>& names() {
         {WM_COMMAND, "WM_COMMAND"},
         {WM_CTLCOLORDLG, "WM_CTLCOLORDLG"},
         {WM_PARENTNOTIFY, "WM_PARENTNOTIFY"},
+        {WM_ACTIVATE, "WM_ACTIVATE"},
+        {WM_SETFOCUS, "WM_SETFOCUS"},
+        {WM_KILLFOCUS, "WM_KILLFOCUS"},
         {WM_ENABLE, "WM_ENABLE"},
-        {WM_SYSCOLORCHANGE, "WM_SYSCOLORCHANGE"},
         {WM_CANCELMODE, "WM_CANCELMODE"},
-        {WM_NOTIFY, "WM_NOTIFY"},
+        {WM_NCACTIVATE, "WM_NCACTIVATE"},
         {WM_GETDLGCODE, "WM_GETDLGCODE"},
+        {WM_KEYDOWN, "WM_KEYDOWN"},
+        {WM_KEYUP, "WM_KEYUP"},
+        {WM_CHAR, "WM_CHAR"},
+        {WM_SYSKEYDOWN, "WM_SYSKEYDOWN"},
+        {WM_SYSKEYUP, "WM_SYSKEYUP"},
+        {WM_SYSCHAR, "WM_SYSCHAR"},
+        {WM_ENTERIDLE, "WM_ENTERIDLE"},
+        {WM_CTLCOLOREDIT, "WM_CTLCOLOREDIT"},
+        {WM_CTLCOLORSTATIC, "WM_CTLCOLORSTATIC"},
+        {WM_CTLCOLORBTN, "WM_CTLCOLORBTN"},
+        {WM_SYSCOLORCHANGE, "WM_SYSCOLORCHANGE"},
+        {WM_NOTIFY, "WM_NOTIFY"},
         {WM_MOUSEMOVE, "WM_MOUSEMOVE"},
         {WM_LBUTTONDOWN, "WM_LBUTTONDOWN"},
         {WM_LBUTTONUP, "WM_LBUTTONUP"},
         {WM_LBUTTONDBLCLK, "WM_LBUTTONDBLCLK"},
+        {WM_CLEAR, "WM_CLEAR"},
+        {WM_NEXTDLGCTL, "WM_NEXTDLGCTL"},
+        {DM_GETDEFID, "DM_GETDEFID"},
+        {EM_SETSEL, "EM_SETSEL"},
+        {EM_GETSEL, "EM_GETSEL"},
+        {BM_SETSTYLE, "BM_SETSTYLE"},
         {WM_RBUTTONDOWN, "WM_RBUTTONDOWN"},
         {WM_RBUTTONUP, "WM_RBUTTONUP"},
         {WM_CAPTURECHANGED, "WM_CAPTURECHANGED"},
@@ -187,6 +207,7 @@ void UiTest::SetUp() {
     SorrelinResetWindows();
     objects_at_start_ = SorrelinGdiObjectCount(0);
     SorrelinSetMessageSpy(&UiTest::spy, this);
+    SorrelinUseFontFaces("builtin");
 }
 
 void UiTest::TearDown() {
@@ -196,7 +217,79 @@ void UiTest::TearDown() {
     EXPECT_EQ(SorrelinScriptedEvents(), 0) << "scripted input was never taken (no pump after it?)";
     SorrelinSetMessageSpy(nullptr, nullptr);
     SorrelinResetWindows();
+    steps_.clear();
     EXPECT_EQ(SorrelinGdiObjectCount(0), objects_at_start_) << "GDI objects leaked";
+}
+
+namespace {
+
+// The key and Shift of a character on the US layout; false for none.
+bool us_key(char c, UINT& vk, bool& shift) {
+    shift = false;
+    if (c >= 'a' && c <= 'z') return vk = static_cast<UINT>(c - 'a' + 'A'), true;
+    if (c >= 'A' && c <= 'Z') return vk = static_cast<UINT>(c), shift = true, true;
+    if (c >= '0' && c <= '9') return vk = static_cast<UINT>(c), true;
+    static const char shifted_digits[] = ")!@#$%^&*(";
+    for (int i = 0; i < 10; ++i)
+        if (c == shifted_digits[i]) return vk = static_cast<UINT>('0' + i), shift = true, true;
+    static const struct {
+        UINT vk;
+        char plain, shifted;
+    } keys[] = {{VK_SPACE, ' ', 0},        {VK_OEM_1, ';', ':'},      {VK_OEM_PLUS, '=', '+'},
+                {VK_OEM_COMMA, ',', '<'},  {VK_OEM_MINUS, '-', '_'},  {VK_OEM_PERIOD, '.', '>'},
+                {VK_OEM_2, '/', '?'},      {VK_OEM_3, '`', '~'},      {VK_OEM_4, '[', '{'},
+                {VK_OEM_5, '\\', '|'},    {VK_OEM_6, ']', '}'},      {VK_OEM_7, '\'', '"'},
+                {VK_RETURN, '\r', 0},      {VK_TAB, '\t', 0},         {VK_BACK, '\b', 0}};
+    for (const auto& k : keys) {
+        if (c == k.plain) return vk = k.vk, true;
+        if (k.shifted && c == k.shifted) return vk = k.vk, shift = true, true;
+    }
+    return false;
+}
+
+void run_step(void* step) {
+    (*static_cast<std::function<void()>*>(step))();
+}
+
+} // namespace
+
+void UiTest::key(UINT vk) {
+    key_down(vk);
+    key_up(vk);
+}
+
+void UiTest::key_down(UINT vk) {
+    ASSERT_TRUE(SorrelinScriptKey(vk, TRUE));
+}
+
+void UiTest::key_up(UINT vk) {
+    ASSERT_TRUE(SorrelinScriptKey(vk, FALSE));
+}
+
+void UiTest::type(const std::string& text) {
+    for (char c : text) {
+        UINT vk = 0;
+        bool shift = false;
+        if (!us_key(c, vk, shift)) {
+            ADD_FAILURE() << "no key types " << static_cast<int>(static_cast<unsigned char>(c));
+            continue;
+        }
+        if (shift) key_down(VK_SHIFT);
+        key(vk);
+        if (shift) key_up(VK_SHIFT);
+    }
+}
+
+void UiTest::then(std::function<void()> step) {
+    steps_.push_back(std::move(step));
+    ASSERT_TRUE(SorrelinScriptCall(run_step, &steps_.back()));
+}
+
+std::vector<UINT> UiTest::beeps() const {
+    std::vector<UINT> out;
+    for (int i = 0; i < SorrelinBeepCount(); ++i)
+        out.push_back(SorrelinBeepKind(i));
+    return out;
 }
 
 namespace {

@@ -97,14 +97,22 @@ SPLINEMATH_API void BSktsprsfft(int32_t n, const double* points, const double* w
 SPLINEMATH_API void BSftmatsz(int16_t rational, int32_t n, int32_t num_poles, int16_t order, int16_t periodic,
                               int32_t end_condition, int32_t* rows, int32_t* cols, int32_t* rc);
 
-/* One common knot vector for ncurves curves of one order, by exact knot
-   insertion only, so that every curve keeps its shape: each curve gets
-   every interior knot value of the others that it lacks, at the largest
-   multiplicity any curve has there. Values that differ by rounding only
-   (1e-15 of the range) are one knot; values merely within the merge
-   tolerance (the largest knot tolerance of the curves, BScvkttol2) stay
-   distinct knots, since moving a knot under fixed poles would change the
-   curve. knot_tol is changed for the insertions and restored on every path.
+/* One common knot vector for ncurves curves of one order. Interior knots
+   of all curves that follow one another within the merge tolerance (the
+   largest knot tolerance of the curves, BScvkttol2) form a cluster, whose
+   value is the mean of the values the curves offer (one per curve, the
+   mean of its knots there). A curve with knots in a cluster gets the mean
+   inserted (exactly) and its own knots there removed (knot removal,
+   BSmod_gauss) when it then stays within dist_tol of itself (a bound from
+   the pole differences on the knots with both); otherwise, or when its
+   knots there number order or more, it keeps them and the common vector
+   holds both its knots and the mean, so that curve is unchanged. Then each
+   curve gets every knot value of the others that it lacks, at the largest
+   multiplicity any curve has there, by exact insertion; values that differ
+   by rounding only (1e-15 of the range) are one knot. So a curve is its old
+   curve to rounding unless a knot of it moved to a mean, and within
+   dist_tol then. knot_tol is changed for the insertions and restored on
+   every path.
    ncurves: in; poles: in, one pole array per curve; rational: in; weights:
    in, one weight array per curve (read when rational); knots: in, one knot
    vector per curve; order: in; num_poles: in, ncurves counts; new_poles:

@@ -4,8 +4,8 @@
 // handed, never reports success, and leaves the tolerance table as it was.
 // The inputs cross the local thresholds (100 points, 100 knots, 10000
 // matrix and 300 right-hand-side doubles, 200 block rows).
-#include "core/alloc_hooks.h"
 #include "construct/fit_detail.h"
+#include "support/alloc_failures.h"
 
 #include <gtest/gtest.h>
 #include <splinemath.h>
@@ -15,33 +15,9 @@
 #include <functional>
 #include <vector>
 
-using splinemath::detail::fail_allocation_at;
+using splinemath_test::each_allocation_fails;
 
 namespace {
-
-std::vector<double> tolerances() {
-    return {BSparameters, BSparameters + BSNUMTOLS};
-}
-
-// Runs call with allocation k failing for k = 1, 2, ... until it succeeds;
-// call returns its rc and releases what it was handed. Returns the number
-// of allocations of a successful call.
-long each_allocation_fails(const std::function<int32_t()>& call) {
-    const std::vector<double> tol = tolerances();
-    for (long k = 1; k < 5000; ++k) {
-        const int32_t blocks = BSlist_al.count;
-        fail_allocation_at(k);
-        const int32_t rc = call();
-        fail_allocation_at(0);
-        EXPECT_EQ(tolerances(), tol) << "allocation " << k;
-        EXPECT_EQ(BSlist_al.count, blocks) << "blocks left after failing allocation " << k;
-        if (rc == 0) return k - 1;
-        EXPECT_TRUE(rc == 33 || rc == -13) << "code " << rc << " at allocation " << k;
-        if (rc != 33 && rc != -13) return -1;
-    }
-    ADD_FAILURE() << "never succeeded";
-    return -1;
-}
 
 std::vector<double> curve_points(int n, bool flat) {
     std::vector<double> p;
@@ -165,41 +141,57 @@ TEST(FitAllocation, DirectSurfaceFitAndItsRowsAndColumns) {
 }
 
 TEST(FitAllocation, CommonKnotVector) {
-    // 102 curves (bookkeeping beyond 100), rational, on two knot vectors.
-    const int N = 102, k = 4;
-    std::vector<std::vector<double>> P(N), W(N), T(N);
-    std::vector<int32_t> np(N);
-    for (int c = 0; c < N; ++c) {
-        const int n = 6;
-        np[static_cast<size_t>(c)] = n;
-        T[static_cast<size_t>(c)].assign(k, 0.0);
-        T[static_cast<size_t>(c)].push_back(0.3);
-        T[static_cast<size_t>(c)].push_back(c % 2 ? 0.5 : 0.6);
-        T[static_cast<size_t>(c)].insert(T[static_cast<size_t>(c)].end(), k, 1.0);
-        for (int j = 0; j < n; ++j) {
-            P[static_cast<size_t>(c)].insert(P[static_cast<size_t>(c)].end(), {double(j), std::sin(j + c), 0.1 * c});
-            W[static_cast<size_t>(c)].push_back(1.0 + 0.1 * j);
+    // 102 short rational curves (bookkeeping beyond 100, more than 500
+    // interior knots in all) on three knot vectors, two of them 5e-8 apart
+    // at one knot (a cluster moved to its mean); then 3 curves of 60 poles
+    // with such a cluster (replacement records beyond their local size).
+    struct Case {
+        int N, n;
+    } cases[] = {{102, 9}, {3, 60}};
+    for (const Case& cs : cases) {
+        const int N = cs.N, n = cs.n, k = 4;
+        std::vector<std::vector<double>> P(N), W(N), T(N);
+        std::vector<int32_t> np(N);
+        for (int c = 0; c < N; ++c) {
+            np[static_cast<size_t>(c)] = n;
+            T[static_cast<size_t>(c)].assign(k, 0.0);
+            for (int j = 1; j <= n - k; ++j)
+                T[static_cast<size_t>(c)].push_back(double(j) / (n - k + 1) + (j == 2 && c % 3 == 1 ? 5e-8 : 0.0) +
+                                                    (j == 3 && c % 3 == 2 ? 0.01 : 0.0));
+            T[static_cast<size_t>(c)].insert(T[static_cast<size_t>(c)].end(), k, 1.0);
+            for (int j = 0; j < n; ++j) {
+                const double s = 0.5 / n;
+                P[static_cast<size_t>(c)].insert(P[static_cast<size_t>(c)].end(),
+                                                 {s * j, s * std::sin(j + c), 0.001 * c / N});
+                W[static_cast<size_t>(c)].push_back(1.0 + 0.1 * std::sin(j));
+                for (int d = 1; d <= 3; ++d)
+                    P[static_cast<size_t>(c)][static_cast<size_t>(3 * j + 3 - d)] *= W[static_cast<size_t>(c)].back();
+            }
         }
+        std::vector<double*> pp(N), ww(N), tt(N), np_out(N), nw_out(N);
+        for (int c = 0; c < N; ++c) {
+            pp[static_cast<size_t>(c)] = P[static_cast<size_t>(c)].data();
+            ww[static_cast<size_t>(c)] = W[static_cast<size_t>(c)].data();
+            tt[static_cast<size_t>(c)] = T[static_cast<size_t>(c)].data();
+        }
+        int32_t merged = 0;
+        EXPECT_GT(each_allocation_fails([&] {
+                      double* common = nullptr;
+                      int32_t count = 0, rc = 0;
+                      BSrefktspol(N, pp.data(), 1, ww.data(), tt.data(), k, np.data(), np_out.data(), nw_out.data(),
+                                  &common, &count, &rc);
+                      for (int c = 0; c < N; ++c) {
+                          if (np_out[static_cast<size_t>(c)]) BSdbgfree(np_out[static_cast<size_t>(c)]);
+                          if (nw_out[static_cast<size_t>(c)]) BSdbgfree(nw_out[static_cast<size_t>(c)]);
+                      }
+                      if (common) BSdbgfree(common);
+                      merged = count;
+                      return rc;
+                  }),
+                  3 * N);
+        // The cluster became one knot: one more knot than a curve has.
+        EXPECT_EQ(merged, n + 1);
     }
-    std::vector<double*> pp(N), ww(N), tt(N), np_out(N), nw_out(N);
-    for (int c = 0; c < N; ++c) {
-        pp[static_cast<size_t>(c)] = P[static_cast<size_t>(c)].data();
-        ww[static_cast<size_t>(c)] = W[static_cast<size_t>(c)].data();
-        tt[static_cast<size_t>(c)] = T[static_cast<size_t>(c)].data();
-    }
-    EXPECT_GT(each_allocation_fails([&] {
-                  double* common = nullptr;
-                  int32_t count = 0, rc = 0;
-                  BSrefktspol(N, pp.data(), 1, ww.data(), tt.data(), k, np.data(), np_out.data(), nw_out.data(), &common,
-                              &count, &rc);
-                  for (int c = 0; c < N; ++c) {
-                      if (np_out[static_cast<size_t>(c)]) BSdbgfree(np_out[static_cast<size_t>(c)]);
-                      if (nw_out[static_cast<size_t>(c)]) BSdbgfree(nw_out[static_cast<size_t>(c)]);
-                  }
-                  if (common) BSdbgfree(common);
-                  return rc;
-              }),
-              3 * N);
 }
 
 } // namespace

@@ -1,14 +1,16 @@
-// Test support: planar curves as OpenCASCADE 2-D B-splines (x and y of the
-// poles; knots as distinct values with multiplicities), and OpenCASCADE's
-// self-intersection of such a curve as an independent truth.
+// Test support: curves as OpenCASCADE B-splines (2-D from x and y of the
+// poles, or 3-D; knots as distinct values with multiplicities), and
+// OpenCASCADE's self-intersection of a planar curve as an independent truth.
 #pragma once
 
 #include <Geom2dAPI_InterCurveCurve.hxx>
 #include <Geom2d_BSplineCurve.hxx>
+#include <Geom_BSplineCurve.hxx>
 #include <IntRes2d_IntersectionPoint.hxx>
 #include <IntRes2d_IntersectionSegment.hxx>
 #include <TColStd_Array1OfInteger.hxx>
 #include <TColStd_Array1OfReal.hxx>
+#include <TColgp_Array1OfPnt.hxx>
 #include <TColgp_Array1OfPnt2d.hxx>
 #include <splinemath.h>
 
@@ -20,6 +22,31 @@
 
 namespace splinemath_test {
 
+// A record's knots as OpenCASCADE keeps them: distinct values and their
+// multiplicities.
+struct OcctKnots {
+    TColStd_Array1OfReal values;
+    TColStd_Array1OfInteger mults;
+    explicit OcctKnots(const BScurve* cv) {
+        std::vector<double> v;
+        std::vector<int> m;
+        for (int i = 0; i < cv->num_knots; ++i) {
+            if (!v.empty() && cv->knots[i] == v.back()) {
+                ++m.back();
+            } else {
+                v.push_back(cv->knots[i]);
+                m.push_back(1);
+            }
+        }
+        values.Resize(1, static_cast<int>(v.size()), false);
+        mults.Resize(1, static_cast<int>(v.size()), false);
+        for (size_t i = 0; i < v.size(); ++i) {
+            values(static_cast<int>(i) + 1) = v[i];
+            mults(static_cast<int>(i) + 1) = m[i];
+        }
+    }
+};
+
 inline Handle(Geom2d_BSplineCurve) to_occt2d(const BScurve* cv) {
     const int n = cv->num_poles;
     TColgp_Array1OfPnt2d poles(1, n);
@@ -29,24 +56,24 @@ inline Handle(Geom2d_BSplineCurve) to_occt2d(const BScurve* cv) {
         poles(i + 1) = gp_Pnt2d(cv->poles[3 * i] / w, cv->poles[3 * i + 1] / w);
         weights(i + 1) = w;
     }
-    std::vector<double> values;
-    std::vector<int> mults;
-    for (int i = 0; i < cv->num_knots; ++i) {
-        if (!values.empty() && cv->knots[i] == values.back()) {
-            ++mults.back();
-        } else {
-            values.push_back(cv->knots[i]);
-            mults.push_back(1);
-        }
+    const OcctKnots k(cv);
+    if (cv->rational) return new Geom2d_BSplineCurve(poles, weights, k.values, k.mults, cv->order - 1);
+    return new Geom2d_BSplineCurve(poles, k.values, k.mults, cv->order - 1);
+}
+
+// The same curve in 3-D.
+inline Handle(Geom_BSplineCurve) to_occt3d(const BScurve* cv) {
+    const int n = cv->num_poles;
+    TColgp_Array1OfPnt poles(1, n);
+    TColStd_Array1OfReal weights(1, n);
+    for (int i = 0; i < n; ++i) {
+        const double w = cv->rational ? cv->weights[i] : 1.0;
+        poles(i + 1) = gp_Pnt(cv->poles[3 * i] / w, cv->poles[3 * i + 1] / w, cv->poles[3 * i + 2] / w);
+        weights(i + 1) = w;
     }
-    TColStd_Array1OfReal knots(1, static_cast<int>(values.size()));
-    TColStd_Array1OfInteger m(1, static_cast<int>(values.size()));
-    for (size_t i = 0; i < values.size(); ++i) {
-        knots(static_cast<int>(i) + 1) = values[i];
-        m(static_cast<int>(i) + 1) = mults[i];
-    }
-    if (cv->rational) return new Geom2d_BSplineCurve(poles, weights, knots, m, cv->order - 1);
-    return new Geom2d_BSplineCurve(poles, knots, m, cv->order - 1);
+    const OcctKnots k(cv);
+    if (cv->rational) return new Geom_BSplineCurve(poles, weights, k.values, k.mults, cv->order - 1);
+    return new Geom_BSplineCurve(poles, k.values, k.mults, cv->order - 1);
 }
 
 // OpenCASCADE's self-intersection points as parameter pairs (a < b),

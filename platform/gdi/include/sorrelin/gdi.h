@@ -6,6 +6,7 @@
 #include "gdi/objects.h"
 #include "gdi/dc.h"
 #include "gdi/painting.h"
+#include "gdi/text.h"
 #include "gdi/bitmaps.h"
 #include "gdi/palettes.h"
 

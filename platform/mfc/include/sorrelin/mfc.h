@@ -13,3 +13,5 @@
 #include "mfc/dc.h"
 #include "mfc/app.h"
 #include "mfc/dialog.h"
+#include "mfc/font.h"
+#include "mfc/controls.h"

@@ -13,6 +13,7 @@
 #include "user/sysparams.h"
 #include "user/rects.h"
 #include "user/input.h"
+#include "user/controls.h"
 #include "user/bitmaps.h"
 
 #endif

@@ -22,6 +22,11 @@ SORRELIN_GDI_API const DWORD* SorrelinScreenBits(int* width, int* height);
 SORRELIN_GDI_API BOOL SorrelinWritePng(const char* path, const DWORD* pixels, int width, int height,
                                        int stride);
 
+/* Makes the fonts made from now on, and the stock fonts, use faces (in):
+ * "builtin" or "freetype". FALSE, changing nothing, for another name or
+ * when FreeType's face cannot be read. */
+SORRELIN_GDI_API BOOL SorrelinUseFontFaces(const char* faces);
+
 SORRELIN_GDI_END
 
 #endif

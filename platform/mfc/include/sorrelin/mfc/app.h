@@ -14,10 +14,29 @@ class SORRELIN_MFC_API CWinThread : public CCmdTarget {
   public:
     CWinThread();
     CWnd* m_pMainWnd;
+    MSG m_msgCur; // the message the pump took last
     // Idle work: frees the temporary objects (windows, DCs and GDI
     // objects). FALSE: nothing more to do.
     virtual BOOL OnIdle(LONG count);
+    // The message loop: OnIdle (count 0, 1, ...) while nothing is due and
+    // it asks for more, then PumpMessage until the queue is empty again;
+    // until WM_QUIT. Result: ExitInstance's (0 here).
+    virtual int Run();
+    // Takes one message (GetMessageA); unless PreTranslateMessage takes
+    // it, translates and dispatches it. FALSE for WM_QUIT.
+    virtual BOOL PumpMessage();
+    // The walk up the message's window and its parents
+    // (CWnd::WalkPreTranslateTree, stopping at the main window).
+    virtual BOOL PreTranslateMessage(MSG* msg);
+    // Whether msg (in) ends idleness: all but WM_PAINT.
+    virtual BOOL IsIdleMessage(MSG* msg);
+    virtual int ExitInstance();
 };
+
+// The thread's object: the application, else the framework's own.
+SORRELIN_MFC_API CWinThread* AFXAPI AfxGetThread();
+// The current thread's PumpMessage.
+SORRELIN_MFC_API BOOL AFXAPI AfxPumpMessage();
 
 class SORRELIN_MFC_API CWinApp : public CWinThread {
     DECLARE_DYNAMIC(CWinApp)
@@ -29,7 +48,7 @@ class SORRELIN_MFC_API CWinApp : public CWinThread {
     HINSTANCE m_hInstance;
     LPCSTR m_pszAppName;
     virtual BOOL InitInstance();
-    virtual int ExitInstance();
+    int ExitInstance() override;
 };
 
 // The application object of a library of controls (its OLE side is not

@@ -6,6 +6,7 @@
 
 #include "gdi_objects.h"
 
+class CFont;
 class CWnd;
 
 class SORRELIN_MFC_API CDC : public CObject {
@@ -55,6 +56,17 @@ class SORRELIN_MFC_API CDC : public CObject {
     void FillRect(LPCRECT rect, HBRUSH brush);
     COLORREF GetPixel(int x, int y) const;
     COLORREF SetPixel(int x, int y, COLORREF colour);
+
+    // Text (the GDI calls of the same names on this DC).
+    int SetBkMode(int mode);
+    // Selects font (in); the font selected before, as a temporary object.
+    CFont* SelectObject(CFont* font);
+    BOOL TextOut(int x, int y, LPCSTR text, int count);
+    BOOL ExtTextOut(int x, int y, UINT options, LPCRECT rect, LPCSTR text, UINT count, const INT* dx);
+    int DrawText(LPCSTR text, int count, LPRECT rect, UINT format);
+    BOOL GetTextMetrics(LPTEXTMETRICA metrics) const;
+    // The width and height of count (in) bytes of text (in).
+    SIZE GetTextExtent(LPCSTR text, int count) const;
 };
 
 class SORRELIN_MFC_API CPaintDC : public CDC {

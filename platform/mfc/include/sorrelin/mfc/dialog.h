@@ -1,6 +1,8 @@
 // CDialog: dialogs from templates of the framework's resource handle.
-// Modeless here: Create makes the dialog with this object attached from
-// its first message; WM_INITDIALOG calls OnInitDialog.
+// Create makes a modeless dialog with this object attached from its first
+// message, DoModal a modal one; WM_INITDIALOG calls OnInitDialog; the
+// buttons IDOK and IDCANCEL call OnOK and OnCancel; key messages pass
+// through IsDialogMessageA in PreTranslateMessage.
 #pragma once
 
 #include "wnd.h"
@@ -22,6 +24,28 @@ class SORRELIN_MFC_API CDialog : public CWnd {
     virtual BOOL CreateIndirect(LPCDLGTEMPLATEA dialogTemplate, CWnd* parent = nullptr);
     // The answer to WM_INITDIALOG: TRUE.
     virtual BOOL OnInitDialog();
+
+    // Runs the dialog modally: made from the template (or the one given to
+    // InitModalIndirect) with the parent (else the active window) and its
+    // top-level window disabled, shown and activated, RunModalLoop until
+    // EndDialog, then hidden, the parent enabled and activated again, and
+    // destroyed. Result: EndDialog's; -1 when the template is missing, the
+    // dialog cannot be made or the loop meets WM_QUIT.
+    virtual INT_PTR DoModal();
+    // Uses template (in) for DoModal.
+    BOOL InitModalIndirect(LPCDLGTEMPLATEA dialogTemplate, CWnd* parent = nullptr);
+    // Ends the modal loop (or a modeless dialog's ::EndDialog) with
+    // result (in).
+    void EndDialog(int result);
+    // Key and mouse messages for the dialog go through IsDialogMessageA.
+    BOOL PreTranslateMessage(MSG* msg) override;
+
+  protected:
+    // EndDialog(IDOK) and EndDialog(IDCANCEL).
+    virtual void OnOK();
+    virtual void OnCancel();
+    LPCDLGTEMPLATEA m_lpDialogTemplate;
+    DECLARE_MESSAGE_MAP()
 
   protected:
     LPCSTR m_lpszTemplateName;

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "object.h"
+#include "geometry.h"
 
 #include <cstring>
 
@@ -27,6 +28,9 @@ enum AfxSig : UINT_PTR {
     AfxSig_vwp,   // void f(UINT, CPoint)
     AfxSig_vb,    // void f(BOOL)
     AfxSig_wv,    // UINT f()
+    AfxSig_vwww,  // void f(UINT, UINT, UINT): key messages (key, repeat count, flags)
+    AfxSig_vW,    // void f(CWnd*): focus messages (the other window)
+    AfxSig_cmd,   // void f(): a WM_COMMAND entry of nCode and nID to nLastID
 };
 
 struct AFX_MSGMAP_ENTRY {
@@ -98,12 +102,31 @@ template <class F> inline AFX_PMSG handler(F f) {
 #define ON_WM_CANCELMODE() SORRELIN_MSG_ENTRY(WM_CANCELMODE, AfxSig_vv, void (CWnd::*)(), OnCancelMode)
 #define ON_WM_SYSCOLORCHANGE() SORRELIN_MSG_ENTRY(WM_SYSCOLORCHANGE, AfxSig_vv, void (CWnd::*)(), OnSysColorChange)
 #define ON_MESSAGE(message, member) SORRELIN_MSG_ENTRY(message, AfxSig_lwl, LRESULT (CWnd::*)(WPARAM, LPARAM), member)
+#define ON_WM_KEYDOWN() SORRELIN_MSG_ENTRY(WM_KEYDOWN, AfxSig_vwww, void (CWnd::*)(UINT, UINT, UINT), OnKeyDown)
+#define ON_WM_KEYUP() SORRELIN_MSG_ENTRY(WM_KEYUP, AfxSig_vwww, void (CWnd::*)(UINT, UINT, UINT), OnKeyUp)
+#define ON_WM_CHAR() SORRELIN_MSG_ENTRY(WM_CHAR, AfxSig_vwww, void (CWnd::*)(UINT, UINT, UINT), OnChar)
+#define ON_WM_SETFOCUS() SORRELIN_MSG_ENTRY(WM_SETFOCUS, AfxSig_vW, void (CWnd::*)(CWnd*), OnSetFocus)
+#define ON_WM_KILLFOCUS() SORRELIN_MSG_ENTRY(WM_KILLFOCUS, AfxSig_vW, void (CWnd::*)(CWnd*), OnKillFocus)
+
+// WM_COMMAND entries: a command id (menus, buttons) or a control's
+// notification code from id.
+#define SORRELIN_CMD_ENTRY(code, id, last, member)                                                         \
+    {WM_COMMAND, code, id, last, AfxSig_cmd, sorrelin_mfc::handler(static_cast<void (CCmdTarget::*)()>(&ThisClass::member))},
+#define ON_COMMAND(id, member) SORRELIN_CMD_ENTRY(0, id, id, member)
+#define ON_CONTROL(code, id, member) SORRELIN_CMD_ENTRY(code, id, id, member)
+#define ON_BN_CLICKED(id, member) ON_CONTROL(BN_CLICKED, id, member)
+#define ON_EN_CHANGE(id, member) ON_CONTROL(EN_CHANGE, id, member)
+#define ON_EN_KILLFOCUS(id, member) ON_CONTROL(EN_KILLFOCUS, id, member)
+#define ON_EN_SETFOCUS(id, member) ON_CONTROL(EN_SETFOCUS, id, member)
 
 // The base of the classes with message maps.
 class SORRELIN_MFC_API CCmdTarget : public CObject {
     DECLARE_DYNAMIC(CCmdTarget)
   public:
     CCmdTarget();
+    // Calls the map's WM_COMMAND entry for id and code (in; extra and
+    // handlerInfo (in) are not read): TRUE when there is one.
+    virtual BOOL OnCmdMsg(UINT id, int code, void* extra, void* handlerInfo);
 
   protected:
     static const AFX_MSGMAP* PASCAL GetThisMessageMap();

@@ -17,7 +17,16 @@
 #define AFX_IDS_IDLEMESSAGE 0xE001
 
 class CDC;
+class CFont;
 class CWnd;
+
+// m_nFlags of a window in a modal loop.
+#define WF_MODALLOOP 0x0200
+#define WF_CONTINUEMODAL 0x0400
+// RunModalLoop's flags.
+#define MLF_NOIDLEMSG 0x0001
+#define MLF_NOKICKIDLE 0x0002
+#define MLF_SHOWONIDLE 0x0004
 
 // Calls object's (in) WindowProc for window (in) with the message; the
 // framework's exceptions end there (WM_CREATE answers -1, others 0).
@@ -116,6 +125,37 @@ class SORRELIN_MFC_API CWnd : public CCmdTarget {
     void SendMessageToDescendants(UINT message, WPARAM wParam = 0, LPARAM lParam = 0, BOOL deep = TRUE,
                                   BOOL onlyPermanent = FALSE);
 
+    // The focus and enabling, through the window calls; objects from
+    // FromHandle.
+    CWnd* SetFocus();
+    static CWnd* PASCAL GetFocus();
+    // WM_SETFONT with font (in; null: the system font) and redraw (in);
+    // WM_GETFONT as a temporary CFont (null for the system font).
+    void SetFont(CFont* font, BOOL redraw = TRUE);
+    CFont* GetFont() const;
+
+    // The pump offers each message to the PreTranslateMessage of its
+    // window's permanent object and then of each parent's up to stop
+    // (in; null: the top): WalkPreTranslateTree, TRUE when one took it
+    // (msg (in/out) is then not dispatched). Here: FALSE.
+    virtual BOOL PreTranslateMessage(MSG* msg);
+    static BOOL PASCAL WalkPreTranslateTree(HWND stop, MSG* msg);
+
+    // WM_COMMAND: the map's command entries (OnCmdMsg) for the id and
+    // notification code of wParam (in); TRUE when one took it.
+    virtual BOOL OnCommand(WPARAM wParam, LPARAM lParam);
+
+    // A modal loop on this window (CDialog::DoModal): the pump's messages
+    // through PreTranslateMessage until EndModalLoop, WM_ENTERIDLE to the
+    // parent when nothing is due (unless flags (in) has MLF_NOIDLEMSG).
+    // Result: the result given to EndModalLoop; -1 when the loop meets
+    // WM_QUIT (posted again for the loops outside).
+    virtual int RunModalLoop(DWORD flags = 0);
+    virtual BOOL ContinueModal();
+    virtual void EndModalLoop(int result);
+    int m_nModalResult;
+    UINT m_nFlags;
+
   protected:
     WNDPROC m_pfnSuper;
     HWND m_hWndOwner;
@@ -139,6 +179,13 @@ class SORRELIN_MFC_API CWnd : public CCmdTarget {
     afx_msg UINT OnGetDlgCode();
     afx_msg void OnCancelMode();
     afx_msg void OnSysColorChange();
+    // Key messages: the key, the repeat count (low word of lParam) and the
+    // flags (high word); then default processing.
+    afx_msg void OnKeyDown(UINT key, UINT repeat, UINT flags);
+    afx_msg void OnKeyUp(UINT key, UINT repeat, UINT flags);
+    afx_msg void OnChar(UINT character, UINT repeat, UINT flags);
+    afx_msg void OnSetFocus(CWnd* old);
+    afx_msg void OnKillFocus(CWnd* next);
 
     DECLARE_MESSAGE_MAP()
     friend LRESULT AfxCallWndProc(CWnd*, HWND, UINT, WPARAM, LPARAM);

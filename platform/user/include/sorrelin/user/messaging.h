@@ -40,7 +40,9 @@ SORRELIN_USER_API BOOL PeekMessageA(LPMSG msg, HWND window, UINT first, UINT las
 /* Calls the procedure of msg's (in) window; its result, 0 for none. */
 SORRELIN_USER_API LRESULT DispatchMessageA(const MSG* msg);
 
-/* Character messages from key messages (the keyboard comes later: FALSE). */
+/* Posts the character of a WM_KEYDOWN or WM_SYSKEYDOWN msg (in) on the US
+ * layout, with Shift, Caps Lock and Control as of that message, as WM_CHAR
+ * or WM_SYSCHAR to its window. TRUE for a key-down message. */
 SORRELIN_USER_API BOOL TranslateMessage(const MSG* msg);
 
 /* Calls procedure (in) with the message; its result, 0 for a null one. */

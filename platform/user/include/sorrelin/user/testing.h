@@ -15,8 +15,9 @@ SORRELIN_USER_BEGIN
  * to a window (sent or dispatched), before its procedure runs. */
 SORRELIN_USER_API void SorrelinSetMessageSpy(SORRELIN_MESSAGE_SPY spy, void* context);
 
-/* Dispatches what is due (posted messages, then painting) until nothing
- * is. Result: the messages dispatched. */
+/* Dispatches what is due (posted messages, input and the script, then
+ * painting) until nothing is, translating key messages
+ * (TranslateMessage). Result: the messages dispatched. */
 SORRELIN_USER_API int SorrelinPump(void);
 
 /* Moves the virtual clock on by milliseconds (in). */
@@ -33,16 +34,19 @@ SORRELIN_USER_API int SorrelinWindowCount(void);
 SORRELIN_USER_API int SorrelinIdleQuitCount(void);
 
 /* Destroys every window, empties the queue and the input script, clears
- * the idle count, puts the system colours back and paints the whole screen
- * in the desktop colour. */
+ * the idle count, the beeps, the keys, focus and activation, puts the
+ * system colours back and paints the whole screen in the desktop colour. */
 SORRELIN_USER_API void SorrelinResetWindows(void);
 
-/* Scripted mouse input: adds an event to the script, which the queue takes
- * one event at a time after the posted messages: action (in) moves the
- * cursor to x, y (in, screen) and then, for a press or release, presses or
- * releases button (in). A press comes past the double-click time of the
- * press before (the clock moves on) unless soon (in) is TRUE. FALSE with
- * ERROR_INVALID_PARAMETER or ERROR_NOT_ENOUGH_MEMORY. */
+/* The input script. Its steps are taken in order, each when the queue
+ * holds no posted message and no input, by GetMessageA, PeekMessageA and
+ * SorrelinPump.
+ *
+ * Mouse: action (in) moves the cursor to x, y (in, screen) and then, for a
+ * press or release, presses or releases button (in). A press comes past
+ * the double-click time of the press before (the clock moves on) unless
+ * soon (in) is TRUE. FALSE with ERROR_INVALID_PARAMETER or
+ * ERROR_NOT_ENOUGH_MEMORY. */
 #define SORRELIN_MOUSE_MOVE 0
 #define SORRELIN_MOUSE_PRESS 1
 #define SORRELIN_MOUSE_RELEASE 2
@@ -51,8 +55,20 @@ SORRELIN_USER_API void SorrelinResetWindows(void);
 #define SORRELIN_BUTTON_MIDDLE 2
 SORRELIN_USER_API BOOL SorrelinScriptMouse(int action, int button, int x, int y, BOOL soon);
 
+/* A key going down or up (vk (in), down (in)), the clock moved on by
+ * milliseconds (in), or a call of function (in) with context (in). Each
+ * FALSE with ERROR_NOT_ENOUGH_MEMORY. */
+SORRELIN_USER_API BOOL SorrelinScriptKey(UINT vk, BOOL down);
+SORRELIN_USER_API BOOL SorrelinScriptWait(DWORD milliseconds);
+SORRELIN_USER_API BOOL SorrelinScriptCall(void (*function)(void*), void* context);
+
 /* Scripted events not yet taken. */
 SORRELIN_USER_API int SorrelinScriptedEvents(void);
+
+/* The beeps sounded since the last SorrelinResetWindows, and the kind of
+ * beep index (in; 0 for none). */
+SORRELIN_USER_API int SorrelinBeepCount(void);
+SORRELIN_USER_API UINT SorrelinBeepKind(int index);
 
 SORRELIN_USER_END
 

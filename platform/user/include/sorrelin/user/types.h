@@ -11,6 +11,7 @@ typedef UINT_PTR WPARAM;
 typedef LONG_PTR LPARAM;
 typedef LONG_PTR LRESULT;
 typedef WORD ATOM;
+typedef short SHORT;
 typedef struct HICON__* HICON;
 typedef HICON HCURSOR;
 typedef struct HMENU__* HMENU;

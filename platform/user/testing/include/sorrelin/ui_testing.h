@@ -15,6 +15,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
+#include <list>
 #include <string>
 #include <utility>
 #include <vector>
@@ -81,8 +83,22 @@ class UiTest : public ::testing::Test {
     void click(HWND window, int x, int y, int button = SORRELIN_BUTTON_LEFT);
     void double_click(HWND window, int x, int y, int button = SORRELIN_BUTTON_LEFT);
 
+    // Scripted keys in the same script, in order with the mouse's events:
+    // a key pressed and released, or only pressed or released; text typed
+    // on the US layout (Shift where it needs it); a function run when the
+    // script reaches it (with the queue empty).
+    void key(UINT vk);
+    void key_down(UINT vk);
+    void key_up(UINT vk);
+    void type(const std::string& text);
+    void then(std::function<void()> step);
+
+    // The beeps sounded in the test, by kind.
+    std::vector<UINT> beeps() const;
+
   private:
     static void spy(void* self, HWND w, UINT m, WPARAM wp, LPARAM lp);
+    std::list<std::function<void()>> steps_;
     std::vector<Delivery> log_;
     int idle_quits_allowed_ = 0;
     int objects_at_start_ = 0;

@@ -1,0 +1,35 @@
+// The window procedures of the standard controls (window_classes.cpp
+// registers them) and what they share. Not exported.
+#pragma once
+
+#include "user_detail.h"
+
+namespace sorrelin_user {
+
+LRESULT CALLBACK edit_procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT CALLBACK static_procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT CALLBACK button_procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+// Window bytes of each control.
+constexpr int kEditExtra = sizeof(LONG_PTR);        // its state
+constexpr int kStaticExtra = sizeof(LONG_PTR);      // its font
+constexpr int kButtonExtra = 2 * sizeof(LONG_PTR);  // its font, its state
+
+// WM_COMMAND with code (in) from control (in) to its parent.
+void notify_parent(HWND control, UINT code);
+
+// What a static and a button do alike: no erasing (they paint whole), text
+// and font kept and repainted, repainting when enabled or disabled. False
+// for another message.
+bool text_control_message(HWND control, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
+
+// Selects font (in; null, or one GDI refuses: the system font) into dc
+// (in); the font selected before.
+HGDIOBJ select_font(HDC dc, HFONT font);
+
+// The brush the parent gives for painting control (in) with message (in:
+// a WM_CTLCOLOR* one) on dc (in), its colours set; the system's when the
+// parent answers none.
+HBRUSH control_brush(HWND control, UINT message, HDC dc);
+
+} // namespace sorrelin_user
