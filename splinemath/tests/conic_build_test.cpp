@@ -95,14 +95,19 @@ TEST(ConicConstruction, RandomConditionsGiveSislsArcOfEveryKind) {
 
 // A point on the far side of an ellipse's chord gives its complementary
 // arc (two segments, rebuilt as circular arcs in the ellipse's frame); the
-// same for a hyperbola (a point of its other branch) is refused.
+// same for a hyperbola (a point of its other branch) is refused. The far
+// arc of a hyperbola's middle weight w runs through its other branch only
+// where t (1 - t) > 1 / (2 (1 + w)), for w above 1.2 within t in
+// [0.4, 0.6]; nearer the ends it continues the arc's own branch, beyond an
+// end, where BSconic32 rightly finds an arc with that end inside.
 TEST(ConicConstruction, FarSidePointGivesTheComplementaryEllipseArc) {
     std::mt19937 rng(5);
     std::uniform_real_distribution<double> param(0.2, 0.8);
     for (int kind : {8, 9, 7}) {
         for (int trial = 0; trial < 6; ++trial) {
             const Arc a = random_arc(rng, kind);
-            const P3 q = a.far_point(param(rng));
+            const double t = param(rng);
+            const P3 q = a.far_point(kind == 7 ? 0.5 + (t - 0.5) / 3 : t);
             const Conic exact = a.conic();
             for (int routine = 0; routine < 2; ++routine) {
                 ConicRoom out(3, 7);
