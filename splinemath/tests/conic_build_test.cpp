@@ -203,6 +203,21 @@ TEST(ConicConstruction, QuarterCircleParabolaAndNearParabolicShoulder) {
             EXPECT_EQ(out->weights[i], 1.0);
         }
     }
+    {
+        // The middle point beyond an end of y = x^2 from -1 to 0: the arc
+        // runs between the extreme points, the given end inside it.
+        const double p0[3] = {-1, 1, 0}, p1[3] = {0, 0, 0}, pm[3] = {1, 1, 0}, t0[3] = {0, -1, 0},
+                     t1[3] = {1, 0, 0};
+        ConicRoom out(3, 7);
+        double normal[3];
+        int32_t kind = 0, rc = -1;
+        ASSERT_TRUE(BSconic32(&rc, p0, pm, p1, t0, t1, out.get(), normal, &kind));
+        EXPECT_EQ(kind, 6);
+        const P3 poles[3] = {{-1, 1, 0}, {0, -1, 0}, {1, 1, 0}};
+        ASSERT_EQ(out->num_poles, 3);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_LT(dist(cart_pole(out.get(), i), poles[i]), 1e-14);
+    }
     // Shoulder parameters within 1e-7 of 0.5 are taken as the parabola.
     for (double rho : {0.5 + 5e-8, 0.5 - 5e-8}) {
         const Arc a{{0, 0, 0}, {1, 2, 0}, {3, 0, 0}, rho};
