@@ -80,7 +80,7 @@ class CONTROL_API YColorPicker : public CWnd {
     // Escape, a right press, WM_CLOSE, a press outside it, a non-client
     // press elsewhere, the application's deactivation or WM_QUIT (posted
     // again). A press outside still reaches the window under it. 1; 0 when
-    // the window cannot be remade.
+    // the window cannot be remade (or its owner is gone).
     int ShowDropDown(YButton* button);
 
     // The user colours under registry name (in): 0, or 1 when the key

@@ -316,8 +316,9 @@ void YColorPicker::OnLButtonDown(UINT, CPoint point) {
     m_nPrevSel = m_nCurSel;
     const int hit = HitTest(point);
     if (hit >= 0) {
+        const HWND self = m_hWnd;
         SetFocus();
-        if (!::IsWindow(m_hWnd)) return;
+        if (!::IsWindow(self)) return; // closed by whoever lost the focus
         SetCurSel(hit);
     }
     SetCapture();
@@ -398,9 +399,9 @@ void YColorPicker::Cleanup() {
 int YColorPicker::ShowDropDown(YButton* button) {
     if (!m_hWnd || !::IsWindow(m_hWnd)) {
         if (m_hWnd) Detach();
+        if (m_hOwner && !::IsWindow(m_hOwner)) return 0; // nobody left to tell
         DeleteItems();
-        CWnd* owner = m_hOwner && ::IsWindow(m_hOwner) ? CWnd::FromHandle(m_hOwner) : nullptr;
-        if (!Create(owner, 0, 0, m_dwStyle, m_nID)) return 0;
+        if (!Create(m_hOwner ? CWnd::FromHandle(m_hOwner) : nullptr, 0, 0, m_dwStyle, m_nID)) return 0;
     }
     if (!m_strRegistryName.IsEmpty()) LoadColors(m_strRegistryName);
     if (!button || !::IsWindow(button->GetSafeHwnd()) || !control_detail::show_under(this, button)) return 1;

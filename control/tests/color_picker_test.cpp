@@ -878,6 +878,16 @@ TEST_F(Picker, RegistryValuesAreReadAsUntrusted) {
          {"Abc", "(empty)", "(empty)"}, 19},
         {"a name past 256 bytes", [&](HKEY k) { put_dword(k, "Number", 1); put_dword(k, "Color00: ", 1); put_string(k, "String00: ", long_name + '\0'); },
          {"(empty)", "(empty)", "(empty)"}, 19},
+        {"thirteen pairs", [](HKEY k) {
+             put_dword(k, "Number", 13);
+             for (int i = 0; i < 13; ++i) {
+                 char n[16];
+                 std::snprintf(n, sizeof n, "Color%02d: ", i);
+                 put_dword(k, n, 1);
+                 std::snprintf(n, sizeof n, "String%02d: ", i);
+                 put_string(k, n, i == 12 ? std::string("Z", 2) : std::string("N", 2));
+             }
+         }, {"N", "N", "N"}, 18},
         {"a name of 256 bytes", [&](HKEY k) { put_dword(k, "Number", 1); put_dword(k, "Color00: ", 1); put_string(k, "String00: ", full_name + '\0'); },
          {full_name, "(empty)", "(empty)"}, 19},
     };
@@ -895,6 +905,7 @@ TEST_F(Picker, RegistryValuesAreReadAsUntrusted) {
                   c.names);
         EXPECT_EQ(p.next_slot(), c.next);
         EXPECT_EQ(p.swatch(17)->color, 0x800080u); // the fixed colours stay
+        EXPECT_NE(std::string(p.swatch(29)->name), "Z"); // nothing past the last slot
     }
 }
 

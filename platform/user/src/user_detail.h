@@ -141,6 +141,8 @@ RECT screen_rect(const Window* w);     // window rectangle on the screen
 bool visible_chain(const Window* w);   // it and its ancestors visible
 void frame_widths(DWORD style, DWORD ex_style, RECT& widths);
 std::vector<Window*>& siblings(Window* w);
+// Puts the windows that w (top-level) owns back above it.
+void keep_owned_above(Window* w);
 
 // Painting.
 Region visible_region(const Window* w, bool client_only);

@@ -56,6 +56,21 @@ void frame_widths(DWORD style, DWORD ex, RECT& widths) {
     if ((style & WS_CAPTION) == WS_CAPTION) widths.top += GetSystemMetrics(SM_CYCAPTION);
 }
 
+// Windows owned by w (and by those, in turn) that lie below it go just
+// above it, in their order.
+void keep_owned_above(Window* w) {
+    auto& top = state().top_level;
+    auto owned_by_w = [w](const Window* t) {
+        for (const Window* o = t->owner; o; o = o->owner)
+            if (o == w) return true;
+        return false;
+    };
+    const auto at = std::find(top.begin(), top.end(), w);
+    if (at == top.end()) return;
+    const auto below = std::stable_partition(at + 1, top.end(), owned_by_w);
+    std::rotate(at, at + 1, below); // w after the owned windows it passed
+}
+
 } // namespace sorrelin_user
 
 using namespace sorrelin_user;
@@ -158,6 +173,7 @@ BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int width, int he
         }
         reordered = static_cast<size_t>(to - sib.begin()) != old_index;
         sib.insert(to, w);
+        if (!w->parent) keep_owned_above(w);
     }
     const RECT offset{w->client.left, w->client.top, (w->rect.right - w->rect.left) - w->client.right,
                       (w->rect.bottom - w->rect.top) - w->client.bottom};

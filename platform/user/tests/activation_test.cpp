@@ -147,4 +147,24 @@ TEST_F(Activation, PostedMessagesCarryTheCursorAndTheClock) {
     EXPECT_EQ(m.time, SorrelinTickCount());
 }
 
+TEST_F(Activation, OwnedWindowsStayAboveTheirOwner) {
+    const HWND owner = make(WS_POPUP | WS_VISIBLE, 10, 10, 100, 100);
+    const HWND popup = make(WS_POPUP | WS_VISIBLE, 20, 20, 30, 30, owner);
+    const HWND inner = make(WS_POPUP | WS_VISIBLE, 25, 25, 10, 10, popup);
+    const HWND other = make(WS_POPUP | WS_VISIBLE, 200, 10, 50, 50);
+    SetWindowPos(owner, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    std::vector<HWND> z;
+    for (HWND h = GetWindow(other, GW_HWNDFIRST); h; h = GetWindow(h, GW_HWNDNEXT))
+        z.push_back(h);
+    EXPECT_EQ(z, (std::vector<HWND>{inner, popup, owner, other}));
+    // What the owner covers of them is theirs: the popup shows over it.
+    pump();
+    EXPECT_EQ(sorrelin_ui::capture_screen().at(30, 30), 0xFFFFFFu);
+    SetWindowPos(other, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    z.clear();
+    for (HWND h = GetWindow(other, GW_HWNDFIRST); h; h = GetWindow(h, GW_HWNDNEXT))
+        z.push_back(h);
+    EXPECT_EQ(z, (std::vector<HWND>{other, inner, popup, owner}));
+}
+
 } // namespace

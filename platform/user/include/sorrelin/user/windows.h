@@ -95,7 +95,8 @@ SORRELIN_USER_API int MapWindowPoints(HWND from, HWND to, LPPOINT points, UINT c
  * insertAfter (in: a sibling or HWND_TOP, HWND_BOTTOM) as flags (in: SWP_)
  * allow: WM_WINDOWPOSCHANGING (may change the request), WM_NCCALCSIZE when
  * the size changes, WM_WINDOWPOSCHANGED (DefWindowProcA sends WM_SIZE and
- * WM_MOVE), repainting what it leaves and where it goes. An active
+ * WM_MOVE), repainting what it leaves and where it goes. Windows owned by a
+ * top-level window stay above it. An active
  * top-level window that is hidden activates its owner (when visible and
  * enabled). */
 SORRELIN_USER_API BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int width, int height,
