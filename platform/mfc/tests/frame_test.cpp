@@ -57,7 +57,9 @@ struct Bars : UiTest {
 
     void SetUp() override {
         UiTest::SetUp();
-        const std::string dir = std::string(MFC_SCRATCH) + "/bars";
+        // A folder a test: ctest runs them side by side.
+        const std::string dir =
+            std::string(MFC_SCRATCH) + "/bars/" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
         std::filesystem::create_directories(dir);
         std::ofstream(dir + "/bars.rc")
             << "STRING 10 \"Open the file\\nOpen\"\nSTRING 11 \"Snap\\nSnap to grid\"\n";
