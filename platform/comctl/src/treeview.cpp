@@ -403,11 +403,22 @@ BOOL item_rect(Tree& t, WPARAM text_only, RECT* r) {
 
 void end_edit(const std::shared_ptr<Tree>& t, bool keep);
 
+// The edit controls' own procedures, kept until their windows go.
+std::unordered_map<HWND, WNDPROC>& edit_bases() {
+    static auto* all = new std::unordered_map<HWND, WNDPROC>;
+    return *all;
+}
+
 LRESULT CALLBACK edit_procedure(HWND edit, UINT message, WPARAM wParam, LPARAM lParam) {
-    const HWND window = GetParent(edit);
-    auto t = tree_of(window);
-    if (!t || t->edit != edit) return DefWindowProcA(edit, message, wParam, lParam);
-    const WNDPROC base = t->edit_procedure;
+    const auto found = edit_bases().find(edit);
+    if (found == edit_bases().end()) return DefWindowProcA(edit, message, wParam, lParam);
+    const WNDPROC base = found->second;
+    if (message == WM_NCDESTROY) {
+        edit_bases().erase(found);
+        return CallWindowProcA(base, edit, message, wParam, lParam);
+    }
+    auto t = tree_of(GetParent(edit));
+    if (!t || t->edit != edit) return CallWindowProcA(base, edit, message, wParam, lParam);
     switch (message) {
     case WM_GETDLGCODE: return CallWindowProcA(base, edit, message, wParam, lParam) | DLGC_WANTALLKEYS;
     case WM_KEYDOWN:
@@ -465,9 +476,14 @@ HWND begin_edit(const std::shared_ptr<Tree>& t, HTREEITEM h) {
                                 reinterpret_cast<HINSTANCE>(GetWindowLongPtrA(t->window, GWLP_HINSTANCE)), nullptr);
     if (!edit || gone(t)) return nullptr;
     SendMessageA(edit, WM_SETFONT, reinterpret_cast<WPARAM>(font_of(*t)), FALSE);
+    try {
+        edit_bases()[edit] = reinterpret_cast<WNDPROC>(GetWindowLongPtrA(edit, GWLP_WNDPROC));
+    } catch (const std::bad_alloc&) {
+        DestroyWindow(edit);
+        return nullptr;
+    }
     t->edit = edit;
     t->edit_item = id;
-    t->edit_procedure = reinterpret_cast<WNDPROC>(GetWindowLongPtrA(edit, GWLP_WNDPROC));
     SetWindowLongPtrA(edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&edit_procedure));
     SendMessageA(edit, EM_SETSEL, 0, -1);
     SetFocus(edit);

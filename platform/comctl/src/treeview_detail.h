@@ -42,7 +42,6 @@ struct Tree {
     // Label editing.
     HWND edit = nullptr;
     uintptr_t edit_item = 0;
-    WNDPROC edit_procedure = nullptr;
     bool ending_edit = false;
     // A press on an item, until its release or a drag.
     uintptr_t press_item = 0;

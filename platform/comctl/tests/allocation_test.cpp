@@ -1,0 +1,1 @@
+#include "failing_new.h"
