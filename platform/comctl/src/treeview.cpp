@@ -223,7 +223,11 @@ HTREEITEM insert(Tree& t, const TV_INSERTSTRUCTA* in) {
     }
     ++next_id;
     link_after(parent, after, item);
-    update_scroll(t);
+    try {
+        update_scroll(t);
+    } catch (const std::bad_alloc&) {
+        // The item is in; the scroll bar catches up at the next change.
+    }
     invalidate(t);
     return handle_of(item);
 }
@@ -787,7 +791,11 @@ LRESULT CALLBACK tree_view_procedure(HWND window, UINT message, WPARAM wParam, L
         return DefWindowProcA(window, message, wParam, lParam);
     }
     if (t->destroyed) return DefWindowProcA(window, message, wParam, lParam);
-    return procedure(t, message, wParam, lParam);
+    try {
+        return procedure(t, message, wParam, lParam);
+    } catch (const std::bad_alloc&) {
+        return 0; // out of memory: the message fails (null, 0 or FALSE)
+    }
 }
 
 } // namespace sorrelin_comctl

@@ -222,12 +222,18 @@ void paint(Tree& t) {
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(t.window, &ps);
     if (!dc) return;
+    std::vector<Item*> all;
+    try {
+        all = rows(t);
+    } catch (const std::bad_alloc&) {
+        EndPaint(t.window, &ps); // painted again at the next change
+        return;
+    }
     RECT c{};
     GetClientRect(t.window, &c);
     fill(dc, 0, 0, c.right, c.bottom, GetSysColor(COLOR_WINDOW));
     HGDIOBJ old = SelectObject(dc, font_of(t));
     const LONG style = GetWindowLongA(t.window, GWL_STYLE);
-    const auto all = rows(t);
     const int h = item_height(t);
     for (int r = t.top, y = 0; r < static_cast<int>(all.size()) && y < c.bottom; ++r, y += h)
         draw_row(t, dc, all[r], y, style);
@@ -244,6 +250,7 @@ void paint_scroll_bar(Tree& t) {
     ClientToScreen(t.window, &origin);
     const int cx = GetSystemMetrics(SM_CXVSCROLL);
     const int left = origin.x - wr.left + c.right, top = origin.y - wr.top, bottom = top + c.bottom;
+    const int total = static_cast<int>(rows(t).size()), shown = visible_count(t);
     HDC dc = GetWindowDC(t.window);
     if (!dc) return;
     const COLORREF face = GetSysColor(COLOR_BTNFACE), light = GetSysColor(COLOR_BTNHIGHLIGHT),
@@ -267,7 +274,6 @@ void paint_scroll_bar(Tree& t) {
         fill(dc, mx - i, bottom - arrow / 2 + 1 - i, mx + i + 1, bottom - arrow / 2 + 2 - i, text);
     }
     const int track = bottom - top - 2 * arrow;
-    const int total = static_cast<int>(rows(t).size()), shown = visible_count(t);
     if (track > 8 && total > shown) {
         const int thumb = std::max(8, track * shown / total);
         const int at = top + arrow + (track - thumb) * t.top / std::max(1, total - shown);
