@@ -3,6 +3,7 @@
 // order, answers, an owner destroying the tree), "TREEVIEW" windows of
 // templates, and no window, GDI object or image list left over many trees.
 #include "control.h"
+#include "sorrelin/comctl/testing.h"
 #include "sorrelin/ui_testing.h"
 #include "sorrelin/win32/resources.h"
 

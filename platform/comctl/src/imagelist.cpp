@@ -3,6 +3,7 @@
 // image is kept black, so drawing through the mask is an AND of the mask
 // and an OR of the image.
 #include "sorrelin/comctl/imagelist.h"
+#include "sorrelin/comctl/testing.h"
 
 #include "sorrelin/user.h"
 

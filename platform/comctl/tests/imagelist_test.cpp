@@ -2,6 +2,7 @@
 // patterned ground and compared pixel by pixel with what the strip and its
 // mask colour say (transparent where the key colour was).
 #include "sorrelin/comctl.h"
+#include "sorrelin/comctl/testing.h"
 #include "sorrelin/ui_testing.h"
 
 #include <gtest/gtest.h>

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "sorrelin/comctl.h"
+#include "sorrelin/comctl/testing.h"
 #include "sorrelin/ui_testing.h"
 #include "sorrelin/win32/files.h"
 

@@ -80,9 +80,6 @@ SORRELIN_COMCTL_API BOOL ImageList_GetImageInfo(HIMAGELIST list, int index, IMAG
 /* Removes image index (in; -1: all) of list (in), the later ones moving
  * down. FALSE for a bad list or index. */
 SORRELIN_COMCTL_API BOOL ImageList_Remove(HIMAGELIST list, int index);
-/* Testing: the image lists alive (created, not destroyed). */
-SORRELIN_COMCTL_API int SorrelinImageListCount(void);
-
 #ifdef __cplusplus
 }
 #endif
