@@ -8,6 +8,7 @@
 #include "sorrelin/win32/crt16.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
