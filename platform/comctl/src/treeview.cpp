@@ -87,10 +87,23 @@ bool within(const Item* item, const Item* ancestor) {
     return false;
 }
 
+// The ids of item (in) and all under it, children before their parents, in
+// order; a loop, not recursion, however deep the tree.
 void collect(Item* item, std::vector<uintptr_t>& ids) {
-    for (Item* c = item->first; c; c = c->next)
-        collect(c, ids);
-    ids.push_back(item->id);
+    Item* n = item;
+    while (n->first)
+        n = n->first;
+    for (;;) {
+        ids.push_back(n->id);
+        if (n == item) break;
+        if (n->next) {
+            n = n->next;
+            while (n->first)
+                n = n->first;
+        } else {
+            n = n->parent;
+        }
+    }
 }
 
 BOOL select(const std::shared_ptr<Tree>& t, uintptr_t id, UINT action, bool may_veto = true);

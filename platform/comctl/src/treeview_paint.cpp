@@ -52,10 +52,19 @@ int image_width(Tree& t) {
     return t.normal && ImageList_GetIconSize(t.normal, &cx, &cy) ? cx : 0;
 }
 
-void add_rows(const Item* parent, std::vector<Item*>& out) {
-    for (Item* i = parent->first; i; i = i->next) {
-        out.push_back(i);
-        if ((i->state & TVIS_EXPANDED) && i->first) add_rows(i, out);
+// The items shown under root (in), in order: a loop, not recursion,
+// however deep the tree.
+void add_rows(const Item* root, std::vector<Item*>& out) {
+    const Item* i = root->first;
+    while (i) {
+        out.push_back(const_cast<Item*>(i));
+        if ((i->state & TVIS_EXPANDED) && i->first) {
+            i = i->first;
+            continue;
+        }
+        while (i != root && !i->next)
+            i = i->parent;
+        i = i == root ? nullptr : i->next;
     }
 }
 
@@ -154,7 +163,6 @@ int visible_count(Tree& t) {
 
 std::vector<Item*> rows(Tree& t) {
     std::vector<Item*> out;
-    out.reserve(t.items.size());
     add_rows(&t.root, out);
     return out;
 }

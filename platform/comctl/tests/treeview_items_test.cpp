@@ -189,6 +189,24 @@ TEST_F(Items, DeletionTellsChildrenFirstAndMovesTheCaret) {
     EXPECT_EQ(notes.size(), 7u);
 }
 
+TEST_F(Items, AVeryDeepTreeIsWalkedWithoutRecursion) {
+    make_tree(kStyle);
+    HTREEITEM top = nullptr, under = TVI_ROOT;
+    TV_INSERTSTRUCTA in{};
+    in.hInsertAfter = TVI_LAST;
+    for (int i = 0; i < 200000; ++i) {
+        in.hParent = under;
+        under = reinterpret_cast<HTREEITEM>(send(TVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&in)));
+        ASSERT_NE(under, nullptr);
+        if (!top) top = under;
+    }
+    EXPECT_EQ(next(TVGN_NEXTVISIBLE, top), nullptr); // everything under top is shut
+    notes.clear();
+    EXPECT_TRUE(send(TVM_DELETEITEM, 0, top));
+    EXPECT_EQ(notes.size(), 200000u);
+    EXPECT_EQ(send(TVM_GETCOUNT), 0);
+}
+
 TEST_F(Items, DeletedHandlesFailAndAreNeverReused) {
     make_tree(kStyle | TVS_EDITLABELS);
     standard_tree();
