@@ -11,9 +11,10 @@
 
 namespace {
 
-// A strip pixel: distinct colours per image and place, with the key where
-// (x + 2y + image) % 5 == 0.
-constexpr COLORREF kKey = RGB(255, 0, 255);
+// A strip pixel: distinct colours per image and place (red at least 10, so
+// never black or white), with the key where (x + 2y + image) % 5 == 0.
+constexpr COLORREF kMagenta = RGB(255, 0, 255);
+COLORREF kKey = kMagenta; // the key of the strip being made
 COLORREF strip_colour(int image, int x, int y) {
     if ((x + 2 * y + image) % 5 == 0) return kKey;
     return RGB(20 * image + 10, 7 * x, 9 * y);
@@ -65,18 +66,22 @@ struct StripCase {
     int cx, cy, k;
     UINT flags;
     int how; // 0 AddMasked, 1 Add with a mask, 2 Add without a mask
+    COLORREF key;
 };
 
 TEST_F(ImageListTest, StripsGiveCountSizeAndDrawnPixels) {
     const StripCase cases[] = {
-        {"masked keyed strip of 3", 5, 4, 3, ILC_COLOR32 | ILC_MASK, 0},
-        {"masked strip with its mask", 4, 6, 2, ILC_COLOR8 | ILC_MASK, 1},
-        {"unmasked list ignores the key", 3, 3, 4, ILC_COLOR24, 0},
-        {"masked list given no mask draws opaque", 6, 2, 1, ILC_COLOR | ILC_MASK, 2},
-        {"one wide image", 16, 15, 1, ILC_COLORDDB | ILC_MASK, 0},
+        {"masked keyed strip of 3", 5, 4, 3, ILC_COLOR32 | ILC_MASK, 0, kMagenta},
+        {"black as the key", 5, 4, 3, ILC_COLOR16 | ILC_MASK, 0, RGB(0, 0, 0)},
+        {"white as the key", 7, 3, 2, ILC_COLOR4 | ILC_MASK, 0, RGB(255, 255, 255)},
+        {"masked strip with its mask", 4, 6, 2, ILC_COLOR8 | ILC_MASK, 1, kMagenta},
+        {"unmasked list ignores the key", 3, 3, 4, ILC_COLOR24, 0, kMagenta},
+        {"masked list given no mask draws opaque", 6, 2, 1, ILC_COLOR | ILC_MASK, 2, kMagenta},
+        {"one wide image", 16, 15, 1, ILC_COLORDDB | ILC_MASK, 0, kMagenta},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        kKey = c.key;
         HIMAGELIST list = ImageList_Create(c.cx, c.cy, c.flags, 1, 1);
         ASSERT_NE(list, nullptr);
         HBITMAP strip = make_strip(c.k, c.cx, c.cy);
@@ -127,6 +132,7 @@ TEST_F(ImageListTest, StripsGiveCountSizeAndDrawnPixels) {
         if (mask) DeleteObject(mask);
         EXPECT_TRUE(ImageList_Destroy(list));
     }
+    kKey = kMagenta;
 }
 
 TEST_F(ImageListTest, RemoveMovesLaterImagesDownAndInfoFollows) {
