@@ -62,7 +62,8 @@ int YTreeView::RegisterControlClass() {
     return YControlClass<YTreeView>::Register();
 }
 
-HTREEITEM YTreeView::InsertItem(HTREEITEM parent, const char* text, HTREEITEM insertAfter, int image, LPARAM data) {
+HTREEITEM YTreeView::InsertItem(HTREEITEM parent, const char* text, HTREEITEM insertAfter, int image,
+                                LPARAM data) {
     char buffer[kTextBuffer] = {};
     if (text) std::strncpy(buffer, text, kTextBuffer - 1);
     TV_INSERTSTRUCTA insert{};
@@ -206,7 +207,8 @@ void YTreeView::OnLButtonDblClk(UINT, CPoint point) {
     if (HTREEITEM item = HitTest(&hit)) {
         NMTREEVIEWA n{};
         n.action = hit.flags;
-        n.itemNew.mask = TVIF_IMAGE | TVIF_PARAM | TVIF_STATE | TVIF_HANDLE | TVIF_SELECTEDIMAGE | TVIF_CHILDREN;
+        n.itemNew.mask =
+            TVIF_IMAGE | TVIF_PARAM | TVIF_STATE | TVIF_HANDLE | TVIF_SELECTEDIMAGE | TVIF_CHILDREN;
         n.itemNew.hItem = item;
         GetItem(&n.itemNew);
         n.ptDrag = point;

@@ -274,7 +274,8 @@ TEST_F(TreeView, DoubleClickAndKeyReleaseTellTheOwnerFirst) {
         // The tree's own notifications go to its parent.
         std::vector<UINT> to_parent;
         for (const auto& n : notices)
-            if (n.code == NM_DBLCLK || n.code == TVN_ITEMDBLCLK || n.code == TVN_KEYUP) to_parent.push_back(n.code);
+            if (n.code == NM_DBLCLK || n.code == TVN_ITEMDBLCLK || n.code == TVN_KEYUP)
+                to_parent.push_back(n.code);
         if (c.answer == 0) want.push_back(NM_DBLCLK);
         want.push_back(TVN_KEYUP);
         EXPECT_EQ(to_parent, want);
@@ -308,7 +309,8 @@ TEST_F(TreeView, DoubleClickAndKeyReleaseTellTheOwnerFirst) {
         std::vector<UINT> reached;
         if (c.answer == 0) reached = {WM_LBUTTONDBLCLK, WM_KEYUP};
         EXPECT_EQ(tree.defaults, reached);
-        EXPECT_EQ((tree.GetItemRect(tree.GetChild(a), &r, TRUE) != 0), c.on_item && c.answer == 0); // expanded
+        EXPECT_EQ((tree.GetItemRect(tree.GetChild(a), &r, TRUE) != 0),
+                  c.on_item && c.answer == 0); // expanded
         tree.DestroyWindow();
     }
 }
@@ -423,11 +425,13 @@ TEST_F(TreeView, TemplateWindowsAreTreesThatShowTheirItems) {
 }
 
 TEST_F(TreeView, ManyTreesLeaveNothingBehind) {
-    const int windows = SorrelinWindowCount(), objects = SorrelinGdiObjectCount(0), lists = SorrelinImageListCount();
+    const int windows = SorrelinWindowCount(), objects = SorrelinGdiObjectCount(0),
+              lists = SorrelinImageListCount();
     HIMAGELIST images = ImageList_Create(8, 8, ILC_COLOR32 | ILC_MASK, 2, 2);
     for (int t = 0; t < 1000; ++t) {
         auto* tree = new YTreeView;
-        ASSERT_TRUE(tree->Create(kStyle | TVS_SHOWSELALWAYS, CRect(0, 0, 100, 100), CWnd::FromHandle(parent), 7));
+        ASSERT_TRUE(
+            tree->Create(kStyle | TVS_SHOWSELALWAYS, CRect(0, 0, 100, 100), CWnd::FromHandle(parent), 7));
         tree_window = tree->m_hWnd;
         tree->SetImageList(images, TVSIL_NORMAL);
         HTREEITEM under = TVI_ROOT;

@@ -103,7 +103,8 @@ Bitmaps make_room(HIMAGELIST list, int capacity, int keep) {
         bool ok = from && to && BitBlt(to.get(), 0, 0, keep * list->cx, list->cy, from.get(), 0, 0, SRCCOPY);
         if (ok && has_mask(list)) {
             BitmapDC mfrom(list->mask), mto(b.mask);
-            ok = mfrom && mto && BitBlt(mto.get(), 0, 0, keep * list->cx, list->cy, mfrom.get(), 0, 0, SRCCOPY);
+            ok = mfrom && mto &&
+                 BitBlt(mto.get(), 0, 0, keep * list->cx, list->cy, mfrom.get(), 0, 0, SRCCOPY);
         }
         if (!ok) b.free();
     }
@@ -280,8 +281,8 @@ BOOL ImageList_Remove(HIMAGELIST list, int index) {
         // reads its whole source first).
         BitmapDC image(list->image);
         if (!image) return FALSE;
-        BitBlt(image.get(), index * list->cx, 0, after * list->cx, list->cy, image.get(), (index + 1) * list->cx, 0,
-               SRCCOPY);
+        BitBlt(image.get(), index * list->cx, 0, after * list->cx, list->cy, image.get(),
+               (index + 1) * list->cx, 0, SRCCOPY);
         if (has_mask(list)) {
             BitmapDC masks(list->mask);
             if (!masks) return FALSE;

@@ -120,8 +120,10 @@ BOOL expand(const std::shared_ptr<Tree>& t, uintptr_t id, UINT code) {
     if (notify_tree(*t, TVN_ITEMEXPANDING, action, nullptr, item) || gone(t)) return FALSE;
     item = find_id(*t, id);
     if (!item || item->deleting) return FALSE;
-    if (action == TVE_EXPAND) item->state |= TVIS_EXPANDED | TVIS_EXPANDEDONCE;
-    else item->state &= ~TVIS_EXPANDED;
+    if (action == TVE_EXPAND)
+        item->state |= TVIS_EXPANDED | TVIS_EXPANDEDONCE;
+    else
+        item->state &= ~TVIS_EXPANDED;
     update_scroll(*t);
     invalidate(*t);
     // A caret hidden by the collapse moves to the collapsed item.
@@ -207,7 +209,8 @@ HTREEITEM insert(Tree& t, const TV_INSERTSTRUCTA* in) {
     if (r.mask & TVIF_IMAGE) item->image = r.iImage;
     if (r.mask & TVIF_SELECTEDIMAGE) item->selected_image = r.iSelectedImage;
     if (r.mask & TVIF_PARAM) item->param = r.lParam;
-    if (r.mask & TVIF_STATE) item->state = r.state & r.stateMask & ~(TVIS_SELECTED | TVIS_FOCUSED | TVIS_DROPHILITED);
+    if (r.mask & TVIF_STATE)
+        item->state = r.state & r.stateMask & ~(TVIS_SELECTED | TVIS_FOCUSED | TVIS_DROPHILITED);
     if (r.mask & TVIF_CHILDREN) {
         item->children = r.cChildren;
         item->children_set = true;
@@ -348,21 +351,29 @@ HTREEITEM next_item(Tree& t, HTREEITEM h, UINT code) {
     Item* item = h ? find(t, h) : nullptr;
     if (item && item->deleting) return nullptr;
     switch (code) {
-    case TVGN_ROOT: return handle_of(t.root.first);
-    case TVGN_CARET: return handle_of(find_id(t, t.caret));
-    case TVGN_DROPHILITE: return handle_of(find_id(t, t.drop));
+    case TVGN_ROOT:
+        return handle_of(t.root.first);
+    case TVGN_CARET:
+        return handle_of(find_id(t, t.caret));
+    case TVGN_DROPHILITE:
+        return handle_of(find_id(t, t.drop));
     case TVGN_FIRSTVISIBLE: {
         const auto all = rows(t);
         return t.top < static_cast<int>(all.size()) ? handle_of(all[t.top]) : nullptr;
     }
-    case TVGN_CHILD: return h ? (item ? handle_of(item->first) : nullptr) : handle_of(t.root.first);
-    default: break;
+    case TVGN_CHILD:
+        return h ? (item ? handle_of(item->first) : nullptr) : handle_of(t.root.first);
+    default:
+        break;
     }
     if (!item) return nullptr;
     switch (code) {
-    case TVGN_NEXT: return handle_of(item->next);
-    case TVGN_PREVIOUS: return handle_of(item->prev);
-    case TVGN_PARENT: return item->parent == &t.root ? nullptr : handle_of(item->parent);
+    case TVGN_NEXT:
+        return handle_of(item->next);
+    case TVGN_PREVIOUS:
+        return handle_of(item->prev);
+    case TVGN_PARENT:
+        return item->parent == &t.root ? nullptr : handle_of(item->parent);
     case TVGN_NEXTVISIBLE:
     case TVGN_PREVIOUSVISIBLE: {
         const auto all = rows(t);
@@ -371,7 +382,8 @@ HTREEITEM next_item(Tree& t, HTREEITEM h, UINT code) {
         if (code == TVGN_NEXTVISIBLE) return at + 1 == all.end() ? nullptr : handle_of(*(at + 1));
         return at == all.begin() ? nullptr : handle_of(*(at - 1));
     }
-    default: return nullptr;
+    default:
+        return nullptr;
     }
 }
 
@@ -379,7 +391,8 @@ BOOL select_item(const std::shared_ptr<Tree>& t, UINT code, HTREEITEM h) {
     Item* item = h ? find(*t, h) : nullptr;
     if (h && (!item || item->deleting)) return FALSE;
     switch (code) {
-    case TVGN_CARET: return select(t, item ? item->id : 0, TVC_UNKNOWN);
+    case TVGN_CARET:
+        return select(t, item ? item->id : 0, TVC_UNKNOWN);
     case TVGN_DROPHILITE:
         if (Item* o = find_id(*t, t->drop)) o->state &= ~TVIS_DROPHILITED;
         t->drop = item ? item->id : 0;
@@ -394,7 +407,8 @@ BOOL select_item(const std::shared_ptr<Tree>& t, UINT code, HTREEITEM h) {
         invalidate(*t);
         return TRUE;
     }
-    default: return FALSE;
+    default:
+        return FALSE;
     }
 }
 
@@ -438,7 +452,8 @@ LRESULT CALLBACK edit_procedure(HWND edit, UINT message, WPARAM wParam, LPARAM l
     auto t = tree_of(GetParent(edit));
     if (!t || t->edit != edit) return CallWindowProcA(base, edit, message, wParam, lParam);
     switch (message) {
-    case WM_GETDLGCODE: return CallWindowProcA(base, edit, message, wParam, lParam) | DLGC_WANTALLKEYS;
+    case WM_GETDLGCODE:
+        return CallWindowProcA(base, edit, message, wParam, lParam) | DLGC_WANTALLKEYS;
     case WM_KEYDOWN:
         if (wParam == VK_RETURN || wParam == VK_ESCAPE) {
             end_edit(t, wParam == VK_RETURN);
@@ -453,7 +468,8 @@ LRESULT CALLBACK edit_procedure(HWND edit, UINT message, WPARAM wParam, LPARAM l
         end_edit(t, true);
         return r;
     }
-    default: break;
+    default:
+        break;
     }
     return CallWindowProcA(base, edit, message, wParam, lParam);
 }
@@ -488,10 +504,11 @@ HWND begin_edit(const std::shared_ptr<Tree>& t, HTREEITEM h) {
     RECT c{};
     GetClientRect(t->window, &c);
     const int width = std::min<int>(std::max<int>(box.right - box.left + 24, 64), c.right - box.left);
-    HWND edit = CreateWindowExA(0, "edit", item->text.c_str(), WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL,
-                                box.left, box.top, std::max(width, 8), box.bottom - box.top, t->window,
-                                reinterpret_cast<HMENU>(static_cast<uintptr_t>(kEditId)),
-                                reinterpret_cast<HINSTANCE>(GetWindowLongPtrA(t->window, GWLP_HINSTANCE)), nullptr);
+    HWND edit =
+        CreateWindowExA(0, "edit", item->text.c_str(), WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL,
+                        box.left, box.top, std::max(width, 8), box.bottom - box.top, t->window,
+                        reinterpret_cast<HMENU>(static_cast<uintptr_t>(kEditId)),
+                        reinterpret_cast<HINSTANCE>(GetWindowLongPtrA(t->window, GWLP_HINSTANCE)), nullptr);
     if (!edit || gone(t)) return nullptr;
     SendMessageA(edit, WM_SETFONT, reinterpret_cast<WPARAM>(font_of(*t)), FALSE);
     try {
@@ -618,21 +635,37 @@ void key_down(const std::shared_ptr<Tree>& t, WPARAM vk) {
     const int page = std::max(1, visible_count(*t) - 1);
     int to = -2;
     switch (vk) {
-    case VK_UP: to = row < 0 ? 0 : std::max(row - 1, 0); break;
-    case VK_DOWN: to = row < 0 ? 0 : std::min(row + 1, last); break;
-    case VK_HOME: to = 0; break;
-    case VK_END: to = last; break;
-    case VK_PRIOR: to = row < 0 ? 0 : std::max(row - page, 0); break;
-    case VK_NEXT: to = row < 0 ? 0 : std::min(row + page, last); break;
+    case VK_UP:
+        to = row < 0 ? 0 : std::max(row - 1, 0);
+        break;
+    case VK_DOWN:
+        to = row < 0 ? 0 : std::min(row + 1, last);
+        break;
+    case VK_HOME:
+        to = 0;
+        break;
+    case VK_END:
+        to = last;
+        break;
+    case VK_PRIOR:
+        to = row < 0 ? 0 : std::max(row - page, 0);
+        break;
+    case VK_NEXT:
+        to = row < 0 ? 0 : std::min(row + page, last);
+        break;
     case VK_LEFT:
         if (!caret) return;
-        if ((caret->state & TVIS_EXPANDED) && has_children(caret)) expand(t, caret->id, TVE_COLLAPSE);
-        else if (caret->parent != &t->root) select(t, caret->parent->id, TVC_BYKEYBOARD);
+        if ((caret->state & TVIS_EXPANDED) && has_children(caret))
+            expand(t, caret->id, TVE_COLLAPSE);
+        else if (caret->parent != &t->root)
+            select(t, caret->parent->id, TVC_BYKEYBOARD);
         return;
     case VK_RIGHT:
         if (!caret || !has_children(caret)) return;
-        if (!(caret->state & TVIS_EXPANDED)) expand(t, caret->id, TVE_EXPAND);
-        else if (caret->first) select(t, caret->first->id, TVC_BYKEYBOARD);
+        if (!(caret->state & TVIS_EXPANDED))
+            expand(t, caret->id, TVE_EXPAND);
+        else if (caret->first)
+            select(t, caret->first->id, TVC_BYKEYBOARD);
         return;
     case VK_ADD:
         if (caret) expand(t, caret->id, TVE_EXPAND);
@@ -640,7 +673,8 @@ void key_down(const std::shared_ptr<Tree>& t, WPARAM vk) {
     case VK_SUBTRACT:
         if (caret) expand(t, caret->id, TVE_COLLAPSE);
         return;
-    default: return;
+    default:
+        return;
     }
     select(t, all[to]->id, TVC_BYKEYBOARD);
 }
@@ -648,15 +682,30 @@ void key_down(const std::shared_ptr<Tree>& t, WPARAM vk) {
 void scroll(Tree& t, WPARAM wParam) {
     const int page = std::max(1, visible_count(t) - 1);
     switch (LOWORD(wParam)) {
-    case SB_LINEUP: --t.top; break;
-    case SB_LINEDOWN: ++t.top; break;
-    case SB_PAGEUP: t.top -= page; break;
-    case SB_PAGEDOWN: t.top += page; break;
+    case SB_LINEUP:
+        --t.top;
+        break;
+    case SB_LINEDOWN:
+        ++t.top;
+        break;
+    case SB_PAGEUP:
+        t.top -= page;
+        break;
+    case SB_PAGEDOWN:
+        t.top += page;
+        break;
     case SB_THUMBPOSITION:
-    case SB_THUMBTRACK: t.top = static_cast<short>(HIWORD(wParam)); break;
-    case SB_TOP: t.top = 0; break;
-    case SB_BOTTOM: t.top = static_cast<int>(rows(t).size()); break;
-    default: return;
+    case SB_THUMBTRACK:
+        t.top = static_cast<short>(HIWORD(wParam));
+        break;
+    case SB_TOP:
+        t.top = 0;
+        break;
+    case SB_BOTTOM:
+        t.top = static_cast<int>(rows(t).size());
+        break;
+    default:
+        return;
     }
     update_scroll(t);
     invalidate(t);
@@ -665,7 +714,8 @@ void scroll(Tree& t, WPARAM wParam) {
 LRESULT procedure(const std::shared_ptr<Tree>& t, UINT message, WPARAM wParam, LPARAM lParam) {
     const HWND h = t->window;
     switch (message) {
-    case TVM_INSERTITEMA: return reinterpret_cast<LRESULT>(insert(*t, reinterpret_cast<TV_INSERTSTRUCTA*>(lParam)));
+    case TVM_INSERTITEMA:
+        return reinterpret_cast<LRESULT>(insert(*t, reinterpret_cast<TV_INSERTSTRUCTA*>(lParam)));
     case TVM_DELETEITEM: {
         const auto item = reinterpret_cast<HTREEITEM>(lParam);
         if (!item || item == TVI_ROOT) return remove(t, 0);
@@ -688,17 +738,24 @@ LRESULT procedure(const std::shared_ptr<Tree>& t, UINT message, WPARAM wParam, L
         }
         return r;
     }
-    case TVM_GETITEMRECT: return item_rect(*t, wParam, reinterpret_cast<RECT*>(lParam));
-    case TVM_GETCOUNT: return static_cast<LRESULT>(t->items.size());
-    case TVM_GETINDENT: return t->indent;
+    case TVM_GETITEMRECT:
+        return item_rect(*t, wParam, reinterpret_cast<RECT*>(lParam));
+    case TVM_GETCOUNT:
+        return static_cast<LRESULT>(t->items.size());
+    case TVM_GETINDENT:
+        return t->indent;
     case TVM_SETINDENT:
         t->indent = std::clamp(static_cast<int>(wParam), 0, 32767);
         invalidate(*t);
         return 0;
     case TVM_GETIMAGELIST:
-        return reinterpret_cast<LRESULT>(wParam == TVSIL_STATE ? t->state_images : wParam == TVSIL_NORMAL ? t->normal : nullptr);
+        return reinterpret_cast<LRESULT>(wParam == TVSIL_STATE    ? t->state_images
+                                         : wParam == TVSIL_NORMAL ? t->normal
+                                                                  : nullptr);
     case TVM_SETIMAGELIST: {
-        HIMAGELIST* slot = wParam == TVSIL_STATE ? &t->state_images : wParam == TVSIL_NORMAL ? &t->normal : nullptr;
+        HIMAGELIST* slot = wParam == TVSIL_STATE    ? &t->state_images
+                           : wParam == TVSIL_NORMAL ? &t->normal
+                                                    : nullptr;
         if (!slot) return 0;
         HIMAGELIST old = *slot;
         *slot = reinterpret_cast<HIMAGELIST>(lParam);
@@ -707,23 +764,35 @@ LRESULT procedure(const std::shared_ptr<Tree>& t, UINT message, WPARAM wParam, L
         return reinterpret_cast<LRESULT>(old);
     }
     case TVM_GETNEXTITEM:
-        return reinterpret_cast<LRESULT>(next_item(*t, reinterpret_cast<HTREEITEM>(lParam), static_cast<UINT>(wParam)));
-    case TVM_SELECTITEM: return select_item(t, static_cast<UINT>(wParam), reinterpret_cast<HTREEITEM>(lParam));
-    case TVM_GETITEMA: return get_item(*t, reinterpret_cast<TV_ITEMA*>(lParam));
-    case TVM_SETITEMA: return set_item(*t, reinterpret_cast<TV_ITEMA*>(lParam));
-    case TVM_EDITLABELA: return reinterpret_cast<LRESULT>(begin_edit(t, reinterpret_cast<HTREEITEM>(lParam)));
-    case TVM_GETEDITCONTROL: return reinterpret_cast<LRESULT>(t->edit);
-    case TVM_GETVISIBLECOUNT: return visible_count(*t);
-    case TVM_HITTEST: return reinterpret_cast<LRESULT>(hit_test(*t, reinterpret_cast<TV_HITTESTINFO*>(lParam)));
+        return reinterpret_cast<LRESULT>(
+            next_item(*t, reinterpret_cast<HTREEITEM>(lParam), static_cast<UINT>(wParam)));
+    case TVM_SELECTITEM:
+        return select_item(t, static_cast<UINT>(wParam), reinterpret_cast<HTREEITEM>(lParam));
+    case TVM_GETITEMA:
+        return get_item(*t, reinterpret_cast<TV_ITEMA*>(lParam));
+    case TVM_SETITEMA:
+        return set_item(*t, reinterpret_cast<TV_ITEMA*>(lParam));
+    case TVM_EDITLABELA:
+        return reinterpret_cast<LRESULT>(begin_edit(t, reinterpret_cast<HTREEITEM>(lParam)));
+    case TVM_GETEDITCONTROL:
+        return reinterpret_cast<LRESULT>(t->edit);
+    case TVM_GETVISIBLECOUNT:
+        return visible_count(*t);
+    case TVM_HITTEST:
+        return reinterpret_cast<LRESULT>(hit_test(*t, reinterpret_cast<TV_HITTESTINFO*>(lParam)));
     case TVM_CREATEDRAGIMAGE: {
         Item* i = find(*t, reinterpret_cast<HTREEITEM>(lParam));
         return i && !i->deleting ? reinterpret_cast<LRESULT>(create_drag_image(*t, i)) : 0;
     }
-    case WM_PAINT: paint(*t); return 0;
-    case WM_ERASEBKGND: return 1;
+    case WM_PAINT:
+        paint(*t);
+        return 0;
+    case WM_ERASEBKGND:
+        return 1;
     case WM_NCCALCSIZE: {
         const LRESULT r = DefWindowProcA(h, message, wParam, lParam);
-        RECT* c = wParam ? &reinterpret_cast<NCCALCSIZE_PARAMS*>(lParam)->rgrc[0] : reinterpret_cast<RECT*>(lParam);
+        RECT* c =
+            wParam ? &reinterpret_cast<NCCALCSIZE_PARAMS*>(lParam)->rgrc[0] : reinterpret_cast<RECT*>(lParam);
         if (c && t->scroll_bar) c->right = std::max(c->left, c->right - GetSystemMetrics(SM_CXVSCROLL));
         return r;
     }
@@ -741,7 +810,8 @@ LRESULT procedure(const std::shared_ptr<Tree>& t, UINT message, WPARAM wParam, L
         update_scroll(*t);
         if (LOWORD(lParam)) invalidate(*t);
         return 0;
-    case WM_GETFONT: return reinterpret_cast<LRESULT>(t->font);
+    case WM_GETFONT:
+        return reinterpret_cast<LRESULT>(t->font);
     case WM_SETFOCUS:
     case WM_KILLFOCUS:
         t->focused = message == WM_SETFOCUS;
@@ -749,11 +819,20 @@ LRESULT procedure(const std::shared_ptr<Tree>& t, UINT message, WPARAM wParam, L
             c->state = t->focused ? c->state | TVIS_FOCUSED : c->state & ~TVIS_FOCUSED;
         invalidate(*t);
         return 0;
-    case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
-    case WM_LBUTTONDOWN: press(t, lParam); return 0;
-    case WM_MOUSEMOVE: move(t, wParam, lParam); return 0;
-    case WM_LBUTTONUP: release(t); return 0;
-    case WM_LBUTTONDBLCLK: double_click(t, lParam); return 0;
+    case WM_GETDLGCODE:
+        return DLGC_WANTARROWS | DLGC_WANTCHARS;
+    case WM_LBUTTONDOWN:
+        press(t, lParam);
+        return 0;
+    case WM_MOUSEMOVE:
+        move(t, wParam, lParam);
+        return 0;
+    case WM_LBUTTONUP:
+        release(t);
+        return 0;
+    case WM_LBUTTONDBLCLK:
+        double_click(t, lParam);
+        return 0;
     case WM_CANCELMODE:
     case WM_CAPTURECHANGED:
         if (message == WM_CANCELMODE || reinterpret_cast<HWND>(lParam) != h) {
@@ -763,13 +842,18 @@ LRESULT procedure(const std::shared_ptr<Tree>& t, UINT message, WPARAM wParam, L
             if (had && GetCapture() == h) ReleaseCapture();
         }
         return DefWindowProcA(h, message, wParam, lParam);
-    case WM_KEYDOWN: key_down(t, wParam); return 0;
-    case WM_VSCROLL: scroll(*t, wParam); return 0;
+    case WM_KEYDOWN:
+        key_down(t, wParam);
+        return 0;
+    case WM_VSCROLL:
+        scroll(*t, wParam);
+        return 0;
     case WM_DESTROY:
         if (t->edit) end_edit(t, false);
         remove(t, 0);
         return DefWindowProcA(h, message, wParam, lParam);
-    default: return DefWindowProcA(h, message, wParam, lParam);
+    default:
+        return DefWindowProcA(h, message, wParam, lParam);
     }
 }
 

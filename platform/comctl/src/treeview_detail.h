@@ -61,12 +61,12 @@ bool has_children(const Item* item);
 
 // Layout (treeview_paint.cpp).
 int item_height(Tree& t);
-int visible_count(Tree& t); // whole rows in the client area
+int visible_count(Tree& t);       // whole rows in the client area
 std::vector<Item*> rows(Tree& t); // the items shown when scrolled to the top
 int depth(const Item* item);
-int item_x(Tree& t, const Item* item); // where its image (or text) begins
+int item_x(Tree& t, const Item* item);             // where its image (or text) begins
 RECT text_box(Tree& t, const Item* item, int row); // client coordinates
-int row_of(Tree& t, const Item* item);              // -1 when hidden
+int row_of(Tree& t, const Item* item);             // -1 when hidden
 HTREEITEM hit_test(Tree& t, TV_HITTESTINFO* info);
 void paint(Tree& t);
 void paint_scroll_bar(Tree& t);

@@ -138,7 +138,8 @@ void draw_row(Tree& t, HDC dc, Item* item, int top, LONG style) {
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, text);
     const int th = text_height(t);
-    TextOutA(dc, box.left + kTextPad, top + (h - th) / 2, item->text.data(), static_cast<int>(item->text.size()));
+    TextOutA(dc, box.left + kTextPad, top + (h - th) / 2, item->text.data(),
+             static_cast<int>(item->text.size()));
     if (selected && t.focused) focus_frame(dc, drawn);
 }
 
@@ -215,13 +216,18 @@ HTREEITEM hit_test(Tree& t, TV_HITTESTINFO* info) {
     const int w = image_width(t);
     const RECT box = text_box(t, item, row - t.top);
     const LONG style = GetWindowLongA(t.window, GWL_STYLE);
-    const bool button = (style & TVS_HASBUTTONS) && has_children(item) &&
-                        depth(item) + (lines_at_root(t) ? 1 : 0) > 0;
-    if (p.x < x) info->flags = button && p.x >= x - t.indent ? TVHT_ONITEMBUTTON : TVHT_ONITEMINDENT;
-    else if (w && p.x < x + w) info->flags = TVHT_ONITEMICON;
-    else if (p.x >= box.left && p.x < box.right) info->flags = TVHT_ONITEMLABEL;
-    else if (p.x >= box.right) info->flags = TVHT_ONITEMRIGHT;
-    else info->flags = TVHT_ONITEMINDENT; // the gap after the image
+    const bool button =
+        (style & TVS_HASBUTTONS) && has_children(item) && depth(item) + (lines_at_root(t) ? 1 : 0) > 0;
+    if (p.x < x)
+        info->flags = button && p.x >= x - t.indent ? TVHT_ONITEMBUTTON : TVHT_ONITEMINDENT;
+    else if (w && p.x < x + w)
+        info->flags = TVHT_ONITEMICON;
+    else if (p.x >= box.left && p.x < box.right)
+        info->flags = TVHT_ONITEMLABEL;
+    else if (p.x >= box.right)
+        info->flags = TVHT_ONITEMRIGHT;
+    else
+        info->flags = TVHT_ONITEMINDENT; // the gap after the image
     info->hItem = handle_of(item);
     return info->hItem;
 }
@@ -309,8 +315,10 @@ void ensure_visible(Tree& t, const Item* item) {
     const int row = row_of(t, item);
     if (row < 0) return;
     const int shown = std::max(1, visible_count(t));
-    if (row < t.top) t.top = row;
-    else if (row >= t.top + shown) t.top = row - shown + 1;
+    if (row < t.top)
+        t.top = row;
+    else if (row >= t.top + shown)
+        t.top = row - shown + 1;
     update_scroll(t);
 }
 

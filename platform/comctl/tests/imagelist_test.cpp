@@ -28,7 +28,8 @@ HBITMAP make_strip(int k, int cx, int cy) {
     for (int y = 0; y < cy; ++y)
         for (int x = 0; x < k * cx; ++x) {
             const COLORREF c = strip_colour(x / cx, x % cx, y);
-            bits[static_cast<size_t>(y) * k * cx + x] = (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c);
+            bits[static_cast<size_t>(y) * k * cx + x] =
+                (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c);
         }
     return CreateBitmap(k * cx, cy, 1, 32, bits.data());
 }
@@ -39,7 +40,8 @@ HBITMAP make_mask(int k, int cx, int cy) {
     std::vector<BYTE> bits(static_cast<size_t>(stride) * cy);
     for (int y = 0; y < cy; ++y)
         for (int x = 0; x < k * cx; ++x)
-            if (strip_colour(x / cx, x % cx, y) == kKey) bits[static_cast<size_t>(y) * stride + x / 8] |= 0x80 >> (x % 8);
+            if (strip_colour(x / cx, x % cx, y) == kKey)
+                bits[static_cast<size_t>(y) * stride + x / 8] |= 0x80 >> (x % 8);
     return CreateBitmap(k * cx, cy, 1, 1, bits.data());
 }
 
@@ -86,7 +88,8 @@ TEST_F(ImageListTest, StripsGiveCountSizeAndDrawnPixels) {
         ASSERT_NE(list, nullptr);
         HBITMAP strip = make_strip(c.k, c.cx, c.cy);
         HBITMAP mask = c.how == 1 ? make_mask(c.k, c.cx, c.cy) : nullptr;
-        const int first = c.how == 0 ? ImageList_AddMasked(list, strip, kKey) : ImageList_Add(list, strip, mask);
+        const int first =
+            c.how == 0 ? ImageList_AddMasked(list, strip, kKey) : ImageList_Add(list, strip, mask);
         EXPECT_EQ(first, 0);
         // A second strip goes after the first.
         EXPECT_EQ(ImageList_Add(list, strip, mask), c.k);
@@ -118,7 +121,8 @@ TEST_F(ImageListTest, StripsGiveCountSizeAndDrawnPixels) {
             Canvas canvas(c.cx, c.cy);
             ASSERT_TRUE(ImageList_Draw(list, c.k - 1, canvas.dc, 0, 0, ILD_MASK));
             Canvas filled(c.cx, c.cy);
-            ASSERT_TRUE(ImageList_DrawEx(list, c.k - 1, filled.dc, 0, 0, 0, 0, RGB(1, 2, 3), CLR_NONE, ILD_NORMAL));
+            ASSERT_TRUE(
+                ImageList_DrawEx(list, c.k - 1, filled.dc, 0, 0, 0, 0, RGB(1, 2, 3), CLR_NONE, ILD_NORMAL));
             int wrong = 0;
             for (int y = 0; y < c.cy; ++y)
                 for (int x = 0; x < c.cx; ++x) {

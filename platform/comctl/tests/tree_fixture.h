@@ -58,8 +58,8 @@ struct TreeTest : sorrelin_ui::UiTest {
     }
 
     HWND make_tree(DWORD style, int width = 120, int height = 120, int x = 10, int y = 10) {
-        tree = CreateWindowExA(0, WC_TREEVIEWA, "", WS_CHILD | WS_VISIBLE | WS_BORDER | style, x, y, width, height,
-                               parent, reinterpret_cast<HMENU>(static_cast<uintptr_t>(100)),
+        tree = CreateWindowExA(0, WC_TREEVIEWA, "", WS_CHILD | WS_VISIBLE | WS_BORDER | style, x, y, width,
+                               height, parent, reinterpret_cast<HMENU>(static_cast<uintptr_t>(100)),
                                GetModuleHandleA(nullptr), nullptr);
         EXPECT_NE(tree, nullptr);
         return tree;
@@ -73,7 +73,8 @@ struct TreeTest : sorrelin_ui::UiTest {
         in.item.mask = TVIF_TEXT | TVIF_PARAM;
         in.item.pszText = const_cast<char*>(text ? text : name.c_str());
         in.item.lParam = static_cast<LPARAM>(names.size());
-        auto h = reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&in)));
+        auto h = reinterpret_cast<HTREEITEM>(
+            SendMessageA(tree, TVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&in)));
         if (h) {
             names[h] = name;
             items[name] = h;
@@ -100,7 +101,9 @@ struct TreeTest : sorrelin_ui::UiTest {
         return at == names.end() ? "?" : at->second;
     }
 
-    LRESULT send(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) { return SendMessageA(tree, message, wParam, lParam); }
+    LRESULT send(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) {
+        return SendMessageA(tree, message, wParam, lParam);
+    }
     LRESULT send(UINT message, WPARAM wParam, HTREEITEM item) {
         return SendMessageA(tree, message, wParam, reinterpret_cast<LPARAM>(item));
     }
@@ -150,18 +153,30 @@ struct TreeTest : sorrelin_ui::UiTest {
   private:
     static std::string code_name(UINT code) {
         switch (code) {
-        case NM_CLICK: return "CLICK";
-        case NM_DBLCLK: return "DBLCLK";
-        case TVN_SELCHANGING: return "SELCHANGING";
-        case TVN_SELCHANGED: return "SELCHANGED";
-        case TVN_ITEMEXPANDING: return "EXPANDING";
-        case TVN_ITEMEXPANDED: return "EXPANDED";
-        case TVN_DELETEITEM: return "DELETE";
-        case TVN_KEYDOWN: return "KEYDOWN";
-        case TVN_BEGINDRAG: return "BEGINDRAG";
-        case TVN_BEGINLABELEDIT: return "BEGINEDIT";
-        case TVN_ENDLABELEDIT: return "ENDEDIT";
-        default: return std::to_string(static_cast<int>(code));
+        case NM_CLICK:
+            return "CLICK";
+        case NM_DBLCLK:
+            return "DBLCLK";
+        case TVN_SELCHANGING:
+            return "SELCHANGING";
+        case TVN_SELCHANGED:
+            return "SELCHANGED";
+        case TVN_ITEMEXPANDING:
+            return "EXPANDING";
+        case TVN_ITEMEXPANDED:
+            return "EXPANDED";
+        case TVN_DELETEITEM:
+            return "DELETE";
+        case TVN_KEYDOWN:
+            return "KEYDOWN";
+        case TVN_BEGINDRAG:
+            return "BEGINDRAG";
+        case TVN_BEGINLABELEDIT:
+            return "BEGINEDIT";
+        case TVN_ENDLABELEDIT:
+            return "ENDEDIT";
+        default:
+            return std::to_string(static_cast<int>(code));
         }
     }
     // One line a notification: its code, then what its record holds. An
@@ -184,21 +199,28 @@ struct TreeTest : sorrelin_ui::UiTest {
         case TVN_BEGINDRAG: {
             const auto* n = reinterpret_cast<const NMTREEVIEWA*>(h);
             s += " " + std::to_string(n->action);
-            if (h->code == TVN_SELCHANGING || h->code == TVN_SELCHANGED) s += " " + item(n->itemOld) + ">" + item(n->itemNew);
-            else if (h->code == TVN_DELETEITEM) s += " " + item(n->itemOld);
-            else s += " " + item(n->itemNew);
+            if (h->code == TVN_SELCHANGING || h->code == TVN_SELCHANGED)
+                s += " " + item(n->itemOld) + ">" + item(n->itemNew);
+            else if (h->code == TVN_DELETEITEM)
+                s += " " + item(n->itemOld);
+            else
+                s += " " + item(n->itemNew);
             if (h->code == TVN_ITEMEXPANDING || h->code == TVN_ITEMEXPANDED)
                 s += (n->itemNew.state & TVIS_EXPANDED) ? " open" : " shut";
             break;
         }
-        case TVN_KEYDOWN: s += " " + std::to_string(reinterpret_cast<const TV_KEYDOWN*>(h)->wVKey); break;
+        case TVN_KEYDOWN:
+            s += " " + std::to_string(reinterpret_cast<const TV_KEYDOWN*>(h)->wVKey);
+            break;
         case TVN_BEGINLABELEDIT:
         case TVN_ENDLABELEDIT: {
             const auto* d = reinterpret_cast<const TV_DISPINFOA*>(h);
-            s += " " + name(d->item.hItem) + " " + (d->item.pszText ? "\"" + std::string(d->item.pszText) + "\"" : "null");
+            s += " " + name(d->item.hItem) + " " +
+                 (d->item.pszText ? "\"" + std::string(d->item.pszText) + "\"" : "null");
             break;
         }
-        default: break;
+        default:
+            break;
         }
         return s;
     }

@@ -41,28 +41,52 @@ struct Case {
 TEST_F(Input, MouseAndKeySequences) {
     const auto at = [&](const char* n) { return label(n); };
     const Case cases[] = {
-        {"a click on a label selects it", nullptr, [&] { click(tree, at("B").x, at("B").y); }, "B", "",
+        {"a click on a label selects it",
+         nullptr,
+         [&] { click(tree, at("B").x, at("B").y); },
+         "B",
+         "",
          {"CLICK", "SELCHANGING 1 A>B", "SELCHANGED 1 A>B"}},
         {"a click on a button expands, the caret stays",
-         nullptr, [&] { click(tree, button("A").x, button("A").y); }, "A", "A",
+         nullptr,
+         [&] { click(tree, button("A").x, button("A").y); },
+         "A",
+         "A",
          {"EXPANDING 2 A shut", "EXPANDED 2 A open"}},
         {"a click on empty space only tells", nullptr, [&] { click(tree, 60, 100); }, "A", "", {"CLICK"}},
-        {"a double click on a label expands", nullptr, [&] { double_click(tree, at("A").x, at("A").y); }, "A", "A",
+        {"a double click on a label expands",
+         nullptr,
+         [&] { double_click(tree, at("A").x, at("A").y); },
+         "A",
+         "A",
          {"CLICK", "DBLCLK", "EXPANDING 2 A shut", "EXPANDED 2 A open"}},
-        {"a double click on a leaf only tells", nullptr, [&] { double_click(tree, at("B").x, at("B").y); }, "B", "",
+        {"a double click on a leaf only tells",
+         nullptr,
+         [&] { double_click(tree, at("B").x, at("B").y); },
+         "B",
+         "",
          {"CLICK", "SELCHANGING 1 A>B", "SELCHANGED 1 A>B", "DBLCLK"}},
-        {"a double click on a button toggles twice", nullptr,
-         [&] { double_click(tree, button("A").x, button("A").y); }, "A", "",
+        {"a double click on a button toggles twice",
+         nullptr,
+         [&] { double_click(tree, button("A").x, button("A").y); },
+         "A",
+         "",
          {"EXPANDING 2 A shut", "EXPANDED 2 A open", "EXPANDING 1 A open", "EXPANDED 1 A shut"}},
-        {"Down moves to the next item", nullptr, [&] { key(VK_DOWN); }, "B", "",
+        {"Down moves to the next item",
+         nullptr,
+         [&] { key(VK_DOWN); },
+         "B",
+         "",
          {"KEYDOWN 40", "SELCHANGING 2 A>B", "SELCHANGED 2 A>B"}},
         {"Up on the first item stays", nullptr, [&] { key(VK_UP); }, "A", "", {"KEYDOWN 38"}},
-        {"Right expands, then goes to the first child", nullptr,
+        {"Right expands, then goes to the first child",
+         nullptr,
          [&] {
              key(VK_RIGHT);
              key(VK_RIGHT);
          },
-         "A1", "A",
+         "A1",
+         "A",
          {"KEYDOWN 39", "EXPANDING 2 A shut", "EXPANDED 2 A open", "KEYDOWN 39", "SELCHANGING 2 A>A1",
           "SELCHANGED 2 A>A1"}},
         {"Left goes to the parent, then collapses",
@@ -74,23 +98,28 @@ TEST_F(Input, MouseAndKeySequences) {
              key(VK_LEFT);
              key(VK_LEFT);
          },
-         "A", "",
+         "A",
+         "",
          {"KEYDOWN 37", "SELCHANGING 2 A2>A", "SELCHANGED 2 A2>A", "KEYDOWN 37", "EXPANDING 1 A open",
           "EXPANDED 1 A shut"}},
-        {"+ and - expand and collapse", [&] { caret("C"); },
+        {"+ and - expand and collapse",
+         [&] { caret("C"); },
          [&] {
              key(VK_ADD);
              key(VK_SUBTRACT);
          },
-         "C", "",
+         "C",
+         "",
          {"KEYDOWN 107", "EXPANDING 2 C shut", "EXPANDED 2 C open", "KEYDOWN 109", "EXPANDING 1 C open",
           "EXPANDED 1 C shut"}},
-        {"End and Home go to the last and first shown", [&] { expand("C"); },
+        {"End and Home go to the last and first shown",
+         [&] { expand("C"); },
          [&] {
              key(VK_END);
              key(VK_HOME);
          },
-         "A", "C",
+         "A",
+         "C",
          {"KEYDOWN 35", "SELCHANGING 2 A>C1", "SELCHANGED 2 A>C1", "KEYDOWN 36", "SELCHANGING 2 C1>A",
           "SELCHANGED 2 C1>A"}},
         {"Page Down and Up move by a page less one row",
@@ -104,7 +133,8 @@ TEST_F(Input, MouseAndKeySequences) {
              key(VK_PRIOR);
              key(VK_PRIOR);
          },
-         "A", "A A2 C",
+         "A",
+         "A A2 C",
          {"KEYDOWN 34", "SELCHANGING 2 A>C1", "SELCHANGED 2 A>C1", "KEYDOWN 33", "SELCHANGING 2 C1>A",
           "SELCHANGED 2 C1>A", "KEYDOWN 33"}},
         {"collapsing above the caret moves it up",
@@ -112,43 +142,64 @@ TEST_F(Input, MouseAndKeySequences) {
              expand("A");
              caret("A1");
          },
-         [&] { click(tree, button("A").x, button("A").y); }, "A", "",
+         [&] { click(tree, button("A").x, button("A").y); },
+         "A",
+         "",
          {"EXPANDING 1 A open", "SELCHANGING 0 A1>A", "SELCHANGED 0 A1>A", "EXPANDED 1 A shut"}},
-        {"a TVN_SELCHANGING veto holds", [&] { answers[TVN_SELCHANGING] = 1; },
+        {"a TVN_SELCHANGING veto holds",
+         [&] { answers[TVN_SELCHANGING] = 1; },
          [&] {
              click(tree, at("B").x, at("B").y);
              key(VK_DOWN);
          },
-         "A", "", {"CLICK", "SELCHANGING 1 A>B", "KEYDOWN 40", "SELCHANGING 2 A>B"}},
-        {"a TVN_ITEMEXPANDING veto holds", [&] { answers[TVN_ITEMEXPANDING] = 1; },
+         "A",
+         "",
+         {"CLICK", "SELCHANGING 1 A>B", "KEYDOWN 40", "SELCHANGING 2 A>B"}},
+        {"a TVN_ITEMEXPANDING veto holds",
+         [&] { answers[TVN_ITEMEXPANDING] = 1; },
          [&] {
              click(tree, button("A").x, button("A").y);
              key(VK_RIGHT);
          },
-         "A", "", {"EXPANDING 2 A shut", "KEYDOWN 39", "EXPANDING 2 A shut"}},
-        {"an NM_CLICK answered nonzero keeps the selection", [&] { answers[NM_CLICK] = 1; },
-         [&] { click(tree, at("B").x, at("B").y); }, "A", "", {"CLICK"}},
-        {"pulling an item 4 pixels begins a drag", nullptr,
+         "A",
+         "",
+         {"EXPANDING 2 A shut", "KEYDOWN 39", "EXPANDING 2 A shut"}},
+        {"an NM_CLICK answered nonzero keeps the selection",
+         [&] { answers[NM_CLICK] = 1; },
+         [&] { click(tree, at("B").x, at("B").y); },
+         "A",
+         "",
+         {"CLICK"}},
+        {"pulling an item 4 pixels begins a drag",
+         nullptr,
          [&] {
              press(tree, at("B").x, at("B").y);
              move(tree, at("B").x + 4, at("B").y);
              release(tree, at("B").x + 4, at("B").y);
          },
-         "A", "", {"BEGINDRAG 0 B"}},
-        {"label editing ended by Enter, accepted", [&] { answers[TVN_ENDLABELEDIT] = 1; },
+         "A",
+         "",
+         {"BEGINDRAG 0 B"}},
+        {"label editing ended by Enter, accepted",
+         [&] { answers[TVN_ENDLABELEDIT] = 1; },
          [&] {
              then([&] { EXPECT_NE(send(TVM_EDITLABELA, 0, items["B"]), 0); });
              type("Bee");
              key(VK_RETURN);
          },
-         "A", "", {"BEGINEDIT B \"B\"", "ENDEDIT B \"Bee\""}},
-        {"label editing ended by Escape", [&] { answers[TVN_ENDLABELEDIT] = 1; },
+         "A",
+         "",
+         {"BEGINEDIT B \"B\"", "ENDEDIT B \"Bee\""}},
+        {"label editing ended by Escape",
+         [&] { answers[TVN_ENDLABELEDIT] = 1; },
          [&] {
              then([&] { EXPECT_NE(send(TVM_EDITLABELA, 0, items["B"]), 0); });
              type("zz");
              key(VK_ESCAPE);
          },
-         "A", "", {"BEGINEDIT B \"B\"", "ENDEDIT B null"}},
+         "A",
+         "",
+         {"BEGINEDIT B \"B\"", "ENDEDIT B null"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -206,8 +257,8 @@ TEST_F(Input, KeysScrollALongTreeAndTheScrollBarComesAndGoes) {
     const struct {
         UINT vk;
         const char *caret, *top;
-    } steps[] = {{VK_NEXT, "I6", "I0"}, {VK_NEXT, "I12", "I6"}, {VK_END, "I19", "I13"},
-                 {VK_PRIOR, "I13", "I13"}, {VK_UP, "I12", "I12"}, {VK_HOME, "I0", "I0"}};
+    } steps[] = {{VK_NEXT, "I6", "I0"},    {VK_NEXT, "I12", "I6"}, {VK_END, "I19", "I13"},
+                 {VK_PRIOR, "I13", "I13"}, {VK_UP, "I12", "I12"},  {VK_HOME, "I0", "I0"}};
     for (const auto& s : steps) {
         key(s.vk);
         pump();

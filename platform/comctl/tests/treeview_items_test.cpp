@@ -72,15 +72,24 @@ TEST_F(Items, EveryNavigationCode) {
         UINT code;
         const char *from, *to;
     } cases[] = {
-        {TVGN_ROOT, nullptr, "A"},          {TVGN_NEXT, "A", "B"},
-        {TVGN_NEXT, "C", nullptr},          {TVGN_PREVIOUS, "B", "A"},
-        {TVGN_PREVIOUS, "A1", nullptr},     {TVGN_PARENT, "A2a", "A2"},
-        {TVGN_PARENT, "A", nullptr},        {TVGN_CHILD, "A", "A1"},
-        {TVGN_CHILD, nullptr, "A"},         {TVGN_CHILD, "B", nullptr},
-        {TVGN_FIRSTVISIBLE, nullptr, "A"},  {TVGN_NEXTVISIBLE, "A", "A1"},
-        {TVGN_NEXTVISIBLE, "A2", "B"},      {TVGN_NEXTVISIBLE, "A2a", nullptr}, // hidden: A2 is shut
-        {TVGN_PREVIOUSVISIBLE, "B", "A2"},  {TVGN_PREVIOUSVISIBLE, "A", nullptr},
-        {TVGN_DROPHILITE, nullptr, "C"},    {TVGN_CARET, nullptr, "B"},
+        {TVGN_ROOT, nullptr, "A"},
+        {TVGN_NEXT, "A", "B"},
+        {TVGN_NEXT, "C", nullptr},
+        {TVGN_PREVIOUS, "B", "A"},
+        {TVGN_PREVIOUS, "A1", nullptr},
+        {TVGN_PARENT, "A2a", "A2"},
+        {TVGN_PARENT, "A", nullptr},
+        {TVGN_CHILD, "A", "A1"},
+        {TVGN_CHILD, nullptr, "A"},
+        {TVGN_CHILD, "B", nullptr},
+        {TVGN_FIRSTVISIBLE, nullptr, "A"},
+        {TVGN_NEXTVISIBLE, "A", "A1"},
+        {TVGN_NEXTVISIBLE, "A2", "B"},
+        {TVGN_NEXTVISIBLE, "A2a", nullptr}, // hidden: A2 is shut
+        {TVGN_PREVIOUSVISIBLE, "B", "A2"},
+        {TVGN_PREVIOUSVISIBLE, "A", nullptr},
+        {TVGN_DROPHILITE, nullptr, "C"},
+        {TVGN_CARET, nullptr, "B"},
         {0x77, "A", nullptr},
     };
     for (const auto& c : cases)
@@ -146,16 +155,17 @@ TEST_F(Items, RectanglesAndHitTestsFollowTheLayout) {
         UINT flags;
         const char* item;
     } hits[] = {
-        {21, 8, TVHT_ONITEMLABEL, "A"},     {9, 8, TVHT_ONITEMBUTTON, "A"},  {60, 8, TVHT_ONITEMRIGHT, "A"},
-        {28, 24, TVHT_ONITEMBUTTON, "A1"},  // A1 has no children: still left of its text
-        {5, 24, TVHT_ONITEMINDENT, "A1"},   {22, 56, TVHT_ONITEMLABEL, "B"}, {10, 110, TVHT_NOWHERE, nullptr},
-        {-1, 5, TVHT_TOLEFT, nullptr},      {200, 5, TVHT_TORIGHT, nullptr}, {5, -3, TVHT_ABOVE, nullptr},
+        {21, 8, TVHT_ONITEMLABEL, "A"},    {9, 8, TVHT_ONITEMBUTTON, "A"},  {60, 8, TVHT_ONITEMRIGHT, "A"},
+        {28, 24, TVHT_ONITEMBUTTON, "A1"}, // A1 has no children: still left of its text
+        {5, 24, TVHT_ONITEMINDENT, "A1"},  {22, 56, TVHT_ONITEMLABEL, "B"}, {10, 110, TVHT_NOWHERE, nullptr},
+        {-1, 5, TVHT_TOLEFT, nullptr},     {200, 5, TVHT_TORIGHT, nullptr}, {5, -3, TVHT_ABOVE, nullptr},
         {5, 500, TVHT_BELOW, nullptr},
     };
     for (const auto& h : hits) {
         TV_HITTESTINFO info{{h.x, h.y}, 0, nullptr};
         const auto got = reinterpret_cast<HTREEITEM>(send(TVM_HITTEST, 0, reinterpret_cast<LPARAM>(&info)));
-        const UINT want = h.flags == TVHT_ONITEMBUTTON && std::string(h.item) == "A1" ? TVHT_ONITEMINDENT : h.flags;
+        const UINT want =
+            h.flags == TVHT_ONITEMBUTTON && std::string(h.item) == "A1" ? TVHT_ONITEMINDENT : h.flags;
         EXPECT_EQ(info.flags, want) << h.x << "," << h.y;
         EXPECT_EQ(name(got), h.item ? h.item : "-") << h.x << "," << h.y;
         EXPECT_EQ(info.hItem, got);
@@ -281,9 +291,15 @@ TEST_F(Items, HandlersDeletingInsideNotificationsAreSafe) {
             }
         };
         switch (c.code) {
-        case TVN_SELCHANGED: send(TVM_SELECTITEM, TVGN_CARET, items["C"]); break;
-        case TVN_DELETEITEM: send(TVM_DELETEITEM, 0, items["A"]); break;
-        case TVN_ITEMEXPANDING: send(TVM_EXPAND, TVE_EXPAND, items["A"]); break;
+        case TVN_SELCHANGED:
+            send(TVM_SELECTITEM, TVGN_CARET, items["C"]);
+            break;
+        case TVN_DELETEITEM:
+            send(TVM_DELETEITEM, 0, items["A"]);
+            break;
+        case TVN_ITEMEXPANDING:
+            send(TVM_EXPAND, TVE_EXPAND, items["A"]);
+            break;
         default:
             SetFocus(tree);
             if (send(TVM_EDITLABELA, 0, items["B"])) {
@@ -325,7 +341,8 @@ TEST_F(Items, DragImageHasTheItemsSize) {
 TEST_F(Items, ImageListsIndentAndExpandCodes) {
     make_tree(kStyle);
     standard_tree();
-    HIMAGELIST big = ImageList_Create(20, 20, ILC_COLOR32, 1, 1), states = ImageList_Create(4, 4, ILC_MASK, 1, 1);
+    HIMAGELIST big = ImageList_Create(20, 20, ILC_COLOR32, 1, 1),
+               states = ImageList_Create(4, 4, ILC_MASK, 1, 1);
     EXPECT_EQ(send(TVM_SETIMAGELIST, TVSIL_NORMAL, reinterpret_cast<LPARAM>(big)), 0);
     EXPECT_EQ(send(TVM_SETIMAGELIST, TVSIL_STATE, reinterpret_cast<LPARAM>(states)), 0);
     EXPECT_EQ(reinterpret_cast<HIMAGELIST>(send(TVM_GETIMAGELIST, TVSIL_NORMAL)), big);

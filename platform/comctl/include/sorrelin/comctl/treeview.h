@@ -21,16 +21,13 @@
  * Mouse: a press on a button expands or collapses; a release sends
  * NM_CLICK and, unless it answers nonzero, selects the item pressed
  * (label editing starts by TVM_EDITLABEL only). A double click sends
- * NM_DBLCLK and, unless it answers nonzero, expands or collapses the item. Moving 4 pixels with the button held on an
- * item sends TVN_BEGINDRAG. Keys (after TVN_KEYDOWN): Up, Down, Home, End,
- * Page Up and Down move the caret among the visible items; Left collapses
- * or goes to the parent, Right expands or goes to the first child; + and -
- * (the keypad's) expand and collapse. Collapsing an item above the caret
- * moves the caret to it; deleting the caret's item moves it to the next
- * item, else the one before, else the parent. TVM_GETITEM gives every
- * state bit whatever stateMask says. Label editing ends with Enter (kept),
- * Escape (dropped) or the edit losing the focus (kept). TVI_SORT orders
- * without case in the code page's order. */
+ * NM_DBLCLK and, unless it answers nonzero, expands or collapses the item. Moving 4 pixels with the button
+ * held on an item sends TVN_BEGINDRAG. Keys (after TVN_KEYDOWN): Up, Down, Home, End, Page Up and Down move
+ * the caret among the visible items; Left collapses or goes to the parent, Right expands or goes to the first
+ * child; + and - (the keypad's) expand and collapse. Collapsing an item above the caret moves the caret to
+ * it; deleting the caret's item moves it to the next item, else the one before, else the parent. TVM_GETITEM
+ * gives every state bit whatever stateMask says. Label editing ends with Enter (kept), Escape (dropped) or
+ * the edit losing the focus (kept). TVI_SORT orders without case in the code page's order. */
 #ifndef SORRELIN_COMCTL_TREEVIEW_H
 #define SORRELIN_COMCTL_TREEVIEW_H
 
