@@ -8,6 +8,7 @@
 #include "ctransbitmap.h"
 #include "ystayactive.h"
 #include "ycolorpicker.h"
+#include "ytreeview.h"
 
 // Registers the library's window classes (application-global, named after
 // the controls, so that dialog templates of any module can use them): the
