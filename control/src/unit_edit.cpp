@@ -214,8 +214,12 @@ BOOL YUnitEdit::PreTranslateMessage(MSG* msg) {
     return CEdit::PreTranslateMessage(msg);
 }
 
-void YUnitEdit::OnChar(UINT, UINT, UINT) {
-    m_bModified = 1;
+void YUnitEdit::OnChar(UINT character, UINT, UINT) {
+    // Enter, Tab, Escape and the other control characters leave the text
+    // as it is (Backspace deletes): they must not undo a validation that
+    // their key-down made.
+    const unsigned c = character & 0xFF;
+    if ((c >= 0x20 && c != 0x7F) || c == '\b') m_bModified = 1;
     Default();
 }
 
