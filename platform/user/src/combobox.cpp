@@ -25,7 +25,7 @@ struct Combo {
     HFONT font = nullptr;
     LONG field = 0;       // the selection field's height
     bool field_set = false;
-    LONG drop = 0;        // the list's height
+    LONG total = 0;       // the box's height with its list's
     bool dropped = false, focused = false, sizing = false;
     int setting = 0;      // the combo box is setting its edit's text
     unsigned changes = 0; // of the edit's text, however made
@@ -138,7 +138,8 @@ void drop_down(HWND h, Combo& c, bool byMouse) {
     GetWindowRect(h, &w);
     listbox_serve_combo(c.list, h, byMouse);
     c.dropped = true;
-    SetWindowPos(c.list, HWND_TOP, w.left, w.bottom, w.right - w.left, c.drop, SWP_SHOWWINDOW | SWP_NOACTIVATE);
+    const LONG drop = std::max<LONG>(c.total - box_height(c), SendMessageA(c.list, LB_GETITEMHEIGHT, 0, 0) + 2);
+    SetWindowPos(c.list, HWND_TOP, w.left, w.bottom, w.right - w.left, drop, SWP_SHOWWINDOW | SWP_NOACTIVATE);
     SetCapture(c.list);
     redraw(h);
 }
@@ -362,7 +363,7 @@ LRESULT combo_message(HWND h, Combo& c, UINT message, WPARAM wParam, LPARAM lPar
         if (!lParam) return CB_ERR;
         RECT w;
         GetWindowRect(h, &w);
-        *reinterpret_cast<RECT*>(lParam) = RECT{w.left, w.top, w.right, w.bottom + c.drop};
+        *reinterpret_cast<RECT*>(lParam) = RECT{w.left, w.top, w.right, std::max(w.bottom, w.top + c.total)};
         return TRUE;
     }
     case CB_SETITEMHEIGHT: {
@@ -442,7 +443,7 @@ LRESULT combo_message(HWND h, Combo& c, UINT message, WPARAM wParam, LPARAM lPar
         return 0;
     case WM_SIZE:
         if (!c.sizing && HIWORD(lParam) != box_height(c)) {
-            if (HIWORD(lParam) > box_height(c)) c.drop = HIWORD(lParam) - box_height(c);
+            if (HIWORD(lParam) > box_height(c)) c.total = HIWORD(lParam);
             layout(h, c);
         } else if (!c.sizing) {
             layout(h, c);
@@ -462,9 +463,9 @@ LRESULT combo_message(HWND h, Combo& c, UINT message, WPARAM wParam, LPARAM lPar
 
 bool create(HWND h, Combo& c, const CREATESTRUCTA& cs) {
     c.field = font_height(nullptr);
-    c.drop = std::max<LONG>(cs.cy - box_height(c), 0);
+    c.total = cs.cy;
     c.list = CreateWindowExA(0, "ListBox", "", WS_POPUP | WS_BORDER | LBS_NOINTEGRALHEIGHT | (cs.style & CBS_SORT ? LBS_SORT : 0),
-                             0, 0, std::max(cs.cx, 0), c.drop, h, nullptr, cs.hInstance, nullptr);
+                             0, 0, std::max(cs.cx, 0), std::max(cs.cy - box_height(c), 0), h, nullptr, cs.hInstance, nullptr);
     if (!c.list) return false;
     listbox_serve_combo(c.list, h, false);
     if (c.kind == CBS_DROPDOWN) {
