@@ -105,6 +105,7 @@ class CONTROL_API YUnitComboBox : public CComboBox {
   private:
     int ParseText(unsigned unitType, GUserText& text, double* value, unsigned* unit);
     void Init(int loadDefaults);
+    int SaveList(const char* key, int maximum);
 };
 
 // A distance box (window class "YDistanceComboBox", CS_GLOBALCLASS).

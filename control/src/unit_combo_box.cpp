@@ -204,6 +204,8 @@ void YUnitComboBox::AddStringToLB(const char* text) {
         if (!copy.empty() && FindStringExact(-1, copy.c_str()) == CB_ERR) AddString(copy.c_str());
     } catch (const std::bad_alloc&) {
         // the list stays as it was
+    } catch (CException* e) {
+        e->Delete();
     }
 }
 
@@ -314,6 +316,16 @@ int YUnitComboBox::OnCreate(LPCREATESTRUCTA) {
 }
 
 int YUnitComboBox::SaveValues(const char* key, int maximum) {
+    try {
+        return SaveList(key, maximum);
+    } catch (const std::bad_alloc&) {
+    } catch (CException* e) {
+        e->Delete();
+    }
+    return 1;
+}
+
+int YUnitComboBox::SaveList(const char* key, int maximum) {
     const std::string path = control_key(key, GetDlgCtrlID());
     int n = GetCount();
     if (maximum != -1 && maximum < n) n = maximum;
@@ -398,8 +410,10 @@ int YUnitComboBox::LoadValues(const char* key, int maximum) {
         }
         return 0;
     } catch (const std::bad_alloc&) {
-        return 1;
+    } catch (CException* e) {
+        e->Delete();
     }
+    return 1;
 }
 
 YDistanceComboBox::YDistanceComboBox() : YUnitComboBox(UNITBOOK_TYPE_DISTANCE) {}
