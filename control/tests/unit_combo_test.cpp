@@ -213,6 +213,14 @@ TEST_F(UnitCombo, TypedValuesJoinTheListOnceInTheDisplayFormatUnderTheStyleBit) 
     run();
     EXPECT_EQ(items_of(plain.m_hWnd), std::vector<std::string>{"10.000 m"});
     EXPECT_EQ(parent.heard, (std::vector<Parent::Heard>{{WM_UNITLOCK, kId, 0}, {WM_UNITLOCK, kId, 1}}));
+    // A value held to the range was read and stored: accepted.
+    parent.heard.clear();
+    select_all(plain.m_hWnd);
+    type("1e400");
+    key(VK_RETURN);
+    run();
+    EXPECT_EQ(plain.m_dValue, UNITBOOK_LIMIT);
+    EXPECT_EQ(parent.heard, (std::vector<Parent::Heard>{{WM_UNITLOCK, kId, 1}}));
     EXPECT_TRUE(beeps().empty());
 }
 

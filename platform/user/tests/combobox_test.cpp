@@ -249,6 +249,10 @@ TEST_F(Combo, MessagesAnswerAsTheListDoes) {
     EXPECT_EQ(find(CB_FINDSTRING, -1, "PE"), 3);
     EXPECT_EQ(find(CB_FINDSTRING, 3, "F"), 2);
     EXPECT_EQ(find(CB_FINDSTRING, 7, "zz"), CB_ERR);
+    // Without case by the code page's letters, not only ASCII's.
+    const LRESULT umlaut = SendMessageA(c, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>("\xC4pfel"));
+    EXPECT_EQ(find(CB_FINDSTRINGEXACT, -1, "\xE4PFEL"), umlaut);
+    SendMessageA(c, CB_DELETESTRING, static_cast<WPARAM>(umlaut), 0);
     EXPECT_EQ(SendMessageA(c, CB_INSERTSTRING, 1, reinterpret_cast<LPARAM>("zz")), 1); // where asked, even sorted
     EXPECT_EQ(SendMessageA(c, CB_INSERTSTRING, 9, reinterpret_cast<LPARAM>("zz")), CB_ERR);
     EXPECT_EQ(SendMessageA(c, CB_SETITEMDATA, 1, 77), CB_OKAY);
