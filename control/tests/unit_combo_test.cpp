@@ -184,6 +184,46 @@ struct UnitCombo : UiTest {
     }
 };
 
+TEST_F(UnitCombo, FiveClassesWithTheirStylesUnitTypesAndRuntimeClasses) {
+    const struct {
+        const char* name;
+        UINT style;
+        unsigned type;
+        int (*unregister)();
+        int (*reregister)();
+    } kClasses[] = {
+        {"YUnitComboBox", CS_GLOBALCLASS | CS_DBLCLKS, UNITBOOK_TYPE_DISTANCE, &YUnitComboBox::UnregisterControlClass,
+         &YUnitComboBox::RegisterControlClass},
+        {"YDistanceComboBox", CS_GLOBALCLASS, UNITBOOK_TYPE_DISTANCE, &YDistanceComboBox::UnregisterControlClass,
+         &YDistanceComboBox::RegisterControlClass},
+        {"YAngleComboBox", CS_GLOBALCLASS, UNITBOOK_TYPE_ANGLE, &YAngleComboBox::UnregisterControlClass,
+         &YAngleComboBox::RegisterControlClass},
+        {"YScalarComboBox", CS_GLOBALCLASS, UNITBOOK_TYPE_SCALAR, &YScalarComboBox::UnregisterControlClass,
+         &YScalarComboBox::RegisterControlClass},
+        {"YWeightComboBox", CS_GLOBALCLASS, UNITBOOK_TYPE_DISTANCE, &YWeightComboBox::UnregisterControlClass,
+         &YWeightComboBox::RegisterControlClass},
+    };
+    WNDCLASSA system{};
+    ASSERT_TRUE(GetClassInfoA(nullptr, "combobox", &system));
+    for (const auto& c : kClasses) {
+        WNDCLASSA wc{};
+        ASSERT_TRUE(GetClassInfoA(nullptr, c.name, &wc)) << c.name;
+        EXPECT_EQ(wc.style, c.style) << c.name;
+        EXPECT_EQ(wc.cbWndExtra, system.cbWndExtra) << c.name;
+        CObject* made = CRuntimeClass::FromName(c.name)->CreateObject();
+        ASSERT_NE(made, nullptr) << c.name;
+        EXPECT_EQ(static_cast<YUnitComboBox*>(made)->GetUnitType(), c.type) << c.name;
+        EXPECT_EQ(static_cast<YUnitComboBox*>(made)->m_bEnlargeList, 1) << c.name;
+        delete made;
+        // Unregistering goes by the framework's current instance, the
+        // client's here: the library's own class stays, and registering
+        // again finds it.
+        EXPECT_EQ(c.unregister(), 0) << c.name;
+        EXPECT_TRUE(GetClassInfoA(nullptr, c.name, &wc)) << c.name;
+        EXPECT_NE(c.reregister(), 0) << c.name;
+    }
+}
+
 TEST_F(UnitCombo, TypedValuesJoinTheListOnceInTheDisplayFormatUnderTheStyleBit) {
     YUnitComboBox adding, plain;
     make(&adding);
