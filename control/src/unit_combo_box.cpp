@@ -342,8 +342,6 @@ int YUnitComboBox::SaveList(const char* key, int maximum) {
     if (RegCreateKeyExA(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr,
                         k.out(), nullptr) != ERROR_SUCCESS)
         return 1;
-    int old_count = 0;
-    if (!read_count(k.get(), old_count) || old_count < 0) old_count = 0;
     std::vector<Stored> before;
     before.reserve(items.size());
     for (int i = 0; i < n; ++i)
@@ -372,13 +370,14 @@ int YUnitComboBox::SaveList(const char* key, int maximum) {
         }
         return 1;
     }
-    // The values beyond the new count.
+    // The values beyond the new count, up to the first missing one: a list
+    // is read no further than that, whatever a stored count says.
     int result = 0;
     try {
         for (int i = n;; ++i) {
             const LONG e = RegDeleteValueA(k.get(), value_name(i).c_str());
-            if (e == ERROR_FILE_NOT_FOUND && i >= old_count) break;
-            if (e != ERROR_SUCCESS && e != ERROR_FILE_NOT_FOUND) {
+            if (e == ERROR_FILE_NOT_FOUND) break;
+            if (e != ERROR_SUCCESS) {
                 result = 1;
                 break;
             }

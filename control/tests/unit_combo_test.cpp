@@ -483,6 +483,16 @@ TEST_F(UnitCombo, SavedValuesReadBackThroughTheRegistry) {
     ASSERT_EQ(box.LoadValues("Software\\Test", -1), 0);
     EXPECT_EQ(box.GetCount(), 101);
     EXPECT_EQ(items_of(box.m_hWnd)[100], "100");
+    // A stored count, however large, does not say how many values a save
+    // removes: it stops at the first missing one.
+    const DWORD huge = 0x7FFFFFFF;
+    store("ValueCount", REG_DWORD, &huge, 4);
+    box.ResetContent();
+    box.AddString("7.000 m");
+    ASSERT_EQ(box.SaveValues("Software\\Test", -1), 0);
+    EXPECT_EQ(stored_text("ValueCount"), "#1");
+    EXPECT_EQ(stored_text("Value01"), "<none>");
+    EXPECT_EQ(stored_text("Value100"), "<none>");
 }
 
 TEST_F(UnitCombo, LoadingAddsWhatTheListLacksUpToTheMaximum) {
