@@ -9,6 +9,7 @@
 #include "ctransbitmap.h"
 #include "ystayactive.h"
 #include "ycolorpicker.h"
+#include "cundolist.h"
 #include "ytreeview.h"
 
 // Registers the library's window classes (application-global, named after
