@@ -7,6 +7,7 @@
 #include "ystayactive.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -113,8 +114,8 @@ void CUndoList::OnPaint() {
         const char* now = next;
         const char* before = m_strCaption;
         SIZE a{}, b{};
-        ::GetTextExtentPoint32A(dc.m_hDC, before, lstrlenA(before), &a);
-        ::GetTextExtentPoint32A(dc.m_hDC, now, lstrlenA(now), &b);
+        ::GetTextExtentPoint32A(dc.m_hDC, before, static_cast<int>(std::strlen(before)), &a);
+        ::GetTextExtentPoint32A(dc.m_hDC, now, static_cast<int>(std::strlen(now)), &b);
         if (a.cx != b.cx) {
             CRect inside(caption);
             inside.DeflateRect(1, 1);

@@ -26,6 +26,11 @@ struct Probe : CUndoList {
 
 class Frame : public CFrameWnd, public YStayActive {
   public:
+    std::function<void()> on_app;
+    afx_msg LRESULT OnApp(WPARAM, LPARAM) {
+        if (on_app) on_app();
+        return 0;
+    }
     afx_msg LRESULT OnNcActivateMessage(WPARAM active, LPARAM lp) {
         return DefWindowProc(WM_NCACTIVATE, m_bStayActive ? TRUE : active, lp);
     }
@@ -34,13 +39,23 @@ class Frame : public CFrameWnd, public YStayActive {
 
 BEGIN_MESSAGE_MAP(Frame, CFrameWnd)
 ON_MESSAGE(WM_NCACTIVATE, OnNcActivateMessage)
+ON_MESSAGE(WM_APP, OnApp)
 END_MESSAGE_MAP()
 
 struct Undo : sorrelin_ui::UiTest {
+    using UiTest::click;
+    using UiTest::key;
+    using UiTest::move;
+    using UiTest::press;
+    using UiTest::release;
+    using UiTest::then;
     Frame frame;
     void SetUp() override {
         UiTest::SetUp();
         ASSERT_TRUE(frame.Create(nullptr, "Frame", WS_POPUP | WS_CAPTION | WS_VISIBLE, CRect(100, 400, 400, 600)));
+        // Keys go to the focus: the frame's, as under a toolbar button.
+        SetActiveWindow(frame.m_hWnd);
+        SetFocus(frame.m_hWnd);
     }
     void TearDown() override {
         if (frame.m_hWnd) frame.DestroyWindow();
@@ -54,6 +69,8 @@ struct Undo : sorrelin_ui::UiTest {
     // Runs DisplayList when the script reaches this point; the loop takes
     // what follows. Its result lands in result (out).
     void display(Probe& p, int& result, int y = kY) {
+        // Where it will show, so that the script's points on it hold.
+        p.SetWindowPos(nullptr, kX, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
         then([&p, &result, y] { result = p.DisplayList(kX, y, 20); });
     }
     // The selected rows: their count, or -1 when they are not a run from
@@ -75,7 +92,9 @@ TEST_F(Undo, CreateLaysOutListAndCaptionFromTheRowHeight) {
     CRect client, list, window;
     p.m_listBox.GetClientRect(&client);
     p.m_listBox.GetWindowRect(&list);
-    p.ScreenToClient(&list);
+    CPoint origin(0, 0);
+    p.ClientToScreen(&origin);
+    list.OffsetRect(-origin.x, -origin.y);
     p.GetWindowRect(&window);
     EXPECT_EQ(client, CRect(0, 0, 140, 8 * kRow));
     EXPECT_EQ(list, CRect(2, 2, 144, 2 + 8 * kRow + 2));
@@ -121,6 +140,7 @@ TEST_F(Undo, APressAndReleaseOnARowConfirmsTheRunUpToIt) {
 TEST_F(Undo, TheCaptionCountsTheSelection) {
     Probe p;
     make(p, 5);
+    p.ShowWindow(SW_SHOWNA);
     struct Case { int rows; const char* text; };
     for (const Case c : {Case{0, "None"}, Case{1, "Undo 1 action"}, Case{3, "Undo 3 actions"}}) {
         p.m_listBox.SetSel(-1, FALSE);
@@ -350,7 +370,8 @@ TEST_F(Undo, TheOwnerDestroyedDuringTheLoopEndsItWithZero) {
     make(*p, 30);
     int result = -1;
     display(*p, result);
-    then([&] { frame.DestroyWindow(); });
+    frame.on_app = [&] { frame.DestroyWindow(); };
+    then([&] { frame.PostMessage(WM_APP); });
     pump();
     EXPECT_EQ(result, 0);
     EXPECT_FALSE(IsWindow(p->m_hWnd));

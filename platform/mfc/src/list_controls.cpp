@@ -101,6 +101,8 @@ int CListBox::GetSelCount() const {
 }
 int CListBox::SelItemRange(BOOL select, int first, int last) {
     if (first > last) std::swap(first, last);
+    // The range message selects a range of one whichever way it is given.
+    if (!select && first == last) return send(m_hWnd, LB_SETSEL, FALSE, first);
     return select ? send(m_hWnd, LB_SELITEMRANGEEX, index_of(first), last)
                   : send(m_hWnd, LB_SELITEMRANGEEX, index_of(last), first);
 }

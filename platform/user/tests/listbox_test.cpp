@@ -11,6 +11,13 @@ using sorrelin_ui::UiTest;
 namespace {
 
 struct ExtendedList : UiTest {
+    using UiTest::click;
+    using UiTest::key;
+    using UiTest::key_down;
+    using UiTest::key_up;
+    using UiTest::move;
+    using UiTest::press;
+    using UiTest::release;
     LambdaClass cls{"ListParent", 0, reinterpret_cast<HBRUSH>(COLOR_3DFACE + 1)};
     HWND parent = nullptr, list = nullptr;
     HFONT font = nullptr;
