@@ -12,6 +12,7 @@
 #include "yunitcombobox.h"
 #include "yunitedit.h"
 #include "ycolorpicker.h"
+#include "cundolist.h"
 
 #include "sorrelin/ui_testing.h"
 #include "sorrelin/win32/codepage.h"
@@ -381,6 +382,49 @@ TEST_F(Allocation, RecentValuesRunningOutOfMemoryKeepAReadableListAndAUsableBox)
     box.DestroyWindow();
     reader.DestroyWindow();
     parent.DestroyWindow();
+}
+
+} // namespace
+
+namespace {
+
+struct UndoProbe : CUndoList {
+    std::string caption() { return static_cast<const char*>(m_strCaption); }
+};
+
+// The undo list painted with each allocation failing in turn: painting
+// ends, or comes again when memory is back, the caption is never half made, nothing
+// stays behind. Without the resource library the caption is empty.
+TEST_F(Allocation, TheUndoListPaintsWithoutMemoryAndWithoutItsStrings) {
+    const int windows = SorrelinWindowCount(), objects = SorrelinGdiObjectCount(0);
+    {
+        UndoProbe p;
+        ASSERT_NE(p.Create(nullptr, 1, 4), 0);
+        for (const char* s : {"a", "b", "c"})
+            p.m_listBox.AddString(s);
+        p.ShowWindow(SW_SHOWNA);
+        p.UpdateWindow();
+        EXPECT_EQ(p.caption(), ""); // no library here: its strings are missing
+        int k = 0;
+        EXPECT_GT(each_failing_allocation(
+                      [&] {
+                          p.m_listBox.SetSel(-1, FALSE);
+                          p.m_listBox.SelItemRange(TRUE, 0, k++ % 3);
+                          p.Invalidate(FALSE);
+                          p.UpdateWindow();
+                          return true;
+                      },
+                      [&](bool, int n) {
+                          RECT r;
+                          p.UpdateWindow(); // a paint that found no DC comes again, and ends
+                          EXPECT_FALSE(GetUpdateRect(p.m_hWnd, &r, FALSE)) << n;
+                          EXPECT_EQ(p.caption(), "") << n;
+                      }),
+                  0);
+    }
+    SorrelinPump();
+    EXPECT_EQ(SorrelinWindowCount(), windows);
+    EXPECT_EQ(SorrelinGdiObjectCount(0), objects);
 }
 
 } // namespace
