@@ -406,12 +406,15 @@ TEST_F(Allocation, TheUndoListPaintsWithoutMemoryAndWithoutItsStrings) {
         p.UpdateWindow();
         EXPECT_EQ(p.caption(), ""); // no library here: its strings are missing
         int k = 0;
+        auto next_selection = [&] {
+            p.m_listBox.SetSel(-1, FALSE);
+            p.m_listBox.SelItemRange(TRUE, 0, k++ % 3);
+            p.Invalidate(FALSE);
+        };
+        next_selection();
         EXPECT_GT(each_failing_allocation(
                       [&] {
-                          p.m_listBox.SetSel(-1, FALSE);
-                          p.m_listBox.SelItemRange(TRUE, 0, k++ % 3);
-                          p.Invalidate(FALSE);
-                          p.UpdateWindow();
+                          SorrelinPump();
                           return true;
                       },
                       [&](bool, int n) {
@@ -419,6 +422,7 @@ TEST_F(Allocation, TheUndoListPaintsWithoutMemoryAndWithoutItsStrings) {
                           p.UpdateWindow(); // a paint that found no DC comes again, and ends
                           EXPECT_FALSE(GetUpdateRect(p.m_hWnd, &r, FALSE)) << n;
                           EXPECT_EQ(p.caption(), "") << n;
+                          next_selection();
                       }),
                   0);
     }
