@@ -113,8 +113,16 @@ int main(int argc, char** argv) {
     plain.Create(owner, r.right + 8, r.top, WS_POPUP | WS_BORDER | WS_VISIBLE, 1);
     full.Create(owner, r.right + 8 + 133, r.top, WS_POPUP | WS_BORDER | WS_VISIBLE | 0x0007, 2);
     full.SetCurrentColor(0x0000FF);
+    // An undo list with its three most recent steps selected, under the pickers.
+    CUndoList undo;
+    if (undo.Create(owner, 1, 5)) {
+        for (const char* step : {"Move", "Rotate", "Scale", "Delete", "Copy", "Mirror"})
+            undo.m_listBox.AddString(step);
+        undo.m_listBox.SelItemRange(TRUE, 0, 2);
+        undo.SetWindowPos(nullptr, r.right + 8, r.top + 180, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    }
     SorrelinPump();
-    for (const YColorPicker* p : {&plain, &full}) {
+    for (const CWnd* p : {static_cast<CWnd*>(&plain), static_cast<CWnd*>(&full), static_cast<CWnd*>(&undo)}) {
         RECT q;
         if (!p->m_hWnd || !GetWindowRect(p->m_hWnd, &q)) continue;
         if (q.right > r.right) r.right = q.right;
@@ -125,6 +133,7 @@ int main(int argc, char** argv) {
     const BOOL ok = SorrelinWritePng(argv[2], screen + r.top * sw + r.left, r.right - r.left, r.bottom - r.top, sw);
     plain.DestroyWindow();
     full.DestroyWindow();
+    if (undo.m_hWnd) undo.DestroyWindow();
     DestroyWindow(dialog);
     FreeLibrary(sheet);
     if (!ok) {
