@@ -53,7 +53,8 @@ class CONTROL_API YToolBar : public CToolBar {
     virtual BOOL Create(CWnd* parent, const char* name, const UINT* ids, int count, int id, DWORD dockStyle,
                         DWORD style);
     // The window and the frame's settings only.
-    BOOL Create(CWnd* parent, DWORD style = WS_CHILD | WS_VISIBLE | CBRS_TOP, UINT id = AFX_IDW_TOOLBAR) override;
+    BOOL Create(CWnd* parent, DWORD style = WS_CHILD | WS_VISIBLE | CBRS_TOP,
+                UINT id = AFX_IDW_TOOLBAR) override;
 
     // The framework's SetSizes, then the images again at the new size.
     void SetSizes(SIZE button, SIZE image);

@@ -66,8 +66,9 @@ CCustomFrame::~CCustomFrame() {
     RemoveAllCategories();
 }
 
-void CCustomFrame::AddCategory(const char* name, UINT smallMono, UINT smallColor, UINT largeMono, UINT largeColor,
-                               const UINT* ids, int count, HINSTANCE instance, CStringArray* names) {
+void CCustomFrame::AddCategory(const char* name, UINT smallMono, UINT smallColor, UINT largeMono,
+                               UINT largeColor, const UINT* ids, int count, HINSTANCE instance,
+                               CStringArray* names) {
     const CString wanted(name);
     for (INT_PTR i = 0; i < m_categories.GetSize(); ++i) {
         const YCategory* c = m_categories.GetAt(i);
@@ -163,7 +164,8 @@ int CCustomFrame::OnMouseActivate(CWnd* topLevel, UINT hitTest, UINT message) {
 }
 
 LRESULT CCustomFrame::OnSetMessageString(WPARAM wParam, LPARAM lParam) {
-    if (wParam >= AFX_IDW_CONTROLBAR_FIRST && wParam <= AFX_IDW_CONTROLBAR_LAST && wParam != AFX_IDW_STATUS_BAR)
+    if (wParam >= AFX_IDW_CONTROLBAR_FIRST && wParam <= AFX_IDW_CONTROLBAR_LAST &&
+        wParam != AFX_IDW_STATUS_BAR)
         return CFrameWnd::OnSetMessageString(0, reinterpret_cast<LPARAM>(""));
     return CFrameWnd::OnSetMessageString(wParam, lParam);
 }

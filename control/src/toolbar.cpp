@@ -85,8 +85,8 @@ BITMAP info_of(HBITMAP b) {
 
 YToolBar::YToolBar()
     : m_hSaveCursor(nullptr), m_nCopyMode(0), m_bDefault(FALSE), m_nFlyoutIndex(-1), m_nRows(1),
-      m_pCustomDockContext(nullptr), m_hbmImages(nullptr), m_ptDockPos(-1, -1), m_nDockID(AFX_IDW_DOCKBAR_TOP),
-      m_ptFloatPos(-1, -1) {
+      m_pCustomDockContext(nullptr), m_hbmImages(nullptr), m_ptDockPos(-1, -1),
+      m_nDockID(AFX_IDW_DOCKBAR_TOP), m_ptFloatPos(-1, -1) {
     m_sizeButton = CSize(24, 22);
     m_sizeImage = CSize(16, 15);
     m_cyTopBorder = m_cyBottomBorder = 3;
@@ -248,7 +248,8 @@ HBITMAP YToolBar::ExtractBitmap(HINSTANCE instance, UINT bitmapId, int image) {
     const BITMAP bm = info_of(all);
     HBITMAP out = nullptr;
     // An image past the bitmap's right edge has no pixels to give.
-    if (image >= 0 && m_sizeImage.cx > 0 && (static_cast<long long>(image) + 1) * m_sizeImage.cx <= bm.bmWidth) {
+    if (image >= 0 && m_sizeImage.cx > 0 &&
+        (static_cast<long long>(image) + 1) * m_sizeImage.cx <= bm.bmWidth) {
         out = blank(m_sizeImage.cx, bm.bmHeight);
         if (out && !copy_bits(out, 0, 0, all, image * m_sizeImage.cx, 0, m_sizeImage.cx, bm.bmHeight)) {
             DeleteObject(out);
@@ -450,8 +451,10 @@ BOOL YToolBar::RemoveButton(int index) {
     std::copy(m_pData + index + 1, m_pData + m_nCount, m_pData + index);
     --m_nCount;
     if (m_pBar == this) {
-        if (index < m_nIndex) --m_nIndex;
-        else if (index == m_nIndex) m_pBar = nullptr;
+        if (index < m_nIndex)
+            --m_nIndex;
+        else if (index == m_nIndex)
+            m_pBar = nullptr;
     }
     StripSeparators();
     if (CFrameWnd* frame = GetParentFrame()) frame->RecalcLayout();
@@ -466,8 +469,8 @@ BOOL YToolBar::SwapCommand(UINT newId, int index) {
     const int position = ImagePosition(index);
     if (position < GetNumberImages()) {
         const BITMAP bm = info_of(image);
-        copy_bits(m_hbmImages, position * m_sizeImage.cx, 0, image, 0, 0, std::min<int>(m_sizeImage.cx, bm.bmWidth),
-                  std::min<int>(m_sizeImage.cy, bm.bmHeight));
+        copy_bits(m_hbmImages, position * m_sizeImage.cx, 0, image, 0, 0,
+                  std::min<int>(m_sizeImage.cx, bm.bmWidth), std::min<int>(m_sizeImage.cy, bm.bmHeight));
     }
     DeleteObject(image);
     m_pData[index].nID = newId;
@@ -518,8 +521,10 @@ class ToolState : public CCmdUI {
     void SetCheck(int check) override {
         auto* bar = static_cast<YToolBar*>(m_pOther);
         UINT style = bar->_GetButtonStyle(static_cast<int>(m_nIndex)) & ~(TBBS_CHECKED | TBBS_INDETERMINATE);
-        if (check == 1) style |= TBBS_CHECKED;
-        else if (check == 2) style |= TBBS_INDETERMINATE;
+        if (check == 1)
+            style |= TBBS_CHECKED;
+        else if (check == 2)
+            style |= TBBS_INDETERMINATE;
         bar->_SetButtonStyle(static_cast<int>(m_nIndex), style | TBBS_CHECKBOX);
     }
     void SetText(LPCSTR) override {}

@@ -140,7 +140,8 @@ LRESULT YToolBar::OnDockWndResize(WPARAM, LPARAM lParam) {
 void YToolBar::OnWindowPosChanged(WINDOWPOS* pos) {
     // The bar layout's moves (SWP_NOZORDER | SWP_NOACTIVATE); the window
     // system adds SWP_NOMOVE or SWP_NOSIZE for what did not change.
-    if (pos && (pos->flags & ~(SWP_NOMOVE | SWP_NOSIZE)) == (SWP_NOZORDER | SWP_NOACTIVATE)) StoreLastPosition();
+    if (pos && (pos->flags & ~(SWP_NOMOVE | SWP_NOSIZE)) == (SWP_NOZORDER | SWP_NOACTIVATE))
+        StoreLastPosition();
     CToolBar::OnWindowPosChanged(pos);
 }
 

@@ -29,8 +29,8 @@ constexpr UINT kLine = 101, kArc = 102, kCurve = 103, kBox = 104, kDisc = 105, k
 // of mark columns k * 3 + 1 to k * 3 + 3 from row 2 to the third row from
 // the bottom.
 inline std::string strip(int width, int height, int count, const char* mark) {
-    std::string s = "pix " + std::to_string(width * count) + " " + std::to_string(height) +
-                    "\ng C0C0C0\nm " + mark + "\n";
+    std::string s = "pix " + std::to_string(width * count) + " " + std::to_string(height) + "\ng C0C0C0\nm " +
+                    mark + "\n";
     for (int y = 0; y < height; ++y) {
         for (int k = 0; k < count; ++k)
             for (int x = 0; x < width; ++x)

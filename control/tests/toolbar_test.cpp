@@ -29,7 +29,8 @@ TEST_F(Toolbars, EachButtonTakesItsCategorysImageInButtonOrder) {
     ASSERT_TRUE(lone.Create(&plain, "lone", some, 2, -1, static_cast<DWORD>(-1), WS_CHILD | CBRS_TOP));
     EXPECT_EQ(slots(lone), (std::vector<int>{-1, -1}));
     EXPECT_EQ(lone.GetBarStyle() & (CBRS_TOOLTIPS | CBRS_FLYBY), 0u);
-    EXPECT_EQ(bar.GetBarStyle() & (CBRS_TOOLTIPS | CBRS_FLYBY), static_cast<DWORD>(CBRS_TOOLTIPS | CBRS_FLYBY));
+    EXPECT_EQ(bar.GetBarStyle() & (CBRS_TOOLTIPS | CBRS_FLYBY),
+              static_cast<DWORD>(CBRS_TOOLTIPS | CBRS_FLYBY));
 }
 
 TEST_F(Toolbars, TheTableFindsTheLastUsedCategoryAndTheBitmapOfTheSettings) {
@@ -105,7 +106,8 @@ TEST_F(Toolbars, NewToolbarsTakeTheNextIdAndAFreeOneAfterTheLast) {
     std::vector<std::unique_ptr<YToolBar>> all;
     for (UINT id = 0xE823; id < 0xE8FF; ++id) {
         all.push_back(std::make_unique<YToolBar>());
-        ASSERT_TRUE(all.back()->Create(&frame, "", one, 1, static_cast<int>(id), static_cast<DWORD>(-1), WS_CHILD));
+        ASSERT_TRUE(
+            all.back()->Create(&frame, "", one, 1, static_cast<int>(id), static_cast<DWORD>(-1), WS_CHILD));
     }
     YToolBar refused;
     EXPECT_FALSE(refused.Create(&frame, "", one, 1, -1, static_cast<DWORD>(-1), WS_CHILD | CBRS_TOP));
