@@ -36,8 +36,8 @@ struct YCategory {
 // The category table: an ordered array of owned category records.
 class CONTROL_API YCategoryList {
   public:
-    YCategoryList() = default;
-    ~YCategoryList();
+    YCategoryList();
+    virtual ~YCategoryList();
     YCategoryList(const YCategoryList&) = delete;
     YCategoryList& operator=(const YCategoryList&) = delete;
     INT_PTR GetSize() const;

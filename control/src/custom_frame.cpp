@@ -10,6 +10,8 @@
 
 // YCategoryList
 
+YCategoryList::YCategoryList() = default;
+
 YCategoryList::~YCategoryList() {
     RemoveAll();
 }
