@@ -56,6 +56,13 @@ class CONTROL_API YToolBar : public CToolBar {
     BOOL Create(CWnd* parent, DWORD style = WS_CHILD | WS_VISIBLE | CBRS_TOP,
                 UINT id = AFX_IDW_TOOLBAR) override;
 
+    // A toolbar of parent (in) like source (in): its bar style, control id,
+    // window text, positions, dock bar, saved cursor, copy mode, default
+    // flag, flyout index and rows; docking on every side; deleted with its
+    // window; the default ids of a default source, and its current ids
+    // when it has images or is no default toolbar. FALSE when the window
+    // cannot be made.
+    BOOL CreateCopy(CWnd* parent, const YToolBar& source);
     // The framework's SetSizes, then the images again at the new size.
     void SetSizes(SIZE button, SIZE image);
     // The default button set (ids (in), count (in)); the toolbar becomes a

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <new>
+#include <vector>
 
 IMPLEMENT_DYNAMIC(YToolBar, CToolBar)
 
@@ -152,6 +153,36 @@ BOOL YToolBar::Create(CWnd* parent, const char* name, const UINT* ids, int count
     SetButtonIDs(ids, count);
     SetWindowText(name);
     if (dockStyle != static_cast<DWORD>(-1)) EnableDocking(dockStyle);
+    return TRUE;
+}
+
+BOOL YToolBar::CreateCopy(CWnd* parent, const YToolBar& source) {
+    const DWORD style = source.GetBarStyle();
+    if (!Create(parent, WS_CHILD | WS_VISIBLE | style, static_cast<UINT>(source.GetDlgCtrlID())))
+        return FALSE;
+    m_ptFloatPos = source.m_ptFloatPos;
+    m_ptDockPos = source.m_ptDockPos;
+    m_nDockID = source.m_nDockID;
+    m_hSaveCursor = source.m_hSaveCursor;
+    m_nCopyMode = source.m_nCopyMode;
+    m_bDefault = source.m_bDefault;
+    m_nFlyoutIndex = source.m_nFlyoutIndex;
+    m_nRows = source.m_nRows;
+    SetBarStyle(style);
+    CString name;
+    source.GetWindowText(name);
+    SetWindowText(name);
+    EnableDocking(CBRS_ALIGN_ANY);
+    m_bAutoDelete = TRUE;
+    if (source.m_bDefault)
+        SetDefaultButtons(source.m_arrDefaultIDs.GetData(),
+                          static_cast<int>(source.m_arrDefaultIDs.GetSize()));
+    if (!source.IsEmpty() || !source.m_bDefault) {
+        std::vector<UINT> ids;
+        for (int i = 0; i < source.m_nCount; ++i)
+            ids.push_back((source.m_pData[i].nStyle & TBBS_SEPARATOR) ? 0 : source.m_pData[i].nID);
+        SetButtonIDs(ids.data(), static_cast<int>(ids.size()));
+    }
     return TRUE;
 }
 

@@ -247,3 +247,57 @@ TEST_F(Toolbars, HoveringShowsTheTipAfterTheNewlineAndTheFlyByPrompt) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Toolbars, ACopyTakesTheSourcesIdsStateAndName) {
+    YToolBar source;
+    make(source, {kBox, 0, kArc});
+    const UINT defaults[] = {kDisc, kCurve};
+    source.SetDefaultButtons(defaults, 2);
+    source.m_ptDockPos = CPoint(5, 6);
+    source.m_nRows = 2;
+    auto* copy = new YToolBar; // deletes itself with its window
+    ASSERT_TRUE(copy->CreateCopy(&frame, source));
+    EXPECT_EQ(copy->GetDlgCtrlID(), source.GetDlgCtrlID());
+    EXPECT_EQ(ids(*copy), (std::vector<UINT>{kBox, 0, kArc}));
+    EXPECT_EQ(slots(*copy), slots(source));
+    EXPECT_TRUE(copy->IsDefault());
+    EXPECT_EQ(copy->m_arrDefaultIDs.GetSize(), 2);
+    EXPECT_EQ(copy->m_ptDockPos, CPoint(5, 6));
+    EXPECT_EQ(copy->m_nRows, 2);
+    EXPECT_EQ(copy->GetBarStyle(), source.GetBarStyle());
+    CString name;
+    copy->GetWindowText(name);
+    EXPECT_STREQ(name, "bar");
+    EXPECT_TRUE(copy->m_bAutoDelete);
+    // The frame shows no prompt for the bars' own ids but the status bar's.
+    frame.SendMessage(WM_SETMESSAGESTRING, 0xE820);
+    EXPECT_EQ(frame.status(), "");
+    frame.SendMessage(WM_SETMESSAGESTRING, AFX_IDS_IDLEMESSAGE);
+    EXPECT_EQ(frame.status(), "Ready");
+    copy->DestroyWindow();
+}
+
+TEST_F(Toolbars, TheIdleUpdateLaysOutADelayedLayoutAndSetsTheButtons) {
+    Handled f;
+    ASSERT_TRUE(f.Create(nullptr, "f", WS_POPUP | WS_VISIBLE, RECT{0, 0, 200, 80}));
+    YToolBar bar;
+    const UINT some[] = {kLine, kArc};
+    ASSERT_TRUE(bar.Create(&f, "b", some, 2, -1, static_cast<DWORD>(-1), WS_CHILD | WS_VISIBLE | CBRS_TOP));
+    f.check = 1;
+    f.DelayRecalcLayout();
+    CRect r;
+    bar.GetWindowRect(&r);
+    EXPECT_EQ(r.Height(), 0);
+    CWinThread* thread = AfxGetThread();
+    CWnd* main = thread->m_pMainWnd;
+    thread->m_pMainWnd = &f;
+    thread->OnIdle(0);
+    thread->m_pMainWnd = main;
+    bar.GetWindowRect(&r);
+    EXPECT_EQ(r, CRect(0, 0, 200, 30));
+    EXPECT_EQ(bar._GetButtonStyle(1), static_cast<UINT>(TBBS_CHECKBOX | TBBS_CHECKED));
+}
+
+} // namespace
