@@ -131,7 +131,7 @@ BOOL YToolBar::Create(CWnd* parent, const char* name, const UINT* ids, int count
     UINT use = static_cast<UINT>(id);
     if (id == -1 && parent && parent->IsFrameWnd()) {
         auto& bars = static_cast<CFrameWnd*>(parent)->m_listControlBars;
-        std::vector<bool> taken(AFX_IDW_CONTROLBAR_LAST - kFirstNewId + 1, false);
+        bool taken[AFX_IDW_CONTROLBAR_LAST - kFirstNewId + 1] = {};
         UINT highest = 0;
         for (INT_PTR i = 0; i < bars.GetSize(); ++i) {
             auto* bar = static_cast<CControlBar*>(bars[i]);
@@ -144,9 +144,11 @@ BOOL YToolBar::Create(CWnd* parent, const char* name, const UINT* ids, int count
         // Past the bars' range the id would collide with commands: take the
         // lowest free one.
         if (use > AFX_IDW_CONTROLBAR_LAST) {
-            const auto free = std::find(taken.begin(), taken.end(), false);
-            if (free == taken.end()) return FALSE;
-            use = kFirstNewId + static_cast<UINT>(free - taken.begin());
+            UINT free = 0;
+            while (free < sizeof taken && taken[free])
+                ++free;
+            if (free == sizeof taken) return FALSE;
+            use = kFirstNewId + free;
         }
     }
     if (!Create(parent, style, use)) return FALSE;
@@ -459,7 +461,8 @@ void YToolBar::StripSeparators() {
             ++i;
             continue;
         }
-        std::copy(m_pData + i + 1, m_pData + m_nCount, m_pData + i);
+        for (int j = i; j + 1 < m_nCount; ++j)
+            m_pData[j] = m_pData[j + 1];
         --m_nCount;
         if (i < m_arrFlyouts.GetSize()) m_arrFlyouts.RemoveAt(i);
         if (m_pBar == this && i < m_nIndex) --m_nIndex;
@@ -479,7 +482,8 @@ BOOL YToolBar::RemoveButton(int index) {
         if (i != index && !(m_pData[i].nStyle & TBBS_SEPARATOR)) ++buttons;
     // The last button: its record stays for the caller to decide on.
     if (buttons == 0) return FALSE;
-    std::copy(m_pData + index + 1, m_pData + m_nCount, m_pData + index);
+    for (int j = index; j + 1 < m_nCount; ++j)
+        m_pData[j] = m_pData[j + 1];
     --m_nCount;
     if (m_pBar == this) {
         if (index < m_nIndex)
