@@ -222,6 +222,10 @@ TEST_F(Editing, ImagesFollowTheSizesAndTheSystemColours) {
     frame.m_bLargeButtons = FALSE;
     bar.SetSizes(CSize(24, 22), CSize(16, 15));
     EXPECT_EQ(pixel(bar.m_hbmImages, 16 + 2 * 3 + 2, 5), RGB(0, 0, 0)); // the small mono strip
+    // The classic face again while a toolbar lives to hear it: the shared
+    // dither follows.
+    const COLORREF classic[] = {RGB(192, 192, 192)};
+    SetSysColors(1, elements, classic);
 }
 
 TEST_F(Editing, StripsFromClientsAreReadNoFurtherThanTheyReach) {

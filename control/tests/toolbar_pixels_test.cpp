@@ -452,6 +452,9 @@ TEST_F(Pictures, ButtonsInEveryStateBothSizesAndColourSets) {
     bar.SetSizes(CSize(24, 22), CSize(16, 15));
     frame.RecalcLayout();
     check(bar, 0, kChanged, "small-changed");
+    const COLORREF classic[] = {RGB(0, 0, 0), RGB(192, 192, 192), RGB(128, 128, 128), RGB(255, 255, 255),
+                                RGB(0, 0, 0)};
+    SetSysColors(5, elements, classic);
 }
 
 } // namespace
