@@ -42,6 +42,7 @@ class CONTROL_API YToolBar : public CToolBar {
     // gives it up.
     ~YToolBar() override;
 
+    using CToolBar::Create;
     // A toolbar of parent (in) with name (in, its window text), buttons ids
     // (in, count (in); 0 a separator), control id (in; -1: one more than
     // the highest id of the parent frame's toolbars, at least 0xE820; past

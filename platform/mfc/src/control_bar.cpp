@@ -204,7 +204,7 @@ LRESULT CControlBar::OnSizeParent(WPARAM, LPARAM lParam) {
         CRect now;
         GetWindowRect(&now);
         ::MapWindowPoints(nullptr, ::GetParent(m_hWnd), reinterpret_cast<LPPOINT>(&now), 2);
-        if (now != r)
+        if (!::EqualRect(&now, &r))
             SetWindowPos(nullptr, r.left, r.top, r.Width(), r.Height(), SWP_NOZORDER | SWP_NOACTIVATE);
     }
     return 0;

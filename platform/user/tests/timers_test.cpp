@@ -107,6 +107,10 @@ TEST_F(Timers, AThreadTimerCallsItsProcedure) {
     pump();
     EXPECT_EQ(thread_calls, 1);
     EXPECT_TRUE(KillTimer(nullptr, id));
+    // A WM_TIMER naming a procedure no timer has calls none.
+    const MSG forged{nullptr, WM_TIMER, id, reinterpret_cast<LPARAM>(count_call), 0, {0, 0}};
+    EXPECT_EQ(DispatchMessageA(&forged), 0);
+    EXPECT_EQ(thread_calls, 1);
 }
 
 TEST_F(Timers, MapWindowPointsMovesPointsBetweenClientAreas) {

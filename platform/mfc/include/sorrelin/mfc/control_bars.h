@@ -123,6 +123,7 @@ class SORRELIN_MFC_API CToolBar : public CControlBar {
     CToolBar();
     ~CToolBar() override;
 
+    using CWnd::Create;
     // A child toolbar of parent (in) with style (in) and id (in).
     virtual BOOL Create(CWnd* parent, DWORD style = WS_CHILD | WS_VISIBLE | CBRS_TOP,
                         UINT id = AFX_IDW_TOOLBAR);
@@ -183,6 +184,7 @@ class SORRELIN_MFC_API CToolCmdUI : public CCmdUI {
 class SORRELIN_MFC_API CStatusBar : public CControlBar {
     DECLARE_DYNAMIC(CStatusBar)
   public:
+    using CWnd::Create;
     virtual BOOL Create(CWnd* parent, DWORD style = WS_CHILD | WS_VISIBLE | CBRS_BOTTOM,
                         UINT id = AFX_IDW_STATUS_BAR);
     BOOL SetPaneText(int index, LPCSTR text, BOOL update = TRUE);
