@@ -6,6 +6,7 @@
 #include "yunitedit.h"
 #include "ybutton.h"
 #include "ctransbitmap.h"
+#include "ytreeview.h"
 #include "ytoolbar.h"
 #include "ccustomframe.h"
 

@@ -3,6 +3,9 @@
 void sorrelin_register_tooltips();
 
 // Each common control registers its class here as it comes.
+void sorrelin_comctl_register_tree_view();
+
 void InitCommonControls() {
+    sorrelin_comctl_register_tree_view();
     sorrelin_register_tooltips();
 }
