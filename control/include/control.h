@@ -10,6 +10,8 @@
 #include "ystayactive.h"
 #include "ycolorpicker.h"
 #include "ytreeview.h"
+#include "ytoolbar.h"
+#include "ccustomframe.h"
 
 // Registers the library's window classes (application-global, named after
 // the controls, so that dialog templates of any module can use them): the

@@ -96,6 +96,7 @@ class SORRELIN_MFC_API CFrameWnd : public CWnd {
     UINT m_nIDLastMessage;
     UINT m_nIDTracking;
 
+    using CWnd::Create;
     // A top-level frame window of style (in) at rect (in; all zero: the
     // default place) with title (in), owned by parent (in).
     virtual BOOL Create(LPCSTR className, LPCSTR title, DWORD style = WS_OVERLAPPEDWINDOW,
