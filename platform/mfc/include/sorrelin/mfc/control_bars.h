@@ -127,7 +127,6 @@ class SORRELIN_MFC_API CToolBar : public CControlBar {
     // A child toolbar of parent (in) with style (in) and id (in).
     virtual BOOL Create(CWnd* parent, DWORD style = WS_CHILD | WS_VISIBLE | CBRS_TOP,
                         UINT id = AFX_IDW_TOOLBAR);
-    using CWnd::Create;
     // Button size (24 x 22 at construction) and image size (16 x 15).
     void SetSizes(SIZE button, SIZE image);
     // The buttons of ids (in, count (in); 0 a separator of the default gap;
@@ -188,7 +187,6 @@ class SORRELIN_MFC_API CStatusBar : public CControlBar {
     using CWnd::Create;
     virtual BOOL Create(CWnd* parent, DWORD style = WS_CHILD | WS_VISIBLE | CBRS_BOTTOM,
                         UINT id = AFX_IDW_STATUS_BAR);
-    using CWnd::Create;
     BOOL SetPaneText(int index, LPCSTR text, BOOL update = TRUE);
     CString GetPaneText(int index) const;
     CSize CalcFixedLayout(BOOL stretch, BOOL horz) override;

@@ -102,7 +102,6 @@ class SORRELIN_MFC_API CFrameWnd : public CWnd {
     virtual BOOL Create(LPCSTR className, LPCSTR title, DWORD style = WS_OVERLAPPEDWINDOW,
                         const RECT& rect = RECT{0, 0, 0, 0}, CWnd* parent = nullptr, LPCSTR menu = nullptr,
                         DWORD exStyle = 0);
-    using CWnd::Create;
     BOOL IsFrameWnd() const override;
 
     // Lays the control bars out (RepositionBars over the bar ids, the rest
