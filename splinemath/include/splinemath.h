@@ -78,6 +78,6 @@
 #include "splinemath/bs_shape.h"
 #include "splinemath/bs_approx.h"
 #include "splinemath/bs_spnoffset.h"
-#include "splinemath/bs_ofpiece.h"
+#include "splinemath/bs_ofutil.h"
 #include "splinemath/bs_ofcorner.h"
 #endif

@@ -2,7 +2,7 @@
 // every failing allocation gives its code, leaves no block behind, changes
 // no input and the tolerance table stays as it was; a call that still
 // succeeds gives the undisturbed result.
-#include "offset/prepare_piece.h"
+#include "offset/offset_prepare.h"
 #include "support/alloc_runs.h"
 #include "support/construct_curves.h"
 
