@@ -140,21 +140,23 @@ TEST(PieceOffset, RationalArcsBecomeConcentricArcs) {
     const double r = 2.0, d = 0.3;
     for (int order : {3, 4}) {
         for (double degrees : {90.0, 150.0}) {
-            for (int side : {1, -1}) {
-                Cv cv = arc(r, degrees, order);
-                Cv out = room_for(cv.get());
-                int32_t rc = 0;
-                BSspnoffset(cv.get(), d, kUp, side, out.get(), &rc);
-                ASSERT_EQ(rc, 0);
-                EXPECT_EQ(out->order, order);
-                // The arc runs anticlockwise: its right is outwards.
-                const double radius = r + side * d;
-                const auto pts = span_samples(out.get(), 40);
-                for (size_t i = 0; i < pts.size(); i += 3)
-                    EXPECT_NEAR(std::hypot(pts[i], pts[i + 1]), radius, 1e-12)
-                        << order << " " << degrees << " " << side;
-                if (order == 4 && degrees == 150.0) {
-                    EXPECT_GT(out->num_poles, cv->num_poles);
+            for (const double* normal : {kUp, kDown}) {
+                for (int side : {1, -1}) {
+                    Cv cv = arc(r, degrees, order);
+                    Cv out = room_for(cv.get());
+                    int32_t rc = 0;
+                    BSspnoffset(cv.get(), d, normal, side, out.get(), &rc);
+                    ASSERT_EQ(rc, 0);
+                    EXPECT_EQ(out->order, order);
+                    // The arc runs anticlockwise: its right is outwards.
+                    const double radius = r + side * normal[2] * d;
+                    const auto pts = span_samples(out.get(), 40);
+                    for (size_t i = 0; i < pts.size(); i += 3)
+                        EXPECT_NEAR(std::hypot(pts[i], pts[i + 1]), radius, 1e-12)
+                            << order << " " << degrees << " " << side << " " << normal[2];
+                    if (order == 4 && degrees == 150.0) {
+                        EXPECT_GT(out->num_poles, cv->num_poles);
+                    }
                 }
             }
         }
