@@ -114,6 +114,19 @@ TEST(CornerBridge, RoundedEqualDistancesGiveAnArcAboutTheCorner) {
     EXPECT_NEAR(tangent(b.curve, true)[1], 1, at);
 }
 
+TEST(CornerBridge, ParallelTestIsFreeOfParametrisationSpeed) {
+    // Offset B leans 1e-7 rad from its piece, within parallel_tol, over a
+    // stretch of 100 on the unit range: its raw derivative is 100 long, so a
+    // cross product of raw derivatives would call it not parallel.
+    const double d = 0.4;
+    auto pa = line(-2, 0, 0, 0), pb = line(0, 0, 0, 100);
+    auto oa = line(-2, -d, 0, -d), ob = line(d, 0, d + 1e-5, 100);
+    Bridge b;
+    run(b, pa->get(), pb->get(), oa->get(), ob->get(), 1, d, d);
+    ASSERT_EQ(b.rc, 0);
+    EXPECT_EQ(b.kind, -63);
+}
+
 TEST(CornerBridge, SharpEqualDistancesMeetAtTheOffsetLines) {
     const double d = 0.4;
     auto pa = line(-2, 0, 0, 0), pb = line(0, 0, 0, 2);
