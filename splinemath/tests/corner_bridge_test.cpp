@@ -102,11 +102,9 @@ TEST(CornerBridge, RoundedEqualDistancesGiveAnArcAboutTheCorner) {
     EXPECT_EQ(b.kind, -63);
     expect_shape(b.curve, -63);
     EXPECT_EQ(b.curve->num_poles, 3);
-    for (size_t i = 0; i < 1; ++i) {
-        const auto pts = curve_samples(b.curve, 0, 1);
-        for (size_t j = 0; j < pts.size(); j += 3)
-            EXPECT_NEAR(std::hypot(pts[j], pts[j + 1]), d, 1e-12);
-    }
+    const auto pts = curve_samples(b.curve, 0, 1);
+    for (size_t j = 0; j < pts.size(); j += 3)
+        EXPECT_NEAR(std::hypot(pts[j], pts[j + 1]), d, 1e-12);
     expect_point(pole(b.curve, 0), 0, -d);
     expect_point(pole(b.curve, b.curve->num_poles - 1), d, 0);
     const double at = BSparameters[BSTOLANGLE];
