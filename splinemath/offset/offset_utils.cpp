@@ -99,7 +99,8 @@ void BSofcvjoin(const BScurve* curve_a, const BScurve* curve_b, BScurve* out, in
     *rc = 0;
     RcLog log(rc, "BSofcvjoin");
     if (!curve_a || !curve_b || !out || curve_a->num_poles < 1 || curve_b->num_poles < 1 || !curve_a->poles ||
-        !curve_b->poles || (curve_a->rational && !curve_a->weights) || (curve_b->rational && !curve_b->weights)) {
+        !curve_b->poles || (curve_a->rational && !curve_a->weights) ||
+        (curve_b->rational && !curve_b->weights)) {
         *rc = -2;
         return;
     }

@@ -18,7 +18,8 @@ namespace {
 const double kUp[3] = {0, 0, 1};
 
 std::unique_ptr<OwnedCurve> line(double x0, double y0, double x1, double y1) {
-    return std::make_unique<OwnedCurve>(2, std::vector<double>{0, 0, 1, 1}, std::vector<double>{x0, y0, 0, x1, y1, 0});
+    return std::make_unique<OwnedCurve>(2, std::vector<double>{0, 0, 1, 1},
+                                        std::vector<double>{x0, y0, 0, x1, y1, 0});
 }
 
 // A straight stretch held as an order-3 curve (not "straight" to the bridge,
