@@ -77,4 +77,7 @@
 #include "splinemath/bs_sweep.h"
 #include "splinemath/bs_shape.h"
 #include "splinemath/bs_approx.h"
+#include "splinemath/bs_spnoffset.h"
+#include "splinemath/bs_ofutil.h"
+#include "splinemath/bs_ofcorner.h"
 #endif
