@@ -29,6 +29,24 @@ double worst_radius_error(const BScurve* cv, const P3& c, double r) {
     return m;
 }
 
+// The centre of the circle through three points, in long double so that
+// nearly collinear triples keep it to well inside kOnCircle.
+P3 circumcentre(const double* p0, const double* p1, const double* p2) {
+    using L = long double;
+    L a[3], b[3];
+    for (int k = 0; k < 3; ++k)
+        a[k] = static_cast<L>(p0[k]) - p2[k], b[k] = static_cast<L>(p1[k]) - p2[k];
+    const L n[3] = {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+    const L aa = a[0] * a[0] + a[1] * a[1] + a[2] * a[2], bb = b[0] * b[0] + b[1] * b[1] + b[2] * b[2];
+    const L nn = n[0] * n[0] + n[1] * n[1] + n[2] * n[2];
+    const L t[3] = {aa * b[0] - bb * a[0], aa * b[1] - bb * a[1], aa * b[2] - bb * a[2]};
+    const L c[3] = {t[1] * n[2] - t[2] * n[1], t[2] * n[0] - t[0] * n[2], t[0] * n[1] - t[1] * n[0]};
+    P3 out;
+    for (int k = 0; k < 3; ++k)
+        out[k] = static_cast<double>(c[k] / (2 * nn) + p2[k]);
+    return out;
+}
+
 TEST(FullCircle, XyCircleHasTheTabledPolesAndRunsCounterClockwise) {
     ResultRoom out(3, 7, true);
     const double r = 2.0, c[3] = {1, 1, 0}, s3 = std::sqrt(3.0);
@@ -171,6 +189,8 @@ TEST(ArcThroughThreePoints, RandomTriplesGiveOpenCascadesArc) {
         const BScurve* cv = out.get();
         EXPECT_EQ(cart_pole(cv, 0), at(p0));
         EXPECT_EQ(cart_pole(cv, cv->num_poles - 1), at(p2));
+        const P3 c = circumcentre(p0, p1, p2);
+        EXPECT_LT(worst_radius_error(cv, c, dist(at(p0), c)), kOnCircle) << trial;
         GC_MakeArcOfCircle mk(gp_Pnt(p0[0], p0[1], p0[2]), gp_Pnt(p1[0], p1[1], p1[2]),
                               gp_Pnt(p2[0], p2[1], p2[2]));
         ASSERT_TRUE(mk.IsDone());

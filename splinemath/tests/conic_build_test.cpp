@@ -95,14 +95,19 @@ TEST(ConicConstruction, RandomConditionsGiveSislsArcOfEveryKind) {
 
 // A point on the far side of an ellipse's chord gives its complementary
 // arc (two segments, rebuilt as circular arcs in the ellipse's frame); the
-// same for a hyperbola (a point of its other branch) is refused.
+// same for a hyperbola (a point of its other branch) is refused. The far
+// arc of a hyperbola's middle weight w runs through its other branch only
+// where t (1 - t) > 1 / (2 (1 + w)), for w above 1.2 within t in
+// [0.4, 0.6]; nearer the ends it continues the arc's own branch, beyond an
+// end, where BSconic32 rightly finds an arc with that end inside.
 TEST(ConicConstruction, FarSidePointGivesTheComplementaryEllipseArc) {
     std::mt19937 rng(5);
     std::uniform_real_distribution<double> param(0.2, 0.8);
     for (int kind : {8, 9, 7}) {
         for (int trial = 0; trial < 6; ++trial) {
             const Arc a = random_arc(rng, kind);
-            const P3 q = a.far_point(param(rng));
+            const double t = param(rng);
+            const P3 q = a.far_point(kind == 7 ? 0.5 + (t - 0.5) / 3 : t);
             const Conic exact = a.conic();
             for (int routine = 0; routine < 2; ++routine) {
                 ConicRoom out(3, 7);
@@ -197,6 +202,21 @@ TEST(ConicConstruction, QuarterCircleParabolaAndNearParabolicShoulder) {
             EXPECT_LT(dist(at(out->poles + 3 * i), poles[i]), 1e-14);
             EXPECT_EQ(out->weights[i], 1.0);
         }
+    }
+    {
+        // The middle point beyond an end of y = x^2 from -1 to 0: the arc
+        // runs between the extreme points, the given end inside it.
+        const double p0[3] = {-1, 1, 0}, p1[3] = {0, 0, 0}, pm[3] = {1, 1, 0}, t0[3] = {0, -1, 0},
+                     t1[3] = {1, 0, 0};
+        ConicRoom out(3, 7);
+        double normal[3];
+        int32_t kind = 0, rc = -1;
+        ASSERT_TRUE(BSconic32(&rc, p0, pm, p1, t0, t1, out.get(), normal, &kind));
+        EXPECT_EQ(kind, 6);
+        const P3 poles[3] = {{-1, 1, 0}, {0, -1, 0}, {1, 1, 0}};
+        ASSERT_EQ(out->num_poles, 3);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_LT(dist(cart_pole(out.get(), i), poles[i]), 1e-14);
     }
     // Shoulder parameters within 1e-7 of 0.5 are taken as the parabola.
     for (double rho : {0.5 + 5e-8, 0.5 - 5e-8}) {

@@ -351,6 +351,33 @@ TEST(Fillet3d, IsTheFilletOfTheProjectionsLiftedOntoTheTangentLines) {
     }
 }
 
+// Refused 3-D fillets: lines parallel in the view (the planar fillet's -1),
+// lines seen end-on (a point in the view) and a zero direction; each logged
+// under BSfillet3d last, the tolerance table as it was.
+TEST(Fillet3d, RefusedViewsLeaveTheTolerancesAsTheyWere) {
+    auto l1 = line({0, 0, 0}, {10, 0, 0}), l2 = line({0, 5, 3}, {10, 5, 3}), l3 = line({0, 1, 0}, {0, 1, 10});
+    const double g1[3] = {5, 0, 0}, g2[3] = {5, 5, 3}, ref[3] = {5, 2, 1};
+    const double up[3] = {0, 0, 1}, along[3] = {0, 0, 1}, zero[3] = {0, 0, 0};
+    struct Case {
+        const char* what;
+        BScurve* c2;
+        const double* normal;
+        int32_t rc;
+    } cases[] = {{"parallel in the view", l2->get(), up, -1},
+                 {"a line seen end-on", l3->get(), along, -1},
+                 {"no direction", l2->get(), zero, -6}};
+    for (const Case& t : cases) {
+        const auto tol = tolerance_table();
+        ResultRoom out(3, 5, true);
+        int32_t rc = 0;
+        BSdbginit();
+        BSfillet3d(l1->get(), t.c2, 1.0, g1, g2, ref, t.normal, out.get(), &rc);
+        EXPECT_EQ(rc, t.rc) << t.what;
+        EXPECT_EQ(last_logged(), "BSfillet3d") << t.what;
+        EXPECT_EQ(tol, tolerance_table()) << t.what;
+    }
+}
+
 // The services: the normal towards ref (refused for ref on the curve), the
 // offset point, and the start window (a third of the way towards the nearer
 // end, a quarter towards the other).

@@ -150,7 +150,7 @@ TEST(ConicAllocation, ExtendedConicsAndArcLengths) {
                         if (rc == 0) got.emplace_back(out.get());
                         return rc;
                     },
-                    count > 10 ? 5 : 1);
+                    1);
         }
     }
 }
