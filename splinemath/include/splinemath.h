@@ -79,4 +79,5 @@
 #include "splinemath/bs_approx.h"
 #include "splinemath/bs_spnoffset.h"
 #include "splinemath/bs_ofpiece.h"
+#include "splinemath/bs_ofcorner.h"
 #endif

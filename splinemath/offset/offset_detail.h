@@ -1,6 +1,8 @@
 // Helpers shared by the offset routines.
 #pragma once
 
+#include "splinemath/bs_cvcvint.h"
+#include "splinemath/bs_memory.h"
 #include "splinemath/bs_records.h"
 
 #include "construct/work_records.h"
@@ -10,6 +12,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
+#include <initializer_list>
 
 namespace splinemath::detail::offset {
 
@@ -71,6 +74,64 @@ inline int32_t grow_curve(BScurve* out, int32_t n, int16_t order, bool rational)
         out->weights = static_cast<double*>(w);
     }
     return 0;
+}
+
+// BScvcvint without caller buffers: every result array is allocated by the
+// intersector and released here at scope exit.
+class Hits {
+  public:
+    Hits() = default;
+    Hits(const Hits&) = delete;
+    Hits& operator=(const Hits&) = delete;
+    ~Hits() { release(); }
+    int32_t run(BScurve* a, BScurve* b) {
+        release();
+        int32_t rc = 0;
+        BScvcvint(a, b, 1, 0, 0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &n_int_, &n_over_, &pts_alloc_,
+                  &over_alloc_, &pts_, &par1_, &par2_, &over_pts_, &over_par1_, &over_par2_, &rc);
+        if (rc != 0) n_int_ = n_over_ = 0;
+        return rc;
+    }
+    int32_t hits() const { return n_int_; }
+    int32_t overlaps() const { return n_over_; }
+    const double* point(int32_t i) const { return pts_ + 3 * i; }
+    double par1(int32_t i) const { return par1_[i]; }
+    double par2(int32_t i) const { return par2_[i]; }
+    // End e (0 or 1) of overlap j.
+    const double* over_point(int32_t j, int e) const { return over_pts_ + 6 * j + 3 * e; }
+    double over_par1(int32_t j, int e) const { return over_par1_[2 * j + e]; }
+    double over_par2(int32_t j, int e) const { return over_par2_[2 * j + e]; }
+
+  private:
+    void release() {
+        for (double** p : {&pts_, &par1_, &par2_, &over_pts_, &over_par1_, &over_par2_}) {
+            if (*p) BSdbgfree(*p);
+            *p = nullptr;
+        }
+        n_int_ = n_over_ = 0;
+    }
+    int32_t n_int_ = 0, n_over_ = 0;
+    int16_t pts_alloc_ = 0, over_alloc_ = 0;
+    double *pts_ = nullptr, *par1_ = nullptr, *par2_ = nullptr;
+    double *over_pts_ = nullptr, *over_par1_ = nullptr, *over_par2_ = nullptr;
+};
+
+// A scratch copy of a curve with every pole's z set to 0 (weighted poles
+// keep their weights).
+inline int32_t flat_copy(ScratchRecord& rec, const BScurve* cv) {
+    int32_t rc = rec.make(cv->num_poles, cv->rational != 0, cv->num_knots);
+    if (rc == 0) BScv_copy(&rc, cv, rec.get());
+    if (rc == 0)
+        for (int32_t k = 0; k < cv->num_poles; ++k)
+            rec.get()->poles[3 * k + 2] = 0.0;
+    return rc;
+}
+
+inline double start_of(const BScurve* cv) {
+    return cv->knots[cv->order - 1];
+}
+inline double end_of(const BScurve* cv) {
+    return cv->knots[cv->num_poles];
 }
 
 } // namespace splinemath::detail::offset

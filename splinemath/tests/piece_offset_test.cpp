@@ -335,6 +335,21 @@ TEST(PieceOffset, CoincidentPolesAndBadArgumentsAreRefused) {
     EXPECT_EQ(rc, -2);
 }
 
+TEST(PieceOffset, CuspThatNoRefinementFollowsFailsAfterFifteenPasses) {
+    // The tangent flips at the cusp, so the exact offset jumps there.
+    Cv cusp = make_cv(4, std::vector<double>{0, 0, 0, 0, 1, 1, 1, 1},
+                      std::vector<double>{0, 0, 0, 2, 2, 0, 0, 2, 0, 2, 0, 0});
+    Cv out = room_for(cusp.get());
+    const std::vector<double> tol = tolerance_table();
+    BSerrcount = 0;
+    int32_t rc = 0;
+    BSspnoffset(cusp.get(), 0.1, kUp, 1, out.get(), &rc);
+    EXPECT_EQ(rc, -1);
+    EXPECT_EQ(tolerance_table(), tol);
+    ASSERT_GE(BSerrcount, 1);
+    EXPECT_STREQ(BSfile_name[BSerrcount - 1].name, "BSspnoffset");
+}
+
 TEST(PieceOffset, CoincidentFirstPolesTakeTheLegFromTheFirstPoleThatDiffers) {
     OwnedCurve cv(3, {0, 0, 0, 0.5, 1, 1, 1}, {0, 0, 0, 0, 0, 0, 2, 0, 0, 2, 2, 0});
     Cv out = room_for(cv.get());
