@@ -80,4 +80,5 @@
 #include "splinemath/bs_spnoffset.h"
 #include "splinemath/bs_ofpiece.h"
 #include "splinemath/bs_ofcorner.h"
+#include "splinemath/bs_ofloops.h"
 #endif
