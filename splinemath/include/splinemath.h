@@ -81,4 +81,5 @@
 #include "splinemath/bs_ofpiece.h"
 #include "splinemath/bs_ofcorner.h"
 #include "splinemath/bs_ofloops.h"
+#include "splinemath/bs_cvoffset.h"
 #endif
