@@ -56,13 +56,6 @@ bool degenerate_xy(const BScurve* cv) {
     return true;
 }
 
-// Pole k set to the Cartesian point x (weighted by the pole's own weight).
-void move_pole(BScurve* cv, int32_t k, const double* x) {
-    const double w = cv->rational ? cv->weights[k] : 1.0;
-    for (int c = 0; c < 3; ++c)
-        cv->poles[3 * k + c] = x[c] * w;
-}
-
 // The leg of the end pole: from the pole before (at_end) or to the pole
 // after, the next one along when that leg has no length and there are more
 // than 2 poles; z 0.
@@ -178,15 +171,15 @@ int32_t sharp_corner(Corner& c, const double* x0, int32_t* kind, OwnedRecord& br
         *kind = -62;
     } else if (c.straight_b && !c.straight_a) {
         if (line(bridge, ea, x) != 0) return kFail;
-        move_pole(c.ob, 0, x);
+        set_pole(c.ob, 0, x);
         *kind = -61;
     } else if (c.straight_a && !c.straight_b) {
         if (line(bridge, x, sb) != 0) return kFail;
-        move_pole(c.oa, c.oa->num_poles - 1, x);
+        set_pole(c.oa, c.oa->num_poles - 1, x);
         *kind = -61;
     } else {
-        move_pole(c.oa, c.oa->num_poles - 1, x);
-        move_pole(c.ob, 0, x);
+        set_pole(c.oa, c.oa->num_poles - 1, x);
+        set_pole(c.ob, 0, x);
     }
     return 0;
 }
@@ -244,18 +237,18 @@ int32_t turn_back(Corner& c, bool rounded, double d, int32_t* kind, OwnedRecord&
         const double pts[3][3] = {{ea[0], ea[1], ea[2]}, {x1[0], x1[1], x1[2]}, {x2[0], x2[1], x2[2]}};
         const double knots[5] = {0, 0, 0.33333, 1, 1};
         if (polyline(bridge, pts, 3, knots, true, false) != 0) return kFail;
-        move_pole(c.ob, 0, x2);
+        set_pole(c.ob, 0, x2);
         *kind = -62;
     } else if (c.straight_a && !c.straight_b) {
         const double pts[3][3] = {{x1[0], x1[1], x1[2]}, {x2[0], x2[1], x2[2]}, {sb[0], sb[1], sb[2]}};
         const double knots[5] = {0, 0, 0.66667, 1, 1};
         if (polyline(bridge, pts, 3, knots, true, false) != 0) return kFail;
-        move_pole(c.oa, c.oa->num_poles - 1, x1);
+        set_pole(c.oa, c.oa->num_poles - 1, x1);
         *kind = -62;
     } else {
         if (line(bridge, x1, x2) != 0) return kFail;
-        move_pole(c.oa, c.oa->num_poles - 1, x1);
-        move_pole(c.ob, 0, x2);
+        set_pole(c.oa, c.oa->num_poles - 1, x1);
+        set_pole(c.ob, 0, x2);
         *kind = -61;
     }
     return 0;
@@ -345,7 +338,7 @@ int32_t unequal_distances(Corner& c, bool collinear, bool rounded, double dist_a
                     *kind = -61;
                 }
                 if (trim(c.ob, ubp, end_of(c.ob)) != 0) return kFail;
-                if (c.straight_a) move_pole(c.oa, c.oa->num_poles - 1, x);
+                if (c.straight_a) set_pole(c.oa, c.oa->num_poles - 1, x);
                 return 0;
             }
             OwnedRecord circle;
@@ -396,7 +389,7 @@ int32_t unequal_distances(Corner& c, bool collinear, bool rounded, double dist_a
                     *kind = -61;
                 }
                 if (trim(c.oa, start_of(c.oa), uap) != 0) return kFail;
-                if (c.straight_b) move_pole(c.ob, 0, x);
+                if (c.straight_b) set_pole(c.ob, 0, x);
                 return 0;
             }
             OwnedRecord circle;

@@ -27,6 +27,13 @@ inline void cart_pole(const BScurve* cv, int32_t k, double* out) {
     point_at(cv->poles, cv->rational ? cv->weights : nullptr, k, out);
 }
 
+// Pole k set to the Cartesian point x (weighted by the pole's own weight).
+inline void set_pole(BScurve* cv, int32_t k, const double* x) {
+    const double w = cv->rational ? cv->weights[k] : 1.0;
+    for (int c = 0; c < 3; ++c)
+        cv->poles[3 * k + c] = x[c] * w;
+}
+
 // Whether q differs from p by a leg the offsets can use: the largest
 // coordinate difference, squared, above the floor.
 inline bool is_leg(const double* p, const double* q) {
