@@ -19,12 +19,6 @@
 using namespace splinemath::detail;
 using namespace splinemath::detail::offset;
 
-// TEMPORARY until the corner join is merged.
-extern "C" __attribute__((weak)) void BS2cvsoffpg(const BScurve* piece_a, const BScurve* piece_b, int32_t join_mode,
-                                                  double dist, int32_t corner_mode, int32_t side, const double* normal,
-                                                  int16_t* pending_trim, double* pending_point, BScurve* offset_a,
-                                                  BScurve* offset_b, int16_t* has_join, BScurve** join_curve,
-                                                  int32_t* degenerate_pieces, int32_t* rc);
 
 namespace {
 
@@ -205,7 +199,6 @@ int32_t walk_pieces(const BScurve* curve, Pieces& pc, double dist, int16_t corne
         int16_t has_join = 0, trimmed_before = pending;
         int32_t deg = 0;
         BScurve* join = nullptr;
-        if (!BS2cvsoffpg) return -1;
         BS2cvsoffpg(a, b, first ? 1 : 2, dist, corner_mode, side, normal, &pending, pending_point, w.cur.get(),
                     nb.get(), &has_join, &join, &deg, &rc);
         OwnedRecord new_bridge;
