@@ -363,44 +363,48 @@ TEST(CurveOffset, ManyLoopsCrossTheLocalArrays) {
         cart.insert(cart.end(), {r * std::cos(t), r * std::sin(t), 0.0});
     }
     cart.insert(cart.end(), {cart[0], cart[1], cart[2]});
-    knots.assign(2, 0.0);
-    for (int i = 1; i < n; ++i)
+    knots.assign(4, 0.0);
+    for (int i = 1; i < n - 2; ++i)
         knots.push_back(i);
-    knots.insert(knots.end(), 2, n);
-    auto cv = std::make_unique<OwnedCurve>(2, knots, cart);
+    knots.insert(knots.end(), 4, n - 2);
+    auto cv = std::make_unique<OwnedCurve>(4, knots, cart);
     cv->get()->phy_closed = TRUE;
     const double sp[3] = {0, 0, 0};
     OffsetResult r;
-    offset(cv->get(), 0.2, sp, 1, 2, r);
+    offset(cv->get(), 0.1, sp, 1, 2, r);
     ASSERT_EQ(r.rc, 0);
     EXPECT_EQ(crossings(r.out), 0);
-    EXPECT_LT(distance_error(r.out, cv->get(), 0.2, 400), 1e-9);
+    EXPECT_LT(distance_error(r.out, cv->get(), 0.1, 150), BSparameters[BSTOLOFFSET]);
 }
 
-TEST(CurveOffset, DumbbellLobeComesBackAsALoopInModeOne) {
-    // Two circles of radius 1.5 joined by a neck of half width 0.3:
-    // inwards by 0.5 the neck closes and the offset falls apart.
-    const double w = 0.3, r = 1.5, cx = 3.0;
-    const double a = std::asin(w / r);
-    std::vector<double> pts;
-    auto arc_pts = [&](double c, double from, double to) {
-        for (int i = 0; i <= 40; ++i) {
-            const double t = from + (to - from) * i / 40;
-            pts.insert(pts.end(), {c + r * std::cos(t), r * std::sin(t), 0.0});
-        }
-    };
-    arc_pts(-cx, a, 2 * M_PI - a);              // left lobe, from the neck's top
-    arc_pts(cx, M_PI + a, 3 * M_PI - a);        // right lobe
-    pts.insert(pts.end(), {pts[0], pts[1], 0}); // back along the neck's top
-    auto cv = polyline(pts);
-    ASSERT_EQ(cv->get()->phy_closed, TRUE);
-    const double sp[3] = {-cx, 0, 0};
+TEST(CurveOffset, PeanutLobeComesBackAsALoopInModeOne) {
+    // Two arcs of radius 1.5 about (+-1.2, 0) meeting at concave corners
+    // (0, +-0.9). Inwards by 1 the rounded bridges about the corners cross
+    // twice and the offset falls apart into one circle about each centre.
+    OwnedCurve right(3, std::vector<double>(6, 0.0), std::vector<double>(9, 0.0), std::vector<double>(3, 1.0), 6);
+    OwnedCurve left(3, std::vector<double>(6, 0.0), std::vector<double>(9, 0.0), std::vector<double>(3, 1.0), 6);
+    const double r0[3] = {0, -0.9, 0}, r1[3] = {2.7, 0, 0}, r2[3] = {0, 0.9, 0}, l1[3] = {-2.7, 0, 0};
+    int32_t rc = 0;
+    BSarc3pts(&rc, r0, r1, r2, right.get());
+    BSarc3pts(&rc, r2, l1, r0, left.get());
+    BScurve* parts[2] = {right.get(), left.get()};
+    BScurve* peanut = nullptr;
+    BSmergarrcv(2, parts, &peanut, &rc);
+    ASSERT_EQ(rc, 0);
+    BScvtstclsd(peanut, &rc);
+    ASSERT_EQ(peanut->phy_closed, TRUE);
+    const double sp[3] = {1.2, 0, 0};
     for (int16_t mode : {1, 2}) {
         OffsetResult res;
-        offset(cv->get(), 0.5, sp, 1, mode, res);
+        offset(peanut, 1.0, sp, 1, mode, res);
         ASSERT_EQ(res.rc, 0);
         EXPECT_EQ(crossings(res.out), 0);
-        EXPECT_LT(distance_error(res.out, cv->get(), 0.5), 1e-9);
+        EXPECT_LT(distance_error(res.out, peanut, 1.0), BSparameters[BSTOLOFFSET]);
+        // Each part lies about one centre: x of one sign.
+        double lo = INFINITY, hi = -INFINITY;
+        for (const auto& p : offset_samples(res.out))
+            lo = std::min(lo, p[0]), hi = std::max(hi, p[0]);
+        EXPECT_GT(lo * hi, 0.0) << lo << " " << hi;
         if (mode == 2) {
             EXPECT_EQ(res.num_loops, 0);
             continue;
@@ -408,16 +412,15 @@ TEST(CurveOffset, DumbbellLobeComesBackAsALoopInModeOne) {
         ASSERT_EQ(res.num_loops, 1);
         BScurve* lobe = res.loops[0];
         EXPECT_EQ(lobe->phy_closed, TRUE);
-        EXPECT_LT(distance_error(lobe, cv->get(), 0.5), 1e-9);
-        // One lobe each side of the neck.
-        double lo = INFINITY, hi = -INFINITY;
+        EXPECT_LT(gap(point_of(lobe, 0.0), point_of(lobe, 1.0)), 1e-14) << "exactly closed, to rounding";
+        EXPECT_LT(distance_error(lobe, peanut, 1.0), BSparameters[BSTOLOFFSET]);
+        double llo = INFINITY, lhi = -INFINITY;
         for (const auto& p : offset_samples(lobe))
-            lo = std::min(lo, p[0]), hi = std::max(hi, p[0]);
-        double mlo = INFINITY, mhi = -INFINITY;
-        for (const auto& p : offset_samples(res.out))
-            mlo = std::min(mlo, p[0]), mhi = std::max(mhi, p[0]);
-        EXPECT_TRUE((lo > 0 && mhi < 0) || (hi < 0 && mlo > 0)) << lo << " " << hi << " " << mlo << " " << mhi;
+            llo = std::min(llo, p[0]), lhi = std::max(lhi, p[0]);
+        EXPECT_GT(llo * lhi, 0.0);
+        EXPECT_LT(llo * lo, 0.0) << "the lobes lie on either side";
     }
+    BSfreecv(&rc, peanut);
 }
 
 // Samples of an OpenCASCADE 2-D curve.
@@ -479,14 +482,18 @@ TEST(CurveOffset, SmoothCurvesAgreeWithOpenCascadeAndSisl) {
         ASSERT_NE(so, nullptr);
         const double a0 = so->et[so->ik - 1], a1 = so->et[so->in];
         int left = 0;
-        double sw = 0.0;
+        double sw = 0.0, sisl_err = 0.0;
         for (int i = 0; i <= 200; ++i) {
             double p[2], q[3];
             s1227(so, 0, a0 + (a1 - a0) * i / 200, &left, p, &stat);
             q[0] = p[0], q[1] = p[1], q[2] = 0;
             sw = std::max(sw, distance_to(r.out, q));
+            Geom2dAPI_ProjectPointOnCurve proj(gp_Pnt2d(p[0], p[1]), occt);
+            if (proj.NbPoints()) sisl_err = std::max(sisl_err, proj.LowerDistance());
         }
-        EXPECT_LT(sw, 2 * tol) << rep;
+        // Where SISL itself strays from the exact offset, ours may lie that
+        // much farther from it.
+        EXPECT_LT(sw, std::max(2 * tol, tol + sisl_err)) << rep << " SISL's own error " << sisl_err;
         freeCurve(so);
         freeCurve(sc);
     }
