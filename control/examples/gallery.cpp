@@ -49,6 +49,26 @@ void show_unit_fields(HWND sheet) {
     if (YUnitEdit* f = field(117)) f->SetValue(2.5);
 }
 
+// Two small trees: the first focused, its caret on a child; the second
+// with a drop highlight and its selection kept while unfocused.
+void show_trees(HWND sheet) {
+    for (int id : {301, 302}) {
+        auto* tree = dynamic_cast<YTreeView*>(CWnd::FromHandle(GetDlgItem(sheet, id)));
+        if (!tree) continue;
+        HTREEITEM parts = tree->InsertItem(TVI_ROOT, "Parts", TVI_LAST, 0, 0);
+        HTREEITEM bolt = tree->InsertItem(parts, "Bolt", TVI_LAST, 0, 1);
+        HTREEITEM nut = tree->InsertItem(parts, "Nut", TVI_LAST, 0, 2);
+        tree->InsertItem(nut, "M8", TVI_LAST, 0, 3);
+        HTREEITEM views = tree->InsertItem(TVI_ROOT, "Views", TVI_LAST, 0, 4);
+        tree->InsertItem(views, "Top", TVI_LAST, 0, 5);
+        tree->InsertItem(TVI_ROOT, "Notes", TVI_LAST, 0, 6);
+        tree->Expand(parts, TVE_EXPAND);
+        tree->SetCurSel(id == 301 ? bolt : views);
+        if (id == 302) tree->SelectDropTarget(nut);
+    }
+    SetFocus(GetDlgItem(sheet, 301));
+}
+
 int usage() {
     std::fprintf(stderr, "usage: gallery --png FILE\n");
     return 2;
@@ -72,6 +92,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     show_unit_fields(dialog);
+    show_trees(dialog);
     SetWindowPos(dialog, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
     SorrelinPump();
     RECT r;

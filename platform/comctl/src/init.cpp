@@ -1,4 +1,8 @@
 #include "sorrelin/comctl.h"
 
 // Each common control registers its class here as it comes.
-void InitCommonControls() {}
+void sorrelin_comctl_register_tree_view();
+
+void InitCommonControls() {
+    sorrelin_comctl_register_tree_view();
+}

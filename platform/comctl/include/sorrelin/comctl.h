@@ -6,6 +6,9 @@
 
 #define SORRELIN_COMCTL_API __attribute__((visibility("default")))
 
+#include "comctl/imagelist.h"
+#include "comctl/treeview.h"
+
 #ifdef __cplusplus
 extern "C" {
 #endif
