@@ -1,236 +1,121 @@
-// The single-curve offset against SISL's s1360 on smooth 50-pole planar
-// cubics, the same distance on the same side, both to offset_tol (SISL's
-// aepsge): BScvoffset finds the plane and the side from a side point and
-// leaves the loops (loop mode 0, as s1360 does).
-//
-// One benchmark measures both sides itself, in one run: nine rounds, each
-// timing a batch of ours and a batch of SISL's, the side that goes first
-// alternating from round to round; the ratio of the median thread CPU times
-// per call is printed to three significant figures with the number of
-// answers that agree (checked once, outside the timing: see agree()).
-#include "support/owned_curves.h"
+// The offset of one piece against SISL on the same curves at the same
+// accuracy: BSspnoffset against s1360 on 50-pole planar cubics, distance
+// 0.1, both within offset_tol (s1360's aepsge = offset_tol). An answer
+// agrees when every sample of our offset (20 a span) lies within offset_tol
+// plus SISL's own error of SISL's offset, SISL's error being the farthest
+// that its samples stray from |d| off the base curve.
+#include "interleaved.h"
+#include "support/construct_curves.h"
 
 #include <benchmark/benchmark.h>
 #include <sisl.h>
 #include <splinemath.h>
 
-#include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <ctime>
-#include <functional>
 #include <memory>
 #include <random>
 #include <vector>
 
 namespace {
 
+using namespace bench_interleaved;
 using splinemath_test::OwnedCurve;
 
-constexpr int kRounds = 9;
-constexpr int kCurves = 16;
-constexpr int kPoles = 50;
-constexpr double kDist = 0.2;
+constexpr double kDist = 0.1;
 
-double cpu_seconds() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
-}
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-double batch(const std::function<void(int)>& work, int repeats) {
-    const double t0 = cpu_seconds();
-    for (int r = 0; r < repeats; ++r)
-        for (int i = 0; i < kCurves; ++i)
-            work(i);
-    return (cpu_seconds() - t0) / (repeats * kCurves);
-}
-
-struct Curves {
-    std::vector<std::unique_ptr<OwnedCurve>> ours;
-    std::vector<SISLCurve*> sisl;
-    ~Curves() {
-        for (SISLCurve* c : sisl)
-            freeCurve(c);
-    }
-};
-
-// Smooth planar cubics: a polygon that turns gently (at most 0.25 rad a
-// pole, legs of about 1), so that no offset by kDist folds.
-void fill(Curves& out) {
-    std::mt19937 rng(41);
-    std::uniform_real_distribution<double> turn(-0.25, 0.25), leg(0.8, 1.2);
-    std::vector<double> knots(4, 0.0);
-    for (int i = 1; i <= kPoles - 4; ++i)
+std::unique_ptr<OwnedCurve> planar_cubic(std::mt19937& rng) {
+    std::uniform_real_distribution<double> step(0.6, 1.0), lift(-0.4, 0.4);
+    std::vector<double> cart = {0, 0, 0}, knots(4, 0.0);
+    for (int i = 1; i < 50; ++i)
+        cart.insert(cart.end(), {cart[3 * (i - 1)] + step(rng), cart[3 * (i - 1) + 1] + lift(rng), 0.0});
+    for (int i = 1; i <= 46; ++i)
         knots.push_back(i);
-    knots.insert(knots.end(), 4, kPoles - 3);
-    for (int k = 0; k < kCurves; ++k) {
-        std::vector<double> cart{0, 0, 0}, coef{0, 0};
-        double a = 0.0, x = 0.0, y = 0.0;
-        for (int i = 1; i < kPoles; ++i) {
-            a += turn(rng);
-            const double l = leg(rng);
-            x += l * std::cos(a);
-            y += l * std::sin(a);
-            cart.insert(cart.end(), {x, y, 0.0});
-            coef.insert(coef.end(), {x, y});
-        }
-        out.ours.push_back(std::make_unique<OwnedCurve>(4, knots, cart));
-        out.ours.back()->get()->planar = TRUE;
-        out.sisl.push_back(newCurve(kPoles, 4, knots.data(), coef.data(), 1, 2, 1));
-    }
+    knots.insert(knots.end(), 4, 47.0);
+    return std::make_unique<OwnedCurve>(4, knots, cart);
 }
 
-Curves& curves() {
-    static Curves c;
-    static const bool filled = (fill(c), true);
-    (void)filled;
-    return c;
+SISLCurve* sisl_planar(const BScurve* cv) {
+    std::vector<double> coef;
+    for (int i = 0; i < cv->num_poles; ++i)
+        coef.insert(coef.end(), {cv->poles[3 * i], cv->poles[3 * i + 1]});
+    return newCurve(cv->num_poles, cv->order, cv->knots, coef.data(), 1, 2, 1);
 }
 
-// A side point right of the first leg (side +1 with the normal up, where
-// SISL's distance is negative).
-void side_point(const BScurve* cv, double* sp) {
-    const double* p = cv->poles;
-    const double dx = p[3] - p[0], dy = p[4] - p[1], l = std::hypot(dx, dy);
-    sp[0] = p[0] + 0.5 * dx + 5 * dy / l;
-    sp[1] = p[1] + 0.5 * dy - 5 * dx / l;
-    sp[2] = 0.0;
-}
-
-BScurve* ours_offset(int i) {
-    BScurve* cv = curves().ours[i]->get();
-    double sp[3], d = kDist;
-    side_point(cv, sp);
-    int32_t rc = 0, corner = 1, num_loops = 0;
-    int16_t loops_mode = 0;
-    BScurve *out = nullptr, **loops = nullptr;
-    BScvoffset(&rc, cv, &d, sp, &corner, &loops_mode, &out, &num_loops, &loops);
-    return rc == 0 ? out : nullptr;
-}
-
-SISLCurve* sisl_offset(int i) {
-    double normal[3] = {0, 0, 1};
-    SISLCurve* out = nullptr;
-    int stat = 0;
-    s1360(curves().sisl[i], -kDist, BSparameters[BSTOLOFFSET], normal, 0.0, 2, &out, &stat);
-    return stat >= 0 ? out : nullptr;
-}
-
-// Dense points of a curve (x, y), by its own evaluator.
-std::vector<double> dense_points(const std::function<void(double, double*)>& eval, double a, double b,
-                                 int n) {
+std::vector<double> samples(const BScurve* cv) {
     std::vector<double> out;
-    for (int k = 0; k <= n; ++k) {
-        double p[3];
-        eval(a + (b - a) * k / n, p);
-        out.insert(out.end(), {p[0], p[1]});
-    }
+    for (int s = cv->order - 1; s < cv->num_poles; ++s)
+        for (int i = 0; i < 20; ++i) {
+            const double u = cv->knots[s] + (cv->knots[s + 1] - cv->knots[s]) * i / 20;
+            double p[3];
+            int32_t rc = 0;
+            BScveval(cv, u, 0, p, &rc);
+            out.insert(out.end(), p, p + 3);
+        }
     return out;
 }
 
-double nearest(const std::vector<double>& dense, const double* q) {
-    double best = INFINITY;
-    for (size_t k = 0; k < dense.size(); k += 2)
-        best = std::min(best, std::hypot(dense[k] - q[0], dense[k + 1] - q[1]));
-    return best;
+double farthest(const std::vector<double>& pts, BScurve* cv, double from) {
+    double worst = 0.0;
+    for (size_t i = 0; i < pts.size(); i += 3) {
+        double u = 0, f[3], d = 0;
+        int32_t rc = 0;
+        BSmdstptcv(cv, &pts[i], &u, f, &d, &rc);
+        worst = std::max(worst, std::fabs(d - from));
+    }
+    return worst;
 }
 
-// Both offsets at equal accuracy: ours within offset_tol of the exact
-// offset (at kDist from the curve), and every sample of ours within
-// offset_tol plus SISL's own error of SISL's offset.
-bool agree(int i) {
-    BScurve* ours = ours_offset(i);
-    SISLCurve* theirs = sisl_offset(i);
-    bool same = ours && theirs;
+void piece_offset(benchmark::State& state) {
+    std::mt19937 rng(11);
     const double tol = BSparameters[BSTOLOFFSET];
-    if (same) {
-        const BScurve* src = curves().ours[i]->get();
-        int left = 0, stat = 0;
-        int32_t rc = 0;
-        auto eval_ours = [&](const BScurve* cv) {
-            return [cv, &rc](double u, double* p) { BScveval(cv, u, 0, p, &rc); };
-        };
-        // Distances to the curve by its closest points.
-        auto to_source = [&](const double* p) {
-            double u = 0, foot[3], d = 0;
-            const double q[3] = {p[0], p[1], 0.0};
-            BSmdstptcv(const_cast<BScurve*>(src), q, &u, foot, &d, &rc);
-            return d;
-        };
-        const auto sisl = dense_points([&](double u, double* p) { s1227(theirs, 0, u, &left, p, &stat); },
-                                       theirs->et[theirs->ik - 1], theirs->et[theirs->in], 20000);
-        double sisl_err = 0.0, our_err = 0.0, apart = 0.0;
-        for (size_t k = 0; k < sisl.size(); k += 10)
-            sisl_err = std::max(sisl_err, std::fabs(to_source(&sisl[k]) - kDist));
-        const auto mine =
-            dense_points(eval_ours(ours), ours->knots[ours->order - 1], ours->knots[ours->num_poles], 200);
-        for (size_t k = 0; k < mine.size(); k += 2) {
-            our_err = std::max(our_err, std::fabs(to_source(&mine[k]) - kDist));
-            // SISL's ends may stop short of the exact offset's ends along
-            // the tangent: the comparison leaves the outer 2 percent.
-            if (k >= 8 && k + 8 < mine.size()) apart = std::max(apart, nearest(sisl, &mine[k]));
-        }
-        // SISL's dense samples stand 1/20000 of the curve apart; their chord
-        // error is far below offset_tol.
-        same = our_err <= tol && apart <= tol + sisl_err;
+    const double up[3] = {0, 0, 1};
+    std::vector<std::unique_ptr<OwnedCurve>> base, out;
+    std::vector<SISLCurve*> sbase;
+    for (int i = 0; i < kCurves; ++i) {
+        base.push_back(planar_cubic(rng));
+        out.push_back(std::make_unique<OwnedCurve>(4, std::vector<double>(54, 0.0), std::vector<double>(150, 0.0)));
+        sbase.push_back(sisl_planar(base.back()->get()));
     }
-    int32_t rc = 0;
-    if (ours) BSfreecv(&rc, ours);
-    if (theirs) freeCurve(theirs);
-    return same;
+    // Agreement, outside the timing.
+    int agree = 0;
+    for (int i = 0; i < kCurves; ++i) {
+        int32_t rc = 0;
+        BSspnoffset(base[i]->get(), kDist, up, 1, out[i]->get(), &rc);
+        SISLCurve* so = nullptr;
+        double enorm[3] = {0, 0, 1};
+        int stat = 0;
+        // SISL's 2-D offset lies left of travel for a positive distance.
+        s1360(sbase[i], -kDist, tol, enorm, 0.0, 2, &so, &stat);
+        if (rc != 0 || stat < 0 || !so) {
+            if (so) freeCurve(so);
+            continue;
+        }
+        std::vector<double> sk(so->et, so->et + so->in + so->ik), scart;
+        for (int k = 0; k < so->in; ++k)
+            scart.insert(scart.end(), {so->ecoef[2 * k], so->ecoef[2 * k + 1], 0.0});
+        OwnedCurve sc(so->ik, sk, scart);
+        const double sisl_err = farthest(samples(sc.get()), base[i]->get(), kDist);
+        if (farthest(samples(out[i]->get()), sc.get(), 0.0) <= tol + sisl_err) ++agree;
+        freeCurve(so);
+    }
+    compare(
+        state, "BSspnoffset vs s1360 (50-pole planar cubics)",
+        [&](int i) {
+            int32_t rc = 0;
+            BSspnoffset(base[i]->get(), kDist, up, 1, out[i]->get(), &rc);
+        },
+        [&](int i) {
+            SISLCurve* so = nullptr;
+            double enorm[3] = {0, 0, 1};
+            int stat = 0;
+            s1360(sbase[i], -kDist, tol, enorm, 0.0, 2, &so, &stat);
+            if (so) freeCurve(so);
+        },
+        agree);
+    for (SISLCurve* s : sbase)
+        freeCurve(s);
 }
 
-void offset(benchmark::State& state) {
-    int agreed = 0;
-    for (int i = 0; i < kCurves; ++i)
-        agreed += agree(i) ? 1 : 0;
-    auto mine = [](int i) {
-        BScurve* out = ours_offset(i);
-        int32_t rc = 0;
-        if (out) BSfreecv(&rc, out);
-        benchmark::DoNotOptimize(out);
-    };
-    auto theirs = [](int i) {
-        SISLCurve* out = sisl_offset(i);
-        if (out) freeCurve(out);
-        benchmark::DoNotOptimize(out);
-    };
-    const double probe = batch(mine, 1);
-    const int repeats = std::max(1, static_cast<int>(0.02 / std::max(probe * kCurves, 1e-9)));
-    std::vector<double> a, b;
-    for (auto _ : state) {
-        for (int r = 0; r < kRounds; ++r) {
-            if (r % 2 == 0) {
-                a.push_back(batch(mine, repeats));
-                b.push_back(batch(theirs, repeats));
-            } else {
-                b.push_back(batch(theirs, repeats));
-                a.push_back(batch(mine, repeats));
-            }
-        }
-    }
-    const double ratio = median(a) / median(b);
-    state.counters["ours_us"] = 1e6 * median(a);
-    state.counters["sisl_us"] = 1e6 * median(b);
-    state.counters["ratio"] = ratio;
-    state.counters["agree"] = agreed;
-    std::printf(
-        "ratio ours/SISL BScvoffset/s1360 on %d-pole planar cubics, d %g, offset_tol %g: %#.3g (median of %d "
-        "interleaved rounds; %d of %d answers agree)\n",
-        kPoles, kDist, BSparameters[BSTOLOFFSET], ratio, kRounds, agreed, kCurves);
-}
-
-const bool registered = [] {
-    benchmark::RegisterBenchmark("Offset/BScvoffset/interleaved", offset)
-        ->Iterations(1)
-        ->Unit(benchmark::kMillisecond);
-    return true;
-}();
+BENCHMARK(piece_offset)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace

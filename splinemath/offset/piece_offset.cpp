@@ -25,6 +25,7 @@ using namespace splinemath::detail::offset;
 namespace {
 
 constexpr int kMaxPasses = 15;
+constexpr double kMargin = 0.75;
 
 bool valid_curve(const BScurve* cv) {
     return cv && cv->poles && cv->knots && cv->num_poles >= 1 && (!cv->rational || cv->weights);
@@ -96,6 +97,40 @@ void exact_points(const double* pairs, int32_t count, double dist, const double*
             points[3 * i + c] = p[c] + side * dist * dir[c];
         points[3 * i + 2] = 0.0;
     }
+}
+
+// The foot of e on cv near parameter u, and cv's point q at u: Gauss-Newton
+// steps on (C - e) . C' from u find the local closest point without a search
+// of the whole curve (e lies close to the curve wherever the test can pass,
+// so the dropped curvature term is small). Its distance is never below that
+// of the global closest point, so a sample that passes with it passes with
+// that. False when the steps do not settle (the caller then searches the
+// whole curve).
+bool local_foot(const BScurve* cv, const double* e, double u, double* foot, double* q) {
+    const double a = cv->knots[cv->order - 1], b = cv->knots[cv->num_poles];
+    // Settled once a step moves the foot by a thousandth of the tolerance
+    // it is tested against, or by next to nothing in parameter.
+    const double reach = 1e-3 * BSparameters[BSTOLOFFSET];
+    const double eps = 1e-13 * std::max(1.0, std::fabs(b - a));
+    for (int it = 0; it < 30; ++it) {
+        double v[6];
+        int32_t rc = 0;
+        BScveval(cv, u, 1, v, &rc);
+        if (rc != 0) return false;
+        if (it == 0) std::copy(v, v + 3, q);
+        const double d[3] = {v[0] - e[0], v[1] - e[1], v[2] - e[2]};
+        const double fp = dot3(v + 3, v + 3);
+        if (!(fp > 0.0)) return false;
+        double un = u - dot3(d, v + 3) / fp;
+        un = std::clamp(un, a, b);
+        const double du = std::fabs(un - u);
+        if (du <= eps || du * std::sqrt(fp) <= reach) {
+            std::copy(v, v + 3, foot);
+            return true;
+        }
+        u = un;
+    }
+    return false;
 }
 
 // Copies rec's curve into out, growing out's arrays to its size.
@@ -205,9 +240,12 @@ template <class T, std::size_t N> class List {
     T* data_ = nullptr;
 };
 
-// Five extra values between the nodes for every order: one between the
-// nodes of a cubic misses deviations of several offset_tol on one span.
-constexpr int32_t kExtra = 5;
+// Extra values between the nodes: five for quadratics, three above (one
+// between the nodes of a cubic misses deviations of several offset_tol on
+// one span).
+int32_t extra_samples(int16_t order) {
+    return order == 3 ? 5 : 3;
+}
 
 // The sample lists of the test: parameters, exact points, failing spans and
 // midpoints, sized for the refined piece.
@@ -220,12 +258,13 @@ struct Samples {
 // Inner samples of the refined piece and their exact offset points.
 int32_t take_samples(BScurve* refined, double ktol, double dist, const double* normal, int32_t side,
                      Samples& s) {
-    const long nall = 1 + static_cast<long>(refined->num_poles - 1) * (kExtra + 1);
+    const int32_t extra = extra_samples(refined->order);
+    const long nall = 1 + static_cast<long>(refined->num_poles - 1) * (extra + 1);
     if (!s.params.make(nall) || !s.pairs.make(6 * nall) || !s.points.make(3 * nall) || !s.mids.make(nall + 1) ||
         !s.spans.make(nall))
         return 33;
     int32_t rc = 0, n = 0;
-    BSnodevals(refined->order, refined->num_knots, refined->knots, kExtra, &n, s.params.data(), &rc);
+    BSnodevals(refined->order, refined->num_knots, refined->knots, extra, &n, s.params.data(), &rc);
     if (rc != 0) return rc;
     const double a = refined->knots[refined->order - 1], b = refined->knots[refined->num_poles];
     if (std::fabs(s.params[0] - a) < ktol) s.params[0] = a;
@@ -248,6 +287,10 @@ int32_t refine(BScurve* refined, double ktol, double len, double dist, const dou
     Samples s;
     int32_t rc = take_samples(refined, ktol, dist, normal, side, s);
     if (rc != 0) return rc;
+    // The samples see the offset's deviation at points only; between them it
+    // runs a few percent higher, so they are held to a margin below
+    // offset_tol for the length of the refinement.
+    TolGuard margin(&rc, BSTOLOFFSET, kMargin * BSparameters[BSTOLOFFSET]);
     int32_t num_fail = 0, num_left = 0;
     int16_t ok = 0;
     BStstspn1(s.count, 0.01 * len, s.params.data(), s.points.data(), refined, out, &num_fail, s.spans.data(),
@@ -476,21 +519,18 @@ void BStstspn1(int32_t count, double lim, double* params, double* points, const 
     // The drift of the offset's parametrisation is a length: it is compared
     // with the distance itself.
     const double limit = std::max(tol, lim);
-    WorkArray<double, 300> q(3 * static_cast<std::size_t>(count));
-    if (!q.ok()) {
-        *rc = 33;
-        return;
-    }
-    BScvarrev0(rc, offset, params, count, q.data());
-    if (*rc != 0) return;
     int32_t left = 0, nf = 0;
     for (int32_t i = 0; i < count; ++i) {
         const double* e = points + 3 * i;
-        double u = 0.0, f[3] = {0, 0, 0}, d = 0.0;
-        BSmdstptcv(offset, e, &u, f, &d, rc);
-        if (*rc != 0) return;
+        double u = 0.0, f[3] = {0, 0, 0}, q[3] = {0, 0, 0}, d = 0.0;
+        if (!local_foot(offset, e, params[i], f, q)) {
+            BScvarrev0(rc, offset, params + i, 1, q);
+            if (*rc != 0) return;
+            BSmdstptcv(offset, e, &u, f, &d, rc);
+            if (*rc != 0) return;
+        }
         const double d1 = distsq3(e, f);
-        const double d2 = dist3(f, q.data() + 3 * i);
+        const double d2 = dist3(f, q);
         if (d1 > tol2 || d2 > limit) {
             int32_t s = 0;
             BSfindspn(rc, &piece->order, &piece->num_poles, piece->knots, params + i, &s);

@@ -178,6 +178,35 @@ TEST(CornerExtend, ExtensionFactorsAcceptOrRejectThePolynomialExtension) {
     }
 }
 
+TEST(CornerExtend, EndTangentReachesWhereThePolynomialCurlsAway) {
+    // A's parabola never gets past x = 2, so the extensions do not meet; its
+    // end tangent, of length L = 1, crosses B at (2.2, 1.2).
+    auto oa = curve(3, {0, 0, 0, 1, 0, 0, 1.5, 0.5, 0}), ob = curve(2, {2.2, 1, 0, 2.2, 3, 0});
+    Results r;
+    r.a = room(oa->get());
+    r.b = room(ob->get());
+    int16_t pending = 1, poly = -1;
+    const double pp[3] = {0, 0, 0};
+    int32_t rc = 0;
+    BSexttrmcmp(oa->get(), ob->get(), 1, 1, &pending, pp, &r.join, &poly, r.a->get(), r.b->get(), &rc);
+    ASSERT_EQ(rc, 0);
+    EXPECT_EQ(poly, 0);
+    EXPECT_EQ(r.join, nullptr);
+    const double dt = BSparameters[BSTOLDIST];
+    EXPECT_LT(gap(end_point(r.a->get(), true), {2.2, 1.2, 0}), dt);
+    EXPECT_LT(gap(end_point(r.b->get(), false), {2.2, 1.2, 0}), dt);
+    EXPECT_LT(gap(end_point(r.b->get(), true), {2.2, 3, 0}), 1e-12);
+    // B keeps its range; A, lengthened by the merge, runs over 0 to 1.
+    EXPECT_DOUBLE_EQ((*r.b)->knots[(*r.b)->order - 1], 0.0);
+    EXPECT_DOUBLE_EQ((*r.b)->knots[(*r.b)->num_poles], 1.0);
+    EXPECT_DOUBLE_EQ((*r.a)->knots[(*r.a)->num_poles], 1.0);
+    // A still passes through its old end on the way.
+    double u = 0, f[3], d = 1;
+    const double old_end[3] = {1.5, 0.5, 0};
+    BSmdstptcv(r.a->get(), old_end, &u, f, &d, &rc);
+    EXPECT_LT(d, dt);
+}
+
 TEST(CornerExtend, DegeneratePieceReachesTheOtherAsAStraightPiece) {
     auto oa = curve(4, {1, 1, 0, 1, 1, 0, 1, 1, 0, 1, 1, 0}), ob = curve(2, {3, 3, 0, 3, 5, 0});
     Results r;
@@ -317,10 +346,13 @@ TEST(CornerJoin, DegeneratePiecesAreReportedAndBadInputFails) {
     double pp[3] = {0, 0, 0};
     BScurve* join = nullptr;
     int32_t deg = 0, rc = 0;
+    BSerrcount = 0;
     BS2cvsoffpg(line->get(), line->get(), 7, 0.5, 1, 1, kUp, &pending, pp, oa->get(), ob->get(), &has, &join, &deg,
                 &rc);
     EXPECT_EQ(rc, -1);
     EXPECT_EQ(join, nullptr);
+    ASSERT_EQ(BSerrcount, 1);
+    EXPECT_STREQ(BSfile_name[0].name, "BS2cvsoffpg");
 }
 
 } // namespace

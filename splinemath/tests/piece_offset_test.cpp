@@ -248,7 +248,7 @@ TEST(PieceOffset, RandomPiecesLieWithinOffsetTolOfTheExactOffset) {
     } cases[] = {{4, 4, false}, {4, 9, false}, {5, 5, false}, {5, 12, false}, {3, 7, true}, {4, 8, true}};
     int sisl_strays = 0;
     for (const Case& c : cases) {
-        for (int rep = 0; rep < 3; ++rep) {
+        for (int rep = 0; rep < 4; ++rep) {
             Cv cv = random_piece(rng, c.order, c.n, c.rational);
             for (int side : {1, -1}) {
                 const double d = 0.2;

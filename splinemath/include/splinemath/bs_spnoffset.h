@@ -60,7 +60,10 @@ SPLINEMATH_API void BSsetq(int32_t index, const BScurve* piece, double dist, con
                            int32_t side, BScurve* out, int32_t* rc);
 
 /* Tests offset at count samples: a sample fails when the closest point F of
-   offset to its exact point E lies more than offset_tol from E, or when F
+   offset to its exact point E (the foot found from the sample's parameter,
+   never nearer than the closest point of the whole offset, which is taken
+   where that local search does not settle) lies more than offset_tol from
+   E, or when F
    lies farther than max(offset_tol, lim) from the offset's point Q at the
    sample's parameter. params and points are rewritten with the failing
    samples, in order; fail_spans receives the spans of piece that hold them,
@@ -69,7 +72,7 @@ SPLINEMATH_API void BSsetq(int32_t index, const BScurve* piece, double dist, con
    count points; piece: in, the curve whose spans are counted; offset: in;
    num_fail: out; fail_spans: out, room for count ints; num_left: out; ok:
    out, 1 when every sample passed; rc: out. Codes: -2 count below 0 or a
-   null argument; 33 scratch memory; codes of BSmdstptcv, BSfindspn. */
+   null argument; codes of BScveval, BSmdstptcv and BSfindspn. */
 SPLINEMATH_API void BStstspn1(int32_t count, double lim, double* params, double* points, const BScurve* piece,
                               BScurve* offset, int32_t* num_fail, int32_t* fail_spans, int32_t* num_left,
                               int16_t* ok, int32_t* rc);
