@@ -147,8 +147,9 @@ int32_t needs_restart(const BScurve* cv, BScurve* raw, bool* restart, bool* reve
 }
 
 // The closed offset restarted midway between its two smallest
-// self-intersection parameters; rec stays empty when it has none.
-int32_t restart_offset(BScurve* raw, OwnedRecord& rec) {
+// self-intersection parameters; rec stays empty when it has no crossing,
+// and meets tells whether it meets itself at all (crossings or overlaps).
+int32_t restart_offset(BScurve* raw, OwnedRecord& rec, bool* meets) {
     int32_t nh = 0, no = 0, rc = 0;
     double *ha = nullptr, *hb = nullptr, *oc = nullptr, *od = nullptr, *oe = nullptr, *of = nullptr;
     BScv_slfint(&rc, raw, &nh, &ha, &hb, &no, &oc, &od, &oe, &of);
@@ -159,6 +160,7 @@ int32_t restart_offset(BScurve* raw, OwnedRecord& rec) {
                 if (*q) BSdbgfree(*q);
         }
     } release{{&ha, &hb, &oc, &od, &oe, &of}};
+    *meets = nh > 0 || no > 0;
     if (rc != 0 || nh == 0) return rc;
     const int32_t count = 2 * nh;
     WorkArray<double, 100> vals(static_cast<size_t>(count));
@@ -391,11 +393,11 @@ void BScvoff3d(BScurve* curve, double dist, int16_t corner_mode, int16_t loop_mo
         OwnedRecord restarted;
         BScurve* target = r;
         if (work->phy_closed && dist > BSparameters[BSTOLDIST]) {
-            bool restart = false, reversed = false;
+            bool restart = false, reversed = false, meets = false;
             *rc = needs_restart(work, r, &restart, &reversed);
-            if (*rc == 0 && restart) *rc = restart_offset(r, restarted);
+            if (*rc == 0 && restart) *rc = restart_offset(r, restarted, &meets);
             if (*rc != 0) return;
-            if (restart && !restarted.get() && reversed) {
+            if (restart && reversed && !meets) {
                 // Turned inside out all along: nothing of it is a valid
                 // offset.
                 *rc = -1;

@@ -356,17 +356,22 @@ TEST(CurveOffset, ManyLoopsCrossTheLocalArrays) {
     // A closed wave of 60 bumps started on a bump: offset inwards, every
     // bump makes a swallowtail, so the restart sorts more than 100
     // parameters.
-    std::vector<double> cart, knots;
+    std::vector<double> pts, cart, knots;
     const int n = 240;
     for (int i = 0; i < n; ++i) {
-        const double t = 2 * M_PI * i / n, r = 3 + 0.15 * std::cos(60 * t);
-        cart.insert(cart.end(), {r * std::cos(t), r * std::sin(t), 0.0});
+        const double t = 2 * M_PI * i / n, r = 3 + 0.15 * std::cos(60 * t + M_PI / 4);
+        pts.insert(pts.end(), {r * std::cos(t), r * std::sin(t), 0.0});
     }
-    cart.insert(cart.end(), {cart[0], cart[1], cart[2]});
+    // The seam pole midway between the last point and the first, on the
+    // top of a bump: its two legs are collinear, so the seam is smooth.
+    const double seam[3] = {0.5 * (pts[3 * (n - 1)] + pts[0]), 0.5 * (pts[3 * (n - 1) + 1] + pts[1]), 0.0};
+    cart.insert(cart.end(), seam, seam + 3);
+    cart.insert(cart.end(), pts.begin(), pts.end());
+    cart.insert(cart.end(), seam, seam + 3);
     knots.assign(4, 0.0);
-    for (int i = 1; i < n - 2; ++i)
+    for (int i = 1; i < n - 1; ++i)
         knots.push_back(i);
-    knots.insert(knots.end(), 4, n - 2);
+    knots.insert(knots.end(), 4, n - 1);
     auto cv = std::make_unique<OwnedCurve>(4, knots, cart);
     cv->get()->phy_closed = TRUE;
     const double sp[3] = {0, 0, 0};

@@ -71,8 +71,14 @@ std::unique_ptr<OwnedCurve> dumbbell() {
 TEST(LoopRemoval, NestedCrossingGivesAClosedInnerLoopInModeOneOnly) {
     auto cv = dumbbell();
     for (int16_t mode : {1, 2}) {
+        // A list pointer left over from elsewhere with no entries counted is
+        // never written through: a new list is made.
         OffsetResult r;
+        BScurve* stale[1] = {nullptr};
+        r.loops = stale;
         remove_loops(cv->get(), mode, r);
+        if (r.loops == stale) r.loops = nullptr;
+        EXPECT_EQ(stale[0], nullptr);
         ASSERT_EQ(r.rc, 0);
         EXPECT_EQ(crossings(r.out), 0);
         EXPECT_EQ(r.out->phy_closed, TRUE);

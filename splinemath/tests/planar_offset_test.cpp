@@ -4,6 +4,13 @@
 // smooth, convex and concave made exactly closed.
 #include "support/offset_checks.h"
 
+#include <BRepAdaptor_Curve.hxx>
+#include <BRepBuilderAPI_MakeFace.hxx>
+#include <BRepBuilderAPI_MakePolygon.hxx>
+#include <BRepOffsetAPI_MakeOffset.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopoDS.hxx>
+
 #include <gtest/gtest.h>
 #include <splinemath.h>
 
@@ -204,6 +211,23 @@ TEST(OffsetClosing, ConvexSeamBridgedConcaveSeamTrimmed) {
     }
 }
 
+TEST(OffsetClosing, NearlySmoothSeamWhoseOffsetEndsLieApartIsJoined) {
+    // The seam turns left by 3e-7 rad, within angle_tol, yet at d = 20 the
+    // offset's ends lie 6e-6 apart: the seam is bridged like an outside
+    // corner, not closed by moving both end poles.
+    auto cv = polyline({0, 0, 0, 10, 0, 0, 10, 10, 0, -10, 10, 0, -10, 3e-6, 0, 0, 0, 0});
+    ASSERT_EQ(cv->get()->phy_closed, TRUE);
+    OffsetResult r;
+    xy_offset(cv->get(), 20.0, 0, 1, r);
+    ASSERT_EQ(r.rc, 0);
+    EXPECT_EQ(r.out->phy_closed, TRUE);
+    const std::vector<double> pts{0, 0, 0, 10, 0, 0, 10, 10, 0, -10, 10, 0, -10, 3e-6, 0, 0, 0, 0};
+    for (double f : {0.0, 0.001, 0.999, 1.0}) {
+        const auto p = point_of(r.out, start_of(r.out) + f * (end_of(r.out) - start_of(r.out)));
+        EXPECT_NEAR(to_polyline(pts, p.data()), 20.0, 1e-9) << f;
+    }
+}
+
 TEST(OffsetClosing, OpenInputStaysOpen) {
     auto cv = polyline({0, 0, 0, 2, 0, 0, 2, 2, 0, 0.1, 2, 0});
     OffsetResult r;
@@ -214,6 +238,67 @@ TEST(OffsetClosing, OpenInputStaysOpen) {
     BSofmkcls(cv->get(), r.out, cv->get(), cv->get(), kUp, 1, 0.25, 1, &copy.out, &copy.rc);
     ASSERT_EQ(copy.rc, 0);
     expect_same_curve(r.out, copy.out);
+}
+
+// Dense samples of OpenCASCADE's offset of the closed polygon (x, y
+// triples) by d, outwards for d > 0, edge after edge (401 points each).
+std::vector<double> occt_profile_offset(const std::vector<double>& pts, double d, GeomAbs_JoinType join) {
+    BRepBuilderAPI_MakePolygon poly;
+    for (size_t i = 0; i + 3 < pts.size(); i += 3)
+        poly.Add(gp_Pnt(pts[i], pts[i + 1], 0.0));
+    poly.Close();
+    const TopoDS_Face face = BRepBuilderAPI_MakeFace(poly.Wire(), true);
+    BRepOffsetAPI_MakeOffset off(face, join);
+    off.Perform(d);
+    std::vector<double> out;
+    if (!off.IsDone()) return out;
+    for (TopExp_Explorer ex(off.Shape(), TopAbs_EDGE); ex.More(); ex.Next()) {
+        BRepAdaptor_Curve c(TopoDS::Edge(ex.Current()));
+        for (int i = 0; i <= 400; ++i) {
+            const gp_Pnt p = c.Value(c.FirstParameter() + (c.LastParameter() - c.FirstParameter()) * i / 400);
+            out.insert(out.end(), {p.X(), p.Y(), p.Z()});
+        }
+    }
+    return out;
+}
+
+TEST(OffsetClosing, ClosedProfilesAgreeWithOpenCascade) {
+    // A counter-clockwise L (one concave corner) and a triangle, both seams
+    // at a corner; rounded and sharp, outwards and inwards, sampled both
+    // ways.
+    const double tol = BSparameters[BSTOLOFFSET];
+    const std::vector<std::vector<double>> profiles{
+        {0, 0, 0, 4, 0, 0, 4, 1, 0, 1, 1, 0, 1, 3, 0, 0, 3, 0, 0, 0, 0},
+        {0, 0, 0, 5, 0, 0, 1, 4, 0, 0, 0, 0},
+    };
+    for (const auto& pts : profiles) {
+        for (double d : {0.3, -0.2}) {
+            for (int16_t mode : {1, 0}) {
+                auto cv = polyline(pts);
+                OffsetResult r;
+                xy_offset(cv->get(), d, mode, 1, r); // side +1: outwards
+                ASSERT_EQ(r.rc, 0);
+                const auto theirs = occt_profile_offset(pts, d, mode ? GeomAbs_Arc : GeomAbs_Intersection);
+                ASSERT_FALSE(theirs.empty());
+                double worst = 0.0;
+                for (size_t i = 0; i < theirs.size(); i += 3 * 20) // 21 points an edge
+                    worst = std::max(worst, distance_to(r.out, &theirs[i]));
+                EXPECT_LT(worst, tol) << d << " " << mode;
+                worst = 0.0;
+                for (const auto& p : offset_samples(r.out, 300)) {
+                    // Each edge's samples as a polyline: its chords lie far
+                    // within offset_tol of the edge.
+                    double best = INFINITY;
+                    for (size_t e = 0; e < theirs.size(); e += 3 * 401)
+                        best = std::min(best, to_polyline(std::vector<double>(theirs.begin() + e,
+                                                                              theirs.begin() + e + 3 * 401),
+                                                          p.data()));
+                    worst = std::max(worst, best);
+                }
+                EXPECT_LT(worst, tol) << d << " " << mode;
+            }
+        }
+    }
 }
 
 } // namespace

@@ -40,27 +40,48 @@ inline std::unique_ptr<OwnedCurve> circle(double r, double cx = 0.0, double cy =
     return cv;
 }
 
-// The closest distance from p to cv (closest-point search refined by
-// Newton steps from a dense sample; see deviation()).
+// The closest distance from p to cv: the closest-point search and Newton
+// steps from the nearest of a dense sample (taken span by span, so that
+// the short spans of corner bridges are sampled too), the nearer result.
 inline double distance_to(const BScurve* cv, const double* p) {
-    constexpr int kDense = 4000;
-    const double b0 = start_of(cv), b1 = end_of(cv), h = 2.0 * (b1 - b0) / kDense;
-    double best = INFINITY, u = b0, q[3];
+    double best = INFINITY, u = start_of(cv), lo = u, hi = u, q[3];
     int32_t rc = 0;
-    for (int j = 0; j < kDense; ++j) {
-        const double s = b0 + (b1 - b0) * j / (kDense - 1);
-        BScveval(cv, s, 0, q, &rc);
-        const double d = std::hypot(q[0] - p[0], q[1] - p[1], q[2] - p[2]);
-        if (d < best) best = d, u = s;
+    int spans = 0;
+    for (int s = cv->order - 1; s < cv->num_poles; ++s)
+        spans += cv->knots[s + 1] > cv->knots[s] ? 1 : 0;
+    const int per = std::max(8, 4000 / std::max(spans, 1));
+    for (int s = cv->order - 1; s < cv->num_poles; ++s) {
+        const double a = cv->knots[s], b = cv->knots[s + 1];
+        if (!(b > a)) continue;
+        for (int j = 0; j <= per; ++j) {
+            const double t = a + (b - a) * j / per;
+            BScveval(cv, t, 0, q, &rc);
+            const double d = std::hypot(q[0] - p[0], q[1] - p[1], q[2] - p[2]);
+            if (d < best) best = d, u = t, lo = std::max(a, t - (b - a) / per), hi = std::min(b, t + (b - a) / per);
+        }
     }
-    return std::min(best, refine_closest(cv, p, u, std::max(b0, u - h), std::min(b1, u + h)));
+    best = std::min(best, refine_closest(cv, p, u, lo, hi));
+    double par = 0, foot[3], d = 0;
+    BSmdstptcv(const_cast<BScurve*>(cv), p, &par, foot, &d, &rc);
+    return rc == 0 ? std::min(best, d) : best;
 }
 
-// n samples of cv, evenly in parameter.
+// About n samples of cv, spread over its spans by their count (at least
+// four a span), so that short bridge spans are sampled as well as long
+// pieces.
 inline std::vector<std::vector<double>> offset_samples(const BScurve* cv, int n = 200) {
+    int spans = 0;
+    for (int s = cv->order - 1; s < cv->num_poles; ++s)
+        spans += cv->knots[s + 1] > cv->knots[s] ? 1 : 0;
+    const int per = std::max(4, n / std::max(spans, 1));
     std::vector<std::vector<double>> out;
-    for (int i = 0; i < n; ++i)
-        out.push_back(point_of(cv, start_of(cv) + (end_of(cv) - start_of(cv)) * i / (n - 1)));
+    for (int s = cv->order - 1; s < cv->num_poles; ++s) {
+        const double a = cv->knots[s], b = cv->knots[s + 1];
+        if (!(b > a)) continue;
+        for (int j = 0; j < per; ++j)
+            out.push_back(point_of(cv, a + (b - a) * j / per));
+    }
+    out.push_back(point_of(cv, end_of(cv)));
     return out;
 }
 
