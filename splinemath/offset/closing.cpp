@@ -146,7 +146,8 @@ int32_t inside_seam(BScurve* offset, OwnedRecord& out) {
         return 0;
     }
     double ktol = 0.0;
-    BScvkttol2(tc->order, tc->knots, tc->num_poles, tc->poles, tc->rational ? tc->weights : nullptr, &ktol, &rc);
+    BScvkttol2(tc->order, tc->knots, tc->num_poles, tc->poles, tc->rational ? tc->weights : nullptr, &ktol,
+               &rc);
     if (rc != 0) return rc;
     const double m = 1.1 * ktol, e = end_of(tc);
     for (int32_t i = tc->num_poles; i < tc->num_knots; ++i)
@@ -168,13 +169,13 @@ int32_t inside_seam(BScurve* offset, OwnedRecord& out) {
 }
 
 // Bridges an outside seam; no bridge leaves the offset as it is.
-int32_t outside_seam(const BScurve* last_piece, const BScurve* first_piece, BScurve* offset, const double* normal,
-                     int32_t corner_mode, double dist, int32_t side, OwnedRecord& out) {
+int32_t outside_seam(const BScurve* last_piece, const BScurve* first_piece, BScurve* offset,
+                     const double* normal, int32_t corner_mode, double dist, int32_t side, OwnedRecord& out) {
     int32_t rc = 0, kind = -65;
     const double t0 = start_of(offset);
     OwnedRecord bridge;
-    BSofk3arc(last_piece, first_piece, offset, offset, corner_mode, dist, dist, normal, side, &kind, bridge.slot(),
-              &rc);
+    BSofk3arc(last_piece, first_piece, offset, offset, corner_mode, dist, dist, normal, side, &kind,
+              bridge.slot(), &rc);
     if (rc != 0) return rc;
     if (!bridge.get()) return copy_curve(out, offset);
     // The join is allowed a wider gap; the entry comes back exactly, even
@@ -188,7 +189,8 @@ int32_t outside_seam(const BScurve* last_piece, const BScurve* first_piece, BScu
     if (rc == 0) rc = alloc_curve(out, ord, np, rat != 0);
     double ktol = 0.0;
     if (rc == 0)
-        BScvkttol2(br->order, br->knots, br->num_poles, br->poles, br->rational ? br->weights : nullptr, &ktol, &rc);
+        BScvkttol2(br->order, br->knots, br->num_poles, br->poles, br->rational ? br->weights : nullptr,
+                   &ktol, &rc);
     const double m = 1.1 * ktol, e = end_of(offset) - m;
     if (rc == 0) BSofrparcv(offset, t0, e, &rc);
     if (rc == 0) BSofrparcv(br, e - m, e, &rc);
@@ -248,7 +250,8 @@ void close_exactly(BScurve* cv) {
 extern "C" {
 
 void BSofmkcls(BScurve* curve, BScurve* offset, const BScurve* last_piece, const BScurve* first_piece,
-               const double* normal, int32_t corner_mode, double dist, int32_t side, BScurve** out, int32_t* rc) {
+               const double* normal, int32_t corner_mode, double dist, int32_t side, BScurve** out,
+               int32_t* rc) {
     *rc = 0;
     RcLog log(rc, "BSofmkcls");
     if (!out) {

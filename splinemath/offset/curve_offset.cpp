@@ -60,10 +60,11 @@ void onto_plane(const double* side_pt, const double* p, const double* n, double*
 // At the seam of a closed curve the closest point may be either end: the
 // other end's tangent (and direction to the side point) is taken when it
 // turns less towards the side point.
-int32_t seam_choice(const BScurve* cv, double u, const double* side_pt, const double* n, bool own_d, double* t,
-                    double* d) {
+int32_t seam_choice(const BScurve* cv, double u, const double* side_pt, const double* n, bool own_d,
+                    double* t, double* d) {
     const double t0 = start_of(cv), t1 = end_of(cv);
-    if (!cv->phy_closed || (u != t0 && u != t1) || !(std::fabs(dot3(t, d)) > BSparameters[BSTOLANGLE])) return 0;
+    if (!cv->phy_closed || (u != t0 && u != t1) || !(std::fabs(dot3(t, d)) > BSparameters[BSTOLANGLE]))
+        return 0;
     double p2[3], t2[3], d2[3];
     int32_t rc = point_tangent(cv, u == t0 ? t1 : t0, p2, t2);
     if (rc != 0) return rc;
@@ -110,15 +111,16 @@ int32_t needs_restart(const BScurve* cv, BScurve* raw, bool* restart, bool* reve
     BSlngen(&rc, p1, p2, &line, &code);
     if (rc != 0) return rc;
     double ktol = 0.0;
-    BScvkttol2(raw->order, raw->knots, raw->num_poles, raw->poles, raw->rational ? raw->weights : nullptr, &ktol, &rc);
+    BScvkttol2(raw->order, raw->knots, raw->num_poles, raw->poles, raw->rational ? raw->weights : nullptr,
+               &ktol, &rc);
     if (rc != 0) return rc;
     constexpr int32_t kBuf = 10;
     double pts[3 * kBuf], pa[kBuf], pb[kBuf], opts[6 * kBuf], opa[2 * kBuf], opb[2 * kBuf];
     double *rp = nullptr, *ra = nullptr, *rb = nullptr, *rop = nullptr, *roa = nullptr, *rob = nullptr;
     int32_t n = 0, no = 0;
     int16_t pal = 0, oal = 0;
-    BScvcvint(&line, raw, 0, kBuf, kBuf, pts, pa, pb, opts, opa, opb, &n, &no, &pal, &oal, &rp, &ra, &rb, &rop, &roa,
-              &rob, &rc);
+    BScvcvint(&line, raw, 0, kBuf, kBuf, pts, pa, pb, opts, opa, opb, &n, &no, &pal, &oal, &rp, &ra, &rb,
+              &rop, &roa, &rob, &rc);
     const double* hp = pal ? rp : pts;
     const double* hb = pal ? rb : pb;
     if (rc == 0 && (n == 2 || n == 3)) {
@@ -298,7 +300,8 @@ void BSfndoffdir(BScurve* curve, const double* side_pt, const double* normal, in
     }
     OwnedRecord proj;
     *rc = copy_curve(proj, curve);
-    if (*rc == 0) BSavgpts(rc, curve->num_poles, curve->poles, curve->rational ? curve->weights : nullptr, avg);
+    if (*rc == 0)
+        BSavgpts(rc, curve->num_poles, curve->poles, curve->rational ? curve->weights : nullptr, avg);
     if (*rc == 0) BSprj_cv_pl(rc, proj.get(), avg, n, n, proj.get());
     if (*rc != 0) return;
     BScurve* pc = proj.get();
@@ -324,8 +327,8 @@ void BSfndoffdir(BScurve* curve, const double* side_pt, const double* normal, in
 extern "C" {
 
 void BScvoff3d(BScurve* curve, double dist, int16_t corner_mode, int16_t loop_mode, int16_t need_plane,
-               const double* side_pt, double* normal, int16_t normal_given, int32_t* side, double* frame, BScurve** out,
-               int32_t* num_loops, BScurve*** loops, int32_t* rc) {
+               const double* side_pt, double* normal, int16_t normal_given, int32_t* side, double* frame,
+               BScurve** out, int32_t* num_loops, BScurve*** loops, int32_t* rc) {
     *rc = 0;
     RcLog log(rc, "BScvoff3d");
     if (!out || !num_loops || !loops) {
@@ -421,9 +424,9 @@ void BScvoff3d(BScurve* curve, double dist, int16_t corner_mode, int16_t loop_mo
     *out = result.take();
 }
 
-void BScvoffsetd(BScurve* curve, double dist, const double* side_pt, int16_t normal_given, int32_t corner_mode,
-                 int16_t loop_mode, int16_t* side, double* normal, BScurve** out, int32_t* num_loops,
-                 BScurve*** loops, int32_t* rc) {
+void BScvoffsetd(BScurve* curve, double dist, const double* side_pt, int16_t normal_given,
+                 int32_t corner_mode, int16_t loop_mode, int16_t* side, double* normal, BScurve** out,
+                 int32_t* num_loops, BScurve*** loops, int32_t* rc) {
     *rc = 0;
     RcLog log(rc, "BScvoffsetd");
     if (!out || !num_loops || !loops) {
@@ -457,8 +460,8 @@ void BScvoffsetd(BScurve* curve, double dist, const double* side_pt, int16_t nor
         dist = -dist;
         use_side = -use_side;
     }
-    BScvoff3d(second.get(), dist, corner_mode == 1 ? 1 : 0, loop_mode, 0, side_pt, n, 1, &use_side, frame, out,
-              num_loops, loops, rc);
+    BScvoff3d(second.get(), dist, corner_mode == 1 ? 1 : 0, loop_mode, 0, side_pt, n, 1, &use_side, frame,
+              out, num_loops, loops, rc);
     if (*rc == 0 && !normal_given) *side = use_side == 1 ? 1 : 0;
 }
 

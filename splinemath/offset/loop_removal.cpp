@@ -161,8 +161,8 @@ void BSremloop(int32_t* rc, BScurve* curve, const int32_t* num_cuts, const doubl
     const int32_t n = *num_cuts;
     const double t0 = start_of(curve), t1 = end_of(curve);
     double ktol = 0.0;
-    BScvkttol2(curve->order, curve->knots, curve->num_poles, curve->poles, curve->rational ? curve->weights : nullptr,
-               &ktol, rc);
+    BScvkttol2(curve->order, curve->knots, curve->num_poles, curve->poles,
+               curve->rational ? curve->weights : nullptr, &ktol, rc);
     if (*rc != 0) return;
     for (int32_t k = 0; k < n; ++k)
         if (cuts[2 * k] > cuts[2 * k + 1] || (k > 0 && cuts[2 * k] < cuts[2 * k - 1])) {
@@ -208,8 +208,9 @@ void BSremloop(int32_t* rc, BScurve* curve, const int32_t* num_cuts, const doubl
 }
 
 void BSpreploop(int32_t* rc, BScurve* curve, const int32_t* num_hits, const double* a, const double* b,
-                const int32_t* num_overlaps, const double* c, const double* d, const double* e, const double* f,
-                int32_t* num_cuts, double** cuts, int32_t* num_inner, int32_t** inner_kinds, double** inner_params) {
+                const int32_t* num_overlaps, const double* c, const double* d, const double* e,
+                const double* f, int32_t* num_cuts, double** cuts, int32_t* num_inner, int32_t** inner_kinds,
+                double** inner_params) {
     *rc = 0;
     RcLog log(rc, "BSpreploop");
     if (!num_cuts || !cuts || !num_inner || !inner_kinds || !inner_params) {
@@ -227,8 +228,8 @@ void BSpreploop(int32_t* rc, BScurve* curve, const int32_t* num_hits, const doub
     const int32_t nh0 = *num_hits, no0 = *num_overlaps;
     const double t0 = start_of(curve), t1 = end_of(curve);
     double ktol = 0.0;
-    BScvkttol2(curve->order, curve->knots, curve->num_poles, curve->poles, curve->rational ? curve->weights : nullptr,
-               &ktol, rc);
+    BScvkttol2(curve->order, curve->knots, curve->num_poles, curve->poles,
+               curve->rational ? curve->weights : nullptr, &ktol, rc);
     if (*rc != 0) return;
     Work<Hit> hits(static_cast<size_t>(nh0));
     Work<Overlap> overs(static_cast<size_t>(no0));
@@ -373,8 +374,9 @@ void BSpreploop(int32_t* rc, BScurve* curve, const int32_t* num_hits, const doub
 }
 
 BSboolean BSpartloop2(int32_t* rc, BScurve* curve, const int32_t* num_hits, const double* a, const double* b,
-                      const int32_t* num_overlaps, const double* c, const double* d, const double* e, const double* f,
-                      int16_t loop_mode, BScurve** out, int32_t* num_inner, BScurve*** inner) {
+                      const int32_t* num_overlaps, const double* c, const double* d, const double* e,
+                      const double* f, int16_t loop_mode, BScurve** out, int32_t* num_inner,
+                      BScurve*** inner) {
     *rc = 0;
     RcLog log(rc, "BSpartloop2");
     if (!out || !num_inner || !inner) {
@@ -415,10 +417,10 @@ BSboolean BSpartloop2(int32_t* rc, BScurve* curve, const int32_t* num_hits, cons
             return FALSE;
         }
         ScratchRecord s1, s2;
-        if (s1.make(curve->num_poles + 2 * curve->order, curve->rational != 0, curve->num_poles + 3 * curve->order) !=
-                0 ||
-            s2.make(curve->num_poles + 2 * curve->order, curve->rational != 0, curve->num_poles + 3 * curve->order) !=
-                0) {
+        if (s1.make(curve->num_poles + 2 * curve->order, curve->rational != 0,
+                    curve->num_poles + 3 * curve->order) != 0 ||
+            s2.make(curve->num_poles + 2 * curve->order, curve->rational != 0,
+                    curve->num_poles + 3 * curve->order) != 0) {
             *rc = 33;
             drop_loops();
             return FALSE;
@@ -506,7 +508,8 @@ void BSofrmlp3(BScurve* curve, int16_t loop_mode, int32_t* num_loops, BScurve***
         const long bytes = static_cast<long>(sizeof(BScurve*)) * (have + n);
         void* list = nullptr;
         if (bytes <= 0x7FFFFFFF)
-            list = have > 0 ? BSdbgralloc(*loops, static_cast<int32_t>(bytes)) : BSdbgalloc(static_cast<int32_t>(bytes));
+            list = have > 0 ? BSdbgralloc(*loops, static_cast<int32_t>(bytes))
+                            : BSdbgalloc(static_cast<int32_t>(bytes));
         if (!list) {
             rc2 = -13;
         } else {

@@ -37,7 +37,8 @@ inline void set_pole(BScurve* cv, int32_t k, const double* x) {
 // Whether q differs from p by a leg the offsets can use: the largest
 // coordinate difference, squared, above the floor.
 inline bool is_leg(const double* p, const double* q) {
-    const double m = std::fmax(std::fabs(q[0] - p[0]), std::fmax(std::fabs(q[1] - p[1]), std::fabs(q[2] - p[2])));
+    const double m =
+        std::fmax(std::fabs(q[0] - p[0]), std::fmax(std::fabs(q[1] - p[1]), std::fabs(q[2] - p[2])));
     return m * m > kLegFloor;
 }
 
@@ -94,8 +95,9 @@ class Hits {
     int32_t run(BScurve* a, BScurve* b) {
         release();
         int32_t rc = 0;
-        BScvcvint(a, b, 1, 0, 0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &n_int_, &n_over_, &pts_alloc_,
-                  &over_alloc_, &pts_, &par1_, &par2_, &over_pts_, &over_par1_, &over_par2_, &rc);
+        BScvcvint(a, b, 1, 0, 0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &n_int_, &n_over_,
+                  &pts_alloc_, &over_alloc_, &pts_, &par1_, &par2_, &over_pts_, &over_par1_, &over_par2_,
+                  &rc);
         if (rc != 0) n_int_ = n_over_ = 0;
         return rc;
     }

@@ -19,7 +19,6 @@
 using namespace splinemath::detail;
 using namespace splinemath::detail::offset;
 
-
 namespace {
 
 // The pieces of the input and their prepared forms, released together.
@@ -41,7 +40,8 @@ struct Pieces {
 int32_t knot_margin(const BScurve* cv, double* m) {
     double ktol = 0.0;
     int32_t rc = 0;
-    BScvkttol2(cv->order, cv->knots, cv->num_poles, cv->poles, cv->rational ? cv->weights : nullptr, &ktol, &rc);
+    BScvkttol2(cv->order, cv->knots, cv->num_poles, cv->poles, cv->rational ? cv->weights : nullptr, &ktol,
+               &rc);
     *m = 1.1 * ktol;
     return rc;
 }
@@ -149,8 +149,9 @@ int32_t append_current(Walk& w, double e) {
             int32_t np = 0;
             BSofupdeg(acc, cur, &ord, &rat, &np, &rc);
         }
-        if (rc == 0) rc = alloc_curve(joined, acc->order, acc->num_poles + cur->num_poles - 1,
-                                      acc->rational || cur->rational);
+        if (rc == 0)
+            rc = alloc_curve(joined, acc->order, acc->num_poles + cur->num_poles - 1,
+                             acc->rational || cur->rational);
         acc->phy_closed = FALSE;
         cur->phy_closed = FALSE;
         if (rc == 0) BScomb2cvs(acc, cur, joined.get(), &rc);
@@ -199,8 +200,8 @@ int32_t walk_pieces(const BScurve* curve, Pieces& pc, double dist, int16_t corne
         int16_t has_join = 0, trimmed_before = pending;
         int32_t deg = 0;
         BScurve* join = nullptr;
-        BS2cvsoffpg(a, b, first ? 1 : 2, dist, corner_mode, side, normal, &pending, pending_point, w.cur.get(),
-                    nb.get(), &has_join, &join, &deg, &rc);
+        BS2cvsoffpg(a, b, first ? 1 : 2, dist, corner_mode, side, normal, &pending, pending_point,
+                    w.cur.get(), nb.get(), &has_join, &join, &deg, &rc);
         OwnedRecord new_bridge;
         new_bridge.reset(join);
         if (rc != 0) return rc;
@@ -263,8 +264,8 @@ int32_t walk_pieces(const BScurve* curve, Pieces& pc, double dist, int16_t corne
 
 extern "C" {
 
-void BSxycvoff(BScurve* curve, double dist, int16_t corner_mode, const double* normal, int32_t side, BScurve** out,
-               int32_t* rc) {
+void BSxycvoff(BScurve* curve, double dist, int16_t corner_mode, const double* normal, int32_t side,
+               BScurve** out, int32_t* rc) {
     *rc = 0;
     RcLog log(rc, "BSxycvoff");
     if (!out) {

@@ -62,8 +62,8 @@ std::unique_ptr<OwnedCurve> placed(BScurve* cv, const Plane& pl) {
         cart.insert(cart.end(), p, p + 3);
         if (cv->rational) w.push_back(wi);
     }
-    auto out = std::make_unique<OwnedCurve>(cv->order, std::vector<double>(cv->knots, cv->knots + cv->num_knots),
-                                            cart, w);
+    auto out = std::make_unique<OwnedCurve>(
+        cv->order, std::vector<double>(cv->knots, cv->knots + cv->num_knots), cart, w);
     out->get()->planar = TRUE;
     out->get()->phy_closed = cv->phy_closed;
     return out;
@@ -89,8 +89,8 @@ int side_of(BScurve* cv, const double* p, const double* n, bool any_point = fals
 void offsetd(BScurve* cv, double d, const double* side_pt, int16_t normal_given, int32_t corner_mode,
              int16_t loop_mode, int16_t* side, double* normal, OffsetResult& r) {
     const auto tol = tolerance_table();
-    BScvoffsetd(cv, d, side_pt, normal_given, corner_mode, loop_mode, side, normal, &r.out, &r.num_loops, &r.loops,
-                &r.rc);
+    BScvoffsetd(cv, d, side_pt, normal_given, corner_mode, loop_mode, side, normal, &r.out, &r.num_loops,
+                &r.loops, &r.rc);
     EXPECT_EQ(tol, tolerance_table());
     if (r.rc != 0) {
         EXPECT_EQ(r.out, nullptr);
@@ -99,10 +99,11 @@ void offsetd(BScurve* cv, double d, const double* side_pt, int16_t normal_given,
     }
 }
 
-void offset(BScurve* cv, double d, const double* side_pt, int32_t corner_mode, int16_t loop_mode, OffsetResult& r) {
+void offset(BScurve* cv, double d, const double* side_pt, int32_t corner_mode, int16_t loop_mode,
+            OffsetResult& r) {
     const auto tol = tolerance_table();
-    const BSboolean ok = BScvoffset(&r.rc, cv, &d, const_cast<double*>(side_pt), &corner_mode, &loop_mode, &r.out,
-                                    &r.num_loops, &r.loops);
+    const BSboolean ok = BScvoffset(&r.rc, cv, &d, const_cast<double*>(side_pt), &corner_mode, &loop_mode,
+                                    &r.out, &r.num_loops, &r.loops);
     EXPECT_EQ(ok, r.rc == 0 ? TRUE : FALSE);
     EXPECT_EQ(tol, tolerance_table());
     if (r.rc != 0) {
@@ -136,9 +137,12 @@ std::unique_ptr<OwnedCurve> gentle_curve(std::mt19937& rng, int k, int n, bool r
 // A closed stadium of two half circles and two lines, rational, order 3,
 // starting at (2, -1), counter-clockwise.
 std::unique_ptr<OwnedCurve> stadium() {
-    OwnedCurve a1(3, std::vector<double>(6, 0.0), std::vector<double>(9, 0.0), std::vector<double>(3, 1.0), 6);
-    OwnedCurve a2(3, std::vector<double>(6, 0.0), std::vector<double>(9, 0.0), std::vector<double>(3, 1.0), 6);
-    const double p[3][3] = {{2, -1, 0}, {3, 0, 0}, {2, 1, 0}}, q[3][3] = {{-2, 1, 0}, {-3, 0, 0}, {-2, -1, 0}};
+    OwnedCurve a1(3, std::vector<double>(6, 0.0), std::vector<double>(9, 0.0), std::vector<double>(3, 1.0),
+                  6);
+    OwnedCurve a2(3, std::vector<double>(6, 0.0), std::vector<double>(9, 0.0), std::vector<double>(3, 1.0),
+                  6);
+    const double p[3][3] = {{2, -1, 0}, {3, 0, 0}, {2, 1, 0}},
+                 q[3][3] = {{-2, 1, 0}, {-3, 0, 0}, {-2, -1, 0}};
     int32_t rc = 0;
     BSarc3pts(&rc, p[0], p[1], p[2], a1.get());
     BSarc3pts(&rc, q[0], q[1], q[2], a2.get());
@@ -155,8 +159,8 @@ std::unique_ptr<OwnedCurve> stadium() {
             cart.push_back(merged->poles[3 * i + c] / wi);
         w.push_back(wi);
     }
-    auto out = std::make_unique<OwnedCurve>(3, std::vector<double>(merged->knots, merged->knots + merged->num_knots),
-                                            cart, w);
+    auto out = std::make_unique<OwnedCurve>(
+        3, std::vector<double>(merged->knots, merged->knots + merged->num_knots), cart, w);
     BSfreecv(&rc, merged);
     BScvtstclsd(out->get(), &rc);
     return out;
@@ -283,7 +287,8 @@ TEST(CurveOffset, RandomPlanarCurvesInRandomPlanes) {
         ASSERT_EQ(r.rc, 0) << rep;
         EXPECT_LT(distance_error(r.out, cv->get(), d, 120), tol) << rep;
         for (const auto& p : offset_samples(r.out, 120)) {
-            const double h = (p[0] - pl.o[0]) * pl.n[0] + (p[1] - pl.o[1]) * pl.n[1] + (p[2] - pl.o[2]) * pl.n[2];
+            const double h =
+                (p[0] - pl.o[0]) * pl.n[0] + (p[1] - pl.o[1]) * pl.n[1] + (p[2] - pl.o[2]) * pl.n[2];
             EXPECT_NEAR(h, 0.0, 1e-9) << rep;
             const int s = side_of(cv->get(), p.data(), pl.n);
             if (s != 0) {
@@ -386,8 +391,10 @@ TEST(CurveOffset, PeanutLobeComesBackAsALoopInModeOne) {
     // Two arcs of radius 1.5 about (+-1.2, 0) meeting at concave corners
     // (0, +-0.9). Inwards by 1 the rounded bridges about the corners cross
     // twice and the offset falls apart into one circle about each centre.
-    OwnedCurve right(3, std::vector<double>(6, 0.0), std::vector<double>(9, 0.0), std::vector<double>(3, 1.0), 6);
-    OwnedCurve left(3, std::vector<double>(6, 0.0), std::vector<double>(9, 0.0), std::vector<double>(3, 1.0), 6);
+    OwnedCurve right(3, std::vector<double>(6, 0.0), std::vector<double>(9, 0.0), std::vector<double>(3, 1.0),
+                     6);
+    OwnedCurve left(3, std::vector<double>(6, 0.0), std::vector<double>(9, 0.0), std::vector<double>(3, 1.0),
+                    6);
     const double r0[3] = {0, -0.9, 0}, r1[3] = {2.7, 0, 0}, r2[3] = {0, 0.9, 0}, l1[3] = {-2.7, 0, 0};
     int32_t rc = 0;
     BSarc3pts(&rc, r0, r1, r2, right.get());

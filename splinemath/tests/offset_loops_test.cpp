@@ -64,8 +64,8 @@ TEST(LoopRemoval, CurveWithoutCrossingsComesBackAsACopy) {
 // A closed dumbbell whose neck crosses itself twice, at (2.5, 0) and (3.5,
 // 0): the hits nest, and the lobe right of the second is an inner loop.
 std::unique_ptr<OwnedCurve> dumbbell() {
-    return polyline({0, 0, 0, 0, 1, 0, 2, 1, 0, 2, 0.5, 0, 3, -0.5, 0, 4, 0.5, 0, 4, 1, 0, 6, 1, 0, 6, -1, 0,
-                     4, -1, 0, 4, -0.5, 0, 3, 0.5, 0, 2, -0.5, 0, 2, -1, 0, 0, -1, 0, 0, 0, 0});
+    return polyline({0, 0,  0, 0, 1,  0, 2, 1,    0, 2, 0.5, 0, 3, -0.5, 0, 4, 0.5, 0, 4, 1,  0, 6, 1, 0,
+                     6, -1, 0, 4, -1, 0, 4, -0.5, 0, 3, 0.5, 0, 2, -0.5, 0, 2, -1,  0, 0, -1, 0, 0, 0, 0});
 }
 
 TEST(LoopRemoval, NestedCrossingGivesAClosedInnerLoopInModeOneOnly) {
@@ -155,8 +155,8 @@ TEST(LoopPreparation, NestedHitsPairOnlyWhenOneLiesInsideTheOther) {
         int32_t rc = -9, nc = 0, ni = 0;
         double *cuts = nullptr, *params = nullptr;
         int32_t* kinds = nullptr;
-        BSpreploop(&rc, cv->get(), &nh, c.a.data(), c.b.data(), &no, nullptr, nullptr, nullptr, nullptr, &nc, &cuts,
-                   &ni, &kinds, &params);
+        BSpreploop(&rc, cv->get(), &nh, c.a.data(), c.b.data(), &no, nullptr, nullptr, nullptr, nullptr, &nc,
+                   &cuts, &ni, &kinds, &params);
         ASSERT_EQ(rc, 0);
         EXPECT_EQ(nc, c.cuts) << c.a[1];
         ASSERT_EQ(ni, static_cast<int32_t>(c.kinds.size())) << c.a[1];
@@ -184,8 +184,8 @@ TEST(LoopPreparation, TouchesAreNotCut) {
         int32_t rc = -9, nc = 0, ni = 0;
         double *cuts = nullptr, *params = nullptr;
         int32_t* kinds = nullptr;
-        BSpreploop(&rc, cv->get(), &nh, &a, &b, &no, nullptr, nullptr, nullptr, nullptr, &nc, &cuts, &ni, &kinds,
-                   &params);
+        BSpreploop(&rc, cv->get(), &nh, &a, &b, &no, nullptr, nullptr, nullptr, nullptr, &nc, &cuts, &ni,
+                   &kinds, &params);
         ASSERT_EQ(rc, 0);
         EXPECT_EQ(nc, leave > 0 ? 0 : 1) << leave;
         BSdbgfree(cuts);
@@ -199,7 +199,8 @@ TEST(LoopPreparation, TouchesAreNotCut) {
     int32_t rc = -9, nc = 0, ni = 0;
     double *cuts = nullptr, *params = nullptr;
     int32_t* kinds = nullptr;
-    BSpreploop(&rc, cv->get(), &nh, &a, &b, &no, nullptr, nullptr, nullptr, nullptr, &nc, &cuts, &ni, &kinds, &params);
+    BSpreploop(&rc, cv->get(), &nh, &a, &b, &no, nullptr, nullptr, nullptr, nullptr, &nc, &cuts, &ni, &kinds,
+               &params);
     ASSERT_EQ(rc, 0);
     EXPECT_EQ(nc, 0);
     BSdbgfree(cuts);
@@ -226,8 +227,9 @@ TEST(LoopRemoval, SmoothLoopIsCutAndTheKeptPartsStayExact) {
     // A cubic whose polygon winds once: its loop is cut between the two
     // parameters of the crossing, and the parts on either side keep their
     // spans.
-    auto cv = std::make_unique<OwnedCurve>(4, std::vector<double>{0, 0, 0, 0, 1, 2, 3, 3, 3, 3},
-                                           std::vector<double>{0, 0, 0, 6, 0, 0, 6, 3, 0, 3, 3, 0, 3, -2, 0, 8, -2, 0});
+    auto cv = std::make_unique<OwnedCurve>(
+        4, std::vector<double>{0, 0, 0, 0, 1, 2, 3, 3, 3, 3},
+        std::vector<double>{0, 0, 0, 6, 0, 0, 6, 3, 0, 3, 3, 0, 3, -2, 0, 8, -2, 0});
     ASSERT_GE(crossings(cv->get()), 1);
     OffsetResult r;
     remove_loops(cv->get(), 1, r);

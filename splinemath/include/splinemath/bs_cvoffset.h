@@ -32,8 +32,8 @@ SPLINEMATH_BEGIN_DECLS
    out, num_loops, loops: out, by address. Returns TRUE when *rc is 0.
    Codes: as BScvoff3d. */
 SPLINEMATH_API BSboolean BScvoffset(int32_t* rc, BScurve* curve, double* dist, double* side_pt,
-                                    int32_t* corner_mode, int16_t* loop_mode, BScurve** out, int32_t* num_loops,
-                                    BScurve*** loops);
+                                    int32_t* corner_mode, int16_t* loop_mode, BScurve** out,
+                                    int32_t* num_loops, BScurve*** loops);
 
 /* Offsets curve by dist. With normal_given the plane's normal is normal and
    *side picks the side (non-zero +1, 0 -1); planarity is not tested and the
@@ -73,8 +73,8 @@ SPLINEMATH_API void BScvoffsetd(BScurve* curve, double dist, const double* side_
    called (-13, 33, -6 and the like). */
 SPLINEMATH_API void BScvoff3d(BScurve* curve, double dist, int16_t corner_mode, int16_t loop_mode,
                               int16_t need_plane, const double* side_pt, double* normal, int16_t normal_given,
-                              int32_t* side, double* frame, BScurve** out, int32_t* num_loops, BScurve*** loops,
-                              int32_t* rc);
+                              int32_t* side, double* frame, BScurve** out, int32_t* num_loops,
+                              BScurve*** loops, int32_t* rc);
 
 /* Offsets a curve in the xy plane by dist on side: cut into pieces at its
    interior knots of multiplicity order - 1, each piece prepared and offset
@@ -91,8 +91,8 @@ SPLINEMATH_API void BScvoff3d(BScurve* curve, double dist, int16_t corner_mode, 
    argument, every piece degenerate; -1 reparametrising; 33 scratch memory;
    codes of BSbreakcv, the piece offset, the corner join, the merges and the
    closing. On failure *out is null. */
-SPLINEMATH_API void BSxycvoff(BScurve* curve, double dist, int16_t corner_mode, const double* normal, int32_t side,
-                              BScurve** out, int32_t* rc);
+SPLINEMATH_API void BSxycvoff(BScurve* curve, double dist, int16_t corner_mode, const double* normal,
+                              int32_t side, BScurve** out, int32_t* rc);
 
 /* Closes the offset of a closed curve at its seam, classed by BSzigzag on
    the curve's end and start tangents (a smooth seam whose offset ends lie
@@ -110,9 +110,9 @@ SPLINEMATH_API void BSxycvoff(BScurve* curve, double dist, int16_t corner_mode, 
    -1 no crossing and no overlap, the bridge not meeting the offset; -2 a
    null or unsound argument; 33 scratch memory; codes of the routines
    called. */
-SPLINEMATH_API void BSofmkcls(BScurve* curve, BScurve* offset, const BScurve* last_piece, const BScurve* first_piece,
-                              const double* normal, int32_t corner_mode, double dist, int32_t side, BScurve** out,
-                              int32_t* rc);
+SPLINEMATH_API void BSofmkcls(BScurve* curve, BScurve* offset, const BScurve* last_piece,
+                              const BScurve* first_piece, const double* normal, int32_t corner_mode,
+                              double dist, int32_t side, BScurve** out, int32_t* rc);
 
 SPLINEMATH_END_DECLS
 

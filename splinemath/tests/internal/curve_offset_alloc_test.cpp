@@ -20,8 +20,8 @@ const double kUp[3] = {0, 0, 1};
 
 // The closed dumbbell of the loop tests: its neck crosses itself twice.
 std::unique_ptr<OwnedCurve> dumbbell() {
-    return polyline({0, 0, 0, 0, 1, 0, 2, 1, 0, 2, 0.5, 0, 3, -0.5, 0, 4, 0.5, 0, 4, 1, 0, 6, 1, 0, 6, -1, 0,
-                     4, -1, 0, 4, -0.5, 0, 3, 0.5, 0, 2, -0.5, 0, 2, -1, 0, 0, -1, 0, 0, 0, 0});
+    return polyline({0, 0,  0, 0, 1,  0, 2, 1,    0, 2, 0.5, 0, 3, -0.5, 0, 4, 0.5, 0, 4, 1,  0, 6, 1, 0,
+                     6, -1, 0, 4, -1, 0, 4, -0.5, 0, 3, 0.5, 0, 2, -0.5, 0, 2, -1,  0, 0, -1, 0, 0, 0, 0});
 }
 
 std::unique_ptr<OwnedCurve> square() {
@@ -69,8 +69,8 @@ TEST(CurveOffsetAllocation, SingleCurveOffset) {
                 OffsetResult r;
                 double normal[3], frame[9];
                 int32_t side = 0;
-                BScvoff3d(c.cv, c.d, c.corner, c.loops, 1, c.sp, normal, 0, &side, frame, &r.out, &r.num_loops,
-                          &r.loops, &r.rc);
+                BScvoff3d(c.cv, c.d, c.corner, c.loops, 1, c.sp, normal, 0, &side, frame, &r.out,
+                          &r.num_loops, &r.loops, &r.rc);
                 return keep(got, r);
             },
             5);
@@ -135,7 +135,8 @@ TEST(CurveOffsetAllocation, LoopRemoval) {
         ASSERT_EQ(rc, 0);
         each_allocation_fails({-13, 33, -1}, {cv}, [&](std::vector<Values>& got) {
             OffsetResult r;
-            const BSboolean ok = BSpartloop2(&r.rc, cv, &nh, a, b, &no, c, d, e, f, 1, &r.out, &r.num_loops, &r.loops);
+            const BSboolean ok =
+                BSpartloop2(&r.rc, cv, &nh, a, b, &no, c, d, e, f, 1, &r.out, &r.num_loops, &r.loops);
             EXPECT_EQ(ok, r.rc == 0 ? TRUE : FALSE);
             return keep(got, r);
         });

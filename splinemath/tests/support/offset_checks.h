@@ -57,7 +57,8 @@ inline double distance_to(const BScurve* cv, const double* p) {
             const double t = a + (b - a) * j / per;
             BScveval(cv, t, 0, q, &rc);
             const double d = std::hypot(q[0] - p[0], q[1] - p[1], q[2] - p[2]);
-            if (d < best) best = d, u = t, lo = std::max(a, t - (b - a) / per), hi = std::min(b, t + (b - a) / per);
+            if (d < best)
+                best = d, u = t, lo = std::max(a, t - (b - a) / per), hi = std::min(b, t + (b - a) / per);
         }
     }
     best = std::min(best, refine_closest(cv, p, u, lo, hi));
