@@ -42,7 +42,7 @@ inline double batch(const std::function<void(int)>& work, int repeats) {
 // The interleaved comparison; agree counts the curves on which both sides
 // give the same answer (checked once, outside the timing).
 inline void compare(benchmark::State& state, const char* name, const std::function<void(int)>& ours,
-             const std::function<void(int)>& theirs, int agree) {
+                    const std::function<void(int)>& theirs, int agree) {
     // About 20 ms of our work per batch.
     const double probe = batch(ours, 1);
     const int repeats = std::max(1, static_cast<int>(0.02 / std::max(probe * kCurves, 1e-9)));

@@ -73,7 +73,8 @@ void piece_offset(benchmark::State& state) {
     std::vector<SISLCurve*> sbase;
     for (int i = 0; i < kCurves; ++i) {
         base.push_back(planar_cubic(rng));
-        out.push_back(std::make_unique<OwnedCurve>(4, std::vector<double>(54, 0.0), std::vector<double>(150, 0.0)));
+        out.push_back(
+            std::make_unique<OwnedCurve>(4, std::vector<double>(54, 0.0), std::vector<double>(150, 0.0)));
         sbase.push_back(sisl_planar(base.back()->get()));
     }
     // Agreement, outside the timing.

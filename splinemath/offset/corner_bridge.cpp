@@ -88,7 +88,8 @@ bool end_tangent(const BScurve* cv, bool at_end, double* t) {
 // Whether the offsets leave the corner parallel to their pieces: the cross
 // products of the unit end tangents within parallel_tol. Unit tangents keep
 // the choice free of scale and parametrisation.
-int32_t runs_parallel(const BScurve* pa, const BScurve* pb, const BScurve* oa, const BScurve* ob, bool* parallel) {
+int32_t runs_parallel(const BScurve* pa, const BScurve* pb, const BScurve* oa, const BScurve* ob,
+                      bool* parallel) {
     double ta[3], tao[3], tb[3], tbo[3], x[3];
     if (!end_tangent(pa, true, ta) || !end_tangent(oa, true, tao) || !end_tangent(pb, false, tb) ||
         !end_tangent(ob, false, tbo))
@@ -228,8 +229,8 @@ int32_t turn_back(Corner& c, bool rounded, double d, int32_t* kind, OwnedRecord&
     const double x1[3] = {c.ea[0] + d * c.ua[0], c.ea[1] + d * c.ua[1], c.za};
     const double x2[3] = {c.sb[0] - d * c.ub[0], c.sb[1] - d * c.ub[1], c.zb};
     if (!c.straight_a && !c.straight_b) {
-        const double pts[4][3] = {{ea[0], ea[1], ea[2]}, {x1[0], x1[1], x1[2]}, {x2[0], x2[1], x2[2]},
-                                  {sb[0], sb[1], sb[2]}};
+        const double pts[4][3] = {
+            {ea[0], ea[1], ea[2]}, {x1[0], x1[1], x1[2]}, {x2[0], x2[1], x2[2]}, {sb[0], sb[1], sb[2]}};
         const double knots[6] = {0, 0, 0.25, 0.75, 1, 1};
         if (polyline(bridge, pts, 4, knots, true, false) != 0) return kFail;
         *kind = -62;
@@ -256,7 +257,8 @@ int32_t turn_back(Corner& c, bool rounded, double d, int32_t* kind, OwnedRecord&
 
 // Equal distances: turn-back cap, sharp corner, or an arc about K or a
 // conic.
-int32_t equal_distances(Corner& c, bool collinear, bool rounded, double d, int32_t* kind, OwnedRecord& bridge) {
+int32_t equal_distances(Corner& c, bool collinear, bool rounded, double d, int32_t* kind,
+                        OwnedRecord& bridge) {
     if (collinear) return turn_back(c, rounded, d, kind, bridge);
     int32_t rc = 0;
     double x[3];
@@ -307,8 +309,8 @@ bool last_hit(const Hits& h, bool on_line, int32_t* which) {
 
 // Unequal distances: the tangent line of one offset meets the other, which
 // is trimmed there; otherwise a cap or the corner of the end tangents.
-int32_t unequal_distances(Corner& c, bool collinear, bool rounded, double dist_a, double dist_b, int32_t* kind,
-                          OwnedRecord& bridge) {
+int32_t unequal_distances(Corner& c, bool collinear, bool rounded, double dist_a, double dist_b,
+                          int32_t* kind, OwnedRecord& bridge) {
     const double dmax = std::max(dist_a, dist_b), dmid = 0.5 * (dist_a + dist_b);
     ScratchRecord flat_a, flat_b;
     if (flat_copy(flat_a, c.oa) != 0 || flat_copy(flat_b, c.ob) != 0) return kFail;
@@ -430,8 +432,9 @@ int32_t unequal_distances(Corner& c, bool collinear, bool rounded, double dist_a
     return 0;
 }
 
-int32_t bridge_corner(const BScurve* pa, const BScurve* pb, BScurve* oa, BScurve* ob, bool rounded, double dist_a,
-                      double dist_b, const double* normal, int32_t side, int32_t* kind, BScurve** join_curve) {
+int32_t bridge_corner(const BScurve* pa, const BScurve* pb, BScurve* oa, BScurve* ob, bool rounded,
+                      double dist_a, double dist_b, const double* normal, int32_t side, int32_t* kind,
+                      BScurve** join_curve) {
     Corner c{};
     c.oa = oa;
     c.ob = ob;
@@ -441,8 +444,8 @@ int32_t bridge_corner(const BScurve* pa, const BScurve* pb, BScurve* oa, BScurve
     c.normal = normal;
     int32_t rc = 0;
     // Flatness in the frame of the normal.
-    const bool tilted = std::fabs(normal[0]) >= 1e-15 || std::fabs(normal[1]) >= 1e-15 ||
-                        std::fabs(normal[2] - 1.0) >= 1e-15;
+    const bool tilted =
+        std::fabs(normal[0]) >= 1e-15 || std::fabs(normal[1]) >= 1e-15 || std::fabs(normal[2] - 1.0) >= 1e-15;
     double m[9];
     if (tilted) {
         BStrans2(normal, 1, m, &rc);
@@ -506,8 +509,8 @@ void BSofk3arc(const BScurve* piece_a, const BScurve* piece_b, BScurve* offset_a
         return;
     }
     const bool rounded = static_cast<int16_t>(corner_mode & 0xFFFF) != 0;
-    *rc = bridge_corner(piece_a, piece_b, offset_a, offset_b, rounded, dist_a, dist_b, normal, side, join_kind,
-                        join_curve);
+    *rc = bridge_corner(piece_a, piece_b, offset_a, offset_b, rounded, dist_a, dist_b, normal, side,
+                        join_kind, join_curve);
 }
 
 } // extern "C"

@@ -10,7 +10,7 @@
 #include "splinemath/bs_lines_arcs.h"
 #include "splinemath/bs_merge.h"
 #include "splinemath/bs_ofcorner.h"
-#include "splinemath/bs_ofpiece.h"
+#include "splinemath/bs_ofutil.h"
 #include "splinemath/bs_spnoffset.h"
 #include "splinemath/bs_split.h"
 #include "splinemath/bs_tolerance.h"
@@ -35,7 +35,8 @@ bool valid(const BScurve* cv) {
 
 int32_t knot_tol_of(const BScurve* cv, double* tol) {
     int32_t rc = 0;
-    BScvkttol2(cv->order, cv->knots, cv->num_poles, cv->poles, cv->rational ? cv->weights : nullptr, tol, &rc);
+    BScvkttol2(cv->order, cv->knots, cv->num_poles, cv->poles, cv->rational ? cv->weights : nullptr, tol,
+               &rc);
     return rc;
 }
 
@@ -153,7 +154,6 @@ int32_t merge_into(BScurve* first, BScurve* second, BScurve* target, bool line_f
     return rc;
 }
 
-
 int32_t ext_trim(BScurve* oa, BScurve* ob, double dist_a, double dist_b, int16_t* pending_trim,
                  BScurve** join_curve, int16_t* poly_extended, BScurve* ra, BScurve* rb) {
     const double L = extension_length(dist_a, dist_b);
@@ -163,8 +163,8 @@ int32_t ext_trim(BScurve* oa, BScurve* ob, double dist_a, double dist_b, int16_t
     if (rc != 0 && rc != -12) return rc;
     if (rc == 0) {
         double la = 0, lb = 0, lra = 0, lrb = 0;
-        if ((rc = arc_length(oa, &la)) != 0 || (rc = arc_length(ob, &lb)) != 0 || (rc = arc_length(ra, &lra)) != 0 ||
-            (rc = arc_length(rb, &lrb)) != 0)
+        if ((rc = arc_length(oa, &la)) != 0 || (rc = arc_length(ob, &lb)) != 0 ||
+            (rc = arc_length(ra, &lra)) != 0 || (rc = arc_length(rb, &lrb)) != 0)
             return rc;
         if (lra - la <= L && lrb - lb <= L) {
             *poly_extended = 1;
@@ -200,7 +200,8 @@ int32_t ext_trim(BScurve* oa, BScurve* ob, double dist_a, double dist_b, int16_t
         const double g0 = g[0], g1 = g[ra->num_poles - 1];
         for (int32_t k = 0; k < ra->num_poles; ++k) {
             const double t = g1 > g0 ? (g[k] - g0) / (g1 - g0) : (k == 0 ? 0.0 : 1.0);
-            const double p[3] = {s[0] + t * (sb[0] - s[0]), s[1] + t * (sb[1] - s[1]), s[2] + t * (sb[2] - s[2])};
+            const double p[3] = {s[0] + t * (sb[0] - s[0]), s[1] + t * (sb[1] - s[1]),
+                                 s[2] + t * (sb[2] - s[2])};
             set_pole(ra, k, p);
         }
         return 0;
@@ -295,8 +296,8 @@ int32_t ext_trim(BScurve* oa, BScurve* ob, double dist_a, double dist_b, int16_t
 }
 
 // The trim of two offsets that cross at an inside corner.
-int32_t int_trim(double dist_a, double dist_b, BScurve* oa, BScurve* ob, int32_t join_mode, double* pending_point,
-                 int16_t* pending_trim) {
+int32_t int_trim(double dist_a, double dist_b, BScurve* oa, BScurve* ob, int32_t join_mode,
+                 double* pending_point, int16_t* pending_trim) {
     ScratchRecord flat_a, flat_b;
     int32_t rc = 0;
     if ((rc = flat_copy(flat_a, oa)) != 0 || (rc = flat_copy(flat_b, ob)) != 0) return rc;
@@ -379,8 +380,8 @@ int32_t take_result(BScurve* offset, BScurve* result) {
 }
 
 int32_t join_pieces(const BScurve* pa, const BScurve* pb, int32_t join_mode, double dist, int32_t corner_mode,
-                    int32_t side, const double* normal, int16_t* pending_trim, double* pending_point, BScurve* oa,
-                    BScurve* ob, int16_t* has_join, BScurve** join_curve, int32_t* degenerate) {
+                    int32_t side, const double* normal, int16_t* pending_trim, double* pending_point,
+                    BScurve* oa, BScurve* ob, int16_t* has_join, BScurve** join_curve, int32_t* degenerate) {
     int16_t da = 0, db = 0;
     int32_t rc = degenerate_flat(pa, &da);
     if (rc == 0) rc = degenerate_flat(pb, &db);
@@ -434,7 +435,8 @@ int32_t join_pieces(const BScurve* pa, const BScurve* pb, int32_t join_mode, dou
             (rc = alloc_curve(rb, ob->order, 2 * ob->order - 2 + ob->num_poles, ob->rational != 0)) != 0)
             return rc;
         int16_t poly = 0;
-        BSexttrmcmp(oa, ob, dist, dist, pending_trim, pending_point, join_curve, &poly, ra.get(), rb.get(), &rc);
+        BSexttrmcmp(oa, ob, dist, dist, pending_trim, pending_point, join_curve, &poly, ra.get(), rb.get(),
+                    &rc);
         if (rc != 0) return rc;
         *has_join = *join_curve ? 1 : 0;
         if ((rc = take_result(oa, ra.get())) != 0) return rc;
@@ -503,13 +505,14 @@ void BSexttrmcmp(BScurve* offset_a, BScurve* offset_b, double dist_a, double dis
         return;
     }
     *poly_extended = 0;
-    *rc = ext_trim(offset_a, offset_b, dist_a, dist_b, pending_trim, join_curve, poly_extended, result_a, result_b);
+    *rc = ext_trim(offset_a, offset_b, dist_a, dist_b, pending_trim, join_curve, poly_extended, result_a,
+                   result_b);
 }
 
-void BS2cvsoffpg(const BScurve* piece_a, const BScurve* piece_b, int32_t join_mode, double dist, int32_t corner_mode,
-                 int32_t side, const double* normal, int16_t* pending_trim, double* pending_point,
-                 BScurve* offset_a, BScurve* offset_b, int16_t* has_join, BScurve** join_curve,
-                 int32_t* degenerate_pieces, int32_t* rc) {
+void BS2cvsoffpg(const BScurve* piece_a, const BScurve* piece_b, int32_t join_mode, double dist,
+                 int32_t corner_mode, int32_t side, const double* normal, int16_t* pending_trim,
+                 double* pending_point, BScurve* offset_a, BScurve* offset_b, int16_t* has_join,
+                 BScurve** join_curve, int32_t* degenerate_pieces, int32_t* rc) {
     *rc = 0;
     RcLog log(rc, "BS2cvsoffpg");
     if (join_curve) *join_curve = nullptr;

@@ -18,7 +18,8 @@ namespace {
 const double kUp[3] = {0, 0, 1};
 
 std::unique_ptr<OwnedCurve> line(double x0, double y0, double x1, double y1) {
-    return std::make_unique<OwnedCurve>(2, std::vector<double>{0, 0, 1, 1}, std::vector<double>{x0, y0, 0, x1, y1, 0});
+    return std::make_unique<OwnedCurve>(2, std::vector<double>{0, 0, 1, 1},
+                                        std::vector<double>{x0, y0, 0, x1, y1, 0});
 }
 
 // A straight stretch held as an order-3 curve (not "straight" to the bridge,
@@ -102,16 +103,27 @@ TEST(CornerBridge, RoundedEqualDistancesGiveAnArcAboutTheCorner) {
     EXPECT_EQ(b.kind, -63);
     expect_shape(b.curve, -63);
     EXPECT_EQ(b.curve->num_poles, 3);
-    for (size_t i = 0; i < 1; ++i) {
-        const auto pts = curve_samples(b.curve, 0, 1);
-        for (size_t j = 0; j < pts.size(); j += 3)
-            EXPECT_NEAR(std::hypot(pts[j], pts[j + 1]), d, 1e-12);
-    }
+    const auto pts = curve_samples(b.curve, 0, 1);
+    for (size_t j = 0; j < pts.size(); j += 3)
+        EXPECT_NEAR(std::hypot(pts[j], pts[j + 1]), d, 1e-12);
     expect_point(pole(b.curve, 0), 0, -d);
     expect_point(pole(b.curve, b.curve->num_poles - 1), d, 0);
     const double at = BSparameters[BSTOLANGLE];
     EXPECT_NEAR(tangent(b.curve, false)[0], 1, at);
     EXPECT_NEAR(tangent(b.curve, true)[1], 1, at);
+}
+
+TEST(CornerBridge, ParallelTestIsFreeOfParametrisationSpeed) {
+    // Offset B leans 1e-7 rad from its piece, within parallel_tol, over a
+    // stretch of 100 on the unit range: its raw derivative is 100 long, so a
+    // cross product of raw derivatives would call it not parallel.
+    const double d = 0.4;
+    auto pa = line(-2, 0, 0, 0), pb = line(0, 0, 0, 100);
+    auto oa = line(-2, -d, 0, -d), ob = line(d, 0, d + 1e-5, 100);
+    Bridge b;
+    run(b, pa->get(), pb->get(), oa->get(), ob->get(), 1, d, d);
+    ASSERT_EQ(b.rc, 0);
+    EXPECT_EQ(b.kind, -63);
 }
 
 TEST(CornerBridge, SharpEqualDistancesMeetAtTheOffsetLines) {

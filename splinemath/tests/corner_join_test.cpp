@@ -43,14 +43,14 @@ TEST(CornerClass, TurnsAndSides) {
         double after[3];
         int side, cls;
     } cases[] = {
-        {{2, 0, 0}, 1, 1},          // straight on
-        {{1, 1, 0}, 1, 3},          // left turn, offset on the right: outside
-        {{1, 1, 0}, -1, 2},         // left turn, offset on the left: inside
-        {{1, -1, 0}, 1, 2},         // right turn, offset on the right: inside
-        {{0.5, tiny, 0}, 1, 3},     // a reversal bending left, offset right
-        {{0.5, tiny, 0}, -1, 2},    // the same reversal, offset left
-        {{0.5, -tiny, 0}, 1, 2},    // a reversal bending right
-        {{0, 0, 0}, 1, 3},          // back onto the point before
+        {{2, 0, 0}, 1, 1},       // straight on
+        {{1, 1, 0}, 1, 3},       // left turn, offset on the right: outside
+        {{1, 1, 0}, -1, 2},      // left turn, offset on the left: inside
+        {{1, -1, 0}, 1, 2},      // right turn, offset on the right: inside
+        {{0.5, tiny, 0}, 1, 3},  // a reversal bending left, offset right
+        {{0.5, tiny, 0}, -1, 2}, // the same reversal, offset left
+        {{0.5, -tiny, 0}, 1, 2}, // a reversal bending right
+        {{0, 0, 0}, 1, 3},       // back onto the point before
     };
     const double before[3] = {0, 0, 0}, corner[3] = {1, 0, 0};
     for (const Case& c : cases) {
@@ -154,7 +154,8 @@ TEST(CornerExtend, ExtensionFactorsAcceptOrRejectThePolynomialExtension) {
         const double pp[3] = {0, 0, 0};
         int32_t rc = 0;
         const CurveSnapshot sa(oa->get()), sb(ob->get());
-        BSexttrmcmp(oa->get(), ob->get(), c.da, c.db, &pending, pp, &r.join, &poly, r.a->get(), r.b->get(), &rc);
+        BSexttrmcmp(oa->get(), ob->get(), c.da, c.db, &pending, pp, &r.join, &poly, r.a->get(), r.b->get(),
+                    &rc);
         ASSERT_EQ(rc, 0);
         sa.expect_same(oa->get());
         sb.expect_same(ob->get());
@@ -249,8 +250,8 @@ TEST(CornerJoin, JoinedOffsetsMeetAndRoundedJoinsKeepTheDistance) {
         int order;
         std::vector<double> a, b;
     } pairs[] = {
-        {2, {-2, -1, 0, 0, 0, 0}, {0, 0, 0, 2, -0.5, 0}},                         // polyline, right turn
-        {2, {-2, 0, 0, 0, 0, 0}, {0, 0, 0, 1, 2, 0}},                             // polyline, left turn
+        {2, {-2, -1, 0, 0, 0, 0}, {0, 0, 0, 2, -0.5, 0}}, // polyline, right turn
+        {2, {-2, 0, 0, 0, 0, 0}, {0, 0, 0, 1, 2, 0}},     // polyline, left turn
         {4, {-3, 1, 0, -2, -0.5, 0, -1, 0.3, 0, 0, 0, 0}, {0, 0, 0, 1, 1, 0, 2, 1.5, 0, 3, 1, 0}}, // cubics
     };
     const double d = 0.2, tol = BSparameters[BSTOLOFFSET];
@@ -267,8 +268,8 @@ TEST(CornerJoin, JoinedOffsetsMeetAndRoundedJoinsKeepTheDistance) {
                 BScurve* join = nullptr;
                 int32_t deg = -1;
                 const std::vector<double> tolt = tolerance_table();
-                BS2cvsoffpg(pa->get(), pb->get(), 3, d, mode, side, kUp, &pending, pp, oa->get(), ob->get(), &has,
-                            &join, &deg, &rc);
+                BS2cvsoffpg(pa->get(), pb->get(), 3, d, mode, side, kUp, &pending, pp, oa->get(), ob->get(),
+                            &has, &join, &deg, &rc);
                 ASSERT_EQ(rc, 0);
                 EXPECT_EQ(tolerance_table(), tolt);
                 EXPECT_EQ(deg, 0);
@@ -285,7 +286,8 @@ TEST(CornerJoin, JoinedOffsetsMeetAndRoundedJoinsKeepTheDistance) {
                     std::vector<BScurve*> parts = {oa->get(), ob->get()};
                     if (join) parts.push_back(join);
                     for (BScurve* c : parts) {
-                        const auto pts = curve_samples(c, c->knots[c->order - 1], c->knots[c->num_poles], 100);
+                        const auto pts =
+                            curve_samples(c, c->knots[c->order - 1], c->knots[c->num_poles], 100);
                         for (size_t i = 0; i < pts.size(); i += 3)
                             EXPECT_NEAR(to_pieces(&pts[i], pa->get(), pb->get()), d, tol)
                                 << pr.order << " side " << side;
@@ -308,8 +310,8 @@ TEST(CornerJoin, NearlyStraightCornerLeavesNoGap) {
         double pp[3] = {0, 0, 0};
         BScurve* join = nullptr;
         int32_t deg = 0, rc = 0;
-        BS2cvsoffpg(pa->get(), pb->get(), 4, d, 1, side, kUp, &pending, pp, oa->get(), ob->get(), &has, &join, &deg,
-                    &rc);
+        BS2cvsoffpg(pa->get(), pb->get(), 4, d, 1, side, kUp, &pending, pp, oa->get(), ob->get(), &has, &join,
+                    &deg, &rc);
         ASSERT_EQ(rc, 0);
         const auto ea = end_point(oa->get(), true), sb = end_point(ob->get(), false);
         if (join) {
@@ -327,7 +329,8 @@ TEST(CornerJoin, DegeneratePiecesAreReportedAndBadInputFails) {
     struct Case {
         BScurve *a, *b;
         int32_t deg;
-    } cases[] = {{point->get(), line->get(), 1}, {line->get(), point->get(), 2}, {point->get(), point->get(), 3}};
+    } cases[] = {
+        {point->get(), line->get(), 1}, {line->get(), point->get(), 2}, {point->get(), point->get(), 3}};
     for (const Case& c : cases) {
         auto oa = offset_room(c.a), ob = offset_room(c.b);
         const CurveSnapshot sa(oa->get()), sb(ob->get());
@@ -347,8 +350,8 @@ TEST(CornerJoin, DegeneratePiecesAreReportedAndBadInputFails) {
     BScurve* join = nullptr;
     int32_t deg = 0, rc = 0;
     BSerrcount = 0;
-    BS2cvsoffpg(line->get(), line->get(), 7, 0.5, 1, 1, kUp, &pending, pp, oa->get(), ob->get(), &has, &join, &deg,
-                &rc);
+    BS2cvsoffpg(line->get(), line->get(), 7, 0.5, 1, 1, kUp, &pending, pp, oa->get(), ob->get(), &has, &join,
+                &deg, &rc);
     EXPECT_EQ(rc, -1);
     EXPECT_EQ(join, nullptr);
     ASSERT_EQ(BSerrcount, 1);

@@ -2,7 +2,7 @@
 // every failing allocation gives its code, leaves no block behind, changes
 // no input and the tolerance table stays as it was; a call that still
 // succeeds gives the undisturbed result.
-#include "offset/prepare_piece.h"
+#include "offset/offset_prepare.h"
 #include "support/alloc_runs.h"
 #include "support/construct_curves.h"
 
@@ -40,8 +40,8 @@ std::unique_ptr<OwnedCurve> gentle(unsigned seed, int order, int n, bool rationa
 std::unique_ptr<OwnedCurve> room_for(const BScurve* cv) {
     std::vector<double> cart(3 * cv->num_poles, 0.0), w;
     if (cv->rational) w.assign(cv->num_poles, 1.0);
-    return std::make_unique<OwnedCurve>(cv->order, std::vector<double>(cv->knots, cv->knots + cv->num_knots), cart,
-                                        w);
+    return std::make_unique<OwnedCurve>(cv->order, std::vector<double>(cv->knots, cv->knots + cv->num_knots),
+                                        cart, w);
 }
 
 TEST(OffsetAllocation, PieceOffset) {
@@ -89,9 +89,9 @@ std::unique_ptr<OwnedCurve> polyline(int order, const std::vector<double>& cart)
 // the start of every run without allocating.
 std::unique_ptr<OwnedCurve> work_copy(BScurve* master, int extra = 8) {
     const int n = master->num_poles + extra;
-    return std::make_unique<OwnedCurve>(master->order, std::vector<double>(n + master->order, 0.0),
-                                        std::vector<double>(3 * n, 0.0),
-                                        master->rational ? std::vector<double>(n, 1.0) : std::vector<double>{});
+    return std::make_unique<OwnedCurve>(
+        master->order, std::vector<double>(n + master->order, 0.0), std::vector<double>(3 * n, 0.0),
+        master->rational ? std::vector<double>(n, 1.0) : std::vector<double>{});
 }
 
 void refill(BScurve* master, BScurve* work) {
@@ -112,33 +112,35 @@ TEST(OffsetAllocation, CornerBridge) {
     std::vector<Case> cases;
     // Arc about the corner, sharp polyline, turn-back conic (offsets not
     // parallel to the pieces), unequal distances with the trim of B.
-    cases.push_back({polyline(2, {-2, -0.4, 0, 0, -0.4, 0}), polyline(2, {0.4, 0, 0, 0.4, 2, 0}), pb->get(), 1, 0.4,
-                     0.4});
+    cases.push_back({polyline(2, {-2, -0.4, 0, 0, -0.4, 0}), polyline(2, {0.4, 0, 0, 0.4, 2, 0}), pb->get(),
+                     1, 0.4, 0.4});
     cases.push_back({polyline(3, {-2, -0.4, 0, -1, -0.4, 0, 0, -0.4, 0}),
                      polyline(3, {0.4, 0, 0, 0.4, 1, 0, 0.4, 2, 0}), pb->get(), 0, 0.4, 0.4});
     cases.push_back({polyline(3, {-2, -0.5, 0, -1, -0.3, 0, 0, -0.3, 0}),
                      polyline(3, {0, 0.3, 0, -1, 0.3, 0, -2, 0.5, 0}), back->get(), 1, 0.3, 0.3});
-    cases.push_back({polyline(2, {-2, -0.25, 0, 0, -0.25, 0}), polyline(3, {0.5, -1, 0, 0.5, 0.5, 0, 0.5, 2, 0}),
-                     pb->get(), 1, 0.25, 0.5});
+    cases.push_back({polyline(2, {-2, -0.25, 0, 0, -0.25, 0}),
+                     polyline(3, {0.5, -1, 0, 0.5, 0.5, 0, 0.5, 2, 0}), pb->get(), 1, 0.25, 0.5});
     for (Case& c : cases) {
         auto wa = work_copy(c.oa->get()), wb = work_copy(c.ob->get());
-        each_allocation_fails({-1}, {pa->get(), c.pb, c.oa->get(), c.ob->get()}, [&](std::vector<Values>& got) {
-            refill(c.oa->get(), wa->get());
-            refill(c.ob->get(), wb->get());
-            int32_t rc = 0, kind = 0;
-            BScurve* join = nullptr;
-            BSofk3arc(pa->get(), c.pb, wa->get(), wb->get(), c.mode, c.da, c.db, kUp, 1, &kind, &join, &rc);
-            if (rc == 0) {
-                got.emplace_back(wa->get());
-                got.emplace_back(wb->get());
-                if (join) got.emplace_back(join);
-            } else {
-                EXPECT_EQ(join, nullptr);
-            }
-            int32_t r2 = 0;
-            if (join) BSfreecv(&r2, join);
-            return rc;
-        });
+        each_allocation_fails({-1}, {pa->get(), c.pb, c.oa->get(), c.ob->get()},
+                              [&](std::vector<Values>& got) {
+                                  refill(c.oa->get(), wa->get());
+                                  refill(c.ob->get(), wb->get());
+                                  int32_t rc = 0, kind = 0;
+                                  BScurve* join = nullptr;
+                                  BSofk3arc(pa->get(), c.pb, wa->get(), wb->get(), c.mode, c.da, c.db, kUp, 1,
+                                            &kind, &join, &rc);
+                                  if (rc == 0) {
+                                      got.emplace_back(wa->get());
+                                      got.emplace_back(wb->get());
+                                      if (join) got.emplace_back(join);
+                                  } else {
+                                      EXPECT_EQ(join, nullptr);
+                                  }
+                                  int32_t r2 = 0;
+                                  if (join) BSfreecv(&r2, join);
+                                  return rc;
+                              });
     }
 }
 
@@ -188,8 +190,8 @@ TEST(OffsetAllocation, ExtendAndJoin) {
                 double pp[3] = {0, 0, 0};
                 BScurve* join = nullptr;
                 int32_t deg = 0, rc = 0;
-                BS2cvsoffpg(j.a, j.b, j.mode, 0.3, 1, j.side, kUp, &pending, pp, oa->get(), ob->get(), &has, &join,
-                            &deg, &rc);
+                BS2cvsoffpg(j.a, j.b, j.mode, 0.3, 1, j.side, kUp, &pending, pp, oa->get(), ob->get(), &has,
+                            &join, &deg, &rc);
                 if (rc == 0) {
                     got.emplace_back(oa->get());
                     got.emplace_back(ob->get());

@@ -2,8 +2,8 @@
    parameter range in place, and the join of two curves that meet. Every
    routine sets *rc to 0 first and logs a non-zero code with BSdbgrc under
    its own name. */
-#ifndef SPLINEMATH_BS_OFPIECE_H
-#define SPLINEMATH_BS_OFPIECE_H
+#ifndef SPLINEMATH_BS_OFUTIL_H
+#define SPLINEMATH_BS_OFUTIL_H
 
 #include "bs_base.h"
 #include "bs_records.h"

@@ -27,7 +27,9 @@ struct Cv {
     BScurve* get() const { return p->get(); }
     BScurve* operator->() const { return p->get(); }
 };
-template <class... A> Cv make_cv(A&&... a) { return Cv{std::make_unique<OwnedCurve>(std::forward<A>(a)...)}; }
+template <class... A> Cv make_cv(A&&... a) {
+    return Cv{std::make_unique<OwnedCurve>(std::forward<A>(a)...)};
+}
 
 const double kUp[3] = {0, 0, 1}, kDown[3] = {0, 0, -1};
 
@@ -68,7 +70,8 @@ std::vector<double> span_samples(const BScurve* cv, int per_span) {
 Cv arc(double r, double degrees, int order) {
     const double h = degrees * M_PI / 360.0;
     const double w = std::cos(h);
-    const std::vector<double> cart = {r, 0, 0, r, r * std::tan(h), 0, r * std::cos(2 * h), r * std::sin(2 * h), 0};
+    const std::vector<double> cart = {
+        r, 0, 0, r, r * std::tan(h), 0, r * std::cos(2 * h), r * std::sin(2 * h), 0};
     Cv cv = make_cv(3, std::vector<double>{0, 0, 0, 1, 1, 1}, cart, std::vector<double>{1, w, 1});
     const int16_t degree = static_cast<int16_t>(order - 1);
     int32_t rc = 0;
@@ -140,21 +143,23 @@ TEST(PieceOffset, RationalArcsBecomeConcentricArcs) {
     const double r = 2.0, d = 0.3;
     for (int order : {3, 4}) {
         for (double degrees : {90.0, 150.0}) {
-            for (int side : {1, -1}) {
-                Cv cv = arc(r, degrees, order);
-                Cv out = room_for(cv.get());
-                int32_t rc = 0;
-                BSspnoffset(cv.get(), d, kUp, side, out.get(), &rc);
-                ASSERT_EQ(rc, 0);
-                EXPECT_EQ(out->order, order);
-                // The arc runs anticlockwise: its right is outwards.
-                const double radius = r + side * d;
-                const auto pts = span_samples(out.get(), 40);
-                for (size_t i = 0; i < pts.size(); i += 3)
-                    EXPECT_NEAR(std::hypot(pts[i], pts[i + 1]), radius, 1e-12)
-                        << order << " " << degrees << " " << side;
-                if (order == 4 && degrees == 150.0) {
-                    EXPECT_GT(out->num_poles, cv->num_poles);
+            for (const double* normal : {kUp, kDown}) {
+                for (int side : {1, -1}) {
+                    Cv cv = arc(r, degrees, order);
+                    Cv out = room_for(cv.get());
+                    int32_t rc = 0;
+                    BSspnoffset(cv.get(), d, normal, side, out.get(), &rc);
+                    ASSERT_EQ(rc, 0);
+                    EXPECT_EQ(out->order, order);
+                    // The arc runs anticlockwise: its right is outwards.
+                    const double radius = r + side * normal[2] * d;
+                    const auto pts = span_samples(out.get(), 40);
+                    for (size_t i = 0; i < pts.size(); i += 3)
+                        EXPECT_NEAR(std::hypot(pts[i], pts[i + 1]), radius, 1e-12)
+                            << order << " " << degrees << " " << side << " " << normal[2];
+                    if (order == 4 && degrees == 150.0) {
+                        EXPECT_GT(out->num_poles, cv->num_poles);
+                    }
                 }
             }
         }
@@ -163,7 +168,8 @@ TEST(PieceOffset, RationalArcsBecomeConcentricArcs) {
 
 TEST(PieceOffset, FullCircleBecomesConcentricCircle) {
     const double r = 3.0, c[3] = {1, -2, 0};
-    OwnedCurve circle(3, std::vector<double>(10, 0.0), std::vector<double>(21, 0.0), std::vector<double>(7, 1.0));
+    OwnedCurve circle(3, std::vector<double>(10, 0.0), std::vector<double>(21, 0.0),
+                      std::vector<double>(7, 1.0));
     int32_t rc = 0;
     BScirrdcr(&rc, &r, c, circle.get());
     ASSERT_EQ(rc, 0);
@@ -306,8 +312,8 @@ TEST(PieceOffset, RandomPiecesLieWithinOffsetTolOfTheExactOffset) {
                     EXPECT_LT(farthest_from(ours, sisl_cv.get()), tol + sisl_err);
                     if (sisl_err > tol) ++sisl_strays;
                     if (rep == 0 && side == 1)
-                        std::printf("order %d, %d poles: ours %d poles, SISL %d\n", c.order, c.n, out->num_poles,
-                                    so->in);
+                        std::printf("order %d, %d poles: ours %d poles, SISL %d\n", c.order, c.n,
+                                    out->num_poles, so->in);
                     freeCurve(so);
                     freeCurve(sc);
                 }

@@ -2,12 +2,12 @@
 #include "splinemath/bs_degree.h"
 #include "splinemath/bs_knotins.h"
 #include "splinemath/bs_lines_arcs.h"
-#include "splinemath/bs_ofpiece.h"
+#include "splinemath/bs_ofutil.h"
 #include "splinemath/bs_split.h"
 #include "splinemath/bs_tolerance.h"
 
 #include "offset/offset_detail.h"
-#include "offset/prepare_piece.h"
+#include "offset/offset_prepare.h"
 
 #include <cmath>
 
@@ -99,7 +99,8 @@ void BSofcvjoin(const BScurve* curve_a, const BScurve* curve_b, BScurve* out, in
     *rc = 0;
     RcLog log(rc, "BSofcvjoin");
     if (!curve_a || !curve_b || !out || curve_a->num_poles < 1 || curve_b->num_poles < 1 || !curve_a->poles ||
-        !curve_b->poles || (curve_a->rational && !curve_a->weights) || (curve_b->rational && !curve_b->weights)) {
+        !curve_b->poles || (curve_a->rational && !curve_a->weights) ||
+        (curve_b->rational && !curve_b->weights)) {
         *rc = -2;
         return;
     }

@@ -260,8 +260,8 @@ int32_t take_samples(BScurve* refined, double ktol, double dist, const double* n
                      Samples& s) {
     const int32_t extra = extra_samples(refined->order);
     const long nall = 1 + static_cast<long>(refined->num_poles - 1) * (extra + 1);
-    if (!s.params.make(nall) || !s.pairs.make(6 * nall) || !s.points.make(3 * nall) || !s.mids.make(nall + 1) ||
-        !s.spans.make(nall))
+    if (!s.params.make(nall) || !s.pairs.make(6 * nall) || !s.points.make(3 * nall) ||
+        !s.mids.make(nall + 1) || !s.spans.make(nall))
         return 33;
     int32_t rc = 0, n = 0;
     BSnodevals(refined->order, refined->num_knots, refined->knots, extra, &n, s.params.data(), &rc);
@@ -320,8 +320,8 @@ int32_t refine(BScurve* refined, double ktol, double len, double dist, const dou
         rc = move_into(out, refined);
         if (rc == 0) rc = set_all_spans(refined, dist, normal, side, out);
         if (rc != 0) return rc;
-        BStstspn1(num_left, 0.01 * len, s.params.data(), s.points.data(), refined, out, &num_fail, s.spans.data(),
-                  &num_left, &ok, &rc);
+        BStstspn1(num_left, 0.01 * len, s.params.data(), s.points.data(), refined, out, &num_fail,
+                  s.spans.data(), &num_left, &ok, &rc);
         if (rc != 0) return rc;
         if (ok) {
             rc = take_samples(refined, ktol, dist, normal, side, s);
@@ -394,8 +394,8 @@ int32_t spn_offset(const BScurve* piece, double dist, const double* normal, int3
 
 extern "C" {
 
-void BSsetq(int32_t index, const BScurve* piece, double dist, const double* normal, int32_t side, BScurve* out,
-            int32_t* rc) {
+void BSsetq(int32_t index, const BScurve* piece, double dist, const double* normal, int32_t side,
+            BScurve* out, int32_t* rc) {
     *rc = 0;
     RcLog log(rc, "BSsetq");
     if (!piece || !out || index < 1 || index >= piece->num_poles - 1) {
@@ -450,8 +450,8 @@ void BSsetq(int32_t index, const BScurve* piece, double dist, const double* norm
     put_pole(piece, out, index, q);
 }
 
-void BSsetspn(int32_t span, const BScurve* piece, double dist, const double* normal, int32_t side, BScurve* out,
-              int32_t* rc) {
+void BSsetspn(int32_t span, const BScurve* piece, double dist, const double* normal, int32_t side,
+              BScurve* out, int32_t* rc) {
     *rc = 0;
     RcLog log(rc, "BSsetspn");
     if (!piece || !out || !normal || span < piece->order - 1 || span > piece->num_poles - 1 ||
@@ -502,11 +502,13 @@ void BSsetspn(int32_t span, const BScurve* piece, double dist, const double* nor
     *rc = set_end_pole(piece, out, n - 1, L, dist, normal, side);
 }
 
-void BStstspn1(int32_t count, double lim, double* params, double* points, const BScurve* piece, BScurve* offset,
-               int32_t* num_fail, int32_t* fail_spans, int32_t* num_left, int16_t* ok, int32_t* rc) {
+void BStstspn1(int32_t count, double lim, double* params, double* points, const BScurve* piece,
+               BScurve* offset, int32_t* num_fail, int32_t* fail_spans, int32_t* num_left, int16_t* ok,
+               int32_t* rc) {
     *rc = 0;
     RcLog log(rc, "BStstspn1");
-    if (count < 0 || !params || !points || !piece || !offset || !num_fail || !fail_spans || !num_left || !ok) {
+    if (count < 0 || !params || !points || !piece || !offset || !num_fail || !fail_spans || !num_left ||
+        !ok) {
         *rc = -2;
         return;
     }
@@ -550,7 +552,8 @@ void BStstspn1(int32_t count, double lim, double* params, double* points, const 
     *num_left = left;
 }
 
-void BSspnoffset(const BScurve* piece, double dist, const double* normal, int32_t side, BScurve* out, int32_t* rc) {
+void BSspnoffset(const BScurve* piece, double dist, const double* normal, int32_t side, BScurve* out,
+                 int32_t* rc) {
     *rc = 0;
     RcLog log(rc, "BSspnoffset");
     if (!valid_curve(piece) || !normal || !out || !out->poles || !out->knots || (side != 1 && side != -1) ||
