@@ -4,7 +4,7 @@
 #include "splinemath/bs_knots.h"
 #include "splinemath/bs_merge.h"
 #include "splinemath/bs_ofcorner.h"
-#include "splinemath/bs_ofpiece.h"
+#include "splinemath/bs_ofutil.h"
 #include "splinemath/bs_slfint.h"
 #include "splinemath/bs_split.h"
 #include "splinemath/bs_tolerance.h"

@@ -3,7 +3,7 @@
 #include "splinemath/bs_knots.h"
 #include "splinemath/bs_lines_arcs.h"
 #include "splinemath/bs_ofloops.h"
-#include "splinemath/bs_ofpiece.h"
+#include "splinemath/bs_ofutil.h"
 #include "splinemath/bs_slfint.h"
 #include "splinemath/bs_sort.h"
 #include "splinemath/bs_split.h"

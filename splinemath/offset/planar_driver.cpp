@@ -5,13 +5,13 @@
 #include "splinemath/bs_lines_arcs.h"
 #include "splinemath/bs_merge.h"
 #include "splinemath/bs_ofcorner.h"
-#include "splinemath/bs_ofpiece.h"
+#include "splinemath/bs_ofutil.h"
 #include "splinemath/bs_spnoffset.h"
 #include "splinemath/bs_split.h"
 #include "splinemath/bs_tolerance.h"
 
 #include "offset/offset_detail.h"
-#include "offset/prepare_piece.h"
+#include "offset/offset_prepare.h"
 
 #include <algorithm>
 #include <cmath>
