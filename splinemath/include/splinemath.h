@@ -80,4 +80,6 @@
 #include "splinemath/bs_spnoffset.h"
 #include "splinemath/bs_ofutil.h"
 #include "splinemath/bs_ofcorner.h"
+#include "splinemath/bs_ofloops.h"
+#include "splinemath/bs_cvoffset.h"
 #endif

@@ -144,3 +144,33 @@ inline double end_of(const BScurve* cv) {
 }
 
 } // namespace splinemath::detail::offset
+
+namespace splinemath::detail::offset {
+
+// Keeps the whole tolerance table as it was on entry and puts it back,
+// bit for bit, on every way out: deriving the entries again from a saved
+// basis would lose any entry a client set apart from the derivation rule.
+class TableGuard {
+  public:
+    TableGuard() {
+        for (int i = 0; i < BSNUMTOLS; ++i)
+            saved_[i] = BSparameters[i];
+    }
+    TableGuard(const TableGuard&) = delete;
+    TableGuard& operator=(const TableGuard&) = delete;
+    ~TableGuard() {
+        for (int i = 0; i < BSNUMTOLS; ++i)
+            BSparameters[i] = saved_[i];
+    }
+    double saved(int index) const { return saved_[index]; }
+
+  private:
+    double saved_[BSNUMTOLS];
+};
+
+inline bool sound_curve(const BScurve* cv) {
+    return cv && cv->poles && cv->knots && cv->order >= 2 && cv->order <= 16 && cv->num_poles >= cv->order &&
+           (!cv->rational || cv->weights);
+}
+
+} // namespace splinemath::detail::offset
