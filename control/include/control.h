@@ -11,6 +11,8 @@
 #include "ycolorpicker.h"
 #include "cundolist.h"
 #include "ytreeview.h"
+#include "ytoolbar.h"
+#include "ccustomframe.h"
 
 // Registers the library's window classes (application-global, named after
 // the controls, so that dialog templates of any module can use them): the
