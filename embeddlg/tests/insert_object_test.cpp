@@ -6,6 +6,7 @@
 #include "sorrelin/gdi/testing.h"
 #include "sorrelin/win32/testing.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -23,10 +24,13 @@ void expect_guard_kept(const InsertObjectOptions& o) {
                !in(offsetof(InsertObjectOptions, scaleCount), sizeof(uint32_t)) &&
                !in(offsetof(InsertObjectOptions, scaleTexts), sizeof(char**)) &&
                !in(offsetof(InsertObjectOptions, kind), sizeof(int32_t)) &&
-               !in(offsetof(InsertObjectOptions, origin), sizeof(double) * 21);
+               !in(offsetof(InsertObjectOptions, origin), sizeof(double) * 22);
     };
-    for (size_t i = 0; i < sizeof o; ++i)
-        if (outside(i)) EXPECT_EQ(b[i], kGuard) << "byte " << i;
+    for (size_t i = 0; i < sizeof o; ++i) {
+        if (outside(i)) {
+            EXPECT_EQ(b[i], kGuard) << "byte " << i;
+        }
+    }
 }
 
 struct InsertObject : DialogTest {
@@ -39,6 +43,7 @@ struct InsertObject : DialogTest {
     int run(Record& r) {
         const int result = EmbeddlgInsertObject(&r.options);
         EXPECT_EQ(AfxGetResourceHandle(), host);
+        pump(); // the release of the last key, after the dialog
         return result;
     }
 };
@@ -157,8 +162,9 @@ TEST_F(InsertObject, FlagsChooseTheStartingButtonsAndDisableTheirGroups) {
             EXPECT_EQ(SendMessageA(item(1011), CB_GETCOUNT, 0, 0), (c.a & 0x40) ? 0 : 1);
             EXPECT_EQ(SendMessageA(item(1015), CB_GETCURSEL, 0, 0), (c.b & 0x04) ? CB_ERR : 0);
         });
+        then([&] { EXPECT_NE(GetFocus(), nullptr) << int(c.a) << " " << int(c.b); });
         key(VK_RETURN);
-        ASSERT_EQ(run(r), 1);
+        ASSERT_EQ(run(r), 1) << int(c.a) << " " << int(c.b);
         EXPECT_EQ(r.options.kind, c.kind_result);
     }
 }
@@ -260,7 +266,10 @@ TEST_F(InsertObject, AFieldThatDoesNotParseAtOkBeepsAndKeepsItsValue) {
 }
 
 TEST_F(InsertObject, WithoutTheControlClassesNoDialogIsMadeAndZeroIsReturned) {
-    ASSERT_TRUE(YScalarEdit::UnregisterControlClass());
+    // The class is the control library's, registered with its instance.
+    WNDCLASSA wc{};
+    ASSERT_TRUE(GetClassInfoA(AfxGetInstanceHandle(), "YScalarEdit", &wc));
+    ASSERT_TRUE(UnregisterClassA("YScalarEdit", wc.hInstance));
     Record r, before;
     const int gdi = SorrelinGdiObjectCount(0);
     EXPECT_EQ(run(r), 0);

@@ -89,6 +89,7 @@ TEST_F(Module, LoadingAttachesOnceALanguageFolderWinsAndUnloadingFrees) {
         key(VK_ESCAPE);
         const HINSTANCE host = AfxGetResourceHandle();
         EXPECT_EQ(l.insert(&r.options), 0);
+        pump(); // Escape's release
         EXPECT_EQ(AfxGetResourceHandle(), host);
         EXPECT_EQ(title, "Objekt einf\xFCgen");
     }

@@ -172,6 +172,10 @@ void click(HWND h) {
 
 } // namespace
 
+bool transparent_to_mouse(const Window* w) {
+    return w->cls && w->cls->system && w->cls->proc == button_procedure && (w->style & BS_TYPEMASK) == BS_GROUPBOX;
+}
+
 LRESULT CALLBACK button_procedure(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_PAINT: paint(h); return 0;

@@ -2,6 +2,7 @@
 // queue puts input (after posted messages, before painting), one event at a
 // time. The capture, enabled windows and double clicks as input.h says.
 #include "user_detail.h"
+#include "controls_detail.h"
 #include "input_detail.h"
 #include "sorrelin/win32/errors.h"
 
@@ -38,7 +39,8 @@ Window* window_at(POINT p) {
                               o.y + (w->client.bottom - w->client.top)};
             if (!in_rect(client, p)) break;
             for (Window* c : w->children)
-                if ((c->style & WS_VISIBLE) && !(c->style & WS_DISABLED) && in_rect(screen_rect(c), p)) {
+                if ((c->style & WS_VISIBLE) && !(c->style & WS_DISABLED) && in_rect(screen_rect(c), p) &&
+                    !transparent_to_mouse(c)) {
                     w = c;
                     deeper = true;
                     break;

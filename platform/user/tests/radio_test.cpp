@@ -68,28 +68,34 @@ TEST_F(Radio, ClicksArrowsAndTabKeepOneCheckAGroup) {
         EXPECT_EQ(GetDlgCtrlID(GetFocus()), 10);
         EXPECT_TRUE(checked(record.dialog).empty());
         EXPECT_EQ(SendMessageA(item(9), WM_GETDLGCODE, 0, 0), DLGC_STATIC);
-        click(item(11), 3, 3);
+        click(item(11), 3, 3); // through the group box over it
+        // Steps made inside a step come after the script queued so far:
+        // the rest follows from here.
+        then([&] {
+            EXPECT_EQ(GetFocus(), item(11));
+            key(VK_DOWN); // to c, clicked
+            key(VK_DOWN); // round to a
+            key(VK_UP);   // back to c
+            key(VK_TAB);  // to the next group's first tab stop
+            key(VK_DOWN); // y
+            key(VK_TAB);  // OK
+            key_down(VK_SHIFT);
+            key(VK_TAB); // back into the second group at its checked one
+            key(VK_TAB); // and into the first at c
+            key_up(VK_SHIFT);
+            then([&] {
+                EXPECT_EQ(GetFocus(), item(12));
+                // A plain BM_SETCHECK changes one button alone and notifies
+                // nobody.
+                SendMessageA(item(10), BM_SETCHECK, BST_CHECKED, 0);
+                EXPECT_EQ(checked(record.dialog), (std::vector<int>{10, 12, 21}));
+                SendMessageA(item(10), BM_SETCHECK, BST_UNCHECKED, 0);
+                key(VK_ESCAPE);
+            });
+        });
     });
-    then([&] { EXPECT_EQ(GetFocus(), item(11)); });
-    key(VK_DOWN);  // to c, clicked
-    key(VK_DOWN);  // round to a
-    key(VK_UP);    // back to c
-    key(VK_TAB);   // to the next group's first tab stop
-    key(VK_DOWN);  // y
-    key(VK_TAB);   // OK
-    key_down(VK_SHIFT);
-    key(VK_TAB); // back into the second group at its checked one
-    key(VK_TAB); // and into the first at c
-    key_up(VK_SHIFT);
-    then([&] {
-        EXPECT_EQ(GetFocus(), item(12));
-        // A plain BM_SETCHECK changes one button alone and notifies nobody.
-        SendMessageA(item(10), BM_SETCHECK, BST_CHECKED, 0);
-        EXPECT_EQ(checked(record.dialog), (std::vector<int>{10, 12, 21}));
-        SendMessageA(item(10), BM_SETCHECK, BST_UNCHECKED, 0);
-    });
-    key(VK_ESCAPE);
     EXPECT_EQ(DialogBoxParamA(res, "RADIOS", nullptr, form_proc, 0), IDCANCEL);
+    pump(); // Escape's release
     EXPECT_EQ(record.clicks, (Clicks{{11, {11}},
                                      {12, {12}},
                                      {10, {10}},
