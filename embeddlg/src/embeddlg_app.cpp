@@ -2,6 +2,7 @@
 #include "embeddlg_app.h"
 
 #include "insert_object_dlg.h"
+#include "lettering.h"
 #include "sorrelin/polyglot.h"
 
 #include <new>
@@ -58,6 +59,7 @@ extern "C" EMBEDDLG_API int EmbeddlgInsertObject(InsertObjectOptions* options) {
     } catch (CException* e) {
         e->Delete();
     } catch (const std::bad_alloc&) {
+    } catch (const GMemoryException&) {
     }
     return 0;
 }

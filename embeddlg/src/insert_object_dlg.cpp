@@ -1,6 +1,7 @@
 // The insert-object dialog.
 #include "insert_object_dlg.h"
 
+#include "lettering.h"
 #include "yunitedit.h"
 
 #include <cmath>
@@ -29,6 +30,20 @@ const struct {
 void enable(CWnd* dialog, std::initializer_list<int> ids, BOOL on) {
     for (int id : ids)
         if (HWND h = ::GetDlgItem(dialog->m_hWnd, id)) ::EnableWindow(h, on);
+}
+
+// Runs step (in); false when memory ran out in it (the unit fields and the
+// framework each report it their own way).
+template <class Step> bool with_memory(Step step) {
+    try {
+        step();
+        return true;
+    } catch (CException* e) {
+        e->Delete();
+    } catch (const std::bad_alloc&) {
+    } catch (const GMemoryException&) {
+    }
+    return false;
 }
 
 YUnitEdit* unit_field(CWnd* dialog, int id) {
@@ -81,37 +96,44 @@ void CInsertObjectDlg::DoDataExchange(CDataExchange* dx) {
 }
 
 BOOL CInsertObjectDlg::OnInitDialog() {
-    CDialog::OnInitDialog();
-    const uint8_t a = m_pOptions->flagsA, b = m_pOptions->flagsB;
-    m_nKind = 0;
-    if (a & EMBEDDLG_KIND_SECOND) m_nKind = 1;
-    if (a & EMBEDDLG_KIND_FIRST) m_nKind = 0;
-    if (a & EMBEDDLG_KIND_OFF) enable(this, {IDC_KIND_FIRST, IDC_KIND_SECOND, IDC_KIND_GROUP}, FALSE);
-    m_nScaleMode = (a & EMBEDDLG_SCALE_FIELDS) ? 1 : 0;
-    if (a & EMBEDDLG_SCALE_OFF) {
-        enable(this,
-               {IDC_SCALE_TEXT_MODE, IDC_SCALE_FIELD_MODE, IDC_SCALE, IDC_SCALE_LABEL, IDC_RATIO_LABEL,
-                IDC_NUMERATOR, IDC_DENOMINATOR},
-               FALSE);
-    } else {
-        if (m_pOptions->scaleCount && m_pOptions->scaleTexts) {
-            SendDlgItemMessageA(m_hWnd, IDC_SCALE, CB_RESETCONTENT, 0, 0);
-            for (uint32_t i = 0; i < m_pOptions->scaleCount; ++i)
-                if (const char* t = m_pOptions->scaleTexts[i])
-                    SendDlgItemMessageA(m_hWnd, IDC_SCALE, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(t));
+    // A dialog that could not be set up whole does not run.
+    const bool ready = with_memory([&] {
+        CDialog::OnInitDialog();
+        const uint8_t a = m_pOptions->flagsA, b = m_pOptions->flagsB;
+        m_nKind = 0;
+        if (a & EMBEDDLG_KIND_SECOND) m_nKind = 1;
+        if (a & EMBEDDLG_KIND_FIRST) m_nKind = 0;
+        if (a & EMBEDDLG_KIND_OFF) enable(this, {IDC_KIND_FIRST, IDC_KIND_SECOND, IDC_KIND_GROUP}, FALSE);
+        m_nScaleMode = (a & EMBEDDLG_SCALE_FIELDS) ? 1 : 0;
+        if (a & EMBEDDLG_SCALE_OFF) {
+            enable(this,
+                   {IDC_SCALE_TEXT_MODE, IDC_SCALE_FIELD_MODE, IDC_SCALE, IDC_SCALE_LABEL, IDC_RATIO_LABEL,
+                    IDC_NUMERATOR, IDC_DENOMINATOR},
+                   FALSE);
+        } else {
+            if (m_pOptions->scaleCount && m_pOptions->scaleTexts) {
+                SendDlgItemMessageA(m_hWnd, IDC_SCALE, CB_RESETCONTENT, 0, 0);
+                for (uint32_t i = 0; i < m_pOptions->scaleCount; ++i)
+                    if (const char* t = m_pOptions->scaleTexts[i])
+                        SendDlgItemMessageA(m_hWnd, IDC_SCALE, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(t));
+            }
+            SendDlgItemMessageA(m_hWnd, IDC_SCALE, CB_SETCURSEL, 0, 0);
+            if (YUnitEdit* f = unit_field(this, IDC_NUMERATOR)) f->SetValue(1.0);
+            if (YUnitEdit* f = unit_field(this, IDC_DENOMINATOR)) f->SetValue(1.0);
         }
-        SendDlgItemMessageA(m_hWnd, IDC_SCALE, CB_SETCURSEL, 0, 0);
-        if (YUnitEdit* f = unit_field(this, IDC_NUMERATOR)) f->SetValue(1.0);
-        if (YUnitEdit* f = unit_field(this, IDC_DENOMINATOR)) f->SetValue(1.0);
+        if (b & EMBEDDLG_VIEW_OFF) enable(this, {IDC_VIEW, IDC_VIEW_LABEL, IDC_VIEW_GROUP, IDC_DEFINE_VIEW}, FALSE);
+        else SendDlgItemMessageA(m_hWnd, IDC_VIEW, CB_SETCURSEL, 0, 0);
+        if (b & EMBEDDLG_DEFINE_VIEW_OFF) enable(this, {IDC_DEFINE_VIEW}, FALSE);
+        // The texts the combo boxes now show, so that writing the members
+        // back keeps the selections.
+        if (CWnd* w = GetDlgItem(IDC_SCALE)) w->GetWindowText(m_strScale);
+        if (CWnd* w = GetDlgItem(IDC_VIEW)) w->GetWindowText(m_strView);
+        UpdateData(FALSE);
+    });
+    if (!ready) {
+        EndDialog(-1);
+        return FALSE;
     }
-    if (b & EMBEDDLG_VIEW_OFF) enable(this, {IDC_VIEW, IDC_VIEW_LABEL, IDC_VIEW_GROUP, IDC_DEFINE_VIEW}, FALSE);
-    else SendDlgItemMessageA(m_hWnd, IDC_VIEW, CB_SETCURSEL, 0, 0);
-    if (b & EMBEDDLG_DEFINE_VIEW_OFF) enable(this, {IDC_DEFINE_VIEW}, FALSE);
-    // The texts the combo boxes now show, so that writing the members back
-    // keeps the selections.
-    if (CWnd* w = GetDlgItem(IDC_SCALE)) w->GetWindowText(m_strScale);
-    if (CWnd* w = GetDlgItem(IDC_VIEW)) w->GetWindowText(m_strView);
-    UpdateData(FALSE);
     return TRUE;
 }
 
@@ -120,24 +142,38 @@ void CInsertObjectDlg::OnDefineView() {
 }
 
 void CInsertObjectDlg::OnScaleText() {
-    UpdateData(TRUE);
-    m_nScaleMode = 0;
-    UpdateData(FALSE);
+    with_memory([&] {
+        UpdateData(TRUE);
+        m_nScaleMode = 0;
+        UpdateData(FALSE);
+    });
 }
 
 void CInsertObjectDlg::OnOK() {
-    if (!UpdateData(TRUE)) return;
     double scale = 1.0;
-    if (m_nScaleMode != 0) {
-        YUnitEdit* fa = unit_field(this, IDC_NUMERATOR);
-        YUnitEdit* fb = unit_field(this, IDC_DENOMINATOR);
-        scale = scale_of_ratio(fa ? fa->GetValue() : 1.0, fb ? fb->GetValue() : 1.0);
-    } else {
-        scale = scale_of_text(m_strScale);
-    }
     double matrix[9];
     std::memcpy(matrix, kIdentity, sizeof matrix);
-    view_matrix(m_strView, matrix);
+    bool read = false;
+    const bool done = with_memory([&] {
+        if (!UpdateData(TRUE)) return;
+        if (m_nScaleMode != 0) {
+            YUnitEdit* fa = unit_field(this, IDC_NUMERATOR);
+            YUnitEdit* fb = unit_field(this, IDC_DENOMINATOR);
+            const double a = fa ? fa->GetValue() : 1.0;
+            const double b = fb ? fb->GetValue() : 1.0;
+            scale = scale_of_ratio(a, b);
+        } else {
+            scale = scale_of_text(m_strScale);
+        }
+        view_matrix(m_strView, matrix);
+        read = true;
+    });
+    // Out of memory: ended as if cancelled, the record untouched.
+    if (!done) {
+        EndDialog(-1);
+        return;
+    }
+    if (!read) return;
     // Field by field: the bytes between them stay the caller's.
     InsertObjectOptions* o = m_pOptions;
     o->kind = m_nKind == 0 ? 1 : 2;
@@ -146,5 +182,7 @@ void CInsertObjectDlg::OnOK() {
     o->scale = scale;
     std::memcpy(o->matrix, matrix, sizeof matrix);
     std::memcpy(o->matrix2, kIdentity, sizeof kIdentity);
-    CDialog::OnOK();
+    // The controls were read above: the dialog ends without reading them
+    // again.
+    EndDialog(IDOK);
 }

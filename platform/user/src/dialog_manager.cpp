@@ -183,6 +183,13 @@ void dialog_remember_focus(HWND dialog, HWND control) {
     if (control && GetActiveWindow() == dialog) dialog_set_focus(dialog, control);
 }
 
+void dialog_forget(HWND dialog) {
+    const auto it = dialogs().find(dialog);
+    if (it == dialogs().end()) return;
+    if (it->second.font) DeleteObject(it->second.font);
+    dialogs().erase(it);
+}
+
 void dialog_keep_font(HWND dialog, HFONT font) {
     if (DialogInfo* i = info(dialog)) i->font = font;
     else DeleteObject(font);
@@ -237,14 +244,7 @@ bool dialog_manager(Window* w, UINT message, WPARAM wParam, LPARAM lParam, LRESU
         result = reinterpret_cast<LRESULT>(i ? i->font : nullptr);
         return true;
     }
-    case WM_NCDESTROY: {
-        const auto it = dialogs().find(h);
-        if (it != dialogs().end()) {
-            if (it->second.font) DeleteObject(it->second.font);
-            dialogs().erase(it);
-        }
-        return false;
-    }
+    case WM_NCDESTROY: dialog_forget(h); return false;
     default: return false;
     }
 }
