@@ -7,7 +7,11 @@
 #include "yunitcombobox.h"
 #include "ybutton.h"
 #include "ctransbitmap.h"
+#include "ystayactive.h"
+#include "ycolorpicker.h"
 #include "ytreeview.h"
+#include "ytoolbar.h"
+#include "ccustomframe.h"
 
 // Registers the library's window classes (application-global, named after
 // the controls, so that dialog templates of any module can use them): the

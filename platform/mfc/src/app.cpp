@@ -19,7 +19,14 @@ bool in_program(const void* object) {
 
 CWinThread::CWinThread() : m_pMainWnd(nullptr), m_msgCur{} {}
 
-BOOL CWinThread::OnIdle(LONG) {
+BOOL CWinThread::OnIdle(LONG count) {
+    // The first idle pass brings the main window's bars and items up to
+    // date (and a delayed layout with them).
+    if (count == 0 && m_pMainWnd && m_pMainWnd->m_hWnd && ::IsWindowVisible(m_pMainWnd->m_hWnd)) {
+        const HWND main = m_pMainWnd->m_hWnd;
+        m_pMainWnd->SendMessage(WM_IDLEUPDATECMDUI, TRUE);
+        if (::IsWindow(main)) m_pMainWnd->SendMessageToDescendants(WM_IDLEUPDATECMDUI, TRUE, 0, TRUE, TRUE);
+    }
     AfxDeleteTempMaps();
     return FALSE;
 }
@@ -65,4 +72,18 @@ AFX_MODULE_LIFETIME::AFX_MODULE_LIFETIME(CWinApp& app) : m_app(app), m_bStarted(
 
 AFX_MODULE_LIFETIME::~AFX_MODULE_LIFETIME() {
     if (m_bStarted) m_app.ExitInstance();
+}
+
+int AFXAPI AfxMessageBox(LPCSTR text, UINT type, UINT) {
+    HWND owner = GetActiveWindow();
+    CWinApp* app = AfxGetApp();
+    if (!owner && app && app->m_pMainWnd) owner = app->m_pMainWnd->GetSafeHwnd();
+    LPCSTR caption = app && app->m_pszAppName ? app->m_pszAppName : AfxGetModuleState()->m_lpszCurrentAppName;
+    return MessageBoxA(owner, text ? text : "", caption ? caption : "", type);
+}
+
+int AFXAPI AfxMessageBox(UINT textId, UINT type, UINT helpId) {
+    CString text;
+    if (!text.LoadString(textId)) return 0;
+    return AfxMessageBox(static_cast<LPCSTR>(text), type, helpId);
 }
