@@ -15,11 +15,8 @@
 #include "mfc/dialog.h"
 #include "mfc/font.h"
 #include "mfc/controls.h"
-<<<<<<< HEAD
 #include "mfc/data_exchange.h"
-=======
 #include "mfc/color_dialog.h"
 #include "mfc/collections.h"
 #include "mfc/frame.h"
 #include "mfc/control_bars.h"
->>>>>>> main
