@@ -62,9 +62,21 @@
 /* Button: the classic raised push button, a black ring round the default
  * one, sunken while pushed, a dotted focus rectangle; other kinds are drawn
  * as push buttons. BN_CLICKED on a release of the mouse inside it, on the
- * release of Space, and for BM_CLICK. */
+ * release of Space, and for BM_CLICK.
+ * BS_RADIOBUTTON, BS_AUTORADIOBUTTON: a sunken 12x12 box at the left, its
+ * centre 4x4 dot drawn while checked, the text after it (focus rectangle
+ * round the text). An automatic one checks itself when clicked and
+ * unchecks the other radio buttons of its group (the siblings from one
+ * WS_GROUP to the next) before BN_CLICKED. In a dialog the arrow keys move
+ * through the group and click the radio button they reach; Tab enters a
+ * group at its checked one.
+ * BS_GROUPBOX: an etched frame from half the text height down, the text in
+ * it at 8 pixels from the left; it takes no focus and no clicks. */
 #define BS_PUSHBUTTON 0x00000000L
 #define BS_DEFPUSHBUTTON 0x00000001L
+#define BS_RADIOBUTTON 0x00000004L
+#define BS_GROUPBOX 0x00000007L
+#define BS_AUTORADIOBUTTON 0x00000009L
 #define BS_TYPEMASK 0x0000000FL
 #define BS_LEFT 0x00000100L
 #define BS_RIGHT 0x00000200L
