@@ -34,6 +34,12 @@ SORRELIN_GDI_BEGIN
  * an operation that needs a source (ERROR_INVALID_PARAMETER). */
 SORRELIN_GDI_API BOOL PatBlt(HDC dc, int x, int y, int width, int height, DWORD rop);
 
+/* Draws left, top to right, bottom (in, logical; right and bottom left out)
+ * in dc (in): a frame one pixel wide in the selected pen, the inside
+ * filled with the selected brush (with the null pen the brush fills it
+ * all). The current position stays. FALSE for a dead DC. */
+SORRELIN_GDI_API BOOL Rectangle(HDC dc, int left, int top, int right, int bottom);
+
 /* Combines width by height (in, positive) at x, y (in, logical) of dc (in)
  * by rop (in, any of the 256) with the pixels at srcX, srcY (in, logical)
  * of source (in; may be null when rop reads no source) and dc's brush.
@@ -54,6 +60,15 @@ SORRELIN_GDI_API COLORREF GetPixel(HDC dc, int x, int y);
 /* Sets the pixel at x, y of dc (in) to colour (in); the colour set, or -1
  * (CLR_INVALID) when outside. */
 SORRELIN_GDI_API COLORREF SetPixel(HDC dc, int x, int y, COLORREF colour);
+
+/* Moves dc's (in) current position to x, y (in); the old one into
+ * previous (out, may be null). FALSE for a dead DC. */
+SORRELIN_GDI_API BOOL MoveToEx(HDC dc, int x, int y, LPPOINT previous);
+
+/* Draws a line in dc's (in) pen from the current position to x, y (in),
+ * that end point left out, and makes x, y the current position. FALSE for
+ * a dead DC. */
+SORRELIN_GDI_API BOOL LineTo(HDC dc, int x, int y);
 
 SORRELIN_GDI_END
 
