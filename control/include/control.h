@@ -8,6 +8,7 @@
 #include "ybutton.h"
 #include "ctransbitmap.h"
 #include "ytreeview.h"
+#include "ybitmaplistbox.h"
 
 // Registers the library's window classes (application-global, named after
 // the controls, so that dialog templates of any module can use them): the
