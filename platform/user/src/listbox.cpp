@@ -162,9 +162,15 @@ void draw_change(HWND h, List& l, int old, bool focusOnly) {
     } else {
         const bool focused = l.focused;
         if (focused && old >= 0) {
-            l.focused = false; // the caret leaves the old item first
+            // The caret leaves the old item first, still drawn selected.
+            const int selected = l.selected;
+            l.focused = false;
+            l.selected = old;
             alive = draw_item(h, l, dc, old, ODA_FOCUS);
-            if (alive) l.focused = focused;
+            if (alive) {
+                l.focused = focused;
+                l.selected = selected;
+            }
         }
         if (alive && old >= 0 && old < count(l)) alive = draw_item(h, l, dc, old, ODA_SELECT);
         if (alive && now >= 0) alive = draw_item(h, l, dc, now, ODA_SELECT);
