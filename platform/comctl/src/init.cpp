@@ -1,8 +1,10 @@
 #include "sorrelin/comctl.h"
 
-// Each common control registers its class here as it comes.
 void sorrelin_comctl_register_tree_view();
+void sorrelin_register_tooltips();
 
+// Each common control registers its class here as it comes.
 void InitCommonControls() {
     sorrelin_comctl_register_tree_view();
+    sorrelin_register_tooltips();
 }

@@ -15,4 +15,7 @@
 #include "mfc/dialog.h"
 #include "mfc/font.h"
 #include "mfc/controls.h"
-#include "mfc/arrays.h"
+#include "mfc/color_dialog.h"
+#include "mfc/collections.h"
+#include "mfc/frame.h"
+#include "mfc/control_bars.h"
