@@ -52,8 +52,10 @@ void recolour(CTransBitmap& bitmap, COLORREF background, COLORREF text) {
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x) {
                 const COLORREF c = ::GetPixel(dc, x, y);
-                if (c == RGB(255, 255, 255)) ::SetPixel(dc, x, y, background);
-                else if (c == RGB(0, 0, 0)) ::SetPixel(dc, x, y, text);
+                if (c == RGB(255, 255, 255))
+                    ::SetPixel(dc, x, y, background);
+                else if (c == RGB(0, 0, 0))
+                    ::SetPixel(dc, x, y, text);
             }
         ::SelectObject(dc, old);
     }
@@ -87,8 +89,10 @@ void draw_text(CDC& dc, const char* text, CRect rect, UINT format, COLORREF colo
 void draw_text_item(CDC& dc, const DRAWITEMSTRUCT& d, bool fillNormal) {
     const bool selected = selected_now(d);
     if (!selected && !normal_now(d) && !deselected_now(d)) return;
-    if (selected) dc.FillSolidRect(&d.rcItem, ::GetSysColor(COLOR_HIGHLIGHT));
-    else if (fillNormal || deselected_now(d)) dc.FillSolidRect(&d.rcItem, ::GetSysColor(COLOR_WINDOW));
+    if (selected)
+        dc.FillSolidRect(&d.rcItem, ::GetSysColor(COLOR_HIGHLIGHT));
+    else if (fillNormal || deselected_now(d))
+        dc.FillSolidRect(&d.rcItem, ::GetSysColor(COLOR_WINDOW));
     GUserText text;
     if (!text.LoadStringResource(YGetResourceHandle(), kTextItem)) return;
     draw_text(dc, text, d.rcItem, DT_CENTER | DT_VCENTER | DT_SINGLELINE,
@@ -178,8 +182,10 @@ void YBitmapListBox::MeasureItem(LPMEASUREITEMSTRUCT item) {
 void YBitmapListBox::DrawItem(LPDRAWITEMSTRUCT item) {
     if (item->itemID == static_cast<UINT>(-1)) return;
     CDC* dc = CDC::FromHandle(item->hDC);
-    if (is_text_item(*item)) draw_text_item(*dc, *item, false);
-    else draw_bitmap_item(*dc, *item, centred, nullptr, true);
+    if (is_text_item(*item))
+        draw_text_item(*dc, *item, false);
+    else
+        draw_bitmap_item(*dc, *item, centred, nullptr, true);
 }
 
 BEGIN_MESSAGE_MAP(YWeightListBox, CListBox)

@@ -34,15 +34,15 @@ std::string draw_entry(const DRAWITEMSTRUCT& d) {
                                                         : "?";
     char s[96];
     std::snprintf(s, sizeof s, "draw %d %s %s %ld,%ld,%ld,%ld", static_cast<int>(d.itemID), action,
-                  states_of(d.itemState).c_str(), static_cast<long>(d.rcItem.left), static_cast<long>(d.rcItem.top),
-                  static_cast<long>(d.rcItem.right), static_cast<long>(d.rcItem.bottom));
+                  states_of(d.itemState).c_str(), static_cast<long>(d.rcItem.left),
+                  static_cast<long>(d.rcItem.top), static_cast<long>(d.rcItem.right),
+                  static_cast<long>(d.rcItem.bottom));
     return s;
 }
 
 // A list that logs what it is asked to measure and draw, and which
 // messages reach the list's own procedure.
-template <typename Base>
-class Logged : public Base {
+template <typename Base> class Logged : public Base {
   public:
     using Base::Base;
     Names log;
@@ -100,8 +100,7 @@ struct Lists : sorrelin_ui::UiTest {
         if (parent.m_hWnd) parent.DestroyWindow();
         UiTest::TearDown();
     }
-    template <typename List>
-    void make(List& list, DWORD style, int width, int height) {
+    template <typename List> void make(List& list, DWORD style, int width, int height) {
         ASSERT_TRUE(list.Create(style, CRect(0, 0, width, height), &parent, kId));
     }
 };
@@ -144,8 +143,8 @@ std::string operator*(const std::string& s, int n) {
 
 // Text in x0..x1, y0..y1 (exclusive ends) of image: only ground and ink
 // (system colour indices, in), and some ink.
-::testing::AssertionResult text_in(const sorrelin_ui::Image& image, int x0, int y0, int x1, int y1, int ground,
-                                   int ink) {
+::testing::AssertionResult text_in(const sorrelin_ui::Image& image, int x0, int y0, int x1, int y1,
+                                   int ground, int ink) {
     const uint32_t g = rgb(ground), k = rgb(ink);
     bool inked = false;
     for (int y = y0; y < y1; ++y)
@@ -203,7 +202,8 @@ TEST_F(Lists, OwnerIsAskedToMeasureOnceAndToDrawEachChange) {
              list.Invalidate();
              list.UpdateWindow();
          },
-         {"draw 0 entire sel,focus 0,0,60,16", "draw 1 entire - 0,16,60,32", "draw 0 focus sel,focus 0,0,60,16"}},
+         {"draw 0 entire sel,focus 0,0,60,16", "draw 1 entire - 0,16,60,32",
+          "draw 0 focus sel,focus 0,0,60,16"}},
         {"focus leaves", [&] { parent.SetFocus(); }, {"draw 0 focus sel 0,0,60,16"}},
         {"a click on a box repaints, takes the focus, keeps the selection",
          [&] { click(list.m_hWnd, 5, 20); },
@@ -269,7 +269,8 @@ TEST_F(Lists, WeightListShowsItsBarAndNameAndLeavesTextItemsEmpty) {
         pump();
         const auto item = [](const std::string& g, const std::string& k) {
             const std::string label = std::string("?") * 16;
-            return repeat(8, g * 44 + label) + repeat(1, g * 4 + k * 32 + g * 8 + label) + repeat(8, g * 44 + label);
+            return repeat(8, g * 44 + label) + repeat(1, g * 4 + k * 32 + g * 8 + label) +
+                   repeat(8, g * 44 + label);
         };
         const auto empty = repeat(17, std::string("w") * 60);
         auto look = capture(list.m_hWnd);
@@ -303,7 +304,8 @@ TEST_F(Lists, PatternListShowsItsPatternAndTheTextItem) {
         pump();
         const auto item = [](const std::string& g, const std::string& k) {
             const std::string label = std::string("?") * 24;
-            return repeat(1, g * 36 + label) + repeat(15, g + k * 30 + g * 5 + label) + repeat(1, g * 36 + label);
+            return repeat(1, g * 36 + label) + repeat(15, g + k * 30 + g * 5 + label) +
+                   repeat(1, g * 36 + label);
         };
         const auto text = repeat(17, std::string("?") * 60);
         auto look = capture(list.m_hWnd);
@@ -367,8 +369,9 @@ TEST_F(Lists, DrawingAndMakingListsLeaveNoObjectBehind) {
 // The box of a 20 by 16 item with an empty text: frame and cross in the
 // window-text colour on the window colour.
 TEST_F(Lists, CheckBoxDrawsTheEmptyBoxAndTheCross) {
-    const std::vector<std::string> empty = repeat(1, "wwwwwwwwwwwwwwwwwwww") + repeat(1, "wtttttttttttttttwwww") +
-                                           repeat(13, "wtwwwwwwwwwwwwwtwwww") + repeat(1, "wtttttttttttttttwwww");
+    const std::vector<std::string> empty =
+        repeat(1, "wwwwwwwwwwwwwwwwwwww") + repeat(1, "wtttttttttttttttwwww") +
+        repeat(13, "wtwwwwwwwwwwwwwtwwww") + repeat(1, "wtttttttttttttttwwww");
     const std::vector<std::string> cross = {
         "wwwwwwwwwwwwwwwwwwww", "wtttttttttttttttwwww", "wttwwwwwwwwwwwttwwww", "wtwtwwwwwwwwwtwtwwww",
         "wtwwtwwwwwwwtwwtwwww", "wtwwwtwwwwwtwwwtwwww", "wtwwwwtwwwtwwwwtwwww", "wtwwwwwtwtwwwwwtwwww",
@@ -408,14 +411,17 @@ TEST_F(Lists, CheckBoxTogglesByClickAndSpaceAndTellsItsParent) {
         int selection, check1;
         bool list_saw_it; // the list's own procedure had the input
     } cases[] = {
-        {"box-only: a click on the text selects only", 0, -1, Act::click_text, {}, 1, 0,
-         true},
-        {"box-only: a click on the box toggles only", 0, 0, Act::click_box, {{1, 1}}, 0,
-         1, false},
-        {"whole item: a click toggles and selects", 1, 0, Act::click_text, {{1, 1}}, 1, 1,
-         true},
-        {"a double click on the box is two presses", 0, 0, Act::double_click_box,
-         {{1, 1}, {1, 0}}, 0, 0, false},
+        {"box-only: a click on the text selects only", 0, -1, Act::click_text, {}, 1, 0, true},
+        {"box-only: a click on the box toggles only", 0, 0, Act::click_box, {{1, 1}}, 0, 1, false},
+        {"whole item: a click toggles and selects", 1, 0, Act::click_text, {{1, 1}}, 1, 1, true},
+        {"a double click on the box is two presses",
+         0,
+         0,
+         Act::double_click_box,
+         {{1, 1}, {1, 0}},
+         0,
+         0,
+         false},
         {"space toggles the selection", 0, 1, Act::space, {{1, 1}}, 1, 1, true},
         {"space without a selection is swallowed", 0, -1, Act::space, {}, -1, 0, false},
     };
@@ -430,10 +436,18 @@ TEST_F(Lists, CheckBoxTogglesByClickAndSpaceAndTellsItsParent) {
         pump();
         list.defaults.clear();
         switch (c.act) {
-        case Act::click_text: click(list.m_hWnd, 30, 20); break;
-        case Act::click_box: click(list.m_hWnd, 5, 20); break;
-        case Act::double_click_box: double_click(list.m_hWnd, 5, 20); break;
-        case Act::space: key(VK_SPACE); break;
+        case Act::click_text:
+            click(list.m_hWnd, 30, 20);
+            break;
+        case Act::click_box:
+            click(list.m_hWnd, 5, 20);
+            break;
+        case Act::double_click_box:
+            double_click(list.m_hWnd, 5, 20);
+            break;
+        case Act::space:
+            key(VK_SPACE);
+            break;
         }
         pump();
         ASSERT_EQ(parent.heard.size(), c.told.size()) << c.what;
@@ -521,7 +535,8 @@ TEST_F(Lists, CheckStatesFollowTheItems) {
              sorted.DeleteString(9);
          },
          "0010", "0100"},
-        {"reset", [&] {
+        {"reset",
+         [&] {
              list.ResetContent();
              sorted.ResetContent();
          },
