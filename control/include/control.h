@@ -7,6 +7,7 @@
 #include "ybutton.h"
 #include "ctransbitmap.h"
 #include "ytreeview.h"
+#include "csettingssheet.h"
 
 // Registers the library's window classes (application-global, named after
 // the controls, so that dialog templates of any module can use them): the

@@ -2,7 +2,11 @@
 
 // Each common control registers its class here as it comes.
 void sorrelin_comctl_register_tree_view();
+void sorrelin_comctl_register_tab_control();
+void sorrelin_comctl_register_property_sheet();
 
 void InitCommonControls() {
     sorrelin_comctl_register_tree_view();
+    sorrelin_comctl_register_tab_control();
+    sorrelin_comctl_register_property_sheet();
 }
