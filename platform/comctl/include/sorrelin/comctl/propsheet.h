@@ -147,7 +147,7 @@ SORRELIN_COMCTL_API BOOL DestroyPropertySheetPage(HPROPSHEETPAGE page);
  * disabled, a loop through PSM_ISDIALOGMESSAGE until the sheet ends, the
  * owner enabled and activated again, the sheet destroyed; 1 after OK, 0
  * after Cancel (or when the loop meets WM_QUIT, posted again, or the sheet
- * is destroyed by a handler). -1 (modeless: null) when there are no pages,
+ * is destroyed by a handler). -1 (modeless too) when there are no pages,
  * PSH_USEPSTARTPAGE is given, a template is malformed or missing, a window cannot be made or memory
  * runs out: nothing is left then. */
 SORRELIN_COMCTL_API INT_PTR PropertySheetA(LPCPROPSHEETHEADERA header);
