@@ -1,12 +1,19 @@
 #include "sorrelin/comctl.h"
 
+#include <new>
+
 // Each common control registers its class here as it comes.
 void sorrelin_comctl_register_tree_view();
 void sorrelin_comctl_register_tab_control();
 void sorrelin_comctl_register_property_sheet();
 
 void InitCommonControls() {
-    sorrelin_comctl_register_tree_view();
-    sorrelin_comctl_register_tab_control();
-    sorrelin_comctl_register_property_sheet();
+    // Out of memory: what is not registered yet is registered by a later
+    // call.
+    try {
+        sorrelin_comctl_register_tree_view();
+        sorrelin_comctl_register_tab_control();
+        sorrelin_comctl_register_property_sheet();
+    } catch (const std::bad_alloc&) {
+    }
 }
