@@ -1,6 +1,7 @@
 // gallery --png FILE: draws one sheet of the library's controls in their
 // states (the dialog SHEET of gallery.sres, beside the program, and its
-// bitmaps) and writes it as a PNG picture.
+// bitmaps) with a settings sheet of two pages under it, and writes them as
+// a PNG picture.
 #include "control.h"
 
 #include "sorrelin/gdi/testing.h"
@@ -69,6 +70,31 @@ void show_trees(HWND sheet) {
     SetFocus(GetDlgItem(sheet, 301));
 }
 
+// A settings sheet as a client makes it: one tree item a page. (Its
+// buttons keep the places the property sheet gave them, left of the
+// widened sheet's right edge.)
+class GallerySettings : public CSettingsSheet {
+  public:
+    GallerySettings() : CSettingsSheet("Settings") {}
+    void fill() {
+        HTREEITEM units = insert(TVI_ROOT, "Units");
+        insert(units, "Distance");
+        insert(TVI_ROOT, "Display");
+        ::SendMessageA(m_hWndTree, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(units));
+        ::SendMessageA(m_hWndTree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(units));
+    }
+
+  private:
+    HTREEITEM insert(HTREEITEM parent, const char* text) {
+        TV_INSERTSTRUCTA in{};
+        in.hParent = parent;
+        in.hInsertAfter = TVI_LAST;
+        in.item.mask = TVIF_TEXT;
+        in.item.pszText = const_cast<char*>(text);
+        return reinterpret_cast<HTREEITEM>(::SendMessageA(m_hWndTree, TVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&in)));
+    }
+};
+
 int usage() {
     std::fprintf(stderr, "usage: gallery --png FILE\n");
     return 2;
@@ -94,12 +120,24 @@ int main(int argc, char** argv) {
     show_unit_fields(dialog);
     show_trees(dialog);
     SetWindowPos(dialog, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
-    SorrelinPump();
+    CPropertyPage units("PAGE1"), display("PAGE2");
+    GallerySettings settings;
+    settings.AddPage(&units);
+    settings.AddPage(&display);
     RECT r;
     GetWindowRect(dialog, &r);
+    if (settings.Create()) {
+        settings.fill();
+        settings.SetWindowPos(nullptr, 0, r.bottom + 4, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        RECT s;
+        settings.GetWindowRect(&s);
+        UnionRect(&r, &r, &s);
+    }
+    SorrelinPump();
     int sw = 0;
     const DWORD* screen = SorrelinScreenBits(&sw, nullptr);
     const BOOL ok = SorrelinWritePng(argv[2], screen + r.top * sw + r.left, r.right - r.left, r.bottom - r.top, sw);
+    if (settings.m_hWnd) settings.DestroyWindow();
     DestroyWindow(dialog);
     FreeLibrary(sheet);
     if (!ok) {
