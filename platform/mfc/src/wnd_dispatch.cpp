@@ -95,13 +95,16 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
         if (result) *result = 0;
         return TRUE;
     }
+    if (message == WM_NOTIFY && lParam &&
+        ReflectLastMsg(reinterpret_cast<const NMHDR*>(lParam)->hwndFrom, result))
+        return TRUE;
     if (message == WM_SYSCOLORCHANGE && !(GetStyle() & WS_CHILD)) {
         const HWND self = m_hWnd;
         SendMessageToDescendants(message, wParam, lParam, TRUE, TRUE);
         if (!::IsWindow(self)) return TRUE; // a descendant closed it: this object may be gone
     }
     const AFX_MSGMAP_ENTRY* e = find_entry(GetMessageMap(), lookup);
-    if (!e) return FALSE;
+    if (!e) return sorrelin_mfc::reflect_unhandled(this, message, wParam, lParam, result);
     Handler h;
     h.pfn = e->pfn;
     LRESULT r = 0;
