@@ -167,8 +167,8 @@ void paint(TabControl& t) {
         const bool selected = i == t.current;
         if (selected) {
             r = RECT{r.left - kRaise, r.top - kRaise, r.right + kRaise, r.bottom + 1};
+            // In front of its neighbours, over the body's top edge.
             fill(dc, r.left, r.top, r.right, r.bottom, GetSysColor(COLOR_BTNFACE));
-            fill(dc, r.left + 1, bottom, r.right - 2, bottom + 1, GetSysColor(COLOR_BTNFACE));
         }
         raised(dc, r, false);
         const std::string& s = t.tabs[static_cast<size_t>(i)].text;

@@ -44,7 +44,7 @@ class Page : public CPropertyPage {
     Page(UINT id, std::string n) : CPropertyPage(id), name(std::move(n)) {}
     std::string name;
     bool keep = false, refuse = false;
-    CPropertySheet* destroy_on_apply = nullptr;
+    CWnd* destroy_on_apply = nullptr;
     BOOL OnInitDialog() override {
         trail.push_back("init " + name);
         return CPropertyPage::OnInitDialog();
@@ -266,6 +266,20 @@ TEST_F(Sheets, APageThatDestroysTheSheetEndsTheModalLoop) {
     EXPECT_EQ(trail, (std::vector<std::string>{"init 1", "set 1", "kill 1", "apply 1"}));
     EXPECT_EQ(sheet.m_hWnd, nullptr);
     EXPECT_TRUE(owner.IsWindowEnabled());
+
+    // A page that destroys itself: the others still apply and OK ends the
+    // sheet.
+    trail.clear();
+    CPropertySheet other("Options", &owner);
+    fill(other);
+    one->destroy_on_apply = one;
+    then([&] { EXPECT_TRUE(other.SetActivePage(1)); });
+    key(VK_RETURN);
+    EXPECT_EQ(other.DoModal(), IDOK);
+    pump();
+    EXPECT_EQ(trail, (std::vector<std::string>{"init 1", "set 1", "kill 1", "init 2", "set 2", "kill 2", "apply 1",
+                                               "apply 2"}));
+    EXPECT_EQ(one->m_hWnd, nullptr);
 }
 
 TEST_F(Sheets, ASheetThatCannotBeMadeLeavesNothing) {

@@ -53,11 +53,15 @@ typedef struct tagTCHITTESTINFO {
 #define TCHT_NOWHERE 0x0001
 #define TCHT_ONITEM 0x0006
 
+/* TCN_KEYDOWN: the virtual key and the key flags (lParam's high word),
+ * packed. */
+#pragma pack(push, 1)
 typedef struct tagTCKEYDOWN {
     NMHDR hdr;
     WORD wVKey;
     UINT flags;
 } NMTCKEYDOWN, TC_KEYDOWN;
+#pragma pack(pop)
 
 #define TCM_FIRST 0x1300
 /* The number of tabs. */
