@@ -18,7 +18,11 @@ namespace {
 INT_PTR CALLBACK page_procedure(HWND dialog, UINT message, WPARAM, LPARAM lParam) {
     if (message != WM_INITDIALOG || !lParam) return FALSE;
     auto* page = reinterpret_cast<CPropertyPage*>(reinterpret_cast<const PROPSHEETPAGEA*>(lParam)->lParam);
-    if (!page || CWnd::FromHandlePermanent(dialog) || !page->SubclassWindow(dialog)) return FALSE;
+    if (!page || CWnd::FromHandlePermanent(dialog)) return FALSE;
+    if (!page->SubclassWindow(dialog)) {
+        ::DestroyWindow(dialog); // no memory: no page, rather than one its object never hears
+        return FALSE;
+    }
     try {
         return page->OnInitDialog();
     } catch (CException* e) {
