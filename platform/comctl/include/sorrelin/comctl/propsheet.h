@@ -27,6 +27,10 @@
 
 #include "tab.h"
 
+#ifndef SORRELIN_COMCTL_API
+#define SORRELIN_COMCTL_API __attribute__((visibility("default")))
+#endif
+
 typedef struct SorrelinPropSheetPage* HPROPSHEETPAGE;
 
 struct _PROPSHEETPAGEA;
