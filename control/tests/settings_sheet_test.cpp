@@ -85,7 +85,7 @@ class TestSheet : public CSettingsSheet {
         }
         return 0;
     }
-    afx_msg LRESULT OnNotify(WPARAM wParam, LPARAM lParam) {
+    afx_msg LRESULT OnSheetNotify(WPARAM wParam, LPARAM lParam) {
         const auto* hdr = reinterpret_cast<const NMHDR*>(lParam);
         if (hdr && hdr->hwndFrom == m_hWndTree && hdr->code == TVN_SELCHANGED) {
             const auto* n = reinterpret_cast<const NMTREEVIEWA*>(lParam);
@@ -105,7 +105,7 @@ class TestSheet : public CSettingsSheet {
 
 BEGIN_MESSAGE_MAP(TestSheet, CSettingsSheet)
 ON_WM_CREATE()
-ON_MESSAGE(WM_NOTIFY, OnNotify)
+ON_MESSAGE(WM_NOTIFY, OnSheetNotify)
 END_MESSAGE_MAP()
 
 RECT in_client(const CWnd& sheet, HWND w) {
