@@ -1,7 +1,7 @@
 // gallery --png FILE: draws one sheet of the library's controls in their
 // states (the dialog SHEET of gallery.sres, beside the program, and its
-// bitmaps) with a settings sheet of two pages under it, and writes them as
-// a PNG picture.
+// bitmaps, with colour pickers to its right and a settings sheet of two
+// pages under it) and writes them as a PNG picture.
 #include "control.h"
 
 #include "sorrelin/gdi/testing.h"
@@ -130,24 +130,37 @@ int main(int argc, char** argv) {
     show_unit_fields(dialog);
     show_trees(dialog);
     SetWindowPos(dialog, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    RECT r;
+    GetWindowRect(dialog, &r);
+    const RECT sheet_rect = r;
+    // Colour pickers: a plain one, and one with every item and red chosen.
+    YColorPicker plain, full;
+    CWnd* owner = CWnd::FromHandle(dialog);
+    plain.Create(owner, r.right + 8, r.top, WS_POPUP | WS_BORDER | WS_VISIBLE, 1);
+    full.Create(owner, r.right + 8 + 133, r.top, WS_POPUP | WS_BORDER | WS_VISIBLE | 0x0007, 2);
+    full.SetCurrentColor(0x0000FF);
     CPropertyPage units("PAGE1"), display("PAGE2");
     GallerySettings settings;
     settings.AddPage(&units);
     settings.AddPage(&display);
-    RECT r;
-    GetWindowRect(dialog, &r);
     if (settings.Create()) {
         settings.fill();
-        settings.SetWindowPos(nullptr, 0, r.bottom + 4, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-        RECT s;
-        settings.GetWindowRect(&s);
-        UnionRect(&r, &r, &s);
+        settings.SetWindowPos(nullptr, 0, sheet_rect.bottom + 4, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
     SorrelinPump();
+    for (const CWnd* p : {static_cast<const CWnd*>(&plain), static_cast<const CWnd*>(&full),
+                          static_cast<const CWnd*>(&settings)}) {
+        RECT q;
+        if (!p->m_hWnd || !GetWindowRect(p->m_hWnd, &q)) continue;
+        if (q.right > r.right) r.right = q.right;
+        if (q.bottom > r.bottom) r.bottom = q.bottom;
+    }
     int sw = 0;
     const DWORD* screen = SorrelinScreenBits(&sw, nullptr);
     const BOOL ok = SorrelinWritePng(argv[2], screen + r.top * sw + r.left, r.right - r.left, r.bottom - r.top, sw);
     if (settings.m_hWnd) settings.DestroyWindow();
+    plain.DestroyWindow();
+    full.DestroyWindow();
     DestroyWindow(dialog);
     FreeLibrary(sheet);
     if (!ok) {

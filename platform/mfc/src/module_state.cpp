@@ -3,6 +3,11 @@
 #include "sorrelin/win32/errors.h"
 #include "sorrelin/win32/files.h"
 
+#include <cstdio>
+#include <new>
+#include <set>
+#include <string>
+
 AFX_MODULE_STATE* AFXAPI AfxGetModuleState() {
     static AFX_MODULE_STATE state = [] {
         AFX_MODULE_STATE s{};
@@ -34,4 +39,30 @@ BOOL AFXAPI AfxRegisterClass(WNDCLASSA* wc) {
     WNDCLASSA existing;
     if (GetClassInfoA(wc->hInstance, wc->lpszClassName, &existing)) return TRUE;
     return RegisterClassA(wc) != 0;
+}
+
+LPCSTR AFXAPI AfxRegisterWndClass(UINT style, HCURSOR cursor, HBRUSH background, HICON icon) {
+    // Names live in a set never freed, so that pointers handed out stay
+    // valid even through static destructors.
+    static auto* names = new std::set<std::string>;
+    const HINSTANCE instance = AfxGetInstanceHandle();
+    char name[128];
+    std::snprintf(name, sizeof name, "Afx:%p:%x:%p:%p:%p", static_cast<void*>(instance), style,
+                  static_cast<void*>(cursor), static_cast<void*>(background), static_cast<void*>(icon));
+    WNDCLASSA wc{};
+    wc.style = style;
+    wc.lpfnWndProc = DefWindowProcA;
+    wc.hInstance = instance;
+    wc.hIcon = icon;
+    wc.hCursor = cursor;
+    wc.hbrBackground = background;
+    wc.lpszClassName = name;
+    const std::string* kept = nullptr;
+    try {
+        kept = &*names->insert(name).first;
+    } catch (const std::bad_alloc&) {
+        AfxThrowResourceException();
+    }
+    if (!AfxRegisterClass(&wc)) AfxThrowResourceException();
+    return kept->c_str();
 }

@@ -165,13 +165,23 @@ bool feed_script() {
     if (!in.queue.empty() || !state().posted.empty() || !state().script.empty()) return false;
     if (in.script.empty()) return false;
     const ScriptStep step = in.script.front();
+    if (step.kind == ScriptStep::mouse) {
+        // Handed on before it leaves the script: without memory it stays for the next try.
+        try {
+            state().script.push_back(step.event);
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+        in.script.pop_front();
+        return true;
+    }
     in.script.pop_front();
     MSG m{};
     switch (step.kind) {
     case ScriptStep::key:
         if (key_message(step.code, step.down, m)) in.queue.push_back(m);
         break;
-    case ScriptStep::mouse: state().script.push_back(step.event); break;
+    case ScriptStep::mouse: break;
     case ScriptStep::wait: state().clock += step.ms; break;
     case ScriptStep::call: step.function(step.context); break;
     }

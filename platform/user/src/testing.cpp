@@ -11,6 +11,7 @@ void SorrelinResetWindows(void) {
     while (!st.top_level.empty())
         DestroyWindow(st.top_level.front()->handle()); // takes it out of the list
     st.posted.clear();
+    st.timers.clear();
     reset_input();
     st.script.clear();
     st.buttons = 0;

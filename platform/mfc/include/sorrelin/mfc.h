@@ -15,4 +15,8 @@
 #include "mfc/dialog.h"
 #include "mfc/font.h"
 #include "mfc/controls.h"
+#include "mfc/color_dialog.h"
+#include "mfc/collections.h"
+#include "mfc/frame.h"
+#include "mfc/control_bars.h"
 #include "mfc/property_sheet.h"

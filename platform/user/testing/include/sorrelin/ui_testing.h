@@ -95,6 +95,9 @@ class UiTest : public ::testing::Test {
     void key_up(UINT vk);
     void type(const std::string& text);
     void then(std::function<void()> step);
+    // The application losing activation to another one, in the script's
+    // order (SorrelinScriptDeactivateApp).
+    void deactivate_app();
 
     // The beeps sounded in the test, by kind.
     std::vector<UINT> beeps() const;
