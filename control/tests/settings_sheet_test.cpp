@@ -10,6 +10,7 @@
 #include "sorrelin/win32/files.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
