@@ -1,7 +1,7 @@
 // gallery --png FILE: draws one sheet of the library's controls in their
 // states (the dialog SHEET of gallery.sres, beside the program, and its
-// bitmaps, with colour pickers to its right and a settings sheet of two
-// pages under it) and writes them as a PNG picture.
+// bitmaps, with colour pickers to its right, a frame of toolbars below and
+// a settings sheet of two pages under that) and writes it as a PNG picture.
 #include "control.h"
 
 #include "sorrelin/gdi/testing.h"
@@ -33,7 +33,9 @@ std::string beside_program(const char* file) {
 // The unit fields with a value each, in their own units where they have
 // them.
 void show_unit_fields(HWND sheet) {
-    auto field = [sheet](int id) { return dynamic_cast<YUnitEdit*>(CWnd::FromHandle(GetDlgItem(sheet, id))); };
+    auto field = [sheet](int id) {
+        return dynamic_cast<YUnitEdit*>(CWnd::FromHandle(GetDlgItem(sheet, id)));
+    };
     if (YUnitEdit* f = field(111)) f->SetValue(1.5);
     if (YUnitEdit* f = field(113)) {
         unsigned ft = UNITBOOK_UNIT_FOOT, in = UNITBOOK_UNIT_INCH;
@@ -58,6 +60,39 @@ void show_unit_fields(HWND sheet) {
     if (YUnitComboBox* b = box(123)) b->SetValue(3.14159265358979323846 / 4);
     if (YUnitComboBox* b = box(124)) b->SetValue(0.75);
     if (YUnitComboBox* b = box(125)) b->SetValue(0.00035);
+}
+
+// A frame below the sheet with toolbars: the button states in one row,
+// then a toolbar of sections; their images from categories of the sheet's
+// glyph. The frame's bottom edge (out).
+CCustomFrame* show_toolbars(HMODULE sheet, const RECT& below, LONG& bottom) {
+    auto* frame = new CCustomFrame;
+    const char* names[] = {"Normal", "Pressed", "Checked", "Disabled", "Indeterminate", "Disabled checked"};
+    for (UINT id = 1; id <= 6; ++id)
+        frame->AddCategory(names[id - 1], 300, 300, 300, 300, &id, 1, sheet, nullptr);
+    const LONG width = below.right - below.left;
+    if (!frame->Create(nullptr, "toolbars", WS_POPUP | WS_VISIBLE | WS_BORDER,
+                       RECT{below.left, below.bottom, below.left + width, below.bottom + 64})) {
+        delete frame;
+        return nullptr;
+    }
+    frame->m_bToolTips = FALSE;
+    auto* states = new YToolBar;
+    auto* sections = new YToolBar;
+    states->m_bAutoDelete = sections->m_bAutoDelete = TRUE;
+    const UINT state_ids[] = {1, 2, 3, 4, 5, 6};
+    const UINT section_ids[] = {1, 0, 1, 1, 0, 1};
+    states->Create(frame, "states", state_ids, 6, -1, static_cast<DWORD>(-1),
+                   WS_CHILD | WS_VISIBLE | CBRS_TOP);
+    sections->Create(frame, "sections", section_ids, 6, -1, static_cast<DWORD>(-1),
+                     WS_CHILD | WS_VISIBLE | CBRS_TOP);
+    const UINT styles[] = {
+        0, TBBS_PRESSED, TBBS_CHECKED, TBBS_DISABLED, TBBS_INDETERMINATE, TBBS_CHECKED | TBBS_DISABLED};
+    for (int i = 0; i < 6; ++i)
+        states->_SetButtonStyle(i, styles[i]);
+    frame->RecalcLayout();
+    bottom = below.bottom + 64;
+    return frame;
 }
 
 // Two small trees: the first focused, its caret on a child; the second
@@ -123,7 +158,8 @@ int main(int argc, char** argv) {
     AfxSetResourceHandle(sheet); // where the buttons find their images
     HWND dialog = CreateDialogParamA(sheet, "SHEET", nullptr, sheet_procedure, 0);
     if (!dialog) {
-        std::fprintf(stderr, "gallery: cannot create the sheet (error %u)\n", static_cast<unsigned>(GetLastError()));
+        std::fprintf(stderr, "gallery: cannot create the sheet (error %u)\n",
+                     static_cast<unsigned>(GetLastError()));
         FreeLibrary(sheet);
         return 1;
     }
@@ -132,29 +168,32 @@ int main(int argc, char** argv) {
     SetWindowPos(dialog, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
     RECT r;
     GetWindowRect(dialog, &r);
-    const RECT sheet_rect = r;
     // Colour pickers: a plain one, and one with every item and red chosen.
     YColorPicker plain, full;
     CWnd* owner = CWnd::FromHandle(dialog);
     plain.Create(owner, r.right + 8, r.top, WS_POPUP | WS_BORDER | WS_VISIBLE, 1);
     full.Create(owner, r.right + 8 + 133, r.top, WS_POPUP | WS_BORDER | WS_VISIBLE | 0x0007, 2);
     full.SetCurrentColor(0x0000FF);
+    SorrelinPump();
+    const auto extend = [&r](const CWnd& w) {
+        RECT q;
+        if (!w.m_hWnd || !GetWindowRect(w.m_hWnd, &q)) return;
+        if (q.right > r.right) r.right = q.right;
+        if (q.bottom > r.bottom) r.bottom = q.bottom;
+    };
+    extend(plain);
+    extend(full);
+    CCustomFrame* toolbars = show_toolbars(sheet, r, r.bottom);
     CPropertyPage units("PAGE1"), display("PAGE2");
     GallerySettings settings;
     settings.AddPage(&units);
     settings.AddPage(&display);
     if (settings.Create()) {
         settings.fill();
-        settings.SetWindowPos(nullptr, 0, sheet_rect.bottom + 4, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        settings.SetWindowPos(nullptr, 0, r.bottom + 4, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        extend(settings);
     }
     SorrelinPump();
-    for (const CWnd* p : {static_cast<const CWnd*>(&plain), static_cast<const CWnd*>(&full),
-                          static_cast<const CWnd*>(&settings)}) {
-        RECT q;
-        if (!p->m_hWnd || !GetWindowRect(p->m_hWnd, &q)) continue;
-        if (q.right > r.right) r.right = q.right;
-        if (q.bottom > r.bottom) r.bottom = q.bottom;
-    }
     int sw = 0;
     const DWORD* screen = SorrelinScreenBits(&sw, nullptr);
     const BOOL ok = SorrelinWritePng(argv[2], screen + r.top * sw + r.left, r.right - r.left, r.bottom - r.top, sw);
@@ -162,6 +201,10 @@ int main(int argc, char** argv) {
     plain.DestroyWindow();
     full.DestroyWindow();
     DestroyWindow(dialog);
+    if (toolbars) {
+        toolbars->DestroyWindow();
+        delete toolbars;
+    }
     FreeLibrary(sheet);
     if (!ok) {
         std::fprintf(stderr, "gallery: cannot write %s\n", argv[2]);

@@ -10,6 +10,8 @@
 #include "ystayactive.h"
 #include "ycolorpicker.h"
 #include "ytreeview.h"
+#include "ytoolbar.h"
+#include "ccustomframe.h"
 #include "csettingssheet.h"
 
 // Registers the library's window classes (application-global, named after

@@ -174,6 +174,9 @@ void forget_input(Window* w);
 // schedules it again, when remove); false when none is due.
 bool take_timer(MSG* out, HWND filter, bool remove);
 bool timer_due(HWND filter);
+// The procedure of timer id of window when it is proc (as an LPARAM),
+// else null.
+TIMERPROC timer_procedure(HWND window, UINT_PTR id, LPARAM proc);
 // A window being destroyed loses its timers.
 void forget_timers(const Window* w);
 // The system colours as they start.

@@ -40,9 +40,10 @@ struct Timers : UiTest {
 TEST_F(Timers, DueTimersFireInOrderAfterPaintingAndAgainAnIntervalLater) {
     const HWND w = make(WS_POPUP | WS_VISIBLE, nullptr, 0, 0, 20, 20);
     ASSERT_TRUE(w);
-    std::vector<std::pair<UINT_PTR, DWORD>> fired;
+    std::vector<std::pair<UINT_PTR, DWORD>> fired; // ids and times from the start
+    const DWORD start = SorrelinTickCount();       // the clock runs on across tests
     LambdaClass::current() = [&](HWND h, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
-        if (m == WM_TIMER) fired.emplace_back(wp, SorrelinTickCount());
+        if (m == WM_TIMER) fired.emplace_back(wp, SorrelinTickCount() - start);
         return DefWindowProcA(h, m, wp, lp);
     };
     ASSERT_EQ(SetTimer(w, 7, 300, nullptr), 1u);
@@ -107,6 +108,10 @@ TEST_F(Timers, AThreadTimerCallsItsProcedure) {
     pump();
     EXPECT_EQ(thread_calls, 1);
     EXPECT_TRUE(KillTimer(nullptr, id));
+    // A WM_TIMER naming a procedure no timer has calls none.
+    const MSG forged{nullptr, WM_TIMER, id, reinterpret_cast<LPARAM>(count_call), 0, {0, 0}};
+    EXPECT_EQ(DispatchMessageA(&forged), 0);
+    EXPECT_EQ(thread_calls, 1);
 }
 
 TEST_F(Timers, MapWindowPointsMovesPointsBetweenClientAreas) {
