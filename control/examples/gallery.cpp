@@ -1,7 +1,7 @@
 // gallery --png FILE: draws one sheet of the library's controls in their
 // states (the dialog SHEET of gallery.sres, beside the program, and its
-// bitmaps, with colour pickers to its right and a frame of toolbars below)
-// and writes it as a PNG picture.
+// bitmaps, with colour pickers to its right, a frame of toolbars below and
+// a settings sheet of two pages under that) and writes it as a PNG picture.
 #include "control.h"
 
 #include "sorrelin/gdi/testing.h"
@@ -153,6 +153,31 @@ void show_lists(HWND sheet, ListHost& host) {
     host.checks.SetCurSel(1);
 }
 
+// A settings sheet as a client makes it: one tree item a page. (Its
+// buttons keep the places the property sheet gave them, left of the
+// widened sheet's right edge.)
+class GallerySettings : public CSettingsSheet {
+  public:
+    GallerySettings() : CSettingsSheet("Settings") {}
+    void fill() {
+        HTREEITEM units = insert(TVI_ROOT, "Units");
+        insert(units, "Distance");
+        insert(TVI_ROOT, "Display");
+        ::SendMessageA(m_hWndTree, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(units));
+        ::SendMessageA(m_hWndTree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(units));
+    }
+
+  private:
+    HTREEITEM insert(HTREEITEM parent, const char* text) {
+        TV_INSERTSTRUCTA in{};
+        in.hParent = parent;
+        in.hInsertAfter = TVI_LAST;
+        in.item.mask = TVIF_TEXT;
+        in.item.pszText = const_cast<char*>(text);
+        return reinterpret_cast<HTREEITEM>(::SendMessageA(m_hWndTree, TVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&in)));
+    }
+};
+
 int usage() {
     std::fprintf(stderr, "usage: gallery --png FILE\n");
     return 2;
@@ -190,18 +215,30 @@ int main(int argc, char** argv) {
     full.Create(owner, r.right + 8 + 133, r.top, WS_POPUP | WS_BORDER | WS_VISIBLE | 0x0007, 2);
     full.SetCurrentColor(0x0000FF);
     SorrelinPump();
-    for (const YColorPicker* p : {&plain, &full}) {
+    const auto extend = [&r](const CWnd& w) {
         RECT q;
-        if (!p->m_hWnd || !GetWindowRect(p->m_hWnd, &q)) continue;
+        if (!w.m_hWnd || !GetWindowRect(w.m_hWnd, &q)) return;
         if (q.right > r.right) r.right = q.right;
         if (q.bottom > r.bottom) r.bottom = q.bottom;
-    }
+    };
+    extend(plain);
+    extend(full);
     CCustomFrame* toolbars = show_toolbars(sheet, r, r.bottom);
+    CPropertyPage units("PAGE1"), display("PAGE2");
+    GallerySettings settings;
+    settings.AddPage(&units);
+    settings.AddPage(&display);
+    if (settings.Create()) {
+        settings.fill();
+        settings.SetWindowPos(nullptr, 0, r.bottom + 4, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        extend(settings);
+    }
     SorrelinPump();
     int sw = 0;
     const DWORD* screen = SorrelinScreenBits(&sw, nullptr);
     const BOOL ok = SorrelinWritePng(argv[2], screen + r.top * sw + r.left, r.right - r.left, r.bottom - r.top, sw);
     lists.DestroyWindow();
+    if (settings.m_hWnd) settings.DestroyWindow();
     plain.DestroyWindow();
     full.DestroyWindow();
     DestroyWindow(dialog);

@@ -13,6 +13,7 @@
 #include "ytoolbar.h"
 #include "ccustomframe.h"
 #include "ybitmaplistbox.h"
+#include "csettingssheet.h"
 
 // Registers the library's window classes (application-global, named after
 // the controls, so that dialog templates of any module can use them): the

@@ -1,6 +1,7 @@
 // Running out of memory in registration, in the auto-create procedure, in
-// dialog creation with controls and in the unit combo boxes' lists and
-// their registry store: nothing is half made. Without memory
+// dialog creation with controls, in the unit combo boxes' lists and
+// their registry store and in making a settings sheet and its pages:
+// nothing is half made. Without memory
 // for its object a window keeps the auto-create procedure (its message
 // takes the class's default way) and gets its object at a later message;
 // it is never left at the framework's procedure without one.
@@ -12,6 +13,7 @@
 #include "yunitcombobox.h"
 #include "yunitedit.h"
 #include "ybitmaplistbox.h"
+#include "csettingssheet.h"
 #include "ycolorpicker.h"
 
 #include "sorrelin/ui_testing.h"
@@ -132,6 +134,50 @@ TEST_F(Allocation, DialogCreationLeavesNothingBehind) {
                       EXPECT_EQ(SorrelinWindowCount(), windows) << n;
                   }),
               0);
+    FreeLibrary(res);
+}
+
+TEST_F(Allocation, ASettingsSheetIsMadeWholeOrNotAtAll) {
+    const std::filesystem::path dir = std::filesystem::path(CONTROL_SCRATCH) / "allocation_sheet";
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "p.rc") << "DIALOG 1 0 0 60 30 STYLE WS_CHILD\nCAPTION \"One\"\nFONT 8 \"x\"\n"
+                                   "{ CONTROL 10 \"edit\" WS_VISIBLE | WS_TABSTOP 4 4 40 12 \"\" }\n"
+                                   "DIALOG 2 0 0 60 30 STYLE WS_CHILD\nCAPTION \"Two\"\nFONT 8 \"x\"\n{ }\n";
+    ASSERT_EQ(std::system((std::string(CONTROL_RESCOMP) + " " + (dir / "p.rc").string() + " " +
+                           (dir / "p.vlt").string()).c_str()),
+              0);
+    HMODULE res = LoadLibraryExA((dir / "p.vlt").c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_NE(res, nullptr);
+    const HINSTANCE previous = AfxGetResourceHandle();
+    AfxSetResourceHandle(res);
+    InitCommonControls();
+    {
+        CPropertyPage one(1u), two(2u);
+        CSettingsSheet sheet("Settings");
+        sheet.AddPage(&one);
+        sheet.AddPage(&two);
+        const int windows = SorrelinWindowCount(), objects = SorrelinGdiObjectCount(0);
+        EXPECT_GT(each_failing_allocation(
+                      [&] {
+                          // Showing the second page may fail alone; the sheet stays whole.
+                          const bool made = sheet.Create();
+                          if (made) sheet.SetActivePage(1);
+                          return made;
+                      },
+                      [&](bool ok, int n) {
+                          if (ok) {
+                              EXPECT_NE(sheet.GetDlgItem(10), nullptr) << n; // the tree
+                              EXPECT_NE(sheet.GetActivePage(), nullptr) << n;
+                              sheet.DestroyWindow();
+                          }
+                          AfxDeleteTempMaps();
+                          EXPECT_EQ(sheet.m_hWnd, nullptr) << n;
+                          EXPECT_EQ(SorrelinWindowCount(), windows) << n;
+                          EXPECT_EQ(SorrelinGdiObjectCount(0), objects) << n;
+                      }),
+                  0);
+    }
+    AfxSetResourceHandle(previous);
     FreeLibrary(res);
 }
 

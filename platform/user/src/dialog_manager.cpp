@@ -45,13 +45,6 @@ bool usable(const Window* c) {
     return (c->style & WS_VISIBLE) && !(c->style & WS_DISABLED);
 }
 
-// The child of dialog that holds control (itself or an ancestor), or null.
-Window* child_holding(Window* dialog, HWND control) {
-    for (Window* c = control ? live(control) : nullptr; c; c = c->parent)
-        if (c->parent == dialog) return c;
-    return nullptr;
-}
-
 bool is_push_button(HWND control) {
     return dlg_code(control) & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON);
 }
@@ -84,15 +77,32 @@ void follow_default(HWND dialog, HWND focus) {
     }
 }
 
+// The controls of dialog in tab order: its children, those of a child
+// with WS_EX_CONTROLPARENT (a page of a property sheet) in its place.
+void flatten(Window* parent, std::vector<Window*>& out) {
+    for (Window* c : parent->children) {
+        if ((c->ex_style & WS_EX_CONTROLPARENT) && usable(c))
+            flatten(c, out);
+        else
+            out.push_back(c);
+    }
+}
+
 HWND next_item(HWND dialog, HWND control, bool previous, bool group) {
     Window* d = live(dialog);
     if (!d || d->children.empty()) return nullptr;
-    const auto& kids = d->children;
+    std::vector<Window*> kids;
+    flatten(d, kids);
+    if (kids.empty()) return nullptr;
     const int n = static_cast<int>(kids.size());
-    Window* from = child_holding(d, control);
+    Window* from = nullptr;
     int at = -1;
-    for (int i = 0; i < n; ++i)
-        if (kids[static_cast<size_t>(i)] == from) at = i;
+    for (Window* c = control ? live(control) : nullptr; c && at < 0 && c != d; c = c->parent)
+        for (int i = 0; i < n; ++i)
+            if (kids[static_cast<size_t>(i)] == c) {
+                at = i;
+                from = c;
+            }
     int lo = 0, hi = n - 1; // the span searched
     if (group && at >= 0) {
         lo = at;

@@ -8,6 +8,8 @@
 
 #include "comctl/imagelist.h"
 #include "comctl/treeview.h"
+#include "comctl/tab.h"
+#include "comctl/propsheet.h"
 
 #ifdef __cplusplus
 extern "C" {

@@ -20,3 +20,4 @@
 #include "mfc/collections.h"
 #include "mfc/frame.h"
 #include "mfc/control_bars.h"
+#include "mfc/property_sheet.h"

@@ -33,6 +33,9 @@ struct Image {
 // What the screen shows of window's (in) rectangle (its frame included),
 // or of the whole screen.
 Image capture(HWND window);
+// What the screen shows of rectangle part (in; client coordinates) of
+// window (in).
+Image capture(HWND window, const RECT& part);
 Image capture_screen();
 
 // Whether image equals the .pix text (in; '?' any pixel). On a mismatch
