@@ -6,6 +6,8 @@
 #include "yunitedit.h"
 #include "ybutton.h"
 #include "ctransbitmap.h"
+#include "ctimecontrol.h"
+#include "cdatecontrol.h"
 
 // Registers the library's window classes (application-global, named after
 // the controls, so that dialog templates of any module can use them): the

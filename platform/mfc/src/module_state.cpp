@@ -3,6 +3,11 @@
 #include "sorrelin/win32/errors.h"
 #include "sorrelin/win32/files.h"
 
+#include <cstdio>
+#include <new>
+#include <set>
+#include <string>
+
 AFX_MODULE_STATE* AFXAPI AfxGetModuleState() {
     static AFX_MODULE_STATE state = [] {
         AFX_MODULE_STATE s{};
@@ -34,4 +39,25 @@ BOOL AFXAPI AfxRegisterClass(WNDCLASSA* wc) {
     WNDCLASSA existing;
     if (GetClassInfoA(wc->hInstance, wc->lpszClassName, &existing)) return TRUE;
     return RegisterClassA(wc) != 0;
+}
+
+LPCSTR AFXAPI AfxRegisterWndClass(UINT classStyle, HCURSOR cursor, HBRUSH background, HICON icon) {
+    static std::set<std::string>* names = new std::set<std::string>; // lives as long as the classes
+    char name[128];
+    std::snprintf(name, sizeof name, "Afx:%p:%x:%p:%p:%p", static_cast<void*>(AfxGetInstanceHandle()), classStyle,
+                  static_cast<void*>(cursor), static_cast<void*>(background), static_cast<void*>(icon));
+    try {
+        const auto it = names->insert(name).first;
+        WNDCLASSA wc{};
+        wc.style = classStyle;
+        wc.lpfnWndProc = DefWindowProcA;
+        wc.hInstance = AfxGetInstanceHandle();
+        wc.hCursor = cursor;
+        wc.hbrBackground = background;
+        wc.hIcon = icon;
+        wc.lpszClassName = it->c_str();
+        return AfxRegisterClass(&wc) ? it->c_str() : nullptr;
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
 }

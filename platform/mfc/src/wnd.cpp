@@ -291,6 +291,22 @@ void CWnd::SendMessageToDescendants(UINT message, WPARAM wParam, LPARAM lParam, 
     send_down(m_hWnd, message, wParam, lParam, deep, onlyPermanent);
 }
 
+void CWnd::CalcWindowRect(LPRECT clientRect, UINT adjustType) {
+    DWORD ex = GetExStyle();
+    if (adjustType == adjustBorder) ex &= ~static_cast<DWORD>(WS_EX_CLIENTEDGE);
+    ::AdjustWindowRectEx(clientRect, GetStyle(), FALSE, ex);
+}
+
+void CWnd::OnNcCalcSize(BOOL, NCCALCSIZE_PARAMS*) {
+    Default();
+}
+void CWnd::OnNcPaint() {
+    Default();
+}
+void CWnd::OnParentNotify(UINT, LPARAM) {
+    Default();
+}
+
 int CWnd::OnCreate(LPCREATESTRUCTA) {
     return static_cast<int>(Default());
 }

@@ -1,6 +1,6 @@
 // The queue: posted messages first, then input (the script's steps taken
 // when the queue is empty), then WM_PAINT (parents before children), then
-// timers. There is no waiting: when nothing is due
+// timers (timers.cpp). There is no waiting: when nothing is due
 // and nothing can come, GetMessageA hands out WM_QUIT and counts it, so an
 // open loop unwinds instead of hanging.
 #include "user_detail.h"
@@ -34,6 +34,8 @@ bool take(MSG* out, HWND filter, UINT first, UINT last, bool remove) {
         }
         if (take_keys(out, filter, first, last, remove)) return true;
         if (take_input(out, filter, first, last, remove)) return true;
+        MSG due;
+        if (in_range(WM_TIMER, first, last) && take_timer(&due, filter, false)) break; // before the script goes on
         if (!feed_script()) break;
     }
     if (in_range(WM_PAINT, first, last)) {
@@ -43,7 +45,7 @@ bool take(MSG* out, HWND filter, UINT first, UINT last, bool remove) {
                 return true;
             }
     }
-    return false;
+    return in_range(WM_TIMER, first, last) && take_timer(out, filter, remove);
 }
 
 } // namespace
@@ -92,7 +94,13 @@ BOOL PeekMessageA(LPMSG msg, HWND window, UINT first, UINT last, UINT flags) {
 }
 
 LRESULT DispatchMessageA(const MSG* msg) {
-    if (!msg || !msg->hwnd) return 0;
+    if (!msg) return 0;
+    if (msg->message == WM_TIMER && msg->lParam) {
+        // A timer's procedure takes its WM_TIMER in place of the window.
+        reinterpret_cast<TIMERPROC>(msg->lParam)(msg->hwnd, WM_TIMER, msg->wParam, msg->time);
+        return 0;
+    }
+    if (!msg->hwnd) return 0;
     Window* w = live(msg->hwnd);
     if (!w) return 0;
     if (msg->message == WM_PAINT && !needs_paint(w)) return 0;

@@ -12,6 +12,7 @@ void SorrelinResetWindows(void) {
         DestroyWindow(st.top_level.front()->handle()); // takes it out of the list
     st.posted.clear();
     reset_input();
+    reset_timers();
     st.script.clear();
     st.buttons = 0;
     st.last_press = State::Press{};

@@ -131,7 +131,8 @@ std::vector<Window*>& siblings(Window* w);
 
 // Painting.
 Region visible_region(const Window* w, bool client_only);
-void invalidate(Window* w, const RECT* client_rect, bool erase);
+// Also the children under client_rect when children (unless WS_CLIPCHILDREN).
+void invalidate(Window* w, const RECT* client_rect, bool erase, bool children = true);
 void invalidate_all(Window* w); // frame and client of w and its children
 // Invalidates what area (screen) shows of every window but skip and its
 // children, and repaints the desktop's part at once.
@@ -155,6 +156,13 @@ void set_text(Window* w, const char* text);
 bool take_input(MSG* out, HWND filter, UINT first, UINT last, bool remove);
 // A window being destroyed loses the capture.
 void forget_input(Window* w);
+// Timers: the earliest due time after after (false: none); the WM_TIMER of a
+// due one for filter (re-armed when remove); those of a window going away;
+// all of them (testing).
+bool next_timer_due(DWORD after, DWORD& due);
+bool take_timer(MSG* out, HWND filter, bool remove);
+void forget_timers(const Window* w);
+void reset_timers();
 // The system colours as they start.
 void reset_sys_colours();
 

@@ -53,6 +53,7 @@ void kill(Window* w) {
     q.erase(std::remove_if(q.begin(), q.end(), [w](const MSG& m) { return m.hwnd == w->handle(); }), q.end());
     if (!w->dead) --w->cls->windows;
     forget_input(w);
+    forget_timers(w);
     w->dead = true;
 }
 

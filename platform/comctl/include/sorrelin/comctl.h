@@ -6,6 +6,8 @@
 
 #define SORRELIN_COMCTL_API __attribute__((visibility("default")))
 
+#include "comctl/updown.h"
+
 #ifdef __cplusplus
 extern "C" {
 #endif

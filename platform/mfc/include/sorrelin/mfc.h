@@ -15,3 +15,4 @@
 #include "mfc/dialog.h"
 #include "mfc/font.h"
 #include "mfc/controls.h"
+#include "mfc/time.h"

@@ -145,6 +145,15 @@ class SORRELIN_MFC_API CWnd : public CCmdTarget {
     // notification code of wParam (in); TRUE when one took it.
     virtual BOOL OnCommand(WPARAM wParam, LPARAM lParam);
 
+    // WM_NOTIFY: the map's entry for the record's (lParam (in)) code and
+    // sender id; TRUE when one took it, its answer in result (out).
+    virtual BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result);
+
+    // Grows clientRect (in/out) to the window rectangle of this window's
+    // styles (adjustType (in): adjustBorder leaves out WS_EX_CLIENTEDGE).
+    enum AdjustType { adjustBorder = 0, adjustOutside = 1 };
+    virtual void CalcWindowRect(LPRECT clientRect, UINT adjustType = adjustBorder);
+
     // A modal loop on this window (CDialog::DoModal): the pump's messages
     // through PreTranslateMessage until EndModalLoop, WM_ENTERIDLE to the
     // parent when nothing is due (unless flags (in) has MLF_NOIDLEMSG).
@@ -185,6 +194,9 @@ class SORRELIN_MFC_API CWnd : public CCmdTarget {
     afx_msg void OnKeyUp(UINT key, UINT repeat, UINT flags);
     afx_msg void OnChar(UINT character, UINT repeat, UINT flags);
     afx_msg void OnSetFocus(CWnd* old);
+    afx_msg void OnNcCalcSize(BOOL validate, NCCALCSIZE_PARAMS* params);
+    afx_msg void OnNcPaint();
+    afx_msg void OnParentNotify(UINT message, LPARAM lParam);
     afx_msg void OnKillFocus(CWnd* next);
 
     DECLARE_MESSAGE_MAP()

@@ -10,6 +10,11 @@
 #define PM_NOREMOVE 0x0000
 #define PM_REMOVE 0x0001
 
+/* A timer's procedure: window, WM_TIMER, the timer's id, the clock. */
+typedef void(CALLBACK* TIMERPROC)(HWND, UINT, UINT_PTR, DWORD);
+#define USER_TIMER_MINIMUM 0x0000000A
+#define USER_TIMER_MAXIMUM 0x7FFFFFFF
+
 #define WH_CBT 5
 #define HCBT_CREATEWND 3
 #define HCBT_DESTROYWND 4
@@ -66,6 +71,17 @@ SORRELIN_USER_API HHOOK SetWindowsHookExA(int kind, HOOKPROC hook, HINSTANCE mod
 SORRELIN_USER_API BOOL UnhookWindowsHookEx(HHOOK hook);
 /* Passes the call to the hook installed before hook (in); 0 when none. */
 SORRELIN_USER_API LRESULT CallNextHookEx(HHOOK hook, int code, WPARAM wParam, LPARAM lParam);
+
+/* Starts (or restarts) timer id (in) of window (in; null: a thread timer
+ * with an id of its own) with a period of elapse (in) milliseconds of the
+ * virtual clock, held to USER_TIMER_MINIMUM..USER_TIMER_MAXIMUM. Each period
+ * a WM_TIMER (wParam the id, lParam proc) is due; DispatchMessageA gives it
+ * to proc (in) when not null, else to the window. A window's timers end
+ * with it. Result: the id (1 for a window's timer 0), 0 for a dead window
+ * or no memory. */
+SORRELIN_USER_API UINT_PTR SetTimer(HWND window, UINT_PTR id, UINT elapse, TIMERPROC proc);
+/* Ends timer id (in) of window (in); FALSE when there is none. */
+SORRELIN_USER_API BOOL KillTimer(HWND window, UINT_PTR id);
 
 /* The time of the last message taken, in the clock's milliseconds. */
 SORRELIN_USER_API LONG GetMessageTime(void);
