@@ -60,9 +60,6 @@ class CONTROL_API CDateControl : public CFieldControl {
     CSize CalcFixedLayout() override;
     void DoPaint(CDC* dc) override;
 
-    // Days of month m of a common (row 0) or leap (row 1) year; entry 0 is 0.
-    static const unsigned char s_monthLengths[2][13];
-
   protected:
     CRect GetFieldRect(int index);
     void RecalcLayout();

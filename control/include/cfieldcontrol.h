@@ -59,10 +59,6 @@ class CONTROL_API CFieldControl : public CWnd {
     void CreateSpinControl();
     // Redraws the fields without erasing (the spin button is left alone).
     void InvalidateFields();
-    // Whether the window still exists after a message sent out (the
-    // parent may destroy the control while it handles it).
-    static bool Alive(HWND window) { return ::IsWindow(window) != FALSE; }
-
     HWND m_hWndSpin;
     HFONT m_hFont;
     int m_nFocusIndex;

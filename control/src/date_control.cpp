@@ -17,12 +17,13 @@ int locale_number(LCTYPE type) {
     return GetLocaleInfoA(LOCALE_USER_DEFAULT, type, buffer, sizeof buffer) ? std::atoi(buffer) : 0;
 }
 
-} // namespace
-
-const unsigned char CDateControl::s_monthLengths[2][13] = {
+// Days of month m of a common (row 0) or leap (row 1) year; entry 0 is 0.
+const unsigned char kMonthLengths[2][13] = {
     {0, 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31},
     {0, 31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31},
 };
+
+} // namespace
 
 BEGIN_MESSAGE_MAP(CDateControl, CFieldControl)
 ON_WM_KEYDOWN()
@@ -66,7 +67,7 @@ CDateControl::~CDateControl() = default;
 void CDateControl::SetDate(int month, int day, int year) {
     m_nYear = std::clamp(year, 1970, 2069);
     m_nMonth = std::clamp(month, 1, 12);
-    m_nDay = std::clamp(day, 1, static_cast<int>(s_monthLengths[IsLeap(m_nYear)][m_nMonth]));
+    m_nDay = std::clamp(day, 1, static_cast<int>(kMonthLengths[IsLeap(m_nYear)][m_nMonth]));
     if (m_hWnd && IsWindowVisible()) InvalidateFields();
 }
 
@@ -84,7 +85,7 @@ void CDateControl::SetFocusField(DateField field) {
     if (!m_hWnd) return;
     const HWND self = m_hWnd;
     SetFocus();
-    if (!Alive(self)) return;
+    if (!::IsWindow(self)) return;
     for (int i = 0; i < m_nFieldCount; ++i)
         if (m_fieldOrder[i] == field) m_nFocusIndex = i;
     InvalidateFields();
@@ -107,7 +108,7 @@ int CDateControl::IsLeap(int year) {
 int CDateControl::GetDayOfYear() {
     int days = m_nDay;
     for (int m = 1; m < m_nMonth; ++m)
-        days += s_monthLengths[IsLeap(m_nYear)][m];
+        days += kMonthLengths[IsLeap(m_nYear)][m];
     return days;
 }
 
@@ -135,8 +136,8 @@ void CDateControl::Long2Date(long dayNumber, int& month, int& day, int& year) {
     }
     const int leap = IsLeap(static_cast<int>(y));
     int m = 0;
-    while (m < 12 && s_monthLengths[leap][m] < rest) {
-        rest -= s_monthLengths[leap][m];
+    while (m < 12 && kMonthLengths[leap][m] < rest) {
+        rest -= kMonthLengths[leap][m];
         ++m;
     }
     month = m;
@@ -245,7 +246,7 @@ void CDateControl::OnKeyDown(UINT key, UINT repeat, UINT flags) {
         SetFocusField(m_fieldOrder[(m_nFocusIndex + (key == VK_LEFT ? m_nFieldCount - 1 : 1)) % m_nFieldCount]);
     else if (key == VK_UP || key == VK_DOWN)
         AdjustDate(key == VK_UP ? 1 : -1);
-    if (Alive(self)) CFieldControl::OnKeyDown(key, repeat, flags);
+    if (::IsWindow(self)) CFieldControl::OnKeyDown(key, repeat, flags);
 }
 
 void CDateControl::OnSpin(NMHDR* notify, LRESULT* result) {
@@ -265,13 +266,13 @@ bool CDateControl::AdjustDate(int step) {
         }
         m_nYear += step;
     } else {
-        const int length = s_monthLengths[IsLeap(m_nYear)][m_nMonth]; // before the step
+        const int length = kMonthLengths[IsLeap(m_nYear)][m_nMonth]; // before the step
         if (field == dfMonth) m_nMonth += step;
         if (field == dfDay) m_nDay += step;
         if (m_nDay > length) m_nDay = 1;
         if (m_nMonth > 12) m_nMonth = 1;
         if (m_nMonth < 1) m_nMonth = 12;
-        if (m_nDay < 1) m_nDay = s_monthLengths[IsLeap(m_nYear)][m_nMonth];
+        if (m_nDay < 1) m_nDay = kMonthLengths[IsLeap(m_nYear)][m_nMonth];
     }
     ValidateDay();
     InvalidateFields();
@@ -279,11 +280,11 @@ bool CDateControl::AdjustDate(int step) {
     const UINT_PTR id = static_cast<UINT_PTR>(GetDlgCtrlID());
     NMHDR changed{self, id, FCN_CHANGED};
     ::SendMessageA(::GetParent(self), WM_NOTIFY, id, reinterpret_cast<LPARAM>(&changed));
-    return Alive(self);
+    return ::IsWindow(self) != FALSE;
 }
 
 void CDateControl::ValidateDay() {
-    const int length = s_monthLengths[IsLeap(m_nYear)][m_nMonth];
+    const int length = kMonthLengths[IsLeap(m_nYear)][m_nMonth];
     if (m_nDay >= length) m_nDay = length;
 }
 

@@ -87,7 +87,7 @@ void CTimeControl::SetFocusField(TimeField field) {
     if (!m_hWnd) return;
     const HWND self = m_hWnd;
     SetFocus();
-    if (!Alive(self)) return;
+    if (!::IsWindow(self)) return;
     for (int i = 0; i < m_nFieldCount; ++i)
         if (m_fieldOrder[i] == field) m_nFocusIndex = i;
     InvalidateFields();
@@ -206,7 +206,7 @@ void CTimeControl::OnKeyDown(UINT key, UINT repeat, UINT flags) {
     } else if (key == VK_UP || key == VK_DOWN) {
         HandleScroll(key == VK_UP, key == VK_UP ? 1 : -1);
     }
-    if (Alive(self)) CFieldControl::OnKeyDown(key, repeat, flags);
+    if (::IsWindow(self)) CFieldControl::OnKeyDown(key, repeat, flags);
 }
 
 bool CTimeControl::HandleScroll(BOOL up, int step) {
@@ -219,7 +219,7 @@ bool CTimeControl::HandleScroll(BOOL up, int step) {
     delta.value = field == tfHour ? m_nHour : m_nMinute;
     delta.field = field;
     const LRESULT taken = ::SendMessageA(parent, WM_NOTIFY, id, reinterpret_cast<LPARAM>(&delta));
-    if (!Alive(self)) return false;
+    if (!::IsWindow(self)) return false;
     if (!taken)
         AdjustTime(step);
     else if (field == tfHour)
@@ -228,7 +228,7 @@ bool CTimeControl::HandleScroll(BOOL up, int step) {
         SetTime(m_nHour, delta.value);
     NMHDR changed{self, id, FCN_CHANGED};
     ::SendMessageA(parent, WM_NOTIFY, id, reinterpret_cast<LPARAM>(&changed));
-    return Alive(self);
+    return ::IsWindow(self) != FALSE;
 }
 
 void CTimeControl::AdjustTime(int step) {

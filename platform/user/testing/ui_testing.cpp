@@ -280,6 +280,10 @@ void UiTest::type(const std::string& text) {
     }
 }
 
+void UiTest::pause(DWORD ms) {
+    ASSERT_TRUE(SorrelinScriptWait(ms));
+}
+
 void UiTest::then(std::function<void()> step) {
     steps_.push_back(std::move(step));
     ASSERT_TRUE(SorrelinScriptCall(run_step, &steps_.back()));

@@ -92,6 +92,9 @@ class UiTest : public ::testing::Test {
     void key_up(UINT vk);
     void type(const std::string& text);
     void then(std::function<void()> step);
+    // The clock moved on by ms (in) in the script, in order with its other
+    // events; timers fire in order on the way (a held button's repeats).
+    void pause(DWORD ms);
 
     // The beeps sounded in the test, by kind.
     std::vector<UINT> beeps() const;
