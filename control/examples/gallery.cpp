@@ -49,6 +49,21 @@ void show_unit_fields(HWND sheet) {
     if (YUnitEdit* f = field(117)) f->SetValue(2.5);
 }
 
+// The time and date fields beside their labels (pixels of the sheet's
+// 6x13 dialog units: rows at 146 and 164 units).
+struct Fields {
+    CTimeControl plain_time{9, 5}, sunken_time{13, 7};
+    CDateControl plain_date{3, 4, 2026}, focused_date{12, 31, 1999};
+    void show(HWND sheet) {
+        CWnd* parent = CWnd::FromHandle(sheet);
+        plain_time.Create(105, 237, WS_VISIBLE, parent, 301);
+        sunken_time.Create(190, 237, WS_VISIBLE | FCS_3DBORDER, parent, 302);
+        plain_date.Create(105, 266, WS_VISIBLE, parent, 303);
+        focused_date.Create(105, 266 + 22, WS_VISIBLE, parent, 304);
+        focused_date.SetFocusField(dfMonth);
+    }
+};
+
 int usage() {
     std::fprintf(stderr, "usage: gallery --png FILE\n");
     return 2;
@@ -72,6 +87,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     show_unit_fields(dialog);
+    Fields fields;
+    fields.show(dialog);
     SetWindowPos(dialog, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
     SorrelinPump();
     RECT r;
