@@ -42,12 +42,12 @@ BOOL AFXAPI AfxRegisterClass(WNDCLASSA* wc) {
 }
 
 LPCSTR AFXAPI AfxRegisterWndClass(UINT classStyle, HCURSOR cursor, HBRUSH background, HICON icon) {
-    static std::set<std::string>* names = new std::set<std::string>; // lives as long as the classes
+    static std::set<std::string> names; // the names handed out stay valid
     char name[128];
     std::snprintf(name, sizeof name, "Afx:%p:%x:%p:%p:%p", static_cast<void*>(AfxGetInstanceHandle()), classStyle,
                   static_cast<void*>(cursor), static_cast<void*>(background), static_cast<void*>(icon));
     try {
-        const auto it = names->insert(name).first;
+        const auto it = names.insert(name).first;
         WNDCLASSA wc{};
         wc.style = classStyle;
         wc.lpfnWndProc = DefWindowProcA;
