@@ -307,6 +307,20 @@ TEST_F(TimeTest, PicturesOfItsStates) {
     }
 }
 
+// Redraws do not erase: a highlight taken from a field whose text does not
+// fill it (a right-aligned "1") must leave none of its colour.
+TEST_F(TimeTest, AHighlightTakenAwayLeavesNothingBehind) {
+    CTimeControl t(13, 7);
+    make(t);
+    settings(t, -1, 0);
+    t.SetFocusField(tfHour);
+    pump();
+    t.SetFocusField(tfMinute);
+    SetFocus(parent.m_hWnd);
+    pump();
+    EXPECT_TRUE(matches(capture(t.m_hWnd), picture("time_one_pm.pix")));
+}
+
 TEST_F(TimeTest, PicturesOfTheSpinButtonHeld) {
     CTimeControl t(9, 5);
     make(t);

@@ -123,6 +123,13 @@ TEST_F(UpDown, AHeldArrowRepeatsOnTheClockWhileTheCursorIsOnIt) {
         EXPECT_EQ(g_steps[i], (Step{static_cast<int>(i), 1}));
     EXPECT_EQ(pos(), 6);
     EXPECT_EQ(GetCapture(), nullptr);
+    // The down arrow the same way: the press, 500 and 600 ms.
+    g_steps.clear();
+    press(control, 9, 15);
+    pause(650);
+    release(control, 9, 15);
+    pump();
+    EXPECT_EQ(g_steps, (std::vector<Step>{{6, -1}, {5, -1}, {4, -1}}));
 }
 
 TEST_F(UpDown, ANonzeroAnswerKeepsThePositionAndADestroyedControlStops) {
