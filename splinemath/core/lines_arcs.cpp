@@ -201,10 +201,13 @@ BSboolean BSprepcarc(int32_t* rc, const double* start, const double* centre, con
     BScrossp(rc, N, X, Y);
     if (!BSnorvec(rc, Y)) return FALSE;
 
-    double cs = dot3(S, T) / (r * r);
-    cs = cs < -1.0 ? -1.0 : (cs > 1.0 ? 1.0 : cs);
-    const double a = std::acos(cs);
-    const double sweep = dot3(Y, T) >= 0.0 ? a : kTwoPi - a;
+    // From both the cosine and the sine: acos alone loses half the digits
+    // near 0 and 180 degrees, and the last segment of a half circle, which
+    // ends at the exact end point, then leaves the circle by about 1e-8 of
+    // its radius.
+    const double cs = dot3(S, T), sn = r * dot3(Y, T);
+    const double a = std::atan2(std::fabs(sn), cs);
+    const double sweep = sn >= 0.0 ? a : kTwoPi - a;
     const int segments = sweep <= k120 ? 1 : (sweep <= k240 ? 2 : 3);
     const int np = 2 * segments + 1;
     double* P = curve->poles;

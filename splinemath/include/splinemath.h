@@ -70,6 +70,11 @@
 #include "splinemath/bs_merge.h"
 #include "splinemath/bs_extdist.h"
 #include "splinemath/bs_exttarget.h"
+#include "splinemath/bs_circles.h"
+#include "splinemath/bs_conicbuild.h"
+#include "splinemath/bs_conicext.h"
+#include "splinemath/bs_fillet.h"
+#include "splinemath/bs_sweep.h"
 #include "splinemath/bs_shape.h"
 #include "splinemath/bs_approx.h"
 #endif

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <splinemath.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <random>
@@ -304,6 +305,30 @@ TEST(Arc, SamplesLieOnTheCircleWithCosineMiddleWeights) {
         const V3 mid = segments == 2 ? pole(r.cv, 2) : arc_point(r.cv, segments == 1 ? 0 : 1, 0.5);
         EXPECT_LT(dist(mid, at(f, radius, t / 2)), 1e-12) << degrees;
     }
+}
+
+// Half circles in random planes: the sweep is taken from its cosine and
+// sine, so the last segment, which ends at the exact end point, stays on
+// the circle (from the cosine alone it left it by about 1e-8).
+TEST(Arc, HalfCirclesStayOnTheCircle) {
+    std::mt19937 g(29);
+    std::uniform_real_distribution<double> rad(0.5, 8.0), ang(0.0, 6.283);
+    double worst = 0.0;
+    for (int trial = 0; trial < 40; ++trial) {
+        const Frame f = random_frame(g);
+        const double radius = rad(g), t0 = ang(g);
+        const V3 s = at(f, radius, t0), e = at(f, radius, t0 + M_PI);
+        Record r;
+        int32_t rc;
+        double un[3];
+        ASSERT_TRUE(BSprepcarc(&rc, s.data(), f.c.data(), e.data(), f.n.data(), &r.cv, un, nullptr));
+        ASSERT_EQ(r.cv.num_poles, 5);
+        for (int sgm = 0; sgm < 2; ++sgm)
+            for (int i = 0; i <= 16; ++i)
+                worst =
+                    std::max(worst, std::fabs(dist(arc_point(r.cv, sgm, i / 16.0), f.c) - radius) / radius);
+    }
+    EXPECT_LT(worst, 1e-13);
 }
 
 TEST(Arc, EndAtTwiceTheRadiusGivesTheSameArc) {
