@@ -95,7 +95,8 @@ int CDateControl::GetDayOfWeekString(int dayIndex, CString& out) {
     out = "";
     if (dayIndex < 0 || dayIndex > 6) return 0;
     char buffer[25];
-    const LCTYPE type = dayIndex == 0 ? LOCALE_SDAYNAME7 : LOCALE_SDAYNAME1 + static_cast<LCTYPE>(dayIndex - 1);
+    const LCTYPE type =
+        dayIndex == 0 ? LOCALE_SDAYNAME7 : LOCALE_SDAYNAME1 + static_cast<LCTYPE>(dayIndex - 1);
     if (!GetLocaleInfoA(LOCALE_USER_DEFAULT, type, buffer, sizeof buffer)) return 0;
     out = buffer;
     return 1;
@@ -154,8 +155,8 @@ void CDateControl::GetDisplaySettings(CString* separator, int* monthLeadingZero,
     if (dateOrder) *dateOrder = m_nDateOrder;
 }
 
-void CDateControl::SetSettings(const char* separator, int* monthLeadingZero, int* dayLeadingZero, int* century,
-                               int* dateOrder) {
+void CDateControl::SetSettings(const char* separator, int* monthLeadingZero, int* dayLeadingZero,
+                               int* century, int* dateOrder) {
     if (separator) m_strSeparator = separator;
     if (monthLeadingZero) m_bMonthLeadingZero = *monthLeadingZero;
     if (dayLeadingZero) m_bDayLeadingZero = *dayLeadingZero;
@@ -173,8 +174,9 @@ void CDateControl::SetSettings(const char* separator, int* monthLeadingZero, int
 
 void CDateControl::SetSettingsFromRegistry() {
     char buffer[25];
-    const CString separator =
-        GetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_SDATE, buffer, sizeof buffer) ? CString(buffer) : CString("/");
+    const CString separator = GetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_SDATE, buffer, sizeof buffer)
+                                  ? CString(buffer)
+                                  : CString("/");
     int monthLeadingZero = locale_number(LOCALE_IMONLZERO), dayLeadingZero = locale_number(LOCALE_IDAYLZERO),
         century = locale_number(LOCALE_ICENTURY), dateOrder = locale_number(LOCALE_IDATE);
     SetSettings(separator, &monthLeadingZero, &dayLeadingZero, &century, &dateOrder);
@@ -243,7 +245,8 @@ void CDateControl::DoPaint(CDC* cdc) {
 void CDateControl::OnKeyDown(UINT key, UINT repeat, UINT flags) {
     const HWND self = m_hWnd;
     if (key == VK_LEFT || key == VK_RIGHT)
-        SetFocusField(m_fieldOrder[(m_nFocusIndex + (key == VK_LEFT ? m_nFieldCount - 1 : 1)) % m_nFieldCount]);
+        SetFocusField(
+            m_fieldOrder[(m_nFocusIndex + (key == VK_LEFT ? m_nFieldCount - 1 : 1)) % m_nFieldCount]);
     else if (key == VK_UP || key == VK_DOWN)
         AdjustDate(key == VK_UP ? 1 : -1);
     if (::IsWindow(self)) CFieldControl::OnKeyDown(key, repeat, flags);

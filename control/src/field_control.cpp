@@ -88,13 +88,15 @@ ON_WM_SIZE()
 ON_WM_PARENTNOTIFY()
 END_MESSAGE_MAP()
 
-CFieldControl::CFieldControl() : m_hWndSpin(nullptr), m_hFont(nullptr), m_nFocusIndex(0), m_cxMargin(3), m_cyMargin(2) {}
+CFieldControl::CFieldControl()
+    : m_hWndSpin(nullptr), m_hFont(nullptr), m_nFocusIndex(0), m_cxMargin(3), m_cyMargin(2) {}
 
 CFieldControl::~CFieldControl() = default;
 
 int CFieldControl::Create(int x, int y, unsigned long style, CWnd* parent, unsigned id) {
-    LPCSTR cls = AfxRegisterWndClass(0, ::LoadCursorA(nullptr, IDC_ARROW),
-                                     reinterpret_cast<HBRUSH>(static_cast<uintptr_t>(COLOR_WINDOW + 1)), nullptr);
+    LPCSTR cls =
+        AfxRegisterWndClass(0, ::LoadCursorA(nullptr, IDC_ARROW),
+                            reinterpret_cast<HBRUSH>(static_cast<uintptr_t>(COLOR_WINDOW + 1)), nullptr);
     if (!cls) return 0;
     if (!CreateEx(0, cls, nullptr, (style & ~static_cast<unsigned long>(WS_BORDER)) | WS_CHILD, x, y, 0, 0,
                   parent ? parent->GetSafeHwnd() : nullptr,
@@ -112,10 +114,10 @@ void CFieldControl::CreateSpinControl() {
     InitCommonControls();
     CRect c;
     GetClientRect(&c);
-    m_hWndSpin = ::CreateWindowExA(0, UPDOWN_CLASSA, nullptr, WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | UDS_WRAP,
-                                   c.right - kSpinWidth, 0, kSpinWidth, c.Height(), m_hWnd,
-                                   reinterpret_cast<HMENU>(static_cast<uintptr_t>(kSpinId)),
-                                   AfxGetInstanceHandle(), nullptr);
+    m_hWndSpin = ::CreateWindowExA(
+        0, UPDOWN_CLASSA, nullptr, WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | UDS_WRAP, c.right - kSpinWidth,
+        0, kSpinWidth, c.Height(), m_hWnd, reinterpret_cast<HMENU>(static_cast<uintptr_t>(kSpinId)),
+        AfxGetInstanceHandle(), nullptr);
     if (m_hWndSpin) ::SendMessageA(m_hWndSpin, UDM_SETRANGE, 0, MAKELONG(1, 0));
 }
 
@@ -199,7 +201,7 @@ UINT CFieldControl::OnGetDlgCode() {
 }
 
 void CFieldControl::OnNcCalcSize(BOOL validate, NCCALCSIZE_PARAMS* params) {
-    RECT* r = validate ? &params->rgrc[0] : reinterpret_cast<RECT*>(params);
+    RECT* r = !params ? nullptr : validate ? &params->rgrc[0] : reinterpret_cast<RECT*>(params);
     if (r) {
         const SIZE b = Border();
         ::InflateRect(r, -b.cx, -b.cy);

@@ -14,7 +14,8 @@ namespace {
 // A locale text of up to 24 characters, else fallback (in).
 CString locale_text(LCTYPE type, const char* fallback) {
     char buffer[25];
-    return GetLocaleInfoA(LOCALE_USER_DEFAULT, type, buffer, sizeof buffer) ? CString(buffer) : CString(fallback);
+    return GetLocaleInfoA(LOCALE_USER_DEFAULT, type, buffer, sizeof buffer) ? CString(buffer)
+                                                                            : CString(fallback);
 }
 
 // A locale number, 0 when it cannot be read.
@@ -249,7 +250,9 @@ void CTimeControl::AdjustTime(int step) {
         if (m_nMinute > 59) m_nMinute = 0;
         if (m_nMinute < 0) m_nMinute = 59;
         break;
-    case tfMarker: SetAM(m_nHour >= 12 ? 1 : 0); break;
+    case tfMarker:
+        SetAM(m_nHour >= 12 ? 1 : 0);
+        break;
     }
     InvalidateFields();
 }

@@ -26,15 +26,14 @@ TEST_F(DateTest, SetDateHoldsTheDateValid) {
     const struct {
         Date given, held;
     } cases[] = {
-        {{2, 30, 1996}, {2, 29, 1996}}, {{2, 30, 1997}, {2, 28, 1997}}, {{13, 0, 1900}, {12, 1, 1970}},
-        {{0, 40, 2070}, {1, 31, 2069}}, {{4, 31, 2000}, {4, 30, 2000}}, {{2, 29, 1900 + 200}, {2, 29, 2100 - 31}},
+        {{2, 30, 1996}, {2, 29, 1996}}, {{2, 30, 1997}, {2, 28, 1997}},
+        {{13, 0, 1900}, {12, 1, 1970}}, {{0, 40, 2070}, {1, 31, 2069}},
+        {{4, 31, 2000}, {4, 30, 2000}}, {{2, 29, 2100}, {2, 28, 2069}}, // 2069 is no leap year
     };
     for (const auto& c : cases) {
         CDateControl d(std::get<0>(c.given), std::get<1>(c.given), std::get<2>(c.given));
-        if (std::get<2>(c.given) == 2100) {
-            EXPECT_EQ(date_of(d), Date(2, 28, 2069)); // 2069 is no leap year
-            continue;
-        }
+        EXPECT_EQ(date_of(d), c.held);
+        d.SetDate(std::get<0>(c.given), std::get<1>(c.given), std::get<2>(c.given));
         EXPECT_EQ(date_of(d), c.held);
     }
     CDateControl today;
@@ -48,8 +47,8 @@ TEST_F(DateTest, DayNumbersRoundTripEveryDayOf1970To2069) {
     using namespace std::chrono;
     const sys_days year_one = sys_days(std::chrono::year(1) / January / 1);
     int wrong = 0;
-    for (sys_days t = sys_days(std::chrono::year(1970) / January / 1); t <= sys_days(std::chrono::year(2069) / December / 31);
-         t += days(1)) {
+    for (sys_days t = sys_days(std::chrono::year(1970) / January / 1);
+         t <= sys_days(std::chrono::year(2069) / December / 31); t += days(1)) {
         const year_month_day ymd(t);
         CDateControl d(static_cast<int>(unsigned(ymd.month())), static_cast<int>(unsigned(ymd.day())),
                        static_cast<int>(ymd.year()));
@@ -72,8 +71,9 @@ TEST_F(DateTest, DayNumbersRoundTripEveryDayOf1970To2069) {
         CDateControl::Long2Date(last.Date2Long(), m, day, back);
         EXPECT_EQ(Date(m, day, back), Date(12, 31, y));
     }
-    EXPECT_EQ(std::make_tuple(CDateControl::IsLeap(1900), CDateControl::IsLeap(2000), CDateControl::IsLeap(2024)),
-              std::make_tuple(0, 1, 1));
+    EXPECT_EQ(
+        std::make_tuple(CDateControl::IsLeap(1900), CDateControl::IsLeap(2000), CDateControl::IsLeap(2024)),
+        std::make_tuple(0, 1, 1));
 }
 
 TEST_F(DateTest, StepsOfEachField) {
@@ -84,23 +84,29 @@ TEST_F(DateTest, StepsOfEachField) {
         Date to;
         bool beep;
     } cases[] = {
-        {{1, 31, 2001}, dfDay, 1, {1, 1, 2001}, false},   {{3, 1, 2001}, dfDay, -1, {3, 31, 2001}, false},
-        {{1, 31, 2001}, dfMonth, 1, {2, 28, 2001}, false}, {{1, 31, 2004}, dfMonth, 1, {2, 29, 2004}, false},
-        {{12, 5, 2001}, dfMonth, 1, {1, 5, 2001}, false},  {{1, 5, 2001}, dfMonth, -1, {12, 5, 2001}, false},
-        {{2, 29, 1996}, dfYear, 1, {2, 28, 1997}, false},  {{6, 1, 2069}, dfYear, 1, {6, 1, 2069}, true},
-        {{6, 1, 1970}, dfYear, -1, {6, 1, 1970}, true},    {{12, 31, 2069}, dfDayOfWeek, 1, {1, 1, 2070}, false},
-        {{1, 1, 1970}, dfDayOfWeek, -1, {12, 31, 1969}, false}, {{3, 1, 2000}, dfDayOfWeek, -1, {2, 29, 2000}, false},
+        {{1, 31, 2001}, dfDay, 1, {1, 1, 2001}, false},
+        {{3, 1, 2001}, dfDay, -1, {3, 31, 2001}, false},
+        {{1, 31, 2001}, dfMonth, 1, {2, 28, 2001}, false},
+        {{1, 31, 2004}, dfMonth, 1, {2, 29, 2004}, false},
+        {{12, 5, 2001}, dfMonth, 1, {1, 5, 2001}, false},
+        {{1, 5, 2001}, dfMonth, -1, {12, 5, 2001}, false},
+        {{2, 29, 1996}, dfYear, 1, {2, 28, 1997}, false},
+        {{6, 1, 2069}, dfYear, 1, {6, 1, 2069}, true},
+        {{6, 1, 1970}, dfYear, -1, {6, 1, 1970}, true},
+        {{12, 31, 2069}, dfDayOfWeek, 1, {1, 1, 2070}, false},
+        {{1, 1, 1970}, dfDayOfWeek, -1, {12, 31, 1969}, false},
+        {{3, 1, 2000}, dfDayOfWeek, -1, {2, 29, 2000}, false},
     };
     for (const auto& c : cases) {
         CDateControl d(std::get<0>(c.from), std::get<1>(c.from), std::get<2>(c.from));
-        if (std::get<2>(c.from) == 2069 && std::get<0>(c.from) == 12) d.SetDate(12, 31, 2069);
         make(d);
         d.SetFocusField(c.field);
         parent.notes.clear();
         const size_t before = beeps().size();
         key(c.step > 0 ? VK_UP : VK_DOWN);
         pump();
-        EXPECT_EQ(date_of(d), c.to) << std::get<0>(c.from) << "/" << std::get<1>(c.from) << " field " << c.field;
+        EXPECT_EQ(date_of(d), c.to) << std::get<0>(c.from) << "/" << std::get<1>(c.from) << " field "
+                                    << c.field;
         EXPECT_EQ(beeps().size() - before, c.beep ? 1u : 0u);
         // A refused year step sends nothing; every other step FCN_CHANGED alone.
         EXPECT_EQ(parent.notes, c.beep ? std::vector<Note>{} : std::vector<Note>{changed()});
@@ -166,8 +172,9 @@ TEST_F(DateTest, LettersMoveToTheNextDayOfThatName) {
         const char* typed;
         Date to;
     } cases[] = {
-        {{1, 5, 1998}, "M", {1, 12, 1998}}, {{1, 5, 1998}, "t", {1, 6, 1998}}, {{1, 5, 1998}, "S", {1, 10, 1998}},
-        {{1, 10, 1998}, "s", {1, 11, 1998}}, {{1, 5, 1998}, "x", {1, 5, 1998}}, {{1, 5, 1998}, "1", {1, 5, 1998}},
+        {{1, 5, 1998}, "M", {1, 12, 1998}},  {{1, 5, 1998}, "t", {1, 6, 1998}},
+        {{1, 5, 1998}, "S", {1, 10, 1998}},  {{1, 10, 1998}, "s", {1, 11, 1998}},
+        {{1, 5, 1998}, "x", {1, 5, 1998}},   {{1, 5, 1998}, "1", {1, 5, 1998}},
         {{12, 31, 2069}, "f", {1, 3, 2070}},
     };
     for (const auto& c : cases) {
@@ -207,8 +214,11 @@ TEST_F(DateTest, SettingsFromTheLocaleAndDateOrders) {
         int order;
         std::vector<DateField> fields; // positions 1 to 3 reached by Right
         int kept;
-    } cases[] = {{1, {dfDay, dfMonth, dfYear}, 1}, {3, {dfDay, dfMonth, dfYear}, 1}, {-1, {dfDay, dfMonth, dfYear}, 1},
-                 {2, {dfYear, dfMonth, dfDay}, 2}, {0, {dfMonth, dfDay, dfYear}, 0}};
+    } cases[] = {{1, {dfDay, dfMonth, dfYear}, 1},
+                 {3, {dfDay, dfMonth, dfYear}, 1},
+                 {-1, {dfDay, dfMonth, dfYear}, 1},
+                 {2, {dfYear, dfMonth, dfDay}, 2},
+                 {0, {dfMonth, dfDay, dfYear}, 0}};
     for (const auto& c : cases) {
         int o = c.order;
         d.SetSettings(nullptr, nullptr, nullptr, nullptr, &o);

@@ -72,7 +72,8 @@ struct FieldTest : sorrelin_ui::UiTest {
         ASSERT_TRUE(SorrelinSetCurrentTime(2026, 3, 4, 9, 5, 0));
         font = CreateFontA(-11, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, 0, "MS Sans Serif");
         parent.font = font;
-        ASSERT_TRUE(parent.CreateEx(0, nullptr, "parent", WS_POPUP | WS_VISIBLE, 0, 0, 400, 200, nullptr, nullptr));
+        ASSERT_TRUE(
+            parent.CreateEx(0, nullptr, "parent", WS_POPUP | WS_VISIBLE, 0, 0, 400, 200, nullptr, nullptr));
     }
     void TearDown() override {
         parent.DestroyWindow();

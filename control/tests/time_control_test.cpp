@@ -70,11 +70,11 @@ TEST_F(TimeTest, UpAndDownWrapOnBothClocks) {
         UINT key;
         int to_hour, to_minute;
     } cases[] = {
-        {1, 23, 0, tfHour, VK_UP, 0, 0},      {0, 23, 0, tfHour, VK_UP, 0, 0},
-        {1, 0, 0, tfHour, VK_DOWN, 23, 0},    {0, 0, 0, tfHour, VK_DOWN, 23, 0},
-        {0, 11, 30, tfHour, VK_UP, 12, 30},   {1, 10, 0, tfMinute, VK_DOWN, 10, 59},
-        {0, 10, 59, tfMinute, VK_UP, 10, 0},  {0, 9, 5, tfMarker, VK_UP, 21, 5},
-        {0, 21, 5, tfMarker, VK_DOWN, 9, 5},  {0, 0, 5, tfMarker, VK_UP, 12, 5},
+        {1, 23, 0, tfHour, VK_UP, 0, 0},     {0, 23, 0, tfHour, VK_UP, 0, 0},
+        {1, 0, 0, tfHour, VK_DOWN, 23, 0},   {0, 0, 0, tfHour, VK_DOWN, 23, 0},
+        {0, 11, 30, tfHour, VK_UP, 12, 30},  {1, 10, 0, tfMinute, VK_DOWN, 10, 59},
+        {0, 10, 59, tfMinute, VK_UP, 10, 0}, {0, 9, 5, tfMarker, VK_UP, 21, 5},
+        {0, 21, 5, tfMarker, VK_DOWN, 9, 5}, {0, 0, 5, tfMarker, VK_UP, 12, 5},
     };
     for (const auto& c : cases) {
         CTimeControl t(c.hour, c.minute);
@@ -97,13 +97,13 @@ TEST_F(TimeTest, TypingDigitsAndMarkerLetters) {
         int to_hour, to_minute;
         size_t beeps;
     } cases[] = {
-        {0, 10, 0, tfMinute, "45", 10, 45, 0},  {0, 10, 0, tfMinute, "457", 10, 7, 0},
-        {1, 7, 0, tfHour, "1", 1, 0, 0},        {1, 7, 0, tfHour, "15", 15, 0, 0},
-        {1, 14, 0, tfHour, "1", 1, 0, 0},       {0, 14, 0, tfHour, "1", 13, 0, 0},
-        {0, 14, 0, tfHour, "11", 23, 0, 0},     {0, 9, 0, tfHour, "12", 0, 0, 0},
-        {0, 9, 0, tfHour, "0", 9, 0, 0},        {0, 21, 0, tfHour, "12", 12, 0, 0},
-        {0, 9, 5, tfMarker, "p", 21, 5, 0},     {0, 21, 5, tfMarker, "A", 9, 5, 0},
-        {0, 9, 5, tfMarker, "x1", 9, 5, 2},     {0, 10, 0, tfMinute, "a-", 10, 0, 2},
+        {0, 10, 0, tfMinute, "45", 10, 45, 0}, {0, 10, 0, tfMinute, "457", 10, 7, 0},
+        {1, 7, 0, tfHour, "1", 1, 0, 0},       {1, 7, 0, tfHour, "15", 15, 0, 0},
+        {1, 14, 0, tfHour, "1", 1, 0, 0},      {0, 14, 0, tfHour, "1", 13, 0, 0},
+        {0, 14, 0, tfHour, "11", 23, 0, 0},    {0, 9, 0, tfHour, "12", 0, 0, 0},
+        {0, 9, 0, tfHour, "0", 9, 0, 0},       {0, 21, 0, tfHour, "12", 12, 0, 0},
+        {0, 9, 5, tfMarker, "p", 21, 5, 0},    {0, 21, 5, tfMarker, "A", 9, 5, 0},
+        {0, 9, 5, tfMarker, "x1", 9, 5, 2},    {0, 10, 0, tfMinute, "a-", 10, 0, 2},
     };
     for (const auto& c : cases) {
         CTimeControl t(c.hour, c.minute);
@@ -173,9 +173,10 @@ TEST_F(TimeTest, TheParentHearsEveryStepBeforeAndAfterItInOrder) {
     then([&] { t.SetFocusField(tfMinute); });
     key(VK_UP);
     pump();
-    EXPECT_EQ(parent.notes, (std::vector<Note>{delta(0, 9, tfHour), changed(), delta(1, 10, tfHour), changed(),
-                                               delta(0, 9, tfHour), changed(), delta(1, 10, tfHour), changed(),
-                                               delta(0, 5, tfMinute), changed()}));
+    EXPECT_EQ(parent.notes,
+              (std::vector<Note>{delta(0, 9, tfHour), changed(), delta(1, 10, tfHour), changed(),
+                                 delta(0, 9, tfHour), changed(), delta(1, 10, tfHour), changed(),
+                                 delta(0, 5, tfMinute), changed()}));
     for (const Note& n : parent.notes) {
         EXPECT_EQ(n.id, 7u);
         EXPECT_EQ(n.from, t.m_hWnd);
@@ -249,7 +250,7 @@ TEST_F(TimeTest, SettingsOrderTheFieldsChooseTheSelectionAndTheLayout) {
         {0, 0, "AM", "PM", tfMarker, tfMarker, 6 + 19 + 24 + 12 + 12 + 2},
         {0, 1, "AM", "PM", tfHour, tfMarker, 75}, // the index stays: position 0 is the marker now
         {1, 0, "AM", "PM", tfMarker, tfHour, 75},
-        {1, 1, "", "PM", tfMinute, tfHour, 75},  // index 1 stays: the hour now
+        {1, 1, "", "PM", tfMinute, tfHour, 75}, // index 1 stays: the hour now
         {1, 0, "AM", "", tfMinute, tfHour, 61}, // no marker: the hour, also from the minute
         {0, 0, "", "", tfMinute, tfHour, 61},
         {0, 1, "", "", tfMinute, tfHour, 61},
@@ -345,7 +346,7 @@ TEST_F(TimeTest, AClickSelectsAField) {
         int x;
         int is24;
         TimeField selected;
-    } cases[] = {{4, 0, tfHour},  {14, 0, tfHour},   {15, 0, tfMinute}, {38, 0, tfMinute},
+    } cases[] = {{4, 0, tfHour},    {14, 0, tfHour},   {15, 0, tfMinute}, {38, 0, tfMinute},
                  {45, 0, tfMarker}, {45, 1, tfMinute}, {54, 0, tfMinute}};
     for (const auto& c : cases) {
         settings(t, c.is24);
@@ -381,9 +382,10 @@ class TimeDialog : public CDialog {
 };
 
 TEST_F(TimeTest, InATemplateDialogArrowsAndDigitsReachTheFieldAndClicksFocusIt) {
-    HMODULE res = compile("DIALOG 1 0 0 160 60 STYLE WS_POPUP | WS_CAPTION | DS_MODALFRAME CAPTION \"Time\"\n"
-                          "FONT 8 \"MS Sans Serif\"\n"
-                          "{ CONTROL 1 \"button\" WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON 100 4 50 14 \"OK\" }\n");
+    HMODULE res =
+        compile("DIALOG 1 0 0 160 60 STYLE WS_POPUP | WS_CAPTION | DS_MODALFRAME CAPTION \"Time\"\n"
+                "FONT 8 \"MS Sans Serif\"\n"
+                "{ CONTROL 1 \"button\" WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON 100 4 50 14 \"OK\" }\n");
     ASSERT_NE(res, nullptr);
     const HINSTANCE previous = AfxGetResourceHandle();
     AfxSetResourceHandle(res);

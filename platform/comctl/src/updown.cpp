@@ -120,7 +120,8 @@ bool step(HWND w) {
     n.iPos = d->pos;
     n.iDelta = d->held == up ? towards_upper : -towards_upper;
     const HWND parent = GetParent(w);
-    const LRESULT kept = parent ? SendMessageA(parent, WM_NOTIFY, n.hdr.idFrom, reinterpret_cast<LPARAM>(&n)) : 0;
+    const LRESULT kept =
+        parent ? SendMessageA(parent, WM_NOTIFY, n.hdr.idFrom, reinterpret_cast<LPARAM>(&n)) : 0;
     if (!IsWindow(w)) return false;
     d = data(w);
     if (kept || !d) return d != nullptr;
@@ -156,8 +157,11 @@ LRESULT CALLBACK updown_procedure(HWND w, UINT message, WPARAM wParam, LPARAM lP
         SetWindowLongPtrA(w, 0, 0);
         delete d;
         return 0;
-    case WM_PAINT: paint(w); return 0;
-    case WM_ERASEBKGND: return 1; // the arrows cover the window
+    case WM_PAINT:
+        paint(w);
+        return 0;
+    case WM_ERASEBKGND:
+        return 1; // the arrows cover the window
     case WM_LBUTTONDOWN: {
         if (!d) return 0;
         const int x = GET_X_LPARAM(lParam), y = GET_Y_LPARAM(lParam);
@@ -191,7 +195,9 @@ LRESULT CALLBACK updown_procedure(HWND w, UINT message, WPARAM wParam, LPARAM lP
         }
         return 0;
     case WM_LBUTTONUP:
-    case WM_CANCELMODE: end_press(w); return 0;
+    case WM_CANCELMODE:
+        end_press(w);
+        return 0;
     case WM_CAPTURECHANGED:
         if (d && d->held != none && reinterpret_cast<HWND>(lParam) != w) end_press(w);
         return 0;
@@ -212,7 +218,8 @@ LRESULT CALLBACK updown_procedure(HWND w, UINT message, WPARAM wParam, LPARAM lP
     }
     case UDM_GETPOS:
         return d ? MAKELONG(static_cast<WORD>(d->pos), 0) : 0;
-    default: return DefWindowProcA(w, message, wParam, lParam);
+    default:
+        return DefWindowProcA(w, message, wParam, lParam);
     }
 }
 

@@ -48,15 +48,15 @@ struct UpDown : sorrelin_ui::UiTest {
         wc.hInstance = GetModuleHandleA(nullptr);
         wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
         RegisterClassA(&wc);
-        parent = CreateWindowExA(0, "UpDownParent", "", WS_POPUP | WS_VISIBLE, 20, 20, 200, 100, nullptr, nullptr,
-                                 GetModuleHandleA(nullptr), nullptr);
+        parent = CreateWindowExA(0, "UpDownParent", "", WS_POPUP | WS_VISIBLE, 20, 20, 200, 100, nullptr,
+                                 nullptr, GetModuleHandleA(nullptr), nullptr);
         g_steps.clear();
         g_presses.clear();
         g_answer = nullptr;
     }
     HWND make(DWORD style, int lower, int upper) {
-        control = CreateWindowExA(0, UPDOWN_CLASSA, nullptr, WS_CHILD | WS_VISIBLE | style, 30, 10, 19, 20, parent,
-                                  reinterpret_cast<HMENU>(5), nullptr, nullptr);
+        control = CreateWindowExA(0, UPDOWN_CLASSA, nullptr, WS_CHILD | WS_VISIBLE | style, 30, 10, 19, 20,
+                                  parent, reinterpret_cast<HMENU>(5), nullptr, nullptr);
         SendMessageA(control, UDM_SETRANGE, 0, MAKELONG(upper, lower));
         return control;
     }
@@ -73,7 +73,12 @@ TEST_F(UpDown, ClicksStepThroughTheRangeWithAndWithoutWrapping) {
         int end;
     } cases[] = {
         {UDS_WRAP, 0, 2, {true, true, true, false}, {{0, 1}, {1, 1}, {2, 1}, {0, -1}}, 2},
-        {0, 0, 2, {true, true, true, false, false, false}, {{0, 1}, {1, 1}, {2, 1}, {2, -1}, {1, -1}, {0, -1}}, 0},
+        {0,
+         0,
+         2,
+         {true, true, true, false, false, false},
+         {{0, 1}, {1, 1}, {2, 1}, {2, -1}, {1, -1}, {0, -1}},
+         0},
         {UDS_WRAP, 3, 1, {true, false}, {{1, -1}, {3, 1}}, 1}, // a reversed range: up goes towards 1
     };
     for (const auto& c : cases) {
@@ -152,8 +157,8 @@ TEST_F(UpDown, ANonzeroAnswerKeepsThePositionAndADestroyedControlStops) {
 }
 
 TEST_F(UpDown, APressIsNoticedUpTheAncestors) {
-    const HWND middle = CreateWindowExA(0, "UpDownParent", "", WS_CHILD | WS_VISIBLE, 40, 5, 100, 60, parent, nullptr,
-                                        GetModuleHandleA(nullptr), nullptr);
+    const HWND middle = CreateWindowExA(0, "UpDownParent", "", WS_CHILD | WS_VISIBLE, 40, 5, 100, 60, parent,
+                                        nullptr, GetModuleHandleA(nullptr), nullptr);
     control = CreateWindowExA(0, UPDOWN_CLASSA, nullptr, WS_CHILD | WS_VISIBLE, 10, 10, 19, 20, middle,
                               reinterpret_cast<HMENU>(5), nullptr, nullptr);
     click(control, 3, 4);

@@ -53,8 +53,8 @@ bool take_timer(MSG* out, HWND filter, bool remove) {
         if (!best || before(t.due, best->due)) best = &t;
     }
     if (!best) return false;
-    *out = MSG{reinterpret_cast<HWND>(best->window), WM_TIMER, best->id, reinterpret_cast<LPARAM>(best->proc),
-               now, {0, 0}};
+    *out = MSG{reinterpret_cast<HWND>(best->window), WM_TIMER, best->id,
+               reinterpret_cast<LPARAM>(best->proc), now,      {0, 0}};
     if (remove) {
         best->due += best->period;
         if (!before(now, best->due)) best->due = now + best->period; // missed firings fold into one

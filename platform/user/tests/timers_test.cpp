@@ -13,8 +13,8 @@ struct Timers : UiTest {
     LambdaClass cls{"Timed", 0, reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1)};
     std::vector<std::pair<UINT_PTR, DWORD>> fired; // timer id, clock
     HWND make(HWND parent = nullptr) {
-        return CreateWindowExA(0, "Timed", "", (parent ? WS_CHILD : WS_POPUP) | WS_VISIBLE, 0, 0, 20, 20, parent,
-                               nullptr, GetModuleHandleA(nullptr), nullptr);
+        return CreateWindowExA(0, "Timed", "", (parent ? WS_CHILD : WS_POPUP) | WS_VISIBLE, 0, 0, 20, 20,
+                               parent, nullptr, GetModuleHandleA(nullptr), nullptr);
     }
     void SetUp() override {
         UiTest::SetUp();
@@ -142,8 +142,8 @@ TEST(CharacterClasses, LettersAndDigitsOfTheAnsiPage) {
     const struct {
         char c;
         BOOL alpha, alnum;
-    } cases[] = {{'a', TRUE, TRUE}, {'Z', TRUE, TRUE},   {'5', FALSE, TRUE},   {'-', FALSE, FALSE},
-                 {' ', FALSE, FALSE}, {'\xE9', TRUE, TRUE}, {'\xB2', FALSE, TRUE}, {'\xB9', FALSE, TRUE},
+    } cases[] = {{'a', TRUE, TRUE},      {'Z', TRUE, TRUE},    {'5', FALSE, TRUE},    {'-', FALSE, FALSE},
+                 {' ', FALSE, FALSE},    {'\xE9', TRUE, TRUE}, {'\xB2', FALSE, TRUE}, {'\xB9', FALSE, TRUE},
                  {'\xD7', FALSE, FALSE}, {'\0', FALSE, FALSE}};
     for (const auto& c : cases) {
         EXPECT_EQ(IsCharAlphaA(c.c), c.alpha) << int(static_cast<unsigned char>(c.c));
