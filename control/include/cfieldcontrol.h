@@ -36,6 +36,7 @@ class CONTROL_API CFieldControl : public CWnd {
   public:
     CFieldControl();
     ~CFieldControl() override;
+    using CWnd::Create;
 
     // Creates the control at x, y (in, parent client coordinates) with
     // style (in; WS_BORDER dropped, WS_CHILD added; FCS_3DBORDER), as child
