@@ -372,7 +372,7 @@ struct LocaleDatum {
 };
 
 // en-US as this platform fixes it ("hh:mm:ss tt", "MM/dd/yyyy").
-constexpr LocaleDatum kLocaleData[] = {
+const LocaleDatum kLocaleData[] = {
     {LOCALE_IDATE, "0"},     {LOCALE_ITIME, "0"},         {LOCALE_ICENTURY, "1"},
     {LOCALE_ITLZERO, "1"},   {LOCALE_IDAYLZERO, "1"},     {LOCALE_IMONLZERO, "1"},
     {LOCALE_SDATE, "/"},     {LOCALE_STIME, ":"},         {LOCALE_S1159, "AM"},
