@@ -53,16 +53,37 @@ void show_unit_fields(HWND sheet) {
 // 6x13 dialog units: rows at 146 and 164 units).
 struct Fields {
     CTimeControl plain_time{9, 5}, sunken_time{13, 7};
-    CDateControl plain_date{3, 4, 2026}, focused_date{12, 31, 1999};
+    CDateControl plain_date{3, 4, 2026}, european_date{12, 31, 1999};
     void show(HWND sheet) {
         CWnd* parent = CWnd::FromHandle(sheet);
-        plain_time.Create(105, 237, WS_VISIBLE, parent, 301);
-        sunken_time.Create(190, 237, WS_VISIBLE | FCS_3DBORDER, parent, 302);
-        plain_date.Create(105, 266, WS_VISIBLE, parent, 303);
-        focused_date.Create(105, 266 + 22, WS_VISIBLE, parent, 304);
-        focused_date.SetFocusField(dfMonth);
+        plain_time.Create(105, 237, WS_VISIBLE, parent, 401);
+        sunken_time.Create(190, 237, WS_VISIBLE | FCS_3DBORDER, parent, 402);
+        plain_date.Create(105, 266, WS_VISIBLE, parent, 403);
+        european_date.Create(105, 266 + 22, WS_VISIBLE, parent, 404);
+        int day_month_year = 1;
+        european_date.SetSettings(nullptr, nullptr, nullptr, nullptr, &day_month_year);
     }
 };
+
+// Two small trees: the first focused, its caret on a child; the second
+// with a drop highlight and its selection kept while unfocused.
+void show_trees(HWND sheet) {
+    for (int id : {301, 302}) {
+        auto* tree = dynamic_cast<YTreeView*>(CWnd::FromHandle(GetDlgItem(sheet, id)));
+        if (!tree) continue;
+        HTREEITEM parts = tree->InsertItem(TVI_ROOT, "Parts", TVI_LAST, 0, 0);
+        HTREEITEM bolt = tree->InsertItem(parts, "Bolt", TVI_LAST, 0, 1);
+        HTREEITEM nut = tree->InsertItem(parts, "Nut", TVI_LAST, 0, 2);
+        tree->InsertItem(nut, "M8", TVI_LAST, 0, 3);
+        HTREEITEM views = tree->InsertItem(TVI_ROOT, "Views", TVI_LAST, 0, 4);
+        tree->InsertItem(views, "Top", TVI_LAST, 0, 5);
+        tree->InsertItem(TVI_ROOT, "Notes", TVI_LAST, 0, 6);
+        tree->Expand(parts, TVE_EXPAND);
+        tree->SetCurSel(id == 301 ? bolt : views);
+        if (id == 302) tree->SelectDropTarget(nut);
+    }
+    SetFocus(GetDlgItem(sheet, 301));
+}
 
 int usage() {
     std::fprintf(stderr, "usage: gallery --png FILE\n");
@@ -89,6 +110,7 @@ int main(int argc, char** argv) {
     show_unit_fields(dialog);
     Fields fields;
     fields.show(dialog);
+    show_trees(dialog);
     SetWindowPos(dialog, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
     SorrelinPump();
     RECT r;

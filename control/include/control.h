@@ -6,6 +6,7 @@
 #include "yunitedit.h"
 #include "ybutton.h"
 #include "ctransbitmap.h"
+#include "ytreeview.h"
 #include "ctimecontrol.h"
 #include "cdatecontrol.h"
 

@@ -12,6 +12,7 @@ void InitCustomControls() {
     // "YColorComboBox"; each control puts its call in its place.
     YButton::RegisterControlClass();       // 1 "ybutton"
     YSpacer::RegisterControlClass();       // 2 "SPACER"
+    YTreeView::RegisterControlClass();     // 3 "TREEVIEW"
     YUnitEdit::RegisterControlClass();     // 4 "YUnitEdit"
     YDistanceEdit::RegisterControlClass(); // 5 "YDistanceEdit"
     YAngleEdit::RegisterControlClass();    // 6 "YAngleEdit"

@@ -6,6 +6,8 @@
 
 #define SORRELIN_COMCTL_API __attribute__((visibility("default")))
 
+#include "comctl/imagelist.h"
+#include "comctl/treeview.h"
 #include "comctl/updown.h"
 
 #ifdef __cplusplus
