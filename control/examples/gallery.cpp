@@ -47,6 +47,16 @@ void show_unit_fields(HWND sheet) {
         f->SetValue((30 + 15 / 60.0 + 10 / 3600.0) * 3.14159265358979323846 / 180);
     }
     if (YUnitEdit* f = field(117)) f->SetValue(2.5);
+    auto box = [sheet](int id) { return dynamic_cast<YUnitComboBox*>(CWnd::FromHandle(GetDlgItem(sheet, id))); };
+    if (YUnitComboBox* b = box(121)) {
+        b->AddString("1.500 m");
+        b->AddString("12.000 m");
+        b->SetValue(1.5);
+    }
+    if (YUnitComboBox* b = box(122)) b->SetValue(0.25);
+    if (YUnitComboBox* b = box(123)) b->SetValue(3.14159265358979323846 / 4);
+    if (YUnitComboBox* b = box(124)) b->SetValue(0.75);
+    if (YUnitComboBox* b = box(125)) b->SetValue(0.00035);
 }
 
 // The time and date fields beside their labels (pixels of the sheet's

@@ -4,6 +4,7 @@
 #include "control_api.h"
 #include "yspacer.h"
 #include "yunitedit.h"
+#include "yunitcombobox.h"
 #include "ybutton.h"
 #include "ctransbitmap.h"
 #include "ytreeview.h"

@@ -17,4 +17,9 @@ void InitCustomControls() {
     YDistanceEdit::RegisterControlClass(); // 5 "YDistanceEdit"
     YAngleEdit::RegisterControlClass();    // 6 "YAngleEdit"
     YScalarEdit::RegisterControlClass();   // 7 "YScalarEdit"
+    YUnitComboBox::RegisterControlClass();     // 8 "YUnitComboBox"
+    YDistanceComboBox::RegisterControlClass(); // 9 "YDistanceComboBox"
+    YAngleComboBox::RegisterControlClass();    // 10 "YAngleComboBox"
+    YScalarComboBox::RegisterControlClass();   // 11 "YScalarComboBox"
+    YWeightComboBox::RegisterControlClass();   // 12 "YWeightComboBox"
 }

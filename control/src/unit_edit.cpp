@@ -8,28 +8,11 @@
 
 #include "control_class.h"
 
-#include "lettering.h"
+#include "unit_value.h"
 
 #include <new>
 
-namespace {
-
-constexpr UINT kStandardBeep = 0xFFFFFFFF;
-
-// Puts a unit type's default units back when it goes.
-class DefaultUnits {
-  public:
-    explicit DefaultUnits(unsigned type) : type_(type) { GetDefaultUnits(type, &units_[0], &units_[1], &units_[2]); }
-    ~DefaultUnits() { SetDefaultUnits(type_, &units_[0], &units_[1], &units_[2]); }
-    DefaultUnits(const DefaultUnits&) = delete;
-    DefaultUnits& operator=(const DefaultUnits&) = delete;
-
-  private:
-    unsigned type_;
-    unsigned units_[3] = {UNITBOOK_UNIT_NONE, UNITBOOK_UNIT_NONE, UNITBOOK_UNIT_NONE};
-};
-
-} // namespace
+using unit_value::kStandardBeep;
 
 IMPLEMENT_DYNCREATE(YUnitEdit, CEdit)
 IMPLEMENT_DYNCREATE(YDistanceEdit, YUnitEdit)
@@ -63,11 +46,7 @@ void PASCAL YUnitEdit::Construct(void* memory) {
 }
 
 int YUnitEdit::SetUnitType(unsigned unitType) {
-    m_nUnitType = unitType;
-    GUserText name;
-    const int result = GetUnitName(unitType, name);
-    Init(1);
-    return result;
+    return unit_value::set_unit_type(*this, unitType);
 }
 
 unsigned YUnitEdit::GetUnitType() {
@@ -75,18 +54,11 @@ unsigned YUnitEdit::GetUnitType() {
 }
 
 void YUnitEdit::Init(int loadDefaults) {
-    m_bModified = 0;
-    m_dValue = 0.0;
-    if (loadDefaults) {
-        GetDefaultUnits(m_nUnitType, &m_nLocalUnits[0], &m_nLocalUnits[1], &m_nLocalUnits[2]);
-        GetDefaultUnitFormat(m_nUnitType, &m_format);
-    }
+    unit_value::init(*this, loadDefaults);
 }
 
 double YUnitEdit::GetValue() {
-    if (m_bModified && Parse() == 0) MessageBeep(kStandardBeep);
-    Display();
-    return m_dValue;
+    return unit_value::get_value(*this);
 }
 
 void YUnitEdit::SetValue(double value) {
@@ -95,20 +67,11 @@ void YUnitEdit::SetValue(double value) {
 }
 
 void YUnitEdit::SetLocalUnits(unsigned* primary, unsigned* secondary, unsigned* tertiary) {
-    if (!primary) return;
-    m_nLocalUnits[0] = *primary;
-    if (!secondary) {
-        m_nLocalUnits[1] = UNITBOOK_UNIT_NONE;
-        return;
-    }
-    m_nLocalUnits[1] = *secondary;
-    m_nLocalUnits[2] = tertiary ? *tertiary : UNITBOOK_UNIT_NONE;
+    unit_value::set_local_units(*this, primary, secondary, tertiary);
 }
 
 void YUnitEdit::GetLocalUnits(unsigned* primary, unsigned* secondary, unsigned* tertiary) {
-    if (primary) *primary = m_nLocalUnits[0];
-    if (secondary) *secondary = m_nLocalUnits[1];
-    if (tertiary) *tertiary = m_nLocalUnits[2];
+    unit_value::get_local_units(*this, primary, secondary, tertiary);
 }
 
 void YUnitEdit::SetLocalFormat(tagUnitbookFormat& format) {
@@ -136,45 +99,23 @@ int YUnitEdit::GetCaseSensitive() {
 }
 
 int YUnitEdit::Parse() {
-    CString shown;
-    GetWindowText(shown);
-    GUserText text(static_cast<LPCSTR>(shown), 0, 0);
-    double value = 0.0;
-    unsigned unit = UNITBOOK_UNIT_NONE;
-    const int result = ParseText(m_nUnitType, text, &value, &unit);
-    if (result) m_dValue = value;
-    else m_bModified = 0;
-    return result;
+    return unit_value::parse(*this);
 }
 
 int YUnitEdit::ParseText(unsigned unitType, GUserText& text, double* value, unsigned* unit) {
-    unsigned scratch = UNITBOOK_UNIT_NONE;
-    if (!unit) unit = &scratch;
-    if (m_nDisplayMode & UDM_DEFAULTUNITS) return ParseUnit(unitType, GetCaseSensitive(), text, value, unit);
-    const DefaultUnits saved(unitType);
-    SetDefaultUnits(unitType, &m_nLocalUnits[0], &m_nLocalUnits[1], &m_nLocalUnits[2]);
-    return ParseUnit(unitType, GetCaseSensitive(), text, value, unit);
+    return unit_value::parse_text(*this, unitType, text, value, unit);
 }
 
 void YUnitEdit::Display() {
-    tagUnitbookFormat format = m_format;
-    if (m_nDisplayMode & UDM_DEFAULTFORMAT) GetDefaultUnitFormat(m_nUnitType, &format);
-    unsigned units[3] = {m_nLocalUnits[0], m_nLocalUnits[1], m_nLocalUnits[2]};
-    const bool defaults = m_nDisplayMode & UDM_DEFAULTUNITS;
-    GUserText text;
-    FormatUnit(m_nUnitType, m_dValue, text, &format, defaults ? nullptr : &units[0], defaults ? nullptr : &units[1],
-               defaults ? nullptr : &units[2]);
-    SetWindowText(static_cast<const char*>(text));
+    unit_value::display(*this);
 }
 
 void YUnitEdit::OnBadInput() {
-    const LRESULT answer = ::SendMessageA(::GetParent(m_hWnd), WM_COMMAND, static_cast<WPARAM>(GetDlgCtrlID()),
-                                          reinterpret_cast<LPARAM>(m_hWnd));
-    if (answer != -1) MessageBeep(kStandardBeep);
+    unit_value::on_bad_input(*this);
 }
 
 void YUnitEdit::SendLockingMessage(int lock) {
-    ::SendMessageA(::GetParent(m_hWnd), lock ? WM_UNITLOCK : WM_UNITUNLOCK, static_cast<WPARAM>(GetDlgCtrlID()), 0);
+    unit_value::send_locking_message(*this, lock);
 }
 
 int YUnitEdit::ValidateString(int explicitRequest) {
@@ -191,22 +132,13 @@ int YUnitEdit::ValidateString(int explicitRequest) {
         return 1;
     }
     // The parent may destroy the field (and this object) on the message.
-    const HWND self = m_hWnd;
-    ::SendMessageA(::GetParent(self), WM_UNITINVALID, static_cast<WPARAM>(GetDlgCtrlID()), 0);
-    if (::IsWindow(self)) ::SetFocus(self);
+    unit_value::reject(*this);
     return 0;
 }
 
 BOOL YUnitEdit::PreTranslateMessage(MSG* msg) {
     const HWND self = m_hWnd;
-    if (msg->message >= WM_KEYDOWN && msg->message <= WM_KEYLAST) {
-        CWnd* parent = GetParent();
-        if (parent && parent->PreTranslateMessage(msg)) return 1;
-        if (!::IsWindow(self)) return 1;
-        CWnd* grandparent = parent ? parent->GetParent() : nullptr;
-        if (grandparent && grandparent->PreTranslateMessage(msg)) return 1;
-        if (!::IsWindow(self)) return 1;
-    }
+    if (unit_value::parents_took_key(*this, msg)) return 1;
     if (msg->message == WM_KEYDOWN && (msg->wParam == VK_RETURN || msg->wParam == VK_TAB)) {
         ValidateString(1);
         if (!::IsWindow(self)) return 1;
@@ -214,8 +146,12 @@ BOOL YUnitEdit::PreTranslateMessage(MSG* msg) {
     return CEdit::PreTranslateMessage(msg);
 }
 
-void YUnitEdit::OnChar(UINT, UINT, UINT) {
-    m_bModified = 1;
+void YUnitEdit::OnChar(UINT character, UINT, UINT) {
+    // Enter, Tab, Escape and the other control characters leave the text
+    // as it is (Backspace deletes): they must not undo a validation that
+    // their key-down made.
+    const unsigned c = character & 0xFF;
+    if ((c >= 0x20 && c != 0x7F) || c == '\b') m_bModified = 1;
     Default();
 }
 

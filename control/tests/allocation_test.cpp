@@ -1,5 +1,6 @@
-// Running out of memory in registration, in the auto-create procedure and
-// in dialog creation with controls: nothing is half made. Without memory
+// Running out of memory in registration, in the auto-create procedure, in
+// dialog creation with controls and in the unit combo boxes' lists and
+// their registry store: nothing is half made. Without memory
 // for its object a window keeps the auto-create procedure (its message
 // takes the class's default way) and gets its object at a later message;
 // it is never left at the framework's procedure without one.
@@ -8,6 +9,7 @@
 #include "control_class.h"
 #include "ybutton.h"
 #include "yspacer.h"
+#include "yunitcombobox.h"
 #include "yunitedit.h"
 #include "ctimecontrol.h"
 #include "cdatecontrol.h"
@@ -15,6 +17,7 @@
 #include "sorrelin/ui_testing.h"
 #include "sorrelin/win32/codepage.h"
 #include "sorrelin/win32/resources.h"
+#include "sorrelin/win32/testing.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -265,6 +268,94 @@ TEST_F(Allocation, FieldCreationIsWholeOrLeavesNoWindow) {
                                               EXPECT_EQ(SorrelinWindowCount(), windows) << n;
                                           }),
                   0);
+    parent.DestroyWindow();
+}
+
+// The list's own additions opened for the test.
+class OpenBox : public YUnitComboBox {
+  public:
+    using YUnitComboBox::AddStringToLB;
+};
+
+std::vector<std::string> items_of(CComboBox& box) {
+    std::vector<std::string> out;
+    for (int i = 0; i < box.GetCount(); ++i) {
+        CString s;
+        box.GetLBText(i, s);
+        out.emplace_back(static_cast<LPCSTR>(s));
+    }
+    return out;
+}
+
+void fill(CComboBox& box, std::initializer_list<const char*> items) {
+    box.ResetContent();
+    for (const char* i : items)
+        box.AddString(i);
+}
+
+// A save that runs out of memory leaves the old list or the new one, a
+// load the items read so far; every list stays usable.
+TEST_F(Allocation, RecentValuesRunningOutOfMemoryKeepAReadableListAndAUsableBox) {
+    const std::filesystem::path dir = std::filesystem::path(CONTROL_SCRATCH) / "recent";
+    std::filesystem::create_directories(dir);
+    std::filesystem::remove(dir / "registry.db");
+    setenv("SORRELIN_REGISTRY", (dir / "registry.db").c_str(), 1);
+    ASSERT_EQ(SorrelinReopenRegistry(), ERROR_SUCCESS);
+    CWnd parent;
+    ASSERT_TRUE(parent.CreateEx(0, nullptr, "", WS_POPUP | WS_VISIBLE, 0, 0, 300, 200, nullptr, nullptr));
+    OpenBox box, reader;
+    ASSERT_TRUE(box.Create(WS_VISIBLE | CBS_DROPDOWN, RECT{0, 0, 100, 100}, &parent, 5));
+    ASSERT_TRUE(reader.Create(WS_VISIBLE | CBS_DROPDOWN, RECT{120, 0, 220, 100}, &parent, 5));
+    const std::vector<std::string> old_list{"1 m", "2 m", "3 m"}, new_list{"4 m", "5 m"};
+    const auto stored = [&] {
+        reader.ResetContent();
+        EXPECT_EQ(reader.LoadValues("Software\\A", -1), 0);
+        return items_of(reader);
+    };
+    const auto save_old_then_fill_new = [&] {
+        fill(box, {"1 m", "2 m", "3 m"});
+        EXPECT_EQ(box.SaveValues("Software\\A", -1), 0);
+        fill(box, {"4 m", "5 m"});
+    };
+    save_old_then_fill_new();
+    EXPECT_GT(each_failing_allocation([&] { return box.SaveValues("Software\\A", -1) == 0; },
+                                      [&](bool ok, int n) {
+                                          const auto now = stored();
+                                          if (ok) EXPECT_EQ(now, new_list) << n;
+                                          else EXPECT_TRUE(now == old_list || now == new_list) << n;
+                                          save_old_then_fill_new();
+                                      }),
+              0);
+    fill(box, {"1 m", "2 m", "3 m"});
+    ASSERT_EQ(box.SaveValues("Software\\A", -1), 0);
+    EXPECT_GT(each_failing_allocation(
+                  [&] {
+                      box.ResetContent();
+                      return box.LoadValues("Software\\A", -1) == 0;
+                  },
+                  [&](bool ok, int n) {
+                      const auto now = items_of(box);
+                      if (ok) EXPECT_EQ(now, old_list) << n;
+                      else EXPECT_LE(now.size(), old_list.size()) << n;
+                      EXPECT_GE(box.AddString("x"), 0) << n;
+                  }),
+              0);
+    const auto one_item = [&] { fill(box, {"a value longer than a short string"}); };
+    one_item();
+    EXPECT_GT(each_failing_allocation(
+                  [&] {
+                      box.AddStringToLB("another value longer than a short string");
+                      return box.GetCount() == 2;
+                  },
+                  [&](bool ok, int n) {
+                      EXPECT_EQ(box.GetCount(), ok ? 2 : 1) << n;
+                      box.AddStringToLB("c");
+                      EXPECT_EQ(items_of(box).back(), "c") << n;
+                      one_item();
+                  }),
+              0);
+    box.DestroyWindow();
+    reader.DestroyWindow();
     parent.DestroyWindow();
 }
 

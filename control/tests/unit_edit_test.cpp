@@ -210,6 +210,21 @@ TEST_F(UnitEdit, EnterInAnUntypedFieldOfAPlainParentLocksAndKeepsTheFocus) {
     EXPECT_EQ(std::count(to_parent.begin(), to_parent.end(), WM_KEYUP), 0); // Enter's release validates instead
 }
 
+// The character that Enter makes arrives after the key-down validated the
+// field; it inserts nothing, so the release of Enter finds nothing to read.
+TEST_F(UnitEdit, EnterInANewFieldOfAPlainParentLocksOnceWithoutABeep) {
+    YUnitEdit f;
+    make(&f);
+    f.SetFocus();
+    clear_log();
+    key(VK_RETURN);
+    run();
+    EXPECT_EQ(unit_messages(parent.m_hWnd), (std::vector<std::pair<UINT, WPARAM>>{{WM_UNITLOCK, 77}}));
+    EXPECT_TRUE(beeps().empty());
+    EXPECT_EQ(f.m_bModified, 0);
+    EXPECT_EQ(text_of(&f), "");
+}
+
 TEST_F(UnitEdit, AValueHeldToTheRangeIsAccepted) {
     YUnitEdit f;
     make(&f);
@@ -217,17 +232,21 @@ TEST_F(UnitEdit, AValueHeldToTheRangeIsAccepted) {
     type("1e400");
     key(VK_TAB);
     run();
-    // (The Tab character that follows the key marks the field typed into
-    // again, as every character does.)
     EXPECT_EQ(unit_messages(parent.m_hWnd), (std::vector<std::pair<UINT, WPARAM>>{{WM_UNITLOCK, 77}}));
     EXPECT_EQ(f.m_dValue, UNITBOOK_LIMIT);
     EXPECT_EQ(text_of(&f), "1000000000000000.000 m");
     EXPECT_TRUE(beeps().empty());
     EXPECT_EQ(GetFocus(), f.m_hWnd);
-    // Leaving reads it again and accepts it again: held, not rejected.
+    EXPECT_EQ(f.m_bModified, 0); // the Tab character inserted nothing
+    // Typed again and left: read again and accepted again, held, not
+    // rejected.
+    then([&] { f.SetSel(0, -1); });
+    type("-1e300");
+    run();
     clear_log();
     parent.SetFocus();
     EXPECT_EQ(unit_messages(parent.m_hWnd), (std::vector<std::pair<UINT, WPARAM>>{{WM_UNITLOCK, 77}}));
+    EXPECT_EQ(f.m_dValue, -UNITBOOK_LIMIT);
     EXPECT_EQ(f.m_bModified, 0);
     EXPECT_EQ(GetFocus(), parent.m_hWnd);
 }

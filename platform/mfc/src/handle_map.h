@@ -33,4 +33,9 @@ bool hook_window_create(CWnd* object);
 // Whether the hook took the object (and clears it).
 bool unhook_window_create();
 
+// A control's message to parent (in) that its map does not handle
+// (WM_CTLCOLOR*, WM_DRAWITEM, WM_MEASUREITEM), offered to the control's
+// object; true when it took it, *result (out, may be null) set.
+bool reflect_unhandled(CWnd* parent, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
+
 } // namespace sorrelin_mfc

@@ -115,6 +115,9 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
         if (result) *result = 0;
         return TRUE;
     }
+    if (message == WM_NOTIFY && lParam &&
+        ReflectLastMsg(reinterpret_cast<const NMHDR*>(lParam)->hwndFrom, result))
+        return TRUE;
     if (message == WM_NOTIFY) {
         LRESULT r = 0;
         if (OnNotify(wParam, lParam, &r)) {
@@ -128,7 +131,7 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
         if (!::IsWindow(self)) return TRUE; // a descendant closed it: this object may be gone
     }
     const AFX_MSGMAP_ENTRY* e = find_entry(GetMessageMap(), lookup);
-    if (!e) return FALSE;
+    if (!e) return sorrelin_mfc::reflect_unhandled(this, message, wParam, lParam, result);
     Handler h;
     h.pfn = e->pfn;
     LRESULT r = 0;

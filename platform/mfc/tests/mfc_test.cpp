@@ -1,7 +1,8 @@
 // The class library: one permanent object a window, temporary ones made
 // by FromHandle, the framework's creation and subclassing with their super
 // procedures, message maps searched from the object's class up, objects
-// that delete themselves, modeless dialogs from the resource handle.
+// that delete themselves, modeless dialogs from the resource handle, and
+// controls' notifications reflected to their own objects.
 #include "sorrelin/mfc.h"
 #include "sorrelin/ui_testing.h"
 #include "sorrelin/win32/files.h"
@@ -195,6 +196,72 @@ TEST_F(Framework, CreatableClassesAreFoundByName) {
     delete o;
     EXPECT_EQ(RUNTIME_CLASS(CDialog)->CreateObject(), nullptr); // dynamic, not creatable
     EXPECT_EQ(CRuntimeClass::FromName("CDialog"), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// A control object that takes the notifications whose code (or, for the
+// other messages, whose message) is in its list, answering 42.
+class Reflecting : public CButton {
+  public:
+    std::vector<UINT> taken, seen;
+    BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM, LRESULT* result) override {
+        const UINT key = message == WM_COMMAND ? HIWORD(wParam) : message;
+        seen.push_back(key);
+        if (std::find(taken.begin(), taken.end(), key) == taken.end()) return FALSE;
+        *result = 42;
+        return TRUE;
+    }
+};
+
+class Commanded : public CWnd {
+  public:
+    int clicks = 0;
+    afx_msg void OnClicked() { ++clicks; }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(Commanded, CWnd)
+ON_CONTROL(7, 5, OnClicked)
+ON_CONTROL(8, 5, OnClicked)
+END_MESSAGE_MAP()
+
+TEST_F(Framework, AControlsNotificationsGoToItsObjectFirst) {
+    Commanded parent;
+    ASSERT_TRUE(parent.CreateEx(0, nullptr, "", WS_POPUP, 0, 0, 100, 100, nullptr, nullptr));
+    Reflecting child;
+    ASSERT_TRUE(child.Create("b", WS_VISIBLE, RECT{0, 0, 20, 20}, &parent, 5));
+    child.taken = {7, WM_NOTIFY, WM_CTLCOLORBTN, WM_DRAWITEM, WM_MEASUREITEM};
+    const auto command = [&](WORD code) {
+        return parent.SendMessage(WM_COMMAND, MAKEWPARAM(5, code), reinterpret_cast<LPARAM>(child.m_hWnd));
+    };
+    command(7); // taken: the parent's entry does not run
+    EXPECT_EQ(parent.clicks, 0);
+    command(8); // declined: it does
+    EXPECT_EQ(parent.clicks, 1);
+    NMHDR n{child.m_hWnd, 5, 1};
+    EXPECT_EQ(parent.SendMessage(WM_NOTIFY, 5, reinterpret_cast<LPARAM>(&n)), 42);
+    HDC dc = GetDC(parent.m_hWnd);
+    EXPECT_EQ(parent.SendMessage(WM_CTLCOLORBTN, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(child.m_hWnd)),
+              42);
+    ReleaseDC(parent.m_hWnd, dc);
+    DRAWITEMSTRUCT draw{};
+    draw.hwndItem = child.m_hWnd;
+    EXPECT_EQ(parent.SendMessage(WM_DRAWITEM, 5, reinterpret_cast<LPARAM>(&draw)), 42);
+    MEASUREITEMSTRUCT measure{};
+    measure.CtlID = 5;
+    EXPECT_EQ(parent.SendMessage(WM_MEASUREITEM, 5, reinterpret_cast<LPARAM>(&measure)), 42);
+    EXPECT_EQ(child.seen, (std::vector<UINT>{7, 8, WM_NOTIFY, WM_CTLCOLORBTN, WM_DRAWITEM, WM_MEASUREITEM}));
+    // A control without an object: nothing reflected, the parent's default.
+    const HWND plain = CreateWindowExA(0, "button", "", WS_CHILD, 0, 30, 10, 10, parent.m_hWnd,
+                                       reinterpret_cast<HMENU>(6), nullptr, nullptr);
+    NMHDR p{plain, 6, 1};
+    EXPECT_EQ(parent.SendMessage(WM_NOTIFY, 6, reinterpret_cast<LPARAM>(&p)), 0);
+    EXPECT_EQ(child.seen.size(), 6u);
+    child.DestroyWindow();
+    parent.DestroyWindow();
 }
 
 } // namespace

@@ -24,18 +24,6 @@ bool is_default(HWND h) {
     return (GetWindowLongA(h, GWL_STYLE) & BS_TYPEMASK) == BS_DEFPUSHBUTTON;
 }
 
-// Every other pixel of the rectangle's edge inverted.
-void focus_rect(HDC dc, const RECT& r) {
-    for (LONG x = r.left; x < r.right; x += 2) {
-        PatBlt(dc, x, r.top, 1, 1, DSTINVERT);
-        if (r.bottom - 1 > r.top) PatBlt(dc, x, r.bottom - 1, 1, 1, DSTINVERT);
-    }
-    for (LONG y = r.top + 2; y < r.bottom - 1; y += 2) {
-        PatBlt(dc, r.left, y, 1, 1, DSTINVERT);
-        if (r.right - 1 > r.left) PatBlt(dc, r.right - 1, y, 1, 1, DSTINVERT);
-    }
-}
-
 void paint(HWND h) {
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(h, &ps);
@@ -71,7 +59,7 @@ void paint(HWND h) {
     if (s & kFocus) {
         RECT f = inner;
         InflateRect(&f, -2, -2);
-        focus_rect(dc, f);
+        DrawFocusRect(dc, &f);
     }
     EndPaint(h, &ps);
 }

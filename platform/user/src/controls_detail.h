@@ -9,11 +9,23 @@ namespace sorrelin_user {
 LRESULT CALLBACK edit_procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT CALLBACK static_procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT CALLBACK button_procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT CALLBACK listbox_procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT CALLBACK combobox_procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 // Window bytes of each control.
 constexpr int kEditExtra = sizeof(LONG_PTR);        // its state
 constexpr int kStaticExtra = sizeof(LONG_PTR);      // its font
 constexpr int kButtonExtra = 2 * sizeof(LONG_PTR);  // its font, its state
+constexpr int kListBoxExtra = sizeof(LONG_PTR);     // its state
+constexpr int kComboBoxExtra = sizeof(LONG_PTR);    // its state
+
+// Makes list (in) the drop-down list of combo (in): colours from the combo
+// box, no notifications of its own; skipRelease (in): the release of the
+// press that opened it picks nothing.
+void listbox_serve_combo(HWND list, HWND combo, bool skipRelease);
+// The drop-down list of combo (in) was clicked on item index (in), or
+// outside (-1).
+void combo_list_done(HWND combo, int index);
 
 // WM_COMMAND with code (in) from control (in) to its parent.
 void notify_parent(HWND control, UINT code);

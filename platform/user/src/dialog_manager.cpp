@@ -206,6 +206,13 @@ bool dialog_manager(Window* w, UINT message, WPARAM wParam, LPARAM lParam, LRESU
         give_focus_back(h);
         result = 0;
         return true;
+    case WM_GETFONT: {
+        // The template's font, so that controls can measure in it while the
+        // dialog makes them.
+        const DialogInfo* i = info(h);
+        result = reinterpret_cast<LRESULT>(i ? i->font : nullptr);
+        return true;
+    }
     case WM_NCDESTROY: {
         const auto it = dialogs().find(h);
         if (it != dialogs().end()) {

@@ -328,3 +328,17 @@ int FillRect(HDC dc, const RECT* rect, HBRUSH brush) {
     SelectObject(dc, old);
     return 1;
 }
+
+BOOL DrawFocusRect(HDC dc, const RECT* rect) {
+    if (!rect || !GetObjectType(dc)) return FALSE;
+    const RECT& r = *rect;
+    for (LONG x = r.left; x < r.right; x += 2) {
+        PatBlt(dc, x, r.top, 1, 1, DSTINVERT);
+        if (r.bottom - 1 > r.top) PatBlt(dc, x, r.bottom - 1, 1, 1, DSTINVERT);
+    }
+    for (LONG y = r.top + 2; y < r.bottom - 1; y += 2) {
+        PatBlt(dc, r.left, y, 1, 1, DSTINVERT);
+        if (r.right - 1 > r.left) PatBlt(dc, r.right - 1, y, 1, 1, DSTINVERT);
+    }
+    return TRUE;
+}

@@ -25,6 +25,8 @@ const struct {
     {"Button", 0x8080, button_procedure, CS_DBLCLKS | CS_PARENTDC | CS_HREDRAW | CS_VREDRAW, kButtonExtra},
     {"Edit", 0x8081, edit_procedure, CS_DBLCLKS | CS_PARENTDC, kEditExtra},
     {"Static", 0x8082, static_procedure, CS_PARENTDC, kStaticExtra},
+    {"ListBox", 0x8083, listbox_procedure, CS_DBLCLKS | CS_PARENTDC, kListBoxExtra},
+    {"ComboBox", 0x8085, combobox_procedure, CS_DBLCLKS | CS_VREDRAW | CS_HREDRAW, kComboBoxExtra},
 };
 
 bool same_name(const std::shared_ptr<WindowClass>& c, LPCSTR name) {

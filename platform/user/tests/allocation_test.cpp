@@ -1,5 +1,6 @@
 // Running out of memory at every allocation of class registration, window
-// creation and dialog creation: each fails whole or succeeds whole,
+// creation, dialog creation and a combo box's making and filling: each
+// fails whole or succeeds whole,
 // leaving no window behind and leaking nothing (the sanitizer build checks
 // the leaks at exit).
 #include "failing_new.h"
@@ -88,6 +89,53 @@ TEST_F(Allocation, DialogCreationLeavesNothingHalfMade) {
               0);
     pump();
     FreeLibrary(res);
+}
+
+TEST_F(Allocation, AComboBoxIsMadeWholeAndAFailedItemIsReported) {
+    LambdaClass cls{"ComboHolder"};
+    std::vector<WPARAM> heard;
+    LambdaClass::current() = [&](HWND w, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
+        if (m == WM_COMMAND) heard.push_back(wp);
+        return DefWindowProcA(w, m, wp, lp);
+    };
+    const HWND parent = CreateWindowExA(0, "ComboHolder", "", WS_POPUP, 0, 0, 200, 200, nullptr, nullptr,
+                                        GetModuleHandleA(nullptr), nullptr);
+    ASSERT_NE(parent, nullptr);
+    const int windows = SorrelinWindowCount();
+    HWND c = nullptr;
+    EXPECT_GT(each_failing_allocation(
+                  [&] {
+                      c = CreateWindowExA(0, "combobox", "", WS_CHILD | CBS_DROPDOWN, 0, 0, 80, 100, parent,
+                                          reinterpret_cast<HMENU>(3), nullptr, nullptr);
+                      return c != nullptr;
+                  },
+                  [&](bool ok, int n) {
+                      if (ok) {
+                          EXPECT_NE(GetDlgItem(c, 1001), nullptr) << n; // with its edit
+                          DestroyWindow(c);
+                      }
+                      EXPECT_EQ(SorrelinWindowCount(), windows) << n; // its edit and list too
+                  }),
+              0);
+    c = CreateWindowExA(0, "combobox", "", WS_CHILD | CBS_DROPDOWN, 0, 0, 80, 100, parent, reinterpret_cast<HMENU>(3),
+                        nullptr, nullptr);
+    ASSERT_NE(c, nullptr);
+    const char* item = "an item longer than a short string";
+    EXPECT_GT(each_failing_allocation(
+                  [&] {
+                      heard.clear();
+                      return SendMessageA(c, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item)) >= 0;
+                  },
+                  [&](bool ok, int n) {
+                      EXPECT_EQ(SendMessageA(c, CB_GETCOUNT, 0, 0), ok ? 1 : 0) << n;
+                      if (!ok) {
+                          EXPECT_EQ(heard, std::vector<WPARAM>{MAKEWPARAM(3, static_cast<WORD>(CBN_ERRSPACE))}) << n;
+                      }
+                      SendMessageA(c, CB_RESETCONTENT, 0, 0);
+                  }),
+              0);
+    DestroyWindow(parent);
+    LambdaClass::current() = nullptr;
 }
 
 } // namespace

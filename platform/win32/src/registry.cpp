@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -232,10 +233,10 @@ int64_t child(RegistryStore& s, int64_t parent, const std::string& name) {
 }
 
 LONG new_handle(RegistryStore& s, int64_t id, REGSAM access, size_t depth, PHKEY result) {
-    auto* h = new HKEY__{id, access & MAXIMUM_ALLOWED ? static_cast<REGSAM>(KEY_ALL_ACCESS) : access,
-                         s.generation, depth};
-    s.handles.insert(h);
-    *result = h;
+    auto h = std::make_unique<HKEY__>(
+        HKEY__{id, access & MAXIMUM_ALLOWED ? static_cast<REGSAM>(KEY_ALL_ACCESS) : access, s.generation, depth});
+    s.handles.insert(h.get()); // may throw: the handle goes with it
+    *result = h.release();
     return ERROR_SUCCESS;
 }
 
@@ -469,6 +470,26 @@ LONG RegDeleteKeyA(HKEY key, LPCSTR subKey) {
         Use del(s, Sql::delete_key);
         if (const int rc = del.bind(1, id).step(); rc != SQLITE_DONE) return registry_failure(rc);
     }
+    return txn.commit();
+}
+
+LONG RegDeleteValueA(HKEY key, LPCSTR name) {
+    const std::string n = utf8_name(name);
+    RegistryStore& s = store();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    if (LONG e = registry_ready(s)) return e;
+    Opened o;
+    if (LONG e = from_handle(s, key, o)) return e;
+    if (!(o.access & KEY_SET_VALUE) || s.read_only) return ERROR_ACCESS_DENIED;
+    Txn txn(s, true);
+    if (!txn.open()) return txn.failure();
+    bool ok;
+    if (!key_exists(s, o.id, ok)) return ok ? ERROR_KEY_DELETED : ERROR_REGISTRY_IO_FAILED;
+    {
+        Use del(s, Sql::delete_value);
+        if (const int rc = del.bind(1, o.id).bind(2, fold(n)).step(); rc != SQLITE_DONE) return registry_failure(rc);
+    }
+    if (sqlite3_changes(s.db) == 0) return ERROR_FILE_NOT_FOUND;
     return txn.commit();
 }
 

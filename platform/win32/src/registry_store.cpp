@@ -62,6 +62,7 @@ const char* const kStatements[] = {
      " ON CONFLICT(key, fold) DO UPDATE SET type = excluded.type, data = excluded.data"),
     "SELECT 1 FROM keys WHERE parent = ? LIMIT 1",
     "DELETE FROM keys WHERE id = ?",
+    "DELETE FROM vals WHERE key = ? AND fold = ?",
 };
 static_assert(sizeof kStatements / sizeof kStatements[0] == static_cast<size_t>(Sql::count));
 

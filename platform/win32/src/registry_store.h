@@ -34,6 +34,7 @@ enum class Sql {
     set_value,
     has_subkey,
     delete_key,
+    delete_value,
     count
 };
 

@@ -13,6 +13,12 @@ TEST(CodePage932, IsTheAnsiPage) {
     EXPECT_EQ(CharNextA(s), s + 2);
     const char* cut = "\x82";
     EXPECT_EQ(CharNextA(cut), cut + 1);
+    // Without case by characters: full-width "\x82\x81" (a) and
+    // "\x82\x60" (A) are one letter; a trail byte is no character of its
+    // own, and a cut lead byte is U+FFFD rather than a prefix.
+    EXPECT_EQ(lstrcmpiA("\x82\x81x", "\x82\x60X"), 0);
+    EXPECT_NE(lstrcmpiA("\x82\x60", "\x82\x61"), 0);
+    EXPECT_GT(lstrcmpiA("\x82", "\x82\x60"), 0);
 }
 
 TEST(CodePage932, DecodesEveryDefinedSequenceAsPythonDoes) {

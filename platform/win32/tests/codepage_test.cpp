@@ -151,6 +151,19 @@ TEST(CodePageCalls, AnsiPageIs1252AndHasNoLeadBytes) {
     const char* s = "ab";
     EXPECT_EQ(CharNextA(s), s + 1);
     EXPECT_EQ(CharNextA(s + 2), s + 2);
+    // Comparison without case goes by the page's characters, not by bytes:
+    // 1252's "\xE4" and "\xC4" are one letter in two cases.
+    const struct {
+        const char *a, *b;
+        int sign;
+    } kCompare[] = {{"Abc", "aBC", 0},       {"\xE4x", "\xC4X", 0}, {"abc", "abd", -1}, {"ab", "abc", -1},
+                    {"b", "A", 1},           {"", nullptr, 0},        {"\x81", "\x8D", -1}, {"a_", "aZ", 1},
+                    {"10.000 M", "10.000 m", 0}};
+    for (const auto& c : kCompare) {
+        const int r = lstrcmpiA(c.a, c.b);
+        EXPECT_EQ((r > 0) - (r < 0), c.sign) << c.a;
+        EXPECT_EQ((lstrcmpiA(c.b, c.a) > 0) - (lstrcmpiA(c.b, c.a) < 0), -c.sign) << c.a;
+    }
     // A default character of the caller's replaces what the page lacks.
     const WCHAR snowman[] = {0x2603, 0};
     char out[4];

@@ -110,6 +110,25 @@ TEST_F(Registry, ReadHandlesRefuseWritesAndKeysWithSubkeysStay) {
     EXPECT_EQ(sql(path, "SELECT count(*) FROM keys"), "5\n"); // four roots and A
 }
 
+TEST_F(Registry, ValuesAreDeletedByNameWithoutCaseAndOnlyWithTheRightToSet) {
+    HKEY k = create(HKEY_CURRENT_USER, "V");
+    ASSERT_EQ(set_text(k, "Value00", "a"), ERROR_SUCCESS);
+    ASSERT_EQ(set_text(k, "", "default"), ERROR_SUCCESS);
+    HKEY ro;
+    ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "V", 0, KEY_READ, &ro), ERROR_SUCCESS);
+    EXPECT_EQ(RegDeleteValueA(ro, "Value00"), ERROR_ACCESS_DENIED);
+    RegCloseKey(ro);
+    EXPECT_EQ(RegDeleteValueA(k, "VALUE00"), ERROR_SUCCESS);
+    EXPECT_EQ(RegDeleteValueA(k, "Value00"), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(RegQueryValueExA(k, "Value00", nullptr, nullptr, nullptr, nullptr), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(RegDeleteValueA(k, nullptr), ERROR_SUCCESS); // the default value
+    EXPECT_EQ(sql(path, "SELECT count(*) FROM vals"), "0\n");
+    EXPECT_EQ(RegDeleteKeyA(HKEY_CURRENT_USER, "V"), ERROR_SUCCESS);
+    EXPECT_EQ(RegDeleteValueA(k, "x"), ERROR_KEY_DELETED);
+    RegCloseKey(k);
+    EXPECT_EQ(RegDeleteValueA(k, "x"), ERROR_INVALID_HANDLE);
+}
+
 TEST_F(Registry, HandlesToDeletedKeysAndBadPathsAndHandles) {
     HKEY k = create(HKEY_CURRENT_USER, "Gone");
     ASSERT_EQ(RegDeleteKeyA(HKEY_CURRENT_USER, "Gone"), ERROR_SUCCESS);

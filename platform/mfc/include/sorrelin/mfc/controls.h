@@ -1,4 +1,5 @@
-// The standard controls as classes: CEdit, CStatic, CButton. Create makes
+// The standard controls as classes: CEdit, CStatic, CButton, CListBox,
+// CComboBox. Create makes
 // a child window of the system class with the style given (WS_CHILD
 // added) attached to the object.
 #pragma once
@@ -48,4 +49,71 @@ class SORRELIN_MFC_API CButton : public CWnd {
     void SetCheck(int check);
     UINT GetButtonStyle() const;
     void SetButtonStyle(UINT style, BOOL redraw = TRUE);
+};
+
+// The list box's calls answer as its messages do (LB_ERR, LB_ERRSPACE).
+class SORRELIN_MFC_API CListBox : public CWnd {
+    DECLARE_DYNAMIC(CListBox)
+  public:
+    CListBox();
+    using CWnd::Create;
+    // A "listbox" window of style (in) at rect (in) in parent (in) with id
+    // (in). FALSE when it cannot be made.
+    virtual BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
+    int AddString(LPCSTR text);
+    int InsertString(int index, LPCSTR text);
+    int DeleteString(UINT index);
+    void ResetContent();
+    int GetCount() const;
+    int GetCurSel() const;
+    int SetCurSel(int index);
+    int GetText(int index, LPSTR buffer) const;
+    void GetText(int index, CString& text) const;
+    int GetTextLen(int index) const;
+    int FindString(int startAfter, LPCSTR text) const;
+    int FindStringExact(int startAfter, LPCSTR text) const;
+    DWORD_PTR GetItemData(int index) const;
+    int SetItemData(int index, DWORD_PTR data);
+    int GetItemRect(int index, LPRECT rect) const;
+    int GetTopIndex() const;
+    int SetTopIndex(int index);
+    int SetItemHeight(int index, UINT height);
+    int GetItemHeight(int index) const;
+};
+
+// The combo box's calls answer as its messages do (CB_ERR, CB_ERRSPACE);
+// index -1 of the heights is the selection field.
+class SORRELIN_MFC_API CComboBox : public CWnd {
+    DECLARE_DYNAMIC(CComboBox)
+  public:
+    CComboBox();
+    using CWnd::Create;
+    // A "combobox" window of style (in) at rect (in; its height includes
+    // the list's) in parent (in) with id (in). FALSE when it cannot be
+    // made.
+    virtual BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
+    int AddString(LPCSTR text);
+    int InsertString(int index, LPCSTR text);
+    int DeleteString(UINT index);
+    void ResetContent();
+    int GetCount() const;
+    int GetCurSel() const;
+    int SetCurSel(int index);
+    int GetLBText(int index, LPSTR buffer) const;
+    void GetLBText(int index, CString& text) const;
+    int GetLBTextLen(int index) const;
+    int FindString(int startAfter, LPCSTR text) const;
+    int FindStringExact(int startAfter, LPCSTR text) const;
+    DWORD_PTR GetItemData(int index) const;
+    int SetItemData(int index, DWORD_PTR data);
+    // Selects start to end (in; 0, -1: all) of the edit part; FALSE
+    // without one.
+    BOOL SetEditSel(int start, int end);
+    DWORD GetEditSel() const;
+    BOOL LimitText(int chars);
+    int SetItemHeight(int index, UINT height);
+    int GetItemHeight(int index) const;
+    void ShowDropDown(BOOL show = TRUE);
+    BOOL GetDroppedState() const;
+    void GetDroppedControlRect(LPRECT rect) const;
 };

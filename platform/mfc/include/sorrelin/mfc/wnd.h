@@ -141,9 +141,22 @@ class SORRELIN_MFC_API CWnd : public CCmdTarget {
     virtual BOOL PreTranslateMessage(MSG* msg);
     static BOOL PASCAL WalkPreTranslateTree(HWND stop, MSG* msg);
 
-    // WM_COMMAND: the map's command entries (OnCmdMsg) for the id and
-    // notification code of wParam (in); TRUE when one took it.
+    // WM_COMMAND: first offered to the control of lParam (in) as a
+    // reflected message, then the map's command entries (OnCmdMsg) for the
+    // id and notification code of wParam (in); TRUE when one took it.
     virtual BOOL OnCommand(WPARAM wParam, LPARAM lParam);
+
+    // Reflection: what a control tells its parent (WM_COMMAND, WM_NOTIFY,
+    // the WM_CTLCOLOR* requests, WM_DRAWITEM, WM_MEASUREITEM) is first
+    // offered to the control's own permanent object. OnChildNotify gets the
+    // parent's message (in) as it came; nonzero, *result (out, may be null)
+    // set, means the control took it and the parent does not see it. Here:
+    // FALSE. ReflectLastMsg offers the message being handled to child's (in)
+    // object (FALSE for a child without one); SendChildNotifyLastMsg offers
+    // it to this object.
+    virtual BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
+    BOOL SendChildNotifyLastMsg(LRESULT* result = nullptr);
+    static BOOL PASCAL ReflectLastMsg(HWND child, LRESULT* result = nullptr);
 
     // WM_NOTIFY: the map's entry for the record's (lParam (in)) code and
     // sender id; TRUE when one took it, its answer in result (out).

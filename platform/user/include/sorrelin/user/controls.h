@@ -1,5 +1,5 @@
-/* The standard controls "edit" (single line), "static" and "button" (push
- * and default push): styles, messages and notifications (BM_GETCHECK,
+/* The standard controls "edit" (single line), "static", "button" (push
+ * and default push), "listbox" and "combobox": styles, messages and notifications (BM_GETCHECK,
  * BM_SETCHECK, BST_ and DLGC_BUTTON are in messages.h). Notifications
  * reach the parent as WM_COMMAND, wParam MAKEWPARAM(id, code), lParam the
  * control. Each answers WM_GETDLGCODE, WM_SETFONT and WM_GETFONT (null:
@@ -85,6 +85,110 @@
 #define BN_CLICKED 0
 #define BN_SETFOCUS 6
 #define BN_KILLFOCUS 7
+
+/* List box: one column of strings (each with a value of the caller's),
+ * single selection, sorted without case under LBS_SORT (after equal ones),
+ * the item height the font's; scrolled by its top index so that the
+ * selection moved by keys stays in view. Up, Down, Home, End, Page Up and
+ * Page Down move the selection, a click selects; LBN_SELCHANGE (for the
+ * user's changes only) and LBN_DBLCLK need LBS_NOTIFY. Searches ignore
+ * case by the code page's characters: LB_FINDSTRING by prefix,
+ * LB_FINDSTRINGEXACT whole, both from the item after the start (-1: from
+ * the first) round to it. A failed allocation answers LB_ERRSPACE and
+ * sends LBN_ERRSPACE. No owner drawing, multiple selection or scroll bar. */
+#define LBS_NOTIFY 0x0001L
+#define LBS_SORT 0x0002L
+#define LBS_NOINTEGRALHEIGHT 0x0100L
+#define LBS_HASSTRINGS 0x0040L
+
+#define LB_ADDSTRING 0x0180
+#define LB_INSERTSTRING 0x0181
+#define LB_DELETESTRING 0x0182
+#define LB_RESETCONTENT 0x0184
+#define LB_SETCURSEL 0x0186
+#define LB_GETCURSEL 0x0188
+#define LB_GETTEXT 0x0189
+#define LB_GETTEXTLEN 0x018A
+#define LB_GETCOUNT 0x018B
+#define LB_GETTOPINDEX 0x018E
+#define LB_FINDSTRING 0x018F
+#define LB_SETTOPINDEX 0x0197
+#define LB_GETITEMRECT 0x0198
+#define LB_GETITEMDATA 0x0199
+#define LB_SETITEMDATA 0x019A
+#define LB_SETITEMHEIGHT 0x01A0
+#define LB_GETITEMHEIGHT 0x01A1
+#define LB_FINDSTRINGEXACT 0x01A2
+#define LB_ITEMFROMPOINT 0x01A9
+
+#define LB_OKAY 0
+#define LB_ERR (-1)
+#define LB_ERRSPACE (-2)
+
+#define LBN_ERRSPACE (-2)
+#define LBN_SELCHANGE 1
+#define LBN_DBLCLK 2
+#define LBN_SETFOCUS 4
+#define LBN_KILLFOCUS 5
+
+/* Combo box: a selection field over a list that drops down below it (a
+ * pop-up list box, asking the combo box for its colours by
+ * WM_CTLCOLORLISTBOX, which the combo box passes on to its parent as it
+ * does its edit's requests). CBS_DROPDOWN: the field is an "edit" child
+ * (id 1001) whose typing gives CBN_EDITUPDATE then CBN_EDITCHANGE (not a
+ * text the combo box or its caller sets); the window text is the edit's.
+ * CBS_DROPDOWNLIST: the field shows the selected item. F4, Alt+Down and
+ * Alt+Up open and close the list, the button opens it, Up and Down move the
+ * selection (CBN_SELCHANGE, the field's text following after it), a click
+ * on an item picks it, a click elsewhere or the loss of the focus closes
+ * it. Opening gives CBN_DROPDOWN first, closing CBN_CLOSEUP. The window is
+ * as high as the field plus 6 (a 2-pixel sunken edge and a 1-pixel gap
+ * round it); a taller height asked at creation or by a resize is the
+ * list's height. The field's height (CB_SETITEMHEIGHT -1) follows the font
+ * until it is set. The CB_ messages answer as the list box's do, CB_ERR and
+ * CB_ERRSPACE for LB_ERR and LB_ERRSPACE (CBN_ERRSPACE sent). */
+#define CBS_SIMPLE 0x0001L
+#define CBS_DROPDOWN 0x0002L
+#define CBS_DROPDOWNLIST 0x0003L
+#define CBS_AUTOHSCROLL 0x0040L
+#define CBS_SORT 0x0100L
+#define CBS_HASSTRINGS 0x0200L
+
+#define CB_GETEDITSEL 0x0140
+#define CB_LIMITTEXT 0x0141
+#define CB_SETEDITSEL 0x0142
+#define CB_ADDSTRING 0x0143
+#define CB_DELETESTRING 0x0144
+#define CB_GETCOUNT 0x0146
+#define CB_GETCURSEL 0x0147
+#define CB_GETLBTEXT 0x0148
+#define CB_GETLBTEXTLEN 0x0149
+#define CB_INSERTSTRING 0x014A
+#define CB_RESETCONTENT 0x014B
+#define CB_FINDSTRING 0x014C
+#define CB_SETCURSEL 0x014E
+#define CB_SHOWDROPDOWN 0x014F
+#define CB_GETITEMDATA 0x0150
+#define CB_SETITEMDATA 0x0151
+#define CB_GETDROPPEDCONTROLRECT 0x0152
+#define CB_SETITEMHEIGHT 0x0153
+#define CB_GETITEMHEIGHT 0x0154
+#define CB_GETDROPPEDSTATE 0x0157
+#define CB_FINDSTRINGEXACT 0x0158
+
+#define CB_OKAY 0
+#define CB_ERR (-1)
+#define CB_ERRSPACE (-2)
+
+#define CBN_ERRSPACE (-1)
+#define CBN_SELCHANGE 1
+#define CBN_DBLCLK 2
+#define CBN_SETFOCUS 3
+#define CBN_KILLFOCUS 4
+#define CBN_EDITCHANGE 5
+#define CBN_EDITUPDATE 6
+#define CBN_DROPDOWN 7
+#define CBN_CLOSEUP 8
 
 /* WM_GETDLGCODE answers. */
 #define DLGC_WANTARROWS 0x0001

@@ -65,6 +65,10 @@ SORRELIN_USER_API int ReleaseDC(HWND window, HDC dc);
  * that colour's brush). 1, or 0 for a bad DC or brush. */
 SORRELIN_USER_API int FillRect(HDC dc, const RECT* rect, HBRUSH brush);
 
+/* Inverts every other pixel of the edge of rect (in) on dc (in): the
+ * dotted focus rectangle (drawn twice, it is gone). FALSE for a bad DC. */
+SORRELIN_USER_API BOOL DrawFocusRect(HDC dc, const RECT* rect);
+
 SORRELIN_USER_END
 
 #endif

@@ -73,6 +73,13 @@ SORRELIN_WIN32_API BOOL IsDBCSLeadByteEx(UINT codePage, BYTE byte);
  * followed by the terminator counts one). */
 SORRELIN_WIN32_API LPSTR CharNextA(LPCSTR text);
 
+/* Compares texts a and b (in, by address; null is "") of the ANSI code
+ * page without case: character by character, their UTF-16 units after the
+ * simple upper case of C.UTF-8 (no linguistic order; bytes that are no
+ * character compare as U+FFFD). Result: negative when a sorts first, 0
+ * when they are equal without case, positive otherwise. */
+SORRELIN_WIN32_API int lstrcmpiA(LPCSTR a, LPCSTR b);
+
 SORRELIN_WIN32_END
 
 #endif

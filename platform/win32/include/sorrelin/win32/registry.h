@@ -129,6 +129,12 @@ SORRELIN_WIN32_API LONG RegSetValueExA(HKEY key, LPCSTR name, DWORD reserved, DW
  * ERROR_INVALID_PARAMETER or a store error. */
 SORRELIN_WIN32_API LONG RegDeleteKeyA(HKEY key, LPCSTR subKey);
 
+/* Deletes value name (in; null or "" for the default value) of key (in).
+ * Result: ERROR_SUCCESS, ERROR_FILE_NOT_FOUND, ERROR_ACCESS_DENIED (no
+ * KEY_SET_VALUE, or a store that is only read), ERROR_KEY_DELETED,
+ * ERROR_INVALID_HANDLE or a store error. */
+SORRELIN_WIN32_API LONG RegDeleteValueA(HKEY key, LPCSTR name);
+
 /* Closes key (in); the predefined roots need no closing. Result:
  * ERROR_SUCCESS or ERROR_INVALID_HANDLE. */
 SORRELIN_WIN32_API LONG RegCloseKey(HKEY key);

@@ -1,0 +1,413 @@
+// The list box: strings with values, one selection, a top index for
+// scrolling. A combo box's drop-down list is one of these serving its combo
+// box: it asks the combo box for colours, takes no focus, follows the mouse
+// while it holds the capture and reports a pick or a click outside.
+#include "controls_detail.h"
+#include "sorrelin/gdi.h"
+#include "sorrelin/win32/codepage.h"
+#include "sorrelin/win32/errors.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <string>
+#include <vector>
+
+namespace sorrelin_user {
+
+namespace {
+
+constexpr LONG kTextMargin = 2;
+
+struct Item {
+    std::string text;
+    LPARAM data = 0;
+};
+
+struct List {
+    std::vector<Item> items;
+    int selected = -1, top = 0;
+    LONG item_height = 0; // 0: the font's
+    HFONT font = nullptr;
+    bool sorted = false, notify = false, focused = false, tracking = false;
+    HWND combo = nullptr;       // the combo box served, or null
+    bool skip_release = false;  // the release of the press that opened the list
+};
+
+List* list_of(HWND h) {
+    return reinterpret_cast<List*>(GetWindowLongPtrA(h, 0));
+}
+
+LONG font_height(HFONT font) {
+    HDC dc = CreateCompatibleDC(nullptr);
+    if (!dc) return 16;
+    HGDIOBJ old = select_font(dc, font);
+    TEXTMETRICA tm{};
+    GetTextMetricsA(dc, &tm);
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    return tm.tmHeight > 0 ? tm.tmHeight : 16;
+}
+
+LONG height_of(const List& l) {
+    return l.item_height > 0 ? l.item_height : font_height(l.font);
+}
+
+int count(const List& l) {
+    return static_cast<int>(l.items.size());
+}
+
+int visible(HWND h, const List& l) {
+    RECT c;
+    GetClientRect(h, &c);
+    return std::max<int>(1, static_cast<int>(c.bottom / height_of(l)));
+}
+
+void redraw(HWND h) {
+    InvalidateRect(h, nullptr, FALSE);
+}
+
+void notify(HWND h, const List& l, int code) {
+    if (l.notify && !l.combo) notify_parent(h, static_cast<UINT>(code));
+}
+
+void scroll_to(HWND h, List& l, int index) {
+    if (index < 0) return;
+    const int v = visible(h, l);
+    if (index < l.top) l.top = index;
+    if (index >= l.top + v) l.top = index - v + 1;
+    l.top = std::clamp(l.top, 0, std::max(0, count(l) - 1));
+}
+
+bool prefix_of(const std::string& item, const char* text) {
+    const size_t n = std::strlen(text);
+    return item.size() >= n && lstrcmpiA(item.substr(0, n).c_str(), text) == 0;
+}
+
+LRESULT find(const List& l, WPARAM start, const char* text, bool exact) {
+    const int n = count(l);
+    if (!text || n == 0) return LB_ERR;
+    int from = static_cast<int>(static_cast<INT_PTR>(start));
+    if (from < -1 || from >= n) from = -1;
+    for (int step = 1; step <= n; ++step) {
+        const int i = (from + step) % n;
+        const std::string& s = l.items[static_cast<size_t>(i)].text;
+        if (exact ? lstrcmpiA(s.c_str(), text) == 0 : prefix_of(s, text)) return i;
+    }
+    return LB_ERR;
+}
+
+LRESULT insert(HWND h, List& l, int at, const char* text) {
+    try {
+        Item item{text ? text : "", 0};
+        if (at < 0 || at > count(l)) at = count(l);
+        if (l.sorted && at == count(l))
+            at = static_cast<int>(std::upper_bound(l.items.begin(), l.items.end(), item,
+                                                   [](const Item& a, const Item& b) {
+                                                       return lstrcmpiA(a.text.c_str(), b.text.c_str()) < 0;
+                                                   }) -
+                                  l.items.begin());
+        l.items.insert(l.items.begin() + at, std::move(item));
+    } catch (const std::bad_alloc&) {
+        if (!l.combo) notify_parent(h, static_cast<UINT>(LBN_ERRSPACE));
+        return LB_ERRSPACE;
+    }
+    if (l.selected >= at) ++l.selected;
+    redraw(h);
+    return at;
+}
+
+RECT item_rect(HWND h, const List& l, int index) {
+    RECT c;
+    GetClientRect(h, &c);
+    const LONG ih = height_of(l);
+    return RECT{0, (index - l.top) * ih, c.right, (index - l.top + 1) * ih};
+}
+
+int item_at(HWND h, const List& l, LONG x, LONG y) {
+    RECT c;
+    GetClientRect(h, &c);
+    if (x < 0 || x >= c.right || y < 0 || y >= c.bottom) return -1;
+    const int i = l.top + static_cast<int>(y / height_of(l));
+    return i < count(l) ? i : -1;
+}
+
+void paint(HWND h, List& l) {
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(h, &ps);
+    if (!dc) return;
+    HBRUSH brush = nullptr;
+    if (l.combo) {
+        brush = reinterpret_cast<HBRUSH>(
+            SendMessageA(l.combo, WM_CTLCOLORLISTBOX, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(h)));
+        if (!brush) brush = GetSysColorBrush(COLOR_WINDOW);
+    } else {
+        brush = control_brush(h, WM_CTLCOLORLISTBOX, dc);
+    }
+    if (list_of(h) != &l) { // destroyed while asking
+        EndPaint(h, &ps);
+        return;
+    }
+    RECT c;
+    GetClientRect(h, &c);
+    FillRect(dc, &c, brush);
+    HGDIOBJ old = select_font(dc, l.font);
+    SetBkMode(dc, TRANSPARENT);
+    const COLORREF text = GetTextColor(dc);
+    const bool disabled = GetWindowLongA(h, GWL_STYLE) & WS_DISABLED;
+    for (int i = l.top; i < count(l); ++i) {
+        const RECT r = item_rect(h, l, i);
+        if (r.top >= c.bottom) break;
+        const bool sel = i == l.selected;
+        if (sel) FillRect(dc, &r, GetSysColorBrush(COLOR_HIGHLIGHT));
+        SetTextColor(dc, disabled ? GetSysColor(COLOR_GRAYTEXT) : sel ? GetSysColor(COLOR_HIGHLIGHTTEXT) : text);
+        const std::string& s = l.items[static_cast<size_t>(i)].text;
+        ExtTextOutA(dc, kTextMargin, r.top, ETO_CLIPPED, &r, s.data(), static_cast<UINT>(s.size()), nullptr);
+        if (sel && l.focused) DrawFocusRect(dc, &r);
+    }
+    SelectObject(dc, old);
+    EndPaint(h, &ps);
+}
+
+// Selects index (in) by the user's hand; LBN_SELCHANGE when it moved.
+void choose(HWND h, List& l, int index) {
+    if (index < 0 || index >= count(l)) return;
+    scroll_to(h, l, index);
+    redraw(h);
+    if (index == l.selected) return;
+    l.selected = index;
+    notify(h, l, LBN_SELCHANGE);
+}
+
+LRESULT key_down(HWND h, List& l, UINT vk) {
+    const int n = count(l);
+    if (n == 0) return 0;
+    const int v = visible(h, l), at = l.selected;
+    int to = at;
+    switch (vk) {
+    case VK_UP: to = at < 0 ? 0 : at - 1; break;
+    case VK_DOWN: to = at + 1; break;
+    case VK_HOME: to = 0; break;
+    case VK_END: to = n - 1; break;
+    case VK_PRIOR: to = at - (v - 1); break;
+    case VK_NEXT: to = at + (v - 1); break;
+    default: return 0;
+    }
+    choose(h, l, std::clamp(to, 0, n - 1));
+    return 0;
+}
+
+LRESULT mouse(HWND h, List& l, UINT message, LPARAM lParam) {
+    const LONG x = static_cast<short>(LOWORD(lParam)), y = static_cast<short>(HIWORD(lParam));
+    const int i = item_at(h, l, x, y);
+    if (l.combo) {
+        const HWND combo = l.combo;
+        switch (message) {
+        case WM_LBUTTONDOWN:
+            l.skip_release = false;
+            if (i < 0) {
+                RECT c;
+                GetClientRect(h, &c);
+                if (x < 0 || x >= c.right || y < 0 || y >= c.bottom) combo_list_done(combo, -1);
+                return 0;
+            }
+            [[fallthrough]];
+        case WM_MOUSEMOVE:
+            if (i >= 0 && i != l.selected) {
+                l.selected = i;
+                redraw(h);
+            }
+            return 0;
+        case WM_LBUTTONUP:
+            if (l.skip_release) {
+                l.skip_release = false;
+                if (i < 0) return 0;
+            }
+            if (i >= 0) combo_list_done(combo, i);
+            return 0;
+        default: return 0;
+        }
+    }
+    switch (message) {
+    case WM_LBUTTONDOWN:
+        if (!l.focused) {
+            SetFocus(h);
+            if (list_of(h) != &l) return 0;
+        }
+        l.tracking = true;
+        SetCapture(h);
+        choose(h, l, i);
+        return 0;
+    case WM_MOUSEMOVE:
+        if (l.tracking) {
+            RECT c;
+            GetClientRect(h, &c);
+            choose(h, l, item_at(h, l, std::clamp<LONG>(x, 0, c.right - 1), std::clamp<LONG>(y, 0, c.bottom - 1)));
+        }
+        return 0;
+    case WM_LBUTTONUP:
+        if (l.tracking) {
+            l.tracking = false;
+            if (GetCapture() == h) ReleaseCapture();
+        }
+        return 0;
+    case WM_LBUTTONDBLCLK:
+        if (i >= 0) {
+            choose(h, l, i);
+            if (list_of(h) == &l) notify(h, l, LBN_DBLCLK);
+        }
+        return 0;
+    default: return 0;
+    }
+}
+
+LRESULT list_message(HWND h, List& l, UINT message, WPARAM wParam, LPARAM lParam) {
+    const int n = count(l);
+    const auto index = static_cast<int>(static_cast<INT_PTR>(wParam));
+    const bool valid = index >= 0 && index < n;
+    switch (message) {
+    case WM_PAINT: paint(h, l); return 0;
+    case WM_ERASEBKGND: return 1;
+    case LB_ADDSTRING: return insert(h, l, -1, reinterpret_cast<const char*>(lParam));
+    case LB_INSERTSTRING: {
+        if (index < -1 || index > n) return LB_ERR;
+        const bool sorted = l.sorted;
+        l.sorted = false; // where asked, not in order
+        const LRESULT r = insert(h, l, index, reinterpret_cast<const char*>(lParam));
+        l.sorted = sorted;
+        return r;
+    }
+    case LB_DELETESTRING:
+        if (!valid) return LB_ERR;
+        l.items.erase(l.items.begin() + index);
+        if (l.selected == index) l.selected = -1;
+        else if (l.selected > index) --l.selected;
+        l.top = std::clamp(l.top, 0, std::max(0, count(l) - 1));
+        redraw(h);
+        return count(l);
+    case LB_RESETCONTENT:
+        l.items.clear();
+        l.selected = -1;
+        l.top = 0;
+        redraw(h);
+        return 0;
+    case LB_GETCOUNT: return n;
+    case LB_GETCURSEL: return l.selected;
+    case LB_SETCURSEL:
+        l.selected = valid ? index : -1;
+        scroll_to(h, l, l.selected);
+        redraw(h);
+        return valid ? index : LB_ERR;
+    case LB_GETTEXT: {
+        if (!valid || !lParam) return LB_ERR;
+        const std::string& s = l.items[static_cast<size_t>(index)].text;
+        std::memcpy(reinterpret_cast<char*>(lParam), s.c_str(), s.size() + 1);
+        return static_cast<LRESULT>(s.size());
+    }
+    case LB_GETTEXTLEN: return valid ? static_cast<LRESULT>(l.items[static_cast<size_t>(index)].text.size()) : LB_ERR;
+    case LB_FINDSTRING: return find(l, wParam, reinterpret_cast<const char*>(lParam), false);
+    case LB_FINDSTRINGEXACT: return find(l, wParam, reinterpret_cast<const char*>(lParam), true);
+    case LB_GETITEMDATA: return valid ? l.items[static_cast<size_t>(index)].data : LB_ERR;
+    case LB_SETITEMDATA:
+        if (!valid) return LB_ERR;
+        l.items[static_cast<size_t>(index)].data = lParam;
+        return LB_OKAY;
+    case LB_GETTOPINDEX: return l.top;
+    case LB_SETTOPINDEX:
+        if (index < 0 || (n > 0 && index >= n) || (n == 0 && index > 0)) return LB_ERR;
+        l.top = index;
+        redraw(h);
+        return LB_OKAY;
+    case LB_GETITEMRECT: {
+        if (!lParam || (index != 0 && !valid)) return LB_ERR;
+        *reinterpret_cast<RECT*>(lParam) = item_rect(h, l, index);
+        return LB_OKAY;
+    }
+    case LB_ITEMFROMPOINT: {
+        const LONG x = static_cast<short>(LOWORD(lParam)), y = static_cast<short>(HIWORD(lParam));
+        const int i = item_at(h, l, x, y);
+        if (i >= 0) return MAKELRESULT(i, 0);
+        return MAKELRESULT(n ? std::clamp(l.top + static_cast<int>(std::max<LONG>(y, 0) / height_of(l)), 0, n - 1) : 0,
+                           1);
+    }
+    case LB_SETITEMHEIGHT:
+        if (LOWORD(lParam) == 0 || LOWORD(lParam) > 255) return LB_ERR;
+        l.item_height = LOWORD(lParam);
+        redraw(h);
+        return LB_OKAY;
+    case LB_GETITEMHEIGHT: return height_of(l);
+    case WM_SETFONT:
+        l.font = reinterpret_cast<HFONT>(wParam);
+        if (LOWORD(lParam)) redraw(h);
+        return 0;
+    case WM_GETFONT: return reinterpret_cast<LRESULT>(l.font);
+    case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
+    case WM_SETFOCUS:
+        l.focused = true;
+        redraw(h);
+        notify(h, l, LBN_SETFOCUS);
+        return 0;
+    case WM_KILLFOCUS:
+        l.focused = false;
+        redraw(h);
+        notify(h, l, LBN_KILLFOCUS);
+        return 0;
+    case WM_KEYDOWN: return key_down(h, l, static_cast<UINT>(wParam));
+    case WM_MOUSEMOVE:
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+    case WM_LBUTTONDBLCLK: return mouse(h, l, message, lParam);
+    case WM_CAPTURECHANGED:
+        l.tracking = false;
+        if (l.combo && reinterpret_cast<HWND>(lParam) != h) combo_list_done(l.combo, -1);
+        return 0;
+    case WM_ENABLE:
+    case WM_SIZE: redraw(h); return 0;
+    default: return DefWindowProcA(h, message, wParam, lParam);
+    }
+}
+
+} // namespace
+
+void listbox_serve_combo(HWND list, HWND combo, bool skipRelease) {
+    if (List* l = list_of(list)) {
+        l->combo = combo;
+        l->skip_release = skipRelease;
+    }
+}
+
+LRESULT CALLBACK listbox_procedure(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_NCCREATE) {
+        const auto* cs = reinterpret_cast<const CREATESTRUCTA*>(lParam);
+        auto* l = new (std::nothrow) List;
+        if (!l || !cs) {
+            delete l;
+            return FALSE;
+        }
+        l->sorted = cs->style & LBS_SORT;
+        l->notify = cs->style & LBS_NOTIFY;
+        SetLastError(0);
+        SetWindowLongPtrA(h, 0, reinterpret_cast<LONG_PTR>(l));
+        if (list_of(h) != l) {
+            delete l;
+            return FALSE;
+        }
+        return DefWindowProcA(h, message, wParam, lParam);
+    }
+    List* l = list_of(h);
+    if (message == WM_NCDESTROY) {
+        if (l) {
+            SetWindowLongPtrA(h, 0, 0);
+            delete l;
+        }
+        return DefWindowProcA(h, message, wParam, lParam);
+    }
+    if (!l) return DefWindowProcA(h, message, wParam, lParam);
+    try {
+        return list_message(h, *l, message, wParam, lParam);
+    } catch (const std::bad_alloc&) {
+        return LB_ERRSPACE;
+    }
+}
+
+} // namespace sorrelin_user
