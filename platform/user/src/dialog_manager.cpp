@@ -160,13 +160,6 @@ void dialog_keep_font(HWND dialog, HFONT font) {
 bool dialog_manager(Window* w, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
     const HWND h = w->handle();
     switch (message) {
-    case WM_GETFONT: {
-        // The template's font, for controls that take their parent's.
-        const auto it = dialogs().find(h);
-        if (it == dialogs().end()) return false;
-        result = reinterpret_cast<LRESULT>(it->second.font);
-        return true;
-    }
     case DM_GETDEFID: {
         const auto it = dialogs().find(h);
         if (it != dialogs().end() && it->second.defid) {
