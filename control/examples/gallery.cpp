@@ -1,6 +1,7 @@
 // gallery --png FILE: draws one sheet of the library's controls in their
 // states (the dialog SHEET of gallery.sres, beside the program, and its
-// bitmaps) and writes it as a PNG picture.
+// bitmaps, with colour pickers to its right) and writes it as a PNG
+// picture.
 #include "control.h"
 
 #include "sorrelin/gdi/testing.h"
@@ -122,12 +123,26 @@ int main(int argc, char** argv) {
     fields.show(dialog);
     show_trees(dialog);
     SetWindowPos(dialog, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
-    SorrelinPump();
     RECT r;
     GetWindowRect(dialog, &r);
+    // Colour pickers: a plain one, and one with every item and red chosen.
+    YColorPicker plain, full;
+    CWnd* owner = CWnd::FromHandle(dialog);
+    plain.Create(owner, r.right + 8, r.top, WS_POPUP | WS_BORDER | WS_VISIBLE, 1);
+    full.Create(owner, r.right + 8 + 133, r.top, WS_POPUP | WS_BORDER | WS_VISIBLE | 0x0007, 2);
+    full.SetCurrentColor(0x0000FF);
+    SorrelinPump();
+    for (const YColorPicker* p : {&plain, &full}) {
+        RECT q;
+        if (!p->m_hWnd || !GetWindowRect(p->m_hWnd, &q)) continue;
+        if (q.right > r.right) r.right = q.right;
+        if (q.bottom > r.bottom) r.bottom = q.bottom;
+    }
     int sw = 0;
     const DWORD* screen = SorrelinScreenBits(&sw, nullptr);
     const BOOL ok = SorrelinWritePng(argv[2], screen + r.top * sw + r.left, r.right - r.left, r.bottom - r.top, sw);
+    plain.DestroyWindow();
+    full.DestroyWindow();
     DestroyWindow(dialog);
     FreeLibrary(sheet);
     if (!ok) {

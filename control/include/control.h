@@ -7,6 +7,8 @@
 #include "yunitcombobox.h"
 #include "ybutton.h"
 #include "ctransbitmap.h"
+#include "ystayactive.h"
+#include "ycolorpicker.h"
 #include "ytreeview.h"
 #include "ctimecontrol.h"
 #include "cdatecontrol.h"

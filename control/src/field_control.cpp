@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 namespace {
 constexpr int kSpinWidth = 19;
@@ -94,10 +95,16 @@ CFieldControl::CFieldControl()
 CFieldControl::~CFieldControl() = default;
 
 int CFieldControl::Create(int x, int y, unsigned long style, CWnd* parent, unsigned id) {
-    LPCSTR cls =
-        AfxRegisterWndClass(0, ::LoadCursorA(nullptr, IDC_ARROW),
-                            reinterpret_cast<HBRUSH>(static_cast<uintptr_t>(COLOR_WINDOW + 1)), nullptr);
-    if (!cls) return 0;
+    LPCSTR cls = nullptr;
+    try { // a class that cannot be registered makes no field, as any other failure of Create
+        cls = AfxRegisterWndClass(0, ::LoadCursorA(nullptr, IDC_ARROW),
+                                  reinterpret_cast<HBRUSH>(static_cast<uintptr_t>(COLOR_WINDOW + 1)), nullptr);
+    } catch (CException* e) {
+        e->Delete();
+        return 0;
+    } catch (const std::bad_alloc&) {
+        return 0;
+    }
     if (!CreateEx(0, cls, nullptr, (style & ~static_cast<unsigned long>(WS_BORDER)) | WS_CHILD, x, y, 0, 0,
                   parent ? parent->GetSafeHwnd() : nullptr,
                   reinterpret_cast<HMENU>(static_cast<uintptr_t>(id))))

@@ -13,10 +13,12 @@
 #include "yunitedit.h"
 #include "ctimecontrol.h"
 #include "cdatecontrol.h"
+#include "ycolorpicker.h"
 
 #include "sorrelin/ui_testing.h"
 #include "sorrelin/win32/codepage.h"
 #include "sorrelin/win32/resources.h"
+#include "sorrelin/win32/registry.h"
 #include "sorrelin/win32/testing.h"
 
 #include <cstdlib>
@@ -269,6 +271,64 @@ TEST_F(Allocation, FieldCreationIsWholeOrLeavesNoWindow) {
                                           }),
                   0);
     parent.DestroyWindow();
+}
+
+// The picker's layout (its items and font) and its loading from the
+// registry, each allocation failing in turn: a failed Create can be made
+// again, a failed load leaves the swatches there, nothing stays behind.
+TEST_F(Allocation, ThePickersLayoutAndLoadingWithoutMemoryLeaveItUsable) {
+    const std::filesystem::path store = std::filesystem::path(CONTROL_SCRATCH) / "picker_allocation.db";
+    std::filesystem::create_directories(store.parent_path());
+    std::filesystem::remove(store);
+    setenv("SORRELIN_REGISTRY", store.c_str(), 1);
+    ASSERT_EQ(SorrelinReopenRegistry(), ERROR_SUCCESS);
+    HKEY key;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Test\\ColorPicker", 0, nullptr, 0, KEY_ALL_ACCESS,
+                              nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    const DWORD number = 12;
+    RegSetValueExA(key, "Number", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&number), 4);
+    for (int i = 0; i < 12; ++i) {
+        char name[16];
+        const DWORD colour = 0x100 + i;
+        std::snprintf(name, sizeof name, "Color%02d: ", i);
+        RegSetValueExA(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&colour), 4);
+        std::snprintf(name, sizeof name, "String%02d: ", i);
+        RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>("Stored"), 7);
+    }
+    RegCloseKey(key);
+    const int windows = SorrelinWindowCount(), objects = SorrelinGdiObjectCount(0);
+    auto* picker = new YColorPicker;
+    auto attempt = [](const std::function<bool()>& f) {
+        try {
+            return f();
+        } catch (CException* e) {
+            e->Delete();
+            return false;
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+    };
+    EXPECT_GT(each_failing_allocation(
+                  [&] { return attempt([&] { return picker->Create(nullptr, 0, 0, WS_POPUP | 7, 1) == 1; }); },
+                  [&](bool ok, int n) {
+                      if (!ok && picker->m_hWnd) picker->DestroyWindow();
+                      if (!ok) {
+                          EXPECT_EQ(picker->Create(nullptr, 0, 0, WS_POPUP | 7, 1), 1) << n;
+                      }
+                      EXPECT_EQ(picker->SetColorInfo(29, 1, "x"), 1) << n;
+                      EXPECT_EQ(picker->SetColorInfo(30, 1, "x"), 0) << n;
+                      picker->DestroyWindow();
+                      EXPECT_EQ(SorrelinWindowCount(), windows) << n;
+                  }),
+              0);
+    ASSERT_EQ(picker->Create(nullptr, 0, 0, WS_POPUP, 1), 1);
+    EXPECT_GT(each_failing_allocation([&] { return attempt([&] { return picker->LoadColors("Software\\Test") == 0; }); },
+                                      [&](bool, int n) { EXPECT_EQ(picker->SetColorInfo(18, 5, "y"), 1) << n; }),
+              0);
+    delete picker;
+    EXPECT_EQ(SorrelinWindowCount(), windows);
+    EXPECT_EQ(SorrelinGdiObjectCount(0), objects);
 }
 
 // The list's own additions opened for the test.

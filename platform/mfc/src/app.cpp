@@ -66,3 +66,17 @@ AFX_MODULE_LIFETIME::AFX_MODULE_LIFETIME(CWinApp& app) : m_app(app), m_bStarted(
 AFX_MODULE_LIFETIME::~AFX_MODULE_LIFETIME() {
     if (m_bStarted) m_app.ExitInstance();
 }
+
+int AFXAPI AfxMessageBox(LPCSTR text, UINT type, UINT) {
+    HWND owner = GetActiveWindow();
+    CWinApp* app = AfxGetApp();
+    if (!owner && app && app->m_pMainWnd) owner = app->m_pMainWnd->GetSafeHwnd();
+    LPCSTR caption = app && app->m_pszAppName ? app->m_pszAppName : AfxGetModuleState()->m_lpszCurrentAppName;
+    return MessageBoxA(owner, text ? text : "", caption ? caption : "", type);
+}
+
+int AFXAPI AfxMessageBox(UINT textId, UINT type, UINT helpId) {
+    CString text;
+    if (!text.LoadString(textId)) return 0;
+    return AfxMessageBox(static_cast<LPCSTR>(text), type, helpId);
+}

@@ -41,23 +41,29 @@ BOOL AFXAPI AfxRegisterClass(WNDCLASSA* wc) {
     return RegisterClassA(wc) != 0;
 }
 
-LPCSTR AFXAPI AfxRegisterWndClass(UINT classStyle, HCURSOR cursor, HBRUSH background, HICON icon) {
-    static std::set<std::string> names; // the names handed out stay valid
+LPCSTR AFXAPI AfxRegisterWndClass(UINT style, HCURSOR cursor, HBRUSH background, HICON icon) {
+    // Names live in a set never freed, so that pointers handed out stay
+    // valid even through static destructors.
+    static std::set<std::string>* names = nullptr;
+    const HINSTANCE instance = AfxGetInstanceHandle();
     char name[128];
-    std::snprintf(name, sizeof name, "Afx:%p:%x:%p:%p:%p", static_cast<void*>(AfxGetInstanceHandle()), classStyle,
+    std::snprintf(name, sizeof name, "Afx:%p:%x:%p:%p:%p", static_cast<void*>(instance), style,
                   static_cast<void*>(cursor), static_cast<void*>(background), static_cast<void*>(icon));
+    WNDCLASSA wc{};
+    wc.style = style;
+    wc.lpfnWndProc = DefWindowProcA;
+    wc.hInstance = instance;
+    wc.hIcon = icon;
+    wc.hCursor = cursor;
+    wc.hbrBackground = background;
+    wc.lpszClassName = name;
+    const std::string* kept = nullptr;
     try {
-        const auto it = names.insert(name).first;
-        WNDCLASSA wc{};
-        wc.style = classStyle;
-        wc.lpfnWndProc = DefWindowProcA;
-        wc.hInstance = AfxGetInstanceHandle();
-        wc.hCursor = cursor;
-        wc.hbrBackground = background;
-        wc.hIcon = icon;
-        wc.lpszClassName = it->c_str();
-        return AfxRegisterClass(&wc) ? it->c_str() : nullptr;
+        if (!names) names = new std::set<std::string>; // a first call without memory may be made again
+        kept = &*names->insert(name).first;
     } catch (const std::bad_alloc&) {
-        return nullptr;
+        AfxThrowResourceException();
     }
+    if (!AfxRegisterClass(&wc)) AfxThrowResourceException();
+    return kept->c_str();
 }

@@ -291,12 +291,6 @@ void CWnd::SendMessageToDescendants(UINT message, WPARAM wParam, LPARAM lParam, 
     send_down(m_hWnd, message, wParam, lParam, deep, onlyPermanent);
 }
 
-void CWnd::CalcWindowRect(LPRECT clientRect, UINT adjustType) {
-    DWORD ex = GetExStyle();
-    if (adjustType == adjustBorder) ex &= ~static_cast<DWORD>(WS_EX_CLIENTEDGE);
-    ::AdjustWindowRectEx(clientRect, GetStyle(), FALSE, ex);
-}
-
 void CWnd::OnNcCalcSize(BOOL, NCCALCSIZE_PARAMS*) {
     Default();
 }
@@ -352,11 +346,56 @@ void CWnd::OnEnable(BOOL) {
 UINT CWnd::OnGetDlgCode() {
     return static_cast<UINT>(Default());
 }
+void CWnd::OnActivateApp(BOOL, DWORD) {
+    Default();
+}
+
+void CWnd::CalcWindowRect(LPRECT clientRect, UINT) {
+    ::AdjustWindowRectEx(clientRect, GetStyle(), FALSE, GetExStyle());
+}
+
 void CWnd::OnCancelMode() {
     Default();
 }
 void CWnd::OnSysColorChange() {
     Default();
+}
+void CWnd::OnSysKeyUp(UINT, UINT, UINT) {
+    Default();
+}
+void CWnd::OnMButtonDown(UINT, CPoint) {
+    Default();
+}
+void CWnd::OnRButtonDown(UINT, CPoint) {
+    Default();
+}
+int CWnd::OnMouseActivate(CWnd*, UINT, UINT) {
+    return static_cast<int>(Default());
+}
+void CWnd::OnTimer(UINT_PTR) {
+    Default();
+}
+void CWnd::OnWindowPosChanging(WINDOWPOS*) {
+    Default();
+}
+void CWnd::OnWindowPosChanged(WINDOWPOS*) {
+    Default();
+}
+
+UINT_PTR CWnd::SetTimer(UINT_PTR id, UINT elapse, TIMERPROC proc) {
+    return ::SetTimer(m_hWnd, id, elapse, proc);
+}
+
+BOOL CWnd::KillTimer(UINT_PTR id) {
+    return ::KillTimer(m_hWnd, id);
+}
+
+void CWnd::MapWindowPoints(CWnd* to, LPPOINT points, UINT count) const {
+    ::MapWindowPoints(m_hWnd, to ? to->m_hWnd : nullptr, points, count);
+}
+
+void CWnd::MapWindowPoints(CWnd* to, LPRECT rect) const {
+    ::MapWindowPoints(m_hWnd, to ? to->m_hWnd : nullptr, reinterpret_cast<LPPOINT>(rect), 2);
 }
 
 void CWnd::OnNcDestroy() {

@@ -1,6 +1,7 @@
 // The framework's window procedure and the message-map dispatch.
 #include "handle_map.h"
 
+#include <cstring>
 #include <new>
 
 using sorrelin_mfc::thread_state;
@@ -19,14 +20,31 @@ const AFX_MSGMAP* CCmdTarget::GetMessageMap() const {
     return GetThisMessageMap();
 }
 
-BOOL CCmdTarget::OnCmdMsg(UINT id, int code, void*, void*) {
+BOOL CCmdTarget::OnCmdMsg(UINT id, int code, void* extra, void* handlerInfo) {
     for (const AFX_MSGMAP* map = GetMessageMap(); map; map = map->pfnGetBaseMap ? map->pfnGetBaseMap() : nullptr)
-        for (const AFX_MSGMAP_ENTRY* e = map->lpEntries; e->nSig != AfxSig_end; ++e)
-            if (e->nMessage == WM_COMMAND && e->nSig == AfxSig_cmd && e->nCode == static_cast<UINT>(code) &&
-                id >= e->nID && id <= e->nLastID) {
+        for (const AFX_MSGMAP_ENTRY* e = map->lpEntries; e->nSig != AfxSig_end; ++e) {
+            if (e->nMessage != WM_COMMAND || e->nCode != static_cast<UINT>(code) || id < e->nID || id > e->nLastID)
+                continue;
+            if (e->nSig != AfxSig_cmd && e->nSig != AfxSig_cmdUI) continue;
+            if (handlerInfo) {
+                auto* info = static_cast<AFX_CMDHANDLERINFO*>(handlerInfo);
+                info->pTarget = this;
+                info->pmf = e->pfn;
+                return TRUE;
+            }
+            if (e->nSig == AfxSig_cmd) {
                 (this->*(e->pfn))();
                 return TRUE;
             }
+            auto* ui = static_cast<CCmdUI*>(extra);
+            if (!ui) return FALSE;
+            ui->m_bContinueRouting = FALSE;
+            void (CCmdTarget::*update)(CCmdUI*);
+            static_assert(sizeof update == sizeof e->pfn);
+            std::memcpy(&update, &e->pfn, sizeof update);
+            (this->*update)(ui);
+            return !ui->m_bContinueRouting;
+        }
     return FALSE;
 }
 
@@ -76,6 +94,10 @@ union Handler {
     void (CWnd::*vbn)(BOOL, NCCALCSIZE_PARAMS*);
     void (CWnd::*vwl)(UINT, LPARAM);
     void (CCmdTarget::*notify)(NMHDR*, LRESULT*);
+    void (CWnd::*vbh)(BOOL, DWORD);
+    int (CWnd::*iWww)(CWnd*, UINT, UINT);
+    void (CWnd::*vt)(UINT_PTR);
+    void (CWnd::*vPOS)(WINDOWPOS*);
 };
 
 const AFX_MSGMAP_ENTRY* find_entry(const AFX_MSGMAP* map, UINT message) {
@@ -169,6 +191,12 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
     case AfxSig_wv: r = (this->*h.wv)(); break;
     case AfxSig_vbn: (this->*h.vbn)(static_cast<BOOL>(wParam), reinterpret_cast<NCCALCSIZE_PARAMS*>(lParam)); break;
     case AfxSig_vwl: (this->*h.vwl)(LOWORD(wParam), lParam); break;
+    case AfxSig_vbh: (this->*h.vbh)(static_cast<BOOL>(wParam), static_cast<DWORD>(lParam)); break;
+    case AfxSig_iWww:
+        r = (this->*h.iWww)(CWnd::FromHandle(reinterpret_cast<HWND>(wParam)), LOWORD(lParam), HIWORD(lParam));
+        break;
+    case AfxSig_vt: (this->*h.vt)(static_cast<UINT_PTR>(wParam)); break;
+    case AfxSig_vPOS: (this->*h.vPOS)(reinterpret_cast<WINDOWPOS*>(lParam)); break;
     default: return FALSE;
     }
     if (result) *result = r;

@@ -1,4 +1,5 @@
-// Caption bars: the active or inactive caption colour over the top of the
+// Caption bars: the active or inactive caption colour (as the window's
+// default processing of WM_NCACTIVATE last heard) over the top of the
 // frame's inside, a line of 3-D face below it, and the window's text in
 // the bold 8-point face, from the left, centred in the bar's height.
 #include "input_detail.h"
@@ -8,7 +9,7 @@ namespace sorrelin_user {
 
 void draw_caption(Window* w, HDC dc, RECT& r) {
     const LONG bar = GetSystemMetrics(SM_CYCAPTION);
-    const bool active = input().active == w->handle();
+    const bool active = w->caption_active;
     const RECT fill{r.left, r.top, r.right, r.top + bar - 1};
     FillRect(dc, &fill, GetSysColorBrush(active ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION));
     const RECT line{r.left, r.top + bar - 1, r.right, r.top + bar};

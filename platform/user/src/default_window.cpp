@@ -61,6 +61,31 @@ void draw_frame(Window* w) {
     ReleaseDC(w->handle(), dc);
 }
 
+bool inside(const RECT& r, LONG x, LONG y) {
+    return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+}
+
+// Where screen point x, y lies on w: client, caption, a sizing edge or
+// corner of a thick frame, another border, or nowhere.
+LRESULT hit_test(const Window* w, LONG x, LONG y) {
+    const RECT r = screen_rect(w);
+    if (!inside(r, x, y)) return HTNOWHERE;
+    const POINT o = client_origin(w);
+    const RECT client{o.x, o.y, o.x + (w->client.right - w->client.left), o.y + (w->client.bottom - w->client.top)};
+    if (inside(client, x, y)) return HTCLIENT;
+    RECT b;
+    frame_widths(w->style, w->ex_style & ~(WS_EX_CLIENTEDGE | WS_EX_STATICEDGE), b);
+    const LONG edge = ((w->style & WS_CAPTION) == WS_CAPTION) ? b.top - GetSystemMetrics(SM_CYCAPTION) : b.top;
+    const bool left = x < r.left + b.left, right = x >= r.right - b.right;
+    const bool top = y < r.top + edge, bottom = y >= r.bottom - b.bottom;
+    if (!left && !right && !top && !bottom)
+        return (w->style & WS_CAPTION) == WS_CAPTION && y < r.top + b.top ? HTCAPTION : HTBORDER;
+    if (!(w->style & WS_THICKFRAME)) return HTBORDER;
+    if (top) return left ? HTTOPLEFT : right ? HTTOPRIGHT : HTTOP;
+    if (bottom) return left ? HTBOTTOMLEFT : right ? HTBOTTOMRIGHT : HTBOTTOM;
+    return left ? HTLEFT : HTRIGHT;
+}
+
 LRESULT control_colour(HDC dc, UINT message) {
     const bool window_coloured = message == WM_CTLCOLOREDIT || message == WM_CTLCOLORLISTBOX;
     SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
@@ -123,8 +148,12 @@ LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
         if ((w->style & WS_CAPTION) == WS_CAPTION && visible_chain(w)) w->frame_due = true;
         return TRUE;
     case WM_NCACTIVATE:
+        // The caption follows what it is told, which a frame may choose.
+        w->caption_active = wParam != FALSE;
         if ((w->style & WS_CAPTION) == WS_CAPTION && visible_chain(w)) w->frame_due = true;
         return TRUE;
+    case WM_NCHITTEST:
+        return hit_test(w, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
     case WM_ACTIVATE:
         if (LOWORD(wParam) != WA_INACTIVE) SetFocus(window);
         return 0;
@@ -141,6 +170,12 @@ LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
     case WM_CLOSE:
         DestroyWindow(window);
         return 0;
+    case WM_MOUSEACTIVATE:
+        if ((w->style & WS_CHILD) && w->parent) {
+            const LRESULT r = SendMessageA(w->parent->handle(), WM_MOUSEACTIVATE, wParam, lParam);
+            if (r) return r;
+        }
+        return MA_ACTIVATE;
     case WM_CANCELMODE:
         if (GetCapture() == window) ReleaseCapture();
         return 0;

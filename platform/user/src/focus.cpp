@@ -26,6 +26,22 @@ bool enabled_chain(const Window* w) {
     return true;
 }
 
+void deactivate_application(void*) {
+    InputState& in = input();
+    if (Window* a = in.active ? live(in.active) : nullptr) {
+        CallGuard g(a);
+        deliver(a, WM_NCACTIVATE, FALSE, 0);
+        if (!a->dead && in.active == a->handle()) deliver(a, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, 0), 0);
+    }
+    in.active = nullptr;
+    std::vector<HWND> tops;
+    for (Window* t : state().top_level)
+        tops.push_back(t->handle());
+    for (HWND h : tops)
+        if (Window* t = live(h)) deliver(t, WM_ACTIVATEAPP, FALSE, 0);
+    SetFocus(nullptr);
+}
+
 } // namespace
 
 void input_before_destroy(Window* w) {
@@ -125,6 +141,12 @@ BOOL EnableWindow(HWND window, BOOL enable) {
     }
     if (!w->dead) deliver(w, WM_ENABLE, enable ? TRUE : FALSE, 0);
     return was_disabled;
+}
+
+BOOL SorrelinScriptDeactivateApp(void) {
+    ScriptStep step{ScriptStep::call};
+    step.function = deactivate_application;
+    return add_step(step);
 }
 
 BOOL IsWindowEnabled(HWND window) {

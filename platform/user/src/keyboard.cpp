@@ -175,7 +175,7 @@ bool feed_script() {
             w.started = true;
         }
         DWORD due;
-        if (next_timer_due(now, due) && static_cast<int32_t>(due - w.until) < 0) {
+        if (next_timer_due(now, due) && due < w.until) {
             now = due;
             return true;
         }
@@ -184,14 +184,24 @@ bool feed_script() {
         return true;
     }
     const ScriptStep step = in.script.front();
+    if (step.kind == ScriptStep::mouse) {
+        // Handed on before it leaves the script: without memory it stays for the next try.
+        try {
+            state().script.push_back(step.event);
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+        in.script.pop_front();
+        return true;
+    }
     in.script.pop_front();
     MSG m{};
     switch (step.kind) {
     case ScriptStep::key:
         if (key_message(step.code, step.down, m)) in.queue.push_back(m);
         break;
-    case ScriptStep::mouse: state().script.push_back(step.event); break;
-    case ScriptStep::wait: break; // above
+    case ScriptStep::mouse: break; // above
+    case ScriptStep::wait: break;  // above
     case ScriptStep::call: step.function(step.context); break;
     }
     return true;

@@ -1,8 +1,9 @@
 // The queue: posted messages first, then input (the script's steps taken
 // when the queue is empty), then WM_PAINT (parents before children), then
-// timers (timers.cpp). There is no waiting: when nothing is due
-// and nothing can come, GetMessageA hands out WM_QUIT and counts it, so an
-// open loop unwinds instead of hanging.
+// timers; a timer that is due holds the script back until it has fired.
+// There is no waiting: when nothing is due and nothing can come,
+// GetMessageA hands out WM_QUIT and counts it, so an open loop unwinds
+// instead of hanging.
 #include "user_detail.h"
 #include "input_detail.h"
 #include "sorrelin/user/testing.h"
@@ -34,8 +35,8 @@ bool take(MSG* out, HWND filter, UINT first, UINT last, bool remove) {
         }
         if (take_keys(out, filter, first, last, remove)) return true;
         if (take_input(out, filter, first, last, remove)) return true;
-        MSG due;
-        if (in_range(WM_TIMER, first, last) && take_timer(&due, filter, false)) break; // before the script goes on
+        // What falls due now comes before the script's later steps.
+        if (in_range(WM_TIMER, first, last) && timer_due(filter)) break;
         if (!feed_script()) break;
     }
     if (in_range(WM_PAINT, first, last)) {
@@ -57,7 +58,7 @@ using namespace sorrelin_user;
 BOOL PostMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (window && !live(window)) return FALSE;
     try {
-        state().posted.push_back(MSG{window, message, wParam, lParam, state().clock, {0, 0}});
+        state().posted.push_back(MSG{window, message, wParam, lParam, state().clock, state().cursor});
     } catch (const std::bad_alloc&) {
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return FALSE;
@@ -94,16 +95,18 @@ BOOL PeekMessageA(LPMSG msg, HWND window, UINT first, UINT last, UINT flags) {
 }
 
 LRESULT DispatchMessageA(const MSG* msg) {
-    if (!msg) return 0;
-    if (msg->message == WM_TIMER && msg->lParam) {
-        // A timer's procedure takes its WM_TIMER in place of the window.
-        reinterpret_cast<TIMERPROC>(msg->lParam)(msg->hwnd, WM_TIMER, msg->wParam, msg->time);
+    if (msg && !msg->hwnd && msg->message == WM_TIMER && msg->lParam) {
+        reinterpret_cast<TIMERPROC>(msg->lParam)(nullptr, WM_TIMER, msg->wParam, msg->time);
         return 0;
     }
-    if (!msg->hwnd) return 0;
+    if (!msg || !msg->hwnd) return 0;
     Window* w = live(msg->hwnd);
     if (!w) return 0;
     if (msg->message == WM_PAINT && !needs_paint(w)) return 0;
+    if (msg->message == WM_TIMER && msg->lParam) {
+        reinterpret_cast<TIMERPROC>(msg->lParam)(msg->hwnd, WM_TIMER, msg->wParam, msg->time);
+        return 0;
+    }
     return deliver(w, msg->message, msg->wParam, msg->lParam);
 }
 

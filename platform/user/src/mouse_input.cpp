@@ -1,6 +1,9 @@
 // Mouse input: the scripted events of the tests become messages where the
 // queue puts input (after posted messages, before painting), one event at a
 // time. The capture, enabled windows and double clicks as input.h says.
+// Outside a client area the window's WM_NCHITTEST answer makes a
+// non-client message of the event (nothing for HTNOWHERE, HTTRANSPARENT
+// and HTERROR).
 #include "user_detail.h"
 #include "input_detail.h"
 #include "sorrelin/win32/errors.h"
@@ -68,6 +71,29 @@ UINT message_of(int action, int button, bool twice) {
     return twice ? dbl[button] : down[button];
 }
 
+Window* top_of(Window* w) {
+    while (w->parent)
+        w = w->parent;
+    return w;
+}
+
+// Click activation: a press on a window other than the active one asks it
+// (WM_MOUSEACTIVATE, which DefWindowProcA passes to the parent first) and
+// activates its top-level window unless told not to. False when the press
+// is to be eaten or its window went away meanwhile.
+bool mouse_activate(Window* w, UINT message, int hit) {
+    Window* top = top_of(w);
+    if (w->handle() == GetActiveWindow()) return true;
+    CallGuard g(w);
+    const LRESULT r = deliver(w, WM_MOUSEACTIVATE, reinterpret_cast<WPARAM>(top->handle()),
+                              MAKELPARAM(static_cast<WORD>(hit), message));
+    if (w->dead) return false;
+    if ((r == MA_ACTIVATE || r == MA_ACTIVATEANDEAT || r == 0) && !top->dead && top->handle() != GetActiveWindow())
+        SetActiveWindow(top->handle());
+    if (w->dead) return false;
+    return r != MA_ACTIVATEANDEAT && r != MA_NOACTIVATEANDEAT;
+}
+
 } // namespace
 
 bool take_input(MSG* out, HWND filter, UINT first, UINT last, bool remove) {
@@ -79,16 +105,29 @@ bool take_input(MSG* out, HWND filter, UINT first, UINT last, bool remove) {
         if (e.action == SORRELIN_MOUSE_PRESS && !e.soon && lp.valid && time <= lp.time + kDoubleClickTime)
             time = lp.time + kDoubleClickTime + 1; // past the double-click time
         Window* w = capture_window();
+        int hit = HTCLIENT; // outside a client area: the window's answer to WM_NCHITTEST
         if (!w) {
             w = window_at(e.at);
-            if (w && !in_client(w, e.at)) w = nullptr;
+            if (w && !in_client(w, e.at)) {
+                State::MouseEvent& front = st.script.front();
+                if (front.hit_window != w->id) {
+                    // Asked once an event, however often it is peeked at.
+                    front.hit_window = w->id;
+                    CallGuard g(w);
+                    front.hit = static_cast<int>(deliver(w, WM_NCHITTEST, 0, MAKELPARAM(e.at.x, e.at.y)));
+                    if (w->dead) continue;
+                }
+                hit = front.hit;
+                if (hit == HTNOWHERE || hit == HTTRANSPARENT || hit == HTERROR) w = nullptr;
+            }
         }
         WPARAM buttons = st.buttons;
         if (e.action == SORRELIN_MOUSE_PRESS) buttons |= button_flag(e.button);
         if (e.action == SORRELIN_MOUSE_RELEASE) buttons &= ~button_flag(e.button);
+        const bool client = hit == HTCLIENT;
         bool twice = false;
-        if (w && e.action == SORRELIN_MOUSE_PRESS && lp.valid && lp.window == w->id && lp.button == e.button &&
-            time <= lp.time + kDoubleClickTime && (w->cls->style & CS_DBLCLKS)) {
+        if (client && w && e.action == SORRELIN_MOUSE_PRESS && lp.valid && lp.window == w->id &&
+            lp.button == e.button && time <= lp.time + kDoubleClickTime && (w->cls->style & CS_DBLCLKS)) {
             const LONG dx = e.at.x - lp.at.x, dy = e.at.y - lp.at.y;
             twice = 2 * (dx < 0 ? -dx : dx) <= GetSystemMetrics(SM_CXDOUBLECLK) &&
                     2 * (dy < 0 ? -dy : dy) <= GetSystemMetrics(SM_CYDOUBLECLK);
@@ -99,15 +138,24 @@ bool take_input(MSG* out, HWND filter, UINT first, UINT last, bool remove) {
             WPARAM keys = buttons;
             if (GetAsyncKeyState(VK_SHIFT) & 0x8000) keys |= MK_SHIFT;
             if (GetAsyncKeyState(VK_CONTROL) & 0x8000) keys |= MK_CONTROL;
-            m = MSG{w->handle(), message_of(e.action, e.button, twice), keys,
-                    MAKELPARAM(static_cast<WORD>(static_cast<short>(e.at.x - o.x)),
-                               static_cast<WORD>(static_cast<short>(e.at.y - o.y))),
-                    time, e.at};
+            if (client)
+                m = MSG{w->handle(), message_of(e.action, e.button, twice), keys,
+                        MAKELPARAM(static_cast<WORD>(static_cast<short>(e.at.x - o.x)),
+                                   static_cast<WORD>(static_cast<short>(e.at.y - o.y))),
+                        time, e.at};
+            else
+                m = MSG{w->handle(), message_of(e.action, e.button, false) - WM_MOUSEMOVE + WM_NCMOUSEMOVE,
+                        static_cast<WPARAM>(hit),
+                        MAKELPARAM(static_cast<WORD>(static_cast<short>(e.at.x)),
+                                   static_cast<WORD>(static_cast<short>(e.at.y))),
+                        time, e.at};
             const bool wanted = (!filter || m.hwnd == filter) &&
                                 ((first == 0 && last == 0) || (m.message >= first && m.message <= last));
             if (!wanted) return false;
             *out = m;
             if (!remove) return true;
+            if (e.action == SORRELIN_MOUSE_PRESS && !capture_window() && !mouse_activate(w, m.message, hit))
+                w = nullptr; // eaten
         }
         // Taken (or dropped: no window takes it).
         st.script.pop_front();
@@ -115,7 +163,8 @@ bool take_input(MSG* out, HWND filter, UINT first, UINT last, bool remove) {
         st.cursor = e.at;
         st.buttons = buttons;
         if (e.action == SORRELIN_MOUSE_PRESS)
-            st.last_press = twice ? State::Press{} : State::Press{w ? w->id : 0, e.button, e.at, time, true};
+            st.last_press = twice || !client ? State::Press{}
+                                             : State::Press{w ? w->id : 0, e.button, e.at, time, true};
         if (w) return true;
     }
     return false;

@@ -104,6 +104,7 @@ int GetSystemMetrics(int index) {
     case SM_CYMAXTRACK: return sh + 12;
     case SM_CXDOUBLECLK:
     case SM_CYDOUBLECLK: return 4;
+    case SM_DBCSENABLED: return 0;
     case SM_CXEDGE:
     case SM_CYEDGE: return 2;
     case SM_CXSMICON:

@@ -11,8 +11,8 @@ void SorrelinResetWindows(void) {
     while (!st.top_level.empty())
         DestroyWindow(st.top_level.front()->handle()); // takes it out of the list
     st.posted.clear();
+    st.timers.clear();
     reset_input();
-    reset_timers();
     st.script.clear();
     st.buttons = 0;
     st.last_press = State::Press{};

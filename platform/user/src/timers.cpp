@@ -1,43 +1,40 @@
-// Timers on the virtual clock. A due timer's WM_TIMER comes after posted
-// messages, input and painting; a scripted wait moves the clock from one
-// due time to the next so that each firing comes in order, while a jump of
-// the clock (SorrelinWait) leaves one WM_TIMER a timer, as a late one does.
+// Timers on the virtual clock: a timer falls due when the clock reaches
+// its time and is scheduled again, from the clock, when its WM_TIMER is
+// taken; due timers come in the order of their times, then of setting. A
+// scripted wait moves the clock from one due time to the next, so that
+// each firing on the way comes in order.
 #include "user_detail.h"
 #include "sorrelin/win32/errors.h"
 
 #include <algorithm>
 #include <new>
-#include <vector>
 
 namespace sorrelin_user {
 
 namespace {
 
-struct Timer {
-    uintptr_t window; // 0 for a thread timer
-    UINT_PTR id;
-    UINT period;
-    TIMERPROC proc;
-    DWORD due;
-};
-
-std::vector<Timer>& timers() {
-    static std::vector<Timer> t;
-    return t;
+bool fits(const State::Timer& t, HWND filter) {
+    return !filter || t.window == reinterpret_cast<uintptr_t>(filter);
 }
 
-UINT_PTR g_next_thread_id = 1;
-
-bool before(DWORD a, DWORD b) {
-    return static_cast<int32_t>(a - b) < 0;
+State::Timer* first_due(HWND filter) {
+    State& st = state();
+    State::Timer* best = nullptr;
+    for (State::Timer& t : st.timers)
+        if (fits(t, filter) && t.due <= st.clock && (!best || t.due < best->due)) best = &t;
+    return best;
 }
 
 } // namespace
 
+bool timer_due(HWND filter) {
+    return first_due(filter) != nullptr;
+}
+
 bool next_timer_due(DWORD after, DWORD& due) {
     bool any = false;
-    for (const Timer& t : timers())
-        if (before(after, t.due) && (!any || before(t.due, due))) {
+    for (const State::Timer& t : state().timers)
+        if (t.due > after && (!any || t.due < due)) {
             due = t.due;
             any = true;
         }
@@ -45,30 +42,20 @@ bool next_timer_due(DWORD after, DWORD& due) {
 }
 
 bool take_timer(MSG* out, HWND filter, bool remove) {
-    const DWORD now = state().clock;
-    Timer* best = nullptr;
-    for (Timer& t : timers()) {
-        if (before(now, t.due)) continue;
-        if (filter && t.window != reinterpret_cast<uintptr_t>(filter)) continue;
-        if (!best || before(t.due, best->due)) best = &t;
-    }
-    if (!best) return false;
-    *out = MSG{reinterpret_cast<HWND>(best->window), WM_TIMER, best->id,
-               reinterpret_cast<LPARAM>(best->proc), now,      {0, 0}};
-    if (remove) {
-        best->due += best->period;
-        if (!before(now, best->due)) best->due = now + best->period; // missed firings fold into one
-    }
+    State& st = state();
+    State::Timer* t = first_due(filter);
+    if (!t) return false;
+    *out = MSG{reinterpret_cast<HWND>(t->window), WM_TIMER, t->id,
+               reinterpret_cast<LPARAM>(t->proc), st.clock, st.cursor};
+    if (remove) t->due = st.clock + t->interval;
     return true;
 }
 
 void forget_timers(const Window* w) {
-    auto& t = timers();
-    t.erase(std::remove_if(t.begin(), t.end(), [w](const Timer& x) { return x.window == w->id; }), t.end());
-}
-
-void reset_timers() {
-    timers().clear();
+    auto& all = state().timers;
+    all.erase(
+        std::remove_if(all.begin(), all.end(), [w](const State::Timer& t) { return t.window == w->id; }),
+        all.end());
 }
 
 } // namespace sorrelin_user
@@ -77,37 +64,37 @@ using namespace sorrelin_user;
 
 UINT_PTR SetTimer(HWND window, UINT_PTR id, UINT elapse, TIMERPROC proc) {
     if (window && !live(window)) return 0;
-    const UINT period = std::clamp<UINT>(elapse, USER_TIMER_MINIMUM, USER_TIMER_MAXIMUM);
+    State& st = state();
     const uintptr_t owner = reinterpret_cast<uintptr_t>(window);
-    auto& t = timers();
-    if (window) {
-        for (Timer& x : t)
-            if (x.window == owner && x.id == id) {
-                x = Timer{owner, id, period, proc, state().clock + period};
-                return id ? id : 1;
-            }
-    } else {
-        id = g_next_thread_id++;
-    }
+    // A window's timer is named by the caller; a thread timer by us.
+    if (!window) id = st.next_timer++;
+    // Elapse is held between 10 ms and 2^31 ms, as the platform holds it.
+    elapse = std::clamp<UINT>(elapse, 10, 0x7FFFFFFF);
+    for (State::Timer& t : st.timers)
+        if (t.window == owner && t.id == id) {
+            t.interval = elapse;
+            t.due = st.clock + elapse;
+            t.proc = proc;
+            return window ? 1 : id;
+        }
     try {
-        t.push_back(Timer{owner, id, period, proc, state().clock + period});
+        st.timers.push_back(State::Timer{owner, id, elapse, st.clock + elapse, proc});
     } catch (const std::bad_alloc&) {
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return 0;
     }
-    return id ? id : 1;
+    return window ? 1 : id;
 }
 
 BOOL KillTimer(HWND window, UINT_PTR id) {
-    if (window && !live(window)) return FALSE;
-    auto& t = timers();
+    State& st = state();
     const uintptr_t owner = reinterpret_cast<uintptr_t>(window);
-    const auto it =
-        std::find_if(t.begin(), t.end(), [&](const Timer& x) { return x.window == owner && x.id == id; });
-    if (it == t.end()) {
+    const auto it = std::find_if(st.timers.begin(), st.timers.end(),
+                                 [&](const State::Timer& t) { return t.window == owner && t.id == id; });
+    if (it == st.timers.end()) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    t.erase(it);
+    st.timers.erase(it);
     return TRUE;
 }

@@ -49,6 +49,7 @@ struct Window {
     std::vector<uint8_t> extra;
     Region update; // client coordinates
     bool erase = false, frame_due = false;
+    bool caption_active = false; // as the last WM_NCACTIVATE it let through said
     int calls = 0;      // calls into its procedure under way
     bool dead = false;  // destroyed: handle invalid
     bool destroying = false;
@@ -78,6 +79,8 @@ struct State {
         int action, button;
         POINT at;
         bool soon;
+        uintptr_t hit_window = 0; // the window asked WM_NCHITTEST, and its answer
+        int hit = 0;
     };
     std::deque<MouseEvent> script;
     uintptr_t capture = 0;
@@ -90,6 +93,16 @@ struct State {
         DWORD time = 0;
         bool valid = false;
     } last_press;
+    // Timers on the virtual clock, in the order they were set.
+    struct Timer {
+        uintptr_t window; // 0 for a thread timer
+        UINT_PTR id;
+        UINT interval;
+        DWORD due;
+        TIMERPROC proc;
+    };
+    std::vector<Timer> timers;
+    UINT_PTR next_timer = 1;
 };
 
 State& state();
@@ -128,6 +141,8 @@ RECT screen_rect(const Window* w);     // window rectangle on the screen
 bool visible_chain(const Window* w);   // it and its ancestors visible
 void frame_widths(DWORD style, DWORD ex_style, RECT& widths);
 std::vector<Window*>& siblings(Window* w);
+// Puts the windows that w (top-level) owns back above it.
+void keep_owned_above(Window* w);
 
 // Painting.
 Region visible_region(const Window* w, bool client_only);
@@ -156,13 +171,15 @@ void set_text(Window* w, const char* text);
 bool take_input(MSG* out, HWND filter, UINT first, UINT last, bool remove);
 // A window being destroyed loses the capture.
 void forget_input(Window* w);
-// Timers: the earliest due time after after (false: none); the WM_TIMER of a
-// due one for filter (re-armed when remove); those of a window going away;
-// all of them (testing).
-bool next_timer_due(DWORD after, DWORD& due);
+// The WM_TIMER of the first due timer for filter (taking it, which
+// schedules it again, when remove); false when none is due.
 bool take_timer(MSG* out, HWND filter, bool remove);
+bool timer_due(HWND filter);
+// The earliest time after after (in) at which a timer falls due, in due
+// (out); false when none does.
+bool next_timer_due(DWORD after, DWORD& due);
+// A window being destroyed loses its timers.
 void forget_timers(const Window* w);
-void reset_timers();
 // The system colours as they start.
 void reset_sys_colours();
 

@@ -56,6 +56,21 @@ void frame_widths(DWORD style, DWORD ex, RECT& widths) {
     if ((style & WS_CAPTION) == WS_CAPTION) widths.top += GetSystemMetrics(SM_CYCAPTION);
 }
 
+// Windows owned by w (and by those, in turn) that lie below it go just
+// above it, in their order.
+void keep_owned_above(Window* w) {
+    auto& top = state().top_level;
+    auto owned_by_w = [w](const Window* t) {
+        for (const Window* o = t->owner; o; o = o->owner)
+            if (o == w) return true;
+        return false;
+    };
+    const auto at = std::find(top.begin(), top.end(), w);
+    if (at == top.end()) return;
+    const auto below = std::stable_partition(at + 1, top.end(), owned_by_w);
+    std::rotate(at, at + 1, below); // w after the owned windows it passed
+}
+
 } // namespace sorrelin_user
 
 using namespace sorrelin_user;
@@ -90,6 +105,20 @@ BOOL ScreenToClient(HWND window, LPPOINT point) {
     point->x -= o.x;
     point->y -= o.y;
     return TRUE;
+}
+
+int MapWindowPoints(HWND from, HWND to, LPPOINT points, UINT count) {
+    Window* a = from ? live(from) : nullptr;
+    Window* b = to ? live(to) : nullptr;
+    if ((from && !a) || (to && !b)) return 0;
+    const POINT oa = a ? client_origin(a) : POINT{0, 0};
+    const POINT ob = b ? client_origin(b) : POINT{0, 0};
+    const LONG dx = oa.x - ob.x, dy = oa.y - ob.y;
+    for (UINT i = 0; points && i < count; ++i) {
+        points[i].x += dx;
+        points[i].y += dy;
+    }
+    return MAKELONG(static_cast<WORD>(static_cast<short>(dx)), static_cast<WORD>(static_cast<short>(dy)));
 }
 
 BOOL IsWindowVisible(HWND window) {
@@ -144,6 +173,7 @@ BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int width, int he
         }
         reordered = static_cast<size_t>(to - sib.begin()) != old_index;
         sib.insert(to, w);
+        if (!w->parent) keep_owned_above(w);
     }
     const RECT offset{w->client.left, w->client.top, (w->rect.right - w->rect.left) - w->client.right,
                       (w->rect.bottom - w->rect.top) - w->client.bottom};
@@ -184,6 +214,10 @@ BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int width, int he
     if (!moved) wp.flags |= SWP_NOMOVE;
     if (!sized) wp.flags |= SWP_NOSIZE;
     deliver(w, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&wp));
+    // A hidden active window hands activation back to its owner.
+    if (shown && !(w->style & WS_VISIBLE) && !w->parent && input().active == window && w->owner &&
+        !w->owner->dead && visible_chain(w->owner) && !(w->owner->style & WS_DISABLED))
+        SetActiveWindow(w->owner->handle());
     return TRUE;
 }
 

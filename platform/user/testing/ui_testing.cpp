@@ -117,6 +117,17 @@ const std::map<UINT, const char*>& names() {
         {WM_RBUTTONUP, "WM_RBUTTONUP"},
         {WM_CAPTURECHANGED, "WM_CAPTURECHANGED"},
         {BM_SETCHECK, "BM_SETCHECK"},
+        {WM_ACTIVATEAPP, "WM_ACTIVATEAPP"},
+        {WM_NCHITTEST, "WM_NCHITTEST"},
+        {WM_NCMOUSEMOVE, "WM_NCMOUSEMOVE"},
+        {WM_NCLBUTTONDOWN, "WM_NCLBUTTONDOWN"},
+        {WM_NCLBUTTONUP, "WM_NCLBUTTONUP"},
+        {WM_NCRBUTTONDOWN, "WM_NCRBUTTONDOWN"},
+        {WM_NCRBUTTONUP, "WM_NCRBUTTONUP"},
+        {WM_TIMER, "WM_TIMER"},
+        {WM_MOUSEACTIVATE, "WM_MOUSEACTIVATE"},
+        {WM_MBUTTONDOWN, "WM_MBUTTONDOWN"},
+        {WM_MBUTTONUP, "WM_MBUTTONUP"},
     };
     return n;
 }
@@ -283,6 +294,10 @@ void UiTest::type(const std::string& text) {
 
 void UiTest::pause(DWORD ms) {
     ASSERT_TRUE(SorrelinScriptWait(ms));
+}
+
+void UiTest::deactivate_app() {
+    ASSERT_TRUE(SorrelinScriptDeactivateApp());
 }
 
 void UiTest::then(std::function<void()> step) {

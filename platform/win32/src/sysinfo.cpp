@@ -2,6 +2,7 @@
 #include "sorrelin/win32/sysinfo.h"
 #include "sorrelin/win32/system_testing.h"
 
+#include <cstdint>
 #include <ctime>
 #include <unistd.h>
 
@@ -57,4 +58,13 @@ void SorrelinSetPerformanceCounter(LONGLONG value) {
 
 void SorrelinClearPerformanceCounter(void) {
     counter_set = false;
+}
+
+int MulDiv(int number, int numerator, int denominator) {
+    if (denominator == 0) return -1;
+    long long p = static_cast<long long>(number) * numerator;
+    long long d = denominator;
+    if (d < 0) p = -p, d = -d;
+    const long long q = (p >= 0 ? p + d / 2 : p - d / 2) / d;
+    return q < INT32_MIN || q > INT32_MAX ? -1 : static_cast<int>(q);
 }

@@ -89,6 +89,17 @@ TEST(SystemInfo, DescribesThisMachine) {
 #endif
 }
 
+TEST(SystemInfo, MulDivRoundsHalfAwayFromZeroInSixtyFourBits) {
+    const struct {
+        int n, num, den, want;
+    } cases[] = {
+        {8, 96, 72, 11},       {-8, 96, 72, -11}, {1, 1, 2, 1},   {-1, 1, 2, -1}, {5, 1, -2, -3},
+        {0x40000000, 4, 4, 0x40000000}, {0x40000000, 4, 1, -1}, {7, 3, 0, -1},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(MulDiv(c.n, c.num, c.den), c.want) << c.n << "*" << c.num << "/" << c.den;
+}
+
 TEST(Console, AllocatedConsoleFollowsTheSizeRules) {
     ASSERT_TRUE(AllocConsole());
     EXPECT_FALSE(AllocConsole());

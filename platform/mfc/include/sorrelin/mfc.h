@@ -16,3 +16,7 @@
 #include "mfc/font.h"
 #include "mfc/controls.h"
 #include "mfc/time.h"
+#include "mfc/color_dialog.h"
+#include "mfc/collections.h"
+#include "mfc/frame.h"
+#include "mfc/control_bars.h"

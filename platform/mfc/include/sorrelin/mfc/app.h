@@ -6,6 +6,7 @@
 #pragma once
 
 #include "message_map.h"
+#include "sorrelin/win32/messagebox.h"
 
 class CWnd;
 
@@ -75,3 +76,11 @@ class SORRELIN_MFC_API AFX_MODULE_LIFETIME {
     CWinApp& m_app;
     BOOL m_bStarted;
 };
+
+// A message box (MessageBoxA) with text (in, or string textId (in) of the
+// resource handle) and type (in: MB_ values), owned by the active window
+// or else the application's main window, captioned with the application's
+// name; helpId (in) is not used. Result: the box's answer (IDOK, ...), 0
+// when the string does not load.
+SORRELIN_MFC_API int AFXAPI AfxMessageBox(LPCSTR text, UINT type = MB_OK, UINT helpId = 0);
+SORRELIN_MFC_API int AFXAPI AfxMessageBox(UINT textId, UINT type = MB_OK, UINT helpId = static_cast<UINT>(-1));

@@ -34,6 +34,11 @@ enum AfxSig : UINT_PTR {
     AfxSig_vbn,   // void f(BOOL, NCCALCSIZE_PARAMS*): WM_NCCALCSIZE
     AfxSig_vwl,   // void f(UINT, LPARAM): WM_PARENTNOTIFY (the event, its point or window)
     AfxSig_notify, // void f(NMHDR*, LRESULT*): a WM_NOTIFY entry of nCode from nID to nLastID
+    AfxSig_vbh,   // void f(BOOL, DWORD): WM_ACTIVATEAPP (active, the other thread)
+    AfxSig_iWww,  // int f(CWnd*, UINT, UINT): WM_MOUSEACTIVATE (top-level window, hit code, message)
+    AfxSig_vt,    // void f(UINT_PTR): WM_TIMER (the timer's id)
+    AfxSig_vPOS,  // void f(WINDOWPOS*): WM_WINDOWPOSCHANGING and WM_WINDOWPOSCHANGED
+    AfxSig_cmdUI, // void f(CCmdUI*): an update entry (ON_UPDATE_COMMAND_UI)
 };
 
 struct AFX_MSGMAP_ENTRY {
@@ -112,6 +117,14 @@ template <class F> inline AFX_PMSG handler(F f) {
 #define ON_WM_NCCALCSIZE() SORRELIN_MSG_ENTRY(WM_NCCALCSIZE, AfxSig_vbn, void (CWnd::*)(BOOL, NCCALCSIZE_PARAMS*), OnNcCalcSize)
 #define ON_WM_NCPAINT() SORRELIN_MSG_ENTRY(WM_NCPAINT, AfxSig_vv, void (CWnd::*)(), OnNcPaint)
 #define ON_WM_PARENTNOTIFY() SORRELIN_MSG_ENTRY(WM_PARENTNOTIFY, AfxSig_vwl, void (CWnd::*)(UINT, LPARAM), OnParentNotify)
+#define ON_WM_ACTIVATEAPP() SORRELIN_MSG_ENTRY(WM_ACTIVATEAPP, AfxSig_vbh, void (CWnd::*)(BOOL, DWORD), OnActivateApp)
+#define ON_WM_MBUTTONDOWN() SORRELIN_MSG_ENTRY(WM_MBUTTONDOWN, AfxSig_vwp, void (CWnd::*)(UINT, CPoint), OnMButtonDown)
+#define ON_WM_RBUTTONDOWN() SORRELIN_MSG_ENTRY(WM_RBUTTONDOWN, AfxSig_vwp, void (CWnd::*)(UINT, CPoint), OnRButtonDown)
+#define ON_WM_SYSKEYUP() SORRELIN_MSG_ENTRY(WM_SYSKEYUP, AfxSig_vwww, void (CWnd::*)(UINT, UINT, UINT), OnSysKeyUp)
+#define ON_WM_MOUSEACTIVATE() SORRELIN_MSG_ENTRY(WM_MOUSEACTIVATE, AfxSig_iWww, int (CWnd::*)(CWnd*, UINT, UINT), OnMouseActivate)
+#define ON_WM_TIMER() SORRELIN_MSG_ENTRY(WM_TIMER, AfxSig_vt, void (CWnd::*)(UINT_PTR), OnTimer)
+#define ON_WM_WINDOWPOSCHANGING() SORRELIN_MSG_ENTRY(WM_WINDOWPOSCHANGING, AfxSig_vPOS, void (CWnd::*)(WINDOWPOS*), OnWindowPosChanging)
+#define ON_WM_WINDOWPOSCHANGED() SORRELIN_MSG_ENTRY(WM_WINDOWPOSCHANGED, AfxSig_vPOS, void (CWnd::*)(WINDOWPOS*), OnWindowPosChanged)
 #define ON_WM_KILLFOCUS() SORRELIN_MSG_ENTRY(WM_KILLFOCUS, AfxSig_vW, void (CWnd::*)(CWnd*), OnKillFocus)
 
 // WM_COMMAND entries: a command id (menus, buttons) or a control's
@@ -138,8 +151,11 @@ class SORRELIN_MFC_API CCmdTarget : public CObject {
     DECLARE_DYNAMIC(CCmdTarget)
   public:
     CCmdTarget();
-    // Calls the map's WM_COMMAND entry for id and code (in; extra and
-    // handlerInfo (in) are not read): TRUE when there is one.
+    // Calls the map's WM_COMMAND entry for id and code (in): TRUE when
+    // there is one. An update entry (code CN_UPDATE_COMMAND_UI) gets extra
+    // (in) as its CCmdUI* and counts only unless it asks to continue
+    // routing. With handlerInfo (out: AFX_CMDHANDLERINFO*) the entry is
+    // only looked up.
     virtual BOOL OnCmdMsg(UINT id, int code, void* extra, void* handlerInfo);
 
   protected:

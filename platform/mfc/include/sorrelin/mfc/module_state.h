@@ -24,9 +24,10 @@ SORRELIN_MFC_API CWinApp* AFXAPI AfxGetApp();
 // Registers the window class wc (in) unless a class of its name exists
 // for its instance: TRUE when it exists afterwards.
 SORRELIN_MFC_API BOOL AFXAPI AfxRegisterClass(WNDCLASSA* wc);
-// The name of a window class of the instance with the framework's window
-// procedure (DefWindowProcA, as for "AfxWnd"), the class style, cursor, background brush and icon (in), made
-// from them ("Afx:" and the values in hex) and registered at first use.
-// The name stays valid for the process; null when registration fails.
-SORRELIN_MFC_API LPCSTR AFXAPI AfxRegisterWndClass(UINT classStyle, HCURSOR cursor = nullptr,
+// The name of a window class of the current instance with style, cursor,
+// background and icon (in; 0 for none) and DefWindowProcA, registered at
+// the first call: "Afx:" and the four values and instance in hex. The
+// name stays valid for the process. Throws CResourceException* when the
+// class cannot be registered.
+SORRELIN_MFC_API LPCSTR AFXAPI AfxRegisterWndClass(UINT style, HCURSOR cursor = nullptr,
                                                    HBRUSH background = nullptr, HICON icon = nullptr);

@@ -15,9 +15,21 @@
 // command or the idle prompt.
 #define WM_SETMESSAGESTRING 0x0362
 #define AFX_IDS_IDLEMESSAGE 0xE001
+// The framework's question to a frame's pop-ups (wParam FS_ flags): a
+// nonzero answer to FS_SYNCACTIVE keeps the frame looking active while the
+// pop-up is.
+#define WM_FLOATSTATUS 0x036D
+#define FS_SHOW 0x01
+#define FS_HIDE 0x02
+#define FS_ACTIVATE 0x04
+#define FS_DEACTIVATE 0x08
+#define FS_ENABLE 0x10
+#define FS_DISABLE 0x20
+#define FS_SYNCACTIVE 0x40
 
 class CDC;
 class CFont;
+class CFrameWnd;
 class CWnd;
 
 // m_nFlags of a window in a modal loop.
@@ -91,6 +103,10 @@ class SORRELIN_MFC_API CWnd : public CCmdTarget {
     BOOL PostMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
     void GetClientRect(LPRECT rect) const;
     void GetWindowRect(LPRECT rect) const;
+    // The window rectangle (in/out) of a client rectangle for this
+    // window's styles; adjustType (in) is not read here (an override may).
+    enum AdjustType { adjustBorder = 0, adjustOutside = 1 };
+    virtual void CalcWindowRect(LPRECT clientRect, UINT adjustType = adjustBorder);
     BOOL SetWindowPos(const CWnd* insertAfter, int x, int y, int width, int height, UINT flags);
     void MoveWindow(int x, int y, int width, int height, BOOL repaint = TRUE);
     BOOL ShowWindow(int command);
@@ -115,6 +131,12 @@ class SORRELIN_MFC_API CWnd : public CCmdTarget {
     CWnd* SetCapture();
     static CWnd* PASCAL GetCapture();
     BOOL EnableWindow(BOOL enable = TRUE);
+    // SetTimer and KillTimer of this window (no procedure: WM_TIMER).
+    UINT_PTR SetTimer(UINT_PTR id, UINT elapse, TIMERPROC proc = nullptr);
+    BOOL KillTimer(UINT_PTR id);
+    // MapWindowPoints from this window to to (in; null: the screen).
+    void MapWindowPoints(CWnd* to, LPPOINT points, UINT count) const;
+    void MapWindowPoints(CWnd* to, LPRECT rect) const;
     BOOL IsWindowEnabled() const;
     // The owner: the window SetOwner (in) gave, else the parent.
     CWnd* GetOwner() const;
@@ -124,6 +146,18 @@ class SORRELIN_MFC_API CWnd : public CCmdTarget {
     // them.
     void SendMessageToDescendants(UINT message, WPARAM wParam = 0, LPARAM lParam = 0, BOOL deep = TRUE,
                                   BOOL onlyPermanent = FALSE);
+
+    // Whether this is a frame window (CFrameWnd).
+    virtual BOOL IsFrameWnd() const;
+    // The nearest ancestor whose permanent object is a frame, or null.
+    CFrameWnd* GetParentFrame() const;
+    // Lays out the children with ids first to last (in): each is sent
+    // WM_SIZEPARENT with what is left of the client area (or of
+    // rectClient (in)), then child leftOver (in) takes the rest. flag (in)
+    // 1 (reposQuery) only computes the rest into rectParam (out); stretch
+    // (in) lets the bars stretch across.
+    void RepositionBars(UINT first, UINT last, UINT leftOver, UINT flag = 0, LPRECT rectParam = nullptr,
+                        LPCRECT rectClient = nullptr, BOOL stretch = TRUE);
 
     // The focus and enabling, through the window calls; objects from
     // FromHandle.
@@ -161,11 +195,6 @@ class SORRELIN_MFC_API CWnd : public CCmdTarget {
     // WM_NOTIFY: the map's entry for the record's (lParam (in)) code and
     // sender id; TRUE when one took it, its answer in result (out).
     virtual BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result);
-
-    // Grows clientRect (in/out) to the window rectangle of this window's
-    // styles (adjustType (in): adjustBorder leaves out WS_EX_CLIENTEDGE).
-    enum AdjustType { adjustBorder = 0, adjustOutside = 1 };
-    virtual void CalcWindowRect(LPRECT clientRect, UINT adjustType = adjustBorder);
 
     // A modal loop on this window (CDialog::DoModal): the pump's messages
     // through PreTranslateMessage until EndModalLoop, WM_ENTERIDLE to the
@@ -206,10 +235,21 @@ class SORRELIN_MFC_API CWnd : public CCmdTarget {
     afx_msg void OnKeyDown(UINT key, UINT repeat, UINT flags);
     afx_msg void OnKeyUp(UINT key, UINT repeat, UINT flags);
     afx_msg void OnChar(UINT character, UINT repeat, UINT flags);
+    afx_msg void OnSysKeyUp(UINT key, UINT repeat, UINT flags);
+    afx_msg void OnMButtonDown(UINT flags, CPoint point);
+    afx_msg void OnRButtonDown(UINT flags, CPoint point);
+    // The answer to WM_MOUSEACTIVATE (MA_): default processing.
+    afx_msg int OnMouseActivate(CWnd* topLevel, UINT hitTest, UINT message);
+    afx_msg void OnTimer(UINT_PTR id);
+    afx_msg void OnWindowPosChanging(WINDOWPOS* pos);
+    afx_msg void OnWindowPosChanged(WINDOWPOS* pos);
     afx_msg void OnSetFocus(CWnd* old);
     afx_msg void OnNcCalcSize(BOOL validate, NCCALCSIZE_PARAMS* params);
     afx_msg void OnNcPaint();
     afx_msg void OnParentNotify(UINT message, LPARAM lParam);
+    // The application gaining or losing activation (active (in)); thread
+    // (in) the other application's. Default processing.
+    afx_msg void OnActivateApp(BOOL active, DWORD thread);
     afx_msg void OnKillFocus(CWnd* next);
 
     DECLARE_MESSAGE_MAP()

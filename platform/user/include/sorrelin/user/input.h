@@ -4,11 +4,21 @@
  * cursor: the topmost visible top-level window there, then its visible,
  * enabled children down to the deepest (a disabled child passes it to its
  * parent, a disabled top-level window drops it). Outside a window's client
- * area nothing is delivered (no non-client messages). lParam holds client
+ * area the window is sent WM_NCHITTEST (DefWindowProcA: HTCAPTION,
+ * HTBORDER, the sizing edges of a thick frame, HTNOWHERE outside it) and
+ * gets the non-client message (WM_NCMOUSEMOVE, WM_NCLBUTTONDOWN, ...:
+ * wParam the hit code, lParam the screen point; no double clicks), nothing
+ * for HTNOWHERE, HTTRANSPARENT and HTERROR. Otherwise lParam holds client
  * coordinates (signed 16-bit), wParam the MK_ buttons held after the
  * event. A press of the same button on a window whose class has CS_DBLCLKS,
  * within GetDoubleClickTime and SM_CXDOUBLECLK by SM_CYDOUBLECLK pixels
  * (centred on the first) of the one before, becomes a double click.
+ * Without a capture, a press on a window other than the active one first
+ * sends it WM_MOUSEACTIVATE (wParam its top-level window, lParam HTCLIENT
+ * and the press's message); unless the answer is MA_NOACTIVATE or
+ * MA_NOACTIVATEANDEAT the top-level window is activated, and the ...EAT
+ * answers drop the press. DefWindowProcA asks the parent of a child
+ * (a nonzero answer stands), else answers MA_ACTIVATE.
  *
  * Keyboard input on a fixed US layout, the focus, activation, enabling,
  * the caret and beeps. Key messages go to the focus window (with none, as
@@ -21,6 +31,12 @@
 #include "api.h"
 #include "types.h"
 #include "sorrelin/win32/messagebox.h" /* the MB_ kinds of MessageBeep */
+
+#define MA_ACTIVATE 1
+#define MA_ACTIVATEANDEAT 2
+#define MA_NOACTIVATE 3
+#define MA_NOACTIVATEANDEAT 4
+#define HTCLIENT 1
 
 #define MK_LBUTTON 0x0001
 #define MK_RBUTTON 0x0002

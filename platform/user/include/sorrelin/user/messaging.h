@@ -1,6 +1,7 @@
 /* Messages: sent (a direct call), posted and retrieved, and the creation
  * hook. One thread. GetMessageA takes posted messages first, then input,
- * then WM_PAINT (parents before children), then WM_TIMER. */
+ * then WM_PAINT (parents before children), then WM_TIMER; a timer due
+ * holds the input script back until it has fired. */
 #ifndef SORRELIN_USER_MESSAGING_H
 #define SORRELIN_USER_MESSAGING_H
 
@@ -57,7 +58,9 @@ SORRELIN_USER_API LRESULT CallWindowProcA(WNDPROC procedure, HWND window, UINT m
 /* The default processing of every message (DefWindowProcA's list is in the
  * layer's documentation): text at WM_NCCREATE and WM_SETTEXT, borders at
  * WM_NCCALCSIZE and WM_NCPAINT, the class brush at WM_ERASEBKGND, painting
- * at WM_PAINT, WM_SIZE and WM_MOVE from WM_WINDOWPOSCHANGED, the system
+ * at WM_PAINT, WM_SIZE and WM_MOVE from WM_WINDOWPOSCHANGED, the caption
+ * drawn active or not as WM_NCACTIVATE says, the frame's parts at
+ * WM_NCHITTEST, the system
  * colours at WM_CTLCOLOR*, destruction at WM_CLOSE, the capture released
  * at WM_CANCELMODE; 0 otherwise. */
 SORRELIN_USER_API LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -72,15 +75,19 @@ SORRELIN_USER_API BOOL UnhookWindowsHookEx(HHOOK hook);
 /* Passes the call to the hook installed before hook (in); 0 when none. */
 SORRELIN_USER_API LRESULT CallNextHookEx(HHOOK hook, int code, WPARAM wParam, LPARAM lParam);
 
-/* Starts (or restarts) timer id (in) of window (in; null: a thread timer
- * with an id of its own) with a period of elapse (in) milliseconds of the
- * virtual clock, held to USER_TIMER_MINIMUM..USER_TIMER_MAXIMUM. Each period
- * a WM_TIMER (wParam the id, lParam proc) is due; DispatchMessageA gives it
- * to proc (in) when not null, else to the window. A window's timers end
- * with it. Result: the id (1 for a window's timer 0), 0 for a dead window
- * or no memory. */
+/* Sets timer id (in) of window (in) to fall due every elapse (in, held to
+ * 10 ms ... 2^31 ms) milliseconds of the clock: WM_TIMER (wParam the id,
+ * lParam proc (in), which DispatchMessageA then calls in place of the
+ * window's procedure) comes after painting once the clock reaches it, and
+ * the next one an interval after it is taken. Setting a timer again
+ * restarts it. A null window makes a thread timer with an id of ours.
+ * Result: nonzero (the id of a thread timer); 0 for a dead window
+ * (ERROR_INVALID_WINDOW_HANDLE) or no memory. Timers end with their
+ * window. */
 SORRELIN_USER_API UINT_PTR SetTimer(HWND window, UINT_PTR id, UINT elapse, TIMERPROC proc);
-/* Ends timer id (in) of window (in); FALSE when there is none. */
+
+/* Ends timer id (in) of window (in); FALSE with ERROR_INVALID_PARAMETER
+ * when there is no such timer. */
 SORRELIN_USER_API BOOL KillTimer(HWND window, UINT_PTR id);
 
 /* The time of the last message taken, in the clock's milliseconds. */

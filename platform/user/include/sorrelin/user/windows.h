@@ -85,11 +85,20 @@ SORRELIN_USER_API BOOL GetClientRect(HWND window, LPRECT rect);
 SORRELIN_USER_API BOOL ClientToScreen(HWND window, LPPOINT point);
 SORRELIN_USER_API BOOL ScreenToClient(HWND window, LPPOINT point);
 
+/* Converts count (in) points (in/out) from from's (in) client coordinates
+ * to to's (in; null: the screen for either). Result: the low word the x
+ * move, the high word the y move; 0 for a dead window
+ * (ERROR_INVALID_WINDOW_HANDLE). A RECT passes as two points. */
+SORRELIN_USER_API int MapWindowPoints(HWND from, HWND to, LPPOINT points, UINT count);
+
 /* Moves and sizes window (in) to x, y, width, height (in) and puts it after
  * insertAfter (in: a sibling or HWND_TOP, HWND_BOTTOM) as flags (in: SWP_)
  * allow: WM_WINDOWPOSCHANGING (may change the request), WM_NCCALCSIZE when
  * the size changes, WM_WINDOWPOSCHANGED (DefWindowProcA sends WM_SIZE and
- * WM_MOVE), repainting what it leaves and where it goes. */
+ * WM_MOVE), repainting what it leaves and where it goes. Windows owned by a
+ * top-level window stay above it. An active
+ * top-level window that is hidden activates its owner (when visible and
+ * enabled). */
 SORRELIN_USER_API BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int width, int height,
                                     UINT flags);
 

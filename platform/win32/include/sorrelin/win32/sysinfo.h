@@ -47,6 +47,11 @@ SORRELIN_WIN32_API BOOL QueryPerformanceFrequency(LARGE_INTEGER* frequency);
    x86-64, 0 elsewhere). info out. */
 SORRELIN_WIN32_API void GetSystemInfo(LPSYSTEM_INFO info);
 
+/* number (in) times numerator (in) divided by denominator (in), in 64 bits,
+   rounded half away from zero; -1 for a zero denominator or a result
+   outside 32 bits. */
+SORRELIN_WIN32_API int MulDiv(int number, int numerator, int denominator);
+
 SORRELIN_WIN32_END
 
 #endif

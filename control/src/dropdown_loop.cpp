@@ -1,0 +1,46 @@
+// The drop-down palettes' loop and placement.
+#include "dropdown_loop.h"
+
+#include "ystayactive.h"
+
+namespace control_detail {
+
+bool show_under(CWnd* popup, CWnd* button) {
+    CRect b, p;
+    button->GetWindowRect(&b);
+    popup->GetWindowRect(&p);
+    const int height = p.Height();
+    const int y = height + b.bottom < ::GetSystemMetrics(SM_CYSCREEN) ? b.bottom : b.top - height;
+    return ::SetWindowPos(popup->m_hWnd, nullptr, b.left, y, 0, 0, SWP_SHOWWINDOW | SWP_NOACTIVATE | SWP_NOSIZE) !=
+           FALSE;
+}
+
+int run_dropdown_loop(HWND popup, HWND frame, const std::function<LoopStep(const MSG&)>& step,
+                      const std::function<void()>& cleanup) {
+    MSG msg;
+    for (;;) {
+        const BOOL got = ::GetMessageA(&msg, nullptr, 0, 0);
+        if (got == 0 || got == -1) {
+            cleanup();
+            if (got == 0) ::PostQuitMessage(static_cast<int>(msg.wParam));
+            return 1;
+        }
+        const LoopStep s = step(msg);
+        if (s == LoopStep::close || s == LoopStep::close_dispatch) {
+            cleanup();
+            if (s == LoopStep::close_dispatch) ::DispatchMessageA(&msg);
+            return 1;
+        }
+        if (s != LoopStep::drop) ::DispatchMessageA(&msg);
+        if (!::IsWindow(popup)) break;
+        if (s == LoopStep::dispatch_close) {
+            cleanup();
+            return 1;
+        }
+    }
+    // The palette's window is gone, maybe its object too.
+    YStayActive::SetStayActive(frame, FALSE);
+    return 1;
+}
+
+} // namespace control_detail

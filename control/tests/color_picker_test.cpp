@@ -1,0 +1,937 @@
+// The colour picker by scripted input: its layout for every style, its
+// pictures against hand-made ones, the selection following the mouse, the
+// keys, the owner's notification, the drop-down's loop and every way out of
+// it with the hosting frame's caption kept active, the colour dialog's user
+// colours, the registry (and what untrusted values there do), owners that
+// destroy things meanwhile, and nothing left behind.
+#include "control.h"
+#include "sorrelin/mfc/testing.h"
+#include "sorrelin/ui_testing.h"
+#include "sorrelin/win32/registry.h"
+#include "sorrelin/win32/testing.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+using sorrelin_ui::capture;
+using sorrelin_ui::Image;
+using sorrelin_ui::matches;
+
+namespace {
+
+const char* const kTwoSwatches =
+    "pix 42 22\n"
+    "g C0C0C0\nd 808080\nw FFFFFF\nk 000000\n"
+    "gggggggggggggggggggggggggggggggggggggggggg\n"
+    "gggggggggggggggggggggggggggggggggggggggggg\n"
+    "ggddddddddddddddddddwgddddddddddddddddddwg\n"
+    "ggdkkkkkkkkkkkkkkkkkwgdwwwwwwwwwwwwwwwwwwg\n"
+    "ggdkkkkkkkkkkkkkkkkkwgdwwwwwwwwwwwwwwwwwwg\n"
+    "ggdkkkkkkkkkkkkkkkkkwgdwwwwwwwwwwwwwwwwwwg\n"
+    "ggdkkkkkkkkkkkkkkkkkwgdwwwwwwwwwwwwwwwwwwg\n"
+    "ggdkkkkkkkkkkkkkkkkkwgdwwwwwwwwwwwwwwwwwwg\n"
+    "ggdkkkkkkkkkkkkkkkkkwgdwwwwwwwwwwwwwwwwwwg\n"
+    "ggdkkkkkkkkkkkkkkkkkwgdwwwwwwwwwwwwwwwwwwg\n"
+    "ggdkkkkkkkkkkkkkkkkkwgdwwwwwwwwwwwwwwwwwwg\n"
+    "ggdkkkkkkkkkkkkkkkkkwgdwwwwwwwwwwwwwwwwwwg\n"
+    "ggdkkkkkkkkkkkkkkkkkwgdwwwwwwwwwwwwwwwwwwg\n"
+    "ggdkkkkkkkkkkkkkkkkkwgdwwwwwwwwwwwwwwwwwwg\n"
+    "ggdkkkkkkkkkkkkkkkkkwgdwwwwwwwwwwwwwwwwwwg\n"
+    "ggdkkkkkkkkkkkkkkkkkwgdwwwwwwwwwwwwwwwwwwg\n"
+    "ggdkkkkkkkkkkkkkkkkkwgdwwwwwwwwwwwwwwwwwwg\n"
+    "ggdkkkkkkkkkkkkkkkkkwgdwwwwwwwwwwwwwwwwwwg\n"
+    "ggdkkkkkkkkkkkkkkkkkwgdwwwwwwwwwwwwwwwwwwg\n"
+    "ggdkkkkkkkkkkkkkkkkkwgdwwwwwwwwwwwwwwwwwwg\n"
+    "ggwwwwwwwwwwwwwwwwwwwgwwwwwwwwwwwwwwwwwwwg\n"
+    "gggggggggggggggggggggggggggggggggggggggggg\n"
+    ;
+const char* const kFirstSwatchSelected =
+    "pix 42 22\n"
+    "g C0C0C0\nd 808080\nw FFFFFF\nk 000000\nh 000080\n"
+    "gggggggggggggggggggggggggggggggggggggggggg\n"
+    "ghhhhhhhhhhhhhhhhhhhhhgggggggggggggggggggg\n"
+    "ghhhhhhhhhhhhhhhhhhhhhddddddddddddddddddwg\n"
+    "ghhwwwwwwwwwwwwwwwwwhhdwwwwwwwwwwwwwwwwwwg\n"
+    "ghhwkkkkkkkkkkkkkkkwhhdwwwwwwwwwwwwwwwwwwg\n"
+    "ghhwkkkkkkkkkkkkkkkwhhdwwwwwwwwwwwwwwwwwwg\n"
+    "ghhwkkkkkkkkkkkkkkkwhhdwwwwwwwwwwwwwwwwwwg\n"
+    "ghhwkkkkkkkkkkkkkkkwhhdwwwwwwwwwwwwwwwwwwg\n"
+    "ghhwkkkkkkkkkkkkkkkwhhdwwwwwwwwwwwwwwwwwwg\n"
+    "ghhwkkkkkkkkkkkkkkkwhhdwwwwwwwwwwwwwwwwwwg\n"
+    "ghhwkkkkkkkkkkkkkkkwhhdwwwwwwwwwwwwwwwwwwg\n"
+    "ghhwkkkkkkkkkkkkkkkwhhdwwwwwwwwwwwwwwwwwwg\n"
+    "ghhwkkkkkkkkkkkkkkkwhhdwwwwwwwwwwwwwwwwwwg\n"
+    "ghhwkkkkkkkkkkkkkkkwhhdwwwwwwwwwwwwwwwwwwg\n"
+    "ghhwkkkkkkkkkkkkkkkwhhdwwwwwwwwwwwwwwwwwwg\n"
+    "ghhwkkkkkkkkkkkkkkkwhhdwwwwwwwwwwwwwwwwwwg\n"
+    "ghhwkkkkkkkkkkkkkkkwhhdwwwwwwwwwwwwwwwwwwg\n"
+    "ghhwkkkkkkkkkkkkkkkwhhdwwwwwwwwwwwwwwwwwwg\n"
+    "ghhwkkkkkkkkkkkkkkkwhhdwwwwwwwwwwwwwwwwwwg\n"
+    "ghhwwwwwwwwwwwwwwwwwhhdwwwwwwwwwwwwwwwwwwg\n"
+    "ghhhhhhhhhhhhhhhhhhhhhwwwwwwwwwwwwwwwwwwwg\n"
+    "ghhhhhhhhhhhhhhhhhhhhhgggggggggggggggggggg\n"
+    ;
+const char* const kTextItem =
+    "pix 123 21\n"
+    "g C0C0C0\nd 808080\nw FFFFFF\n"
+    "ggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg\n"
+    "ggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg\n"
+    "ggddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddwgg\n"
+    "ggdwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwgwgg\n"
+    "ggd????????????????????????????????????????????????????????????????????????????????????????????????????????????????????gwgg\n"
+    "ggd????????????????????????????????????????????????????????????????????????????????????????????????????????????????????gwgg\n"
+    "ggd????????????????????????????????????????????????????????????????????????????????????????????????????????????????????gwgg\n"
+    "ggd????????????????????????????????????????????????????????????????????????????????????????????????????????????????????gwgg\n"
+    "ggd????????????????????????????????????????????????????????????????????????????????????????????????????????????????????gwgg\n"
+    "ggd????????????????????????????????????????????????????????????????????????????????????????????????????????????????????gwgg\n"
+    "ggd????????????????????????????????????????????????????????????????????????????????????????????????????????????????????gwgg\n"
+    "ggd????????????????????????????????????????????????????????????????????????????????????????????????????????????????????gwgg\n"
+    "ggd????????????????????????????????????????????????????????????????????????????????????????????????????????????????????gwgg\n"
+    "ggd????????????????????????????????????????????????????????????????????????????????????????????????????????????????????gwgg\n"
+    "ggd????????????????????????????????????????????????????????????????????????????????????????????????????????????????????gwgg\n"
+    "ggd????????????????????????????????????????????????????????????????????????????????????????????????????????????????????gwgg\n"
+    "ggd????????????????????????????????????????????????????????????????????????????????????????????????????????????????????gwgg\n"
+    "ggdgggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggwgg\n"
+    "ggwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwgg\n"
+    "ggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg\n"
+    "ggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg\n"
+    ;
+const char* const kTextItemSelected =
+    "pix 123 21\n"
+    "g C0C0C0\nd 808080\nw FFFFFF\nh 000080\n"
+    "ggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg\n"
+    "ghhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhg\n"
+    "ghhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhg\n"
+    "ghhwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwhhg\n"
+    "ghhw???????????????????????????????????????????????????????????????????????????????????????????????????????????????????whhg\n"
+    "ghhw???????????????????????????????????????????????????????????????????????????????????????????????????????????????????whhg\n"
+    "ghhw???????????????????????????????????????????????????????????????????????????????????????????????????????????????????whhg\n"
+    "ghhw???????????????????????????????????????????????????????????????????????????????????????????????????????????????????whhg\n"
+    "ghhw???????????????????????????????????????????????????????????????????????????????????????????????????????????????????whhg\n"
+    "ghhw???????????????????????????????????????????????????????????????????????????????????????????????????????????????????whhg\n"
+    "ghhw???????????????????????????????????????????????????????????????????????????????????????????????????????????????????whhg\n"
+    "ghhw???????????????????????????????????????????????????????????????????????????????????????????????????????????????????whhg\n"
+    "ghhw???????????????????????????????????????????????????????????????????????????????????????????????????????????????????whhg\n"
+    "ghhw???????????????????????????????????????????????????????????????????????????????????????????????????????????????????whhg\n"
+    "ghhw???????????????????????????????????????????????????????????????????????????????????????????????????????????????????whhg\n"
+    "ghhw???????????????????????????????????????????????????????????????????????????????????????????????????????????????????whhg\n"
+    "ghhw???????????????????????????????????????????????????????????????????????????????????????????????????????????????????whhg\n"
+    "ghhwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwhhg\n"
+    "ghhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhg\n"
+    "ghhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhg\n"
+    "ggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg\n"
+    ;
+const char* const kNameBox =
+    "pix 123 21\n"
+    "g C0C0C0\nd 808080\nw FFFFFF\n"
+    "ggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg\n"
+    "ggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg\n"
+    "ggddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddwgg\n"
+    "ggdgggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggwgg\n"
+    "ggd????????????????????????????????????????????????????????????????????????????????????????????????????????????????????gwgg\n"
+    "ggd????????????????????????????????????????????????????????????????????????????????????????????????????????????????????gwgg\n"
+    "ggd????????????????????????????????????????????????????????????????????????????????????????????????????????????????????gwgg\n"
+    "ggd????????????????????????????????????????????????????????????????????????????????????????????????????????????????????gwgg\n"
+    "ggd????????????????????????????????????????????????????????????????????????????????????????????????????????????????????gwgg\n"
+    "ggd????????????????????????????????????????????????????????????????????????????????????????????????????????????????????gwgg\n"
+    "ggd????????????????????????????????????????????????????????????????????????????????????????????????????????????????????gwgg\n"
+    "ggd????????????????????????????????????????????????????????????????????????????????????????????????????????????????????gwgg\n"
+    "ggd????????????????????????????????????????????????????????????????????????????????????????????????????????????????????gwgg\n"
+    "ggd????????????????????????????????????????????????????????????????????????????????????????????????????????????????????gwgg\n"
+    "ggd????????????????????????????????????????????????????????????????????????????????????????????????????????????????????gwgg\n"
+    "ggd????????????????????????????????????????????????????????????????????????????????????????????????????????????????????gwgg\n"
+    "ggd????????????????????????????????????????????????????????????????????????????????????????????????????????????????????gwgg\n"
+    "ggdgggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggwgg\n"
+    "ggwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwgg\n"
+    "ggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg\n"
+    "ggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg\n"
+    ;
+
+constexpr UINT kId = 9;
+constexpr DWORD kBlack = 0x000000, kWhite = 0xFFFFFF;
+
+// Part of an image.
+Image crop(const Image& from, int x, int y, int w, int h) {
+    Image out{w, h, {}};
+    for (int j = 0; j < h; ++j)
+        for (int i = 0; i < w; ++i)
+            out.pixels.push_back(from.at(x + i, y + j));
+    return out;
+}
+
+// Text as the picker should draw it in rect (in, client) of a w by h
+// area: the bold 8-point face, in the window-text colour, 2 pixels in from
+// the rect's left, centred in its height, on background (in).
+Image text_as_drawn(int w, int h, const RECT& rect, const char* text, COLORREF background) {
+    HDC screen = GetDC(nullptr);
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, w, h);
+    HGDIOBJ old_bitmap = SelectObject(dc, bitmap);
+    const RECT all{0, 0, w, h};
+    HBRUSH brush = CreateSolidBrush(background);
+    FillRect(dc, &all, brush);
+    DeleteObject(brush);
+    HFONT font = CreateFontA(-11, 0, 0, 0, FW_BOLD, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, 0x22, "Sans Serif");
+    HGDIOBJ old_font = SelectObject(dc, font);
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
+    RECT r = rect;
+    r.left += 2;
+    DrawTextA(dc, text, -1, &r, DT_SINGLELINE | DT_VCENTER);
+    Image out{w, h, {}};
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const COLORREF c = GetPixel(dc, x, y);
+            out.pixels.push_back((GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c));
+        }
+    SelectObject(dc, old_font);
+    DeleteObject(font);
+    SelectObject(dc, old_bitmap);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    ReleaseDC(nullptr, screen);
+    return out;
+}
+
+// The picker's protected parts, for looking.
+struct Probe : YColorPicker {
+    using YColorPicker::HitTest;
+    using YColorPicker::SetCurSel;
+    int count() const { return static_cast<int>(m_arrItems.GetSize()); }
+    int selection() const { return m_nCurSel; }
+    int next_slot() const { return m_nNextUserSlot; }
+    CRect name_box() const { return CRect(m_rectNameBox); }
+    const COLOR_INFO* item(int i) const { return static_cast<const COLOR_INFO*>(m_arrItems.GetAt(i)); }
+    CRect rect(int i) { CRect r; _GetItemRect(i, r); return r; }
+    // Swatch k's item, past the default item.
+    const COLOR_INFO* swatch(int k) const { return item((m_nPickerStyle & YCPS_DEFAULT) ? k + 1 : k); }
+};
+
+// A frame window honouring the stay-active flag, owning a drop-down button and the
+// picker it drops down; it logs the picker's notifications.
+class Frame : public CFrameWnd, public YStayActive {
+  public:
+    YButton button;
+    YColorPicker* picker = nullptr;
+    std::vector<std::pair<WPARAM, LPARAM>> commands;
+    std::function<void()> on_command, on_drop;
+    int drops = 0, dropped = -1;
+    afx_msg int OnMouseActivate(CWnd* top, UINT hit, UINT message) {
+        return m_bStayActive ? MA_NOACTIVATE : CFrameWnd::OnMouseActivate(top, hit, message);
+    }
+    afx_msg LRESULT OnNcActivateMessage(WPARAM active, LPARAM lp) {
+        return DefWindowProc(WM_NCACTIVATE, m_bStayActive ? TRUE : active, lp);
+    }
+    afx_msg LRESULT OnDropDown(WPARAM, LPARAM) {
+        ++drops;
+        if (on_drop) on_drop();
+        if (picker) dropped = picker->ShowDropDown(&button);
+        return 0;
+    }
+    afx_msg LRESULT OnCommandMessage(WPARAM wp, LPARAM lp) {
+        commands.emplace_back(wp, lp);
+        if (on_command) on_command();
+        return 0;
+    }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(Frame, CFrameWnd)
+ON_WM_MOUSEACTIVATE()
+ON_MESSAGE(WM_NCACTIVATE, OnNcActivateMessage)
+ON_MESSAGE(WM_BUTTONDROPDOWN, OnDropDown)
+ON_MESSAGE(WM_COMMAND, OnCommandMessage)
+END_MESSAGE_MAP()
+
+struct Picker : sorrelin_ui::UiTest {
+    Frame frame;
+    std::filesystem::path registry;
+    void SetUp() override {
+        { YButton first; } // the buttons' shared drawing state, before the leak count starts
+        UiTest::SetUp();
+        SorrelinResetColorDialog();
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        const auto dir = std::filesystem::path(CONTROL_SCRATCH) / (std::string("Picker.") + info->name());
+        std::filesystem::create_directories(dir);
+        registry = dir / "registry.db";
+        std::filesystem::remove(registry);
+        setenv("SORRELIN_REGISTRY", registry.c_str(), 1);
+        ASSERT_EQ(SorrelinReopenRegistry(), ERROR_SUCCESS);
+        ASSERT_TRUE(frame.Create(nullptr, "Frame", WS_POPUP | WS_CAPTION | WS_VISIBLE, CRect(100, 100, 400, 300)));
+        ASSERT_TRUE(frame.button.Create(&frame, CRect(10, 10, 50, 32), WS_VISIBLE | 0x0001, 5));
+    }
+    void TearDown() override {
+        if (frame.m_hWnd) frame.DestroyWindow();
+        UiTest::TearDown();
+        SorrelinResetColorDialog();
+    }
+    // A picker of style (in: picker bits and window style) owned by the
+    // frame, under its button; with no WS_ bits given, a plain pop-up.
+    void make(Probe& p, DWORD style) {
+        if (!(style & 0xFFFF0000)) style |= WS_POPUP;
+        ASSERT_EQ(p.Create(&frame, 400, 100, style, kId), 1);
+        frame.picker = &p;
+        // Where it drops down, so that the script's points on it hold.
+        CRect b;
+        frame.button.GetWindowRect(&b);
+        p.SetWindowPos(nullptr, b.left, b.bottom, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    // The frame's caption in the active colour?
+    bool caption_active() {
+        pump();
+        return capture(frame.m_hWnd).at(150, 10) == 0x000080u;
+    }
+    // Presses the button's drop-down part: the frame drops the picker down
+    // and its loop runs the rest of the script.
+    void drop() { press(frame.button.m_hWnd, 33, 11); }
+    // The values under HKCU\Software\Test\ColorPicker: "name=value" lines.
+    std::vector<std::string> stored() {
+        std::vector<std::string> out;
+        HKEY key;
+        if (RegOpenKeyA(HKEY_CURRENT_USER, "Software\\Test\\ColorPicker", &key) != ERROR_SUCCESS) return out;
+        DWORD number = 0, type = 0, size = sizeof number;
+        if (RegQueryValueExA(key, "Number", nullptr, &type, reinterpret_cast<BYTE*>(&number), &size) == ERROR_SUCCESS)
+            out.push_back("Number=" + std::to_string(number));
+        for (DWORD i = 0; i < 14; ++i) {
+            char name[32], text[300];
+            DWORD colour = 0;
+            std::snprintf(name, sizeof name, "Color%02u: ", unsigned(i));
+            size = sizeof colour;
+            if (RegQueryValueExA(key, name, nullptr, &type, reinterpret_cast<BYTE*>(&colour), &size) == ERROR_SUCCESS) {
+                char v[64];
+                std::snprintf(v, sizeof v, "%s=%06X", name, unsigned(colour));
+                out.push_back(v);
+            }
+            std::snprintf(name, sizeof name, "String%02u: ", unsigned(i));
+            size = sizeof text;
+            if (RegQueryValueExA(key, name, nullptr, &type, reinterpret_cast<BYTE*>(text), &size) == ERROR_SUCCESS)
+                out.push_back(std::string(name) + "=" + std::string(text, size ? size - 1 : 0));
+        }
+        RegCloseKey(key);
+        return out;
+    }
+    HKEY open_store() {
+        HKEY key = nullptr;
+        EXPECT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Test\\ColorPicker", 0, nullptr, 0, KEY_ALL_ACCESS,
+                                  nullptr, &key, nullptr),
+                  ERROR_SUCCESS);
+        return key;
+    }
+    static void put_dword(HKEY key, const char* name, DWORD v) {
+        RegSetValueExA(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&v), sizeof v);
+    }
+    static void put_string(HKEY key, const char* name, const std::string& s, DWORD type = REG_SZ) {
+        RegSetValueExA(key, name, 0, type, reinterpret_cast<const BYTE*>(s.data()), DWORD(s.size()));
+    }
+};
+
+TEST_F(Picker, LayoutFollowsTheStyleBits) {
+    {
+        YColorPicker unmade;
+        EXPECT_EQ(unmade.CalcFixedLayout(), CSize(123, 103));
+    }
+    // The text rows are the 8-point font's 13 pixels + 4 high, 5 from the grid.
+    const struct {
+        DWORD style;
+        int height, first_swatch_top, other_top, name_top;
+    } cases[] = {
+        {0, 103, 1, -1, -1},   {1, 125, 23, -1, -1},   {2, 125, 1, 103, -1},   {4, 125, 1, -1, 103},
+        {3, 147, 23, 125, -1}, {5, 147, 23, -1, 125},  {6, 147, 1, 103, 125},  {7, 169, 23, 125, 147},
+    };
+    for (const auto& c : cases) {
+        Probe p;
+        make(p, c.style);
+        CRect client;
+        p.GetClientRect(&client);
+        EXPECT_EQ(client, CRect(0, 0, 123, c.height)) << c.style;
+        EXPECT_EQ(p.CalcFixedLayout(), CSize(123, c.height)) << c.style;
+        const bool with_default = c.style & 1, with_other = c.style & 2;
+        EXPECT_EQ(p.count(), 30 + with_default + with_other) << c.style;
+        const int t = c.first_swatch_top, first = with_default ? 1 : 0;
+        if (with_default) {
+            EXPECT_EQ(p.rect(0), CRect(1, 1, 122, 20)) << c.style;
+        }
+        // Neighbouring swatches share their edge pixels.
+        EXPECT_EQ(p.rect(first), CRect(1, t, 22, t + 21)) << c.style;
+        EXPECT_EQ(p.rect(first + 1), CRect(21, t, 42, t + 21)) << c.style;
+        EXPECT_EQ(p.rect(first + 6), CRect(1, t + 20, 22, t + 41)) << c.style;
+        EXPECT_EQ(p.rect(first + 29), CRect(101, t + 80, 122, t + 101)) << c.style;
+        if (with_other) {
+            EXPECT_EQ(p.rect(first + 30), CRect(1, c.other_top, 122, c.other_top + 19)) << c.style;
+        }
+        if (c.name_top >= 0) {
+            EXPECT_EQ(p.name_box(), CRect(1, c.name_top, 122, c.name_top + 19)) << c.style;
+        }
+        EXPECT_EQ(p.rect(p.count()), CRect()) << c.style;
+    }
+    // The window grows by its frame.
+    Probe bordered;
+    make(bordered, WS_POPUP | WS_BORDER);
+    CRect w;
+    bordered.GetWindowRect(&w);
+    EXPECT_EQ(w.Size(), CSize(125, 105));
+}
+
+TEST_F(Picker, SwatchesAndTheirFocusFramesDrawAsTheirPictures) {
+    Probe p;
+    make(p, WS_POPUP | WS_VISIBLE);
+    pump();
+    Image all = capture(p.m_hWnd);
+    sorrelin_ui::write_png(all, "none");
+    EXPECT_TRUE(matches(crop(all, 0, 0, 42, 22), kTwoSwatches));
+    // An empty user slot (the last): its sunken frame around the face colour.
+    EXPECT_EQ(all.at(102, 82), 0x808080u);
+    EXPECT_EQ(all.at(120, 100), 0xFFFFFFu);
+    EXPECT_EQ(all.at(111, 91), 0xC0C0C0u);
+    p.SetCurrentColor(kBlack);
+    pump();
+    all = capture(p.m_hWnd);
+    sorrelin_ui::write_png(all, "selected");
+    EXPECT_EQ(p.selection(), 0);
+    EXPECT_TRUE(matches(crop(all, 0, 0, 42, 22), kFirstSwatchSelected));
+    // Selecting another gives the first its plain look back.
+    p.SetCurrentColor(0x800080);
+    pump();
+    EXPECT_TRUE(matches(crop(capture(p.m_hWnd), 0, 0, 42, 22), kTwoSwatches));
+}
+
+TEST_F(Picker, TextItemsAndTheNameBoxDrawTheirFramesAndText) {
+    Probe p;
+    make(p, WS_POPUP | WS_VISIBLE | YCPS_DEFAULT | YCPS_OTHER | YCPS_NAMEBOX);
+    pump();
+    const int other = p.count() - 1;
+    const CRect def = p.rect(0), more = p.rect(other), name = p.name_box();
+    ASSERT_EQ(more.top, 125);
+    auto strip = [&](const CRect& r) { return crop(capture(p.m_hWnd), 0, r.top - 1, 123, 21); };
+    // The text in the fill: as the bold face draws it there.
+    auto text_ok = [&](const CRect& r, const char* text, COLORREF fill) {
+        const Image want = text_as_drawn(123, 21, RECT{1, 1, 122, 20}, text, fill);
+        return crop(strip(r), 4, 4, 114, 13).pixels == crop(want, 4, 4, 114, 13).pixels;
+    };
+    EXPECT_TRUE(matches(strip(def), kTextItem));
+    EXPECT_TRUE(matches(strip(more), kTextItem));
+    EXPECT_TRUE(matches(strip(name), kNameBox));
+    EXPECT_TRUE(text_ok(def, "Default", 0xFFFFFF));
+    EXPECT_TRUE(text_ok(more, "More...", 0xFFFFFF));
+    EXPECT_TRUE(text_ok(name, "None", 0xC0C0C0)); // nothing selected
+    EXPECT_FALSE(text_ok(name, "Black", 0xC0C0C0));
+    sorrelin_ui::write_png(capture(p.m_hWnd), "none");
+    p.SetCurSel(0);
+    pump();
+    EXPECT_TRUE(matches(strip(def), kTextItemSelected));
+    EXPECT_TRUE(text_ok(name, "Default", 0xC0C0C0));
+    sorrelin_ui::write_png(capture(p.m_hWnd), "default");
+    p.SetCurSel(other);
+    pump();
+    EXPECT_TRUE(matches(strip(more), kTextItemSelected));
+    EXPECT_TRUE(matches(strip(def), kTextItem));
+    EXPECT_TRUE(text_ok(name, "More...", 0xC0C0C0));
+    sorrelin_ui::write_png(capture(p.m_hWnd), "other");
+    p.SetCurrentColor(kBlack);
+    pump();
+    EXPECT_TRUE(text_ok(name, "Black", 0xC0C0C0));
+    sorrelin_ui::write_png(capture(p.m_hWnd), "named");
+}
+
+TEST_F(Picker, TheSelectionFollowsTheHeldMouseAndAReleaseOnAnItemNotifiesOnce) {
+    Probe p;
+    make(p, WS_POPUP | WS_VISIBLE);
+    std::vector<int> seen;
+    auto note = [&] { then([&] { seen.push_back(p.selection()); }); };
+    press(p.m_hWnd, 5, 5);
+    note();
+    move(p.m_hWnd, 25, 5);
+    note();
+    move(p.m_hWnd, 25, 25); // swatch 7
+    note();
+    release(p.m_hWnd, 25, 25);
+    pump();
+    EXPECT_EQ(seen, (std::vector<int>{0, 1, 7}));
+    ASSERT_EQ(frame.commands.size(), 1u);
+    EXPECT_EQ(frame.commands[0].first, MAKEWPARAM(kId, 1));
+    EXPECT_EQ(frame.commands[0].second, reinterpret_cast<LPARAM>(p.m_hWnd));
+    EXPECT_EQ(p.GetCurrentColor(), 0x00FFFFu);
+    EXPECT_EQ(GetCapture(), nullptr);
+    // Released outside every item: the selection of before, no notification.
+    press(p.m_hWnd, 45, 5);
+    note();
+    move(p.m_hWnd, -20, 5);
+    note();
+    release(p.m_hWnd, -20, 5);
+    pump();
+    EXPECT_EQ(seen, (std::vector<int>{0, 1, 7, 2, -1}));
+    EXPECT_EQ(p.selection(), 7);
+    EXPECT_EQ(frame.commands.size(), 1u);
+}
+
+TEST_F(Picker, APointAboveTheNameBoxKeepsTheSelection) {
+    const struct {
+        DWORD style;
+        int x, y, kept; // kept: the selection after the move
+    } cases[] = {
+        {YCPS_NAMEBOX, 0, 50, 0},  // the margin beside the grid
+        {YCPS_NAMEBOX, 60, 102, 0}, // the row between grid and box
+        {YCPS_NAMEBOX, 60, 110, -1}, // on the box
+        {YCPS_NAMEBOX, 130, 50, -1}, // outside
+        {0, 0, 50, -1},
+    };
+    for (const auto& c : cases) {
+        Probe p;
+        make(p, WS_POPUP | WS_VISIBLE | c.style);
+        int after = -2;
+        press(p.m_hWnd, 5, 5);
+        move(p.m_hWnd, c.x, c.y);
+        then([&] { after = p.selection(); });
+        release(p.m_hWnd, c.x, c.y);
+        pump();
+        EXPECT_EQ(after, c.kept) << c.style << " " << c.x << "," << c.y;
+    }
+}
+
+TEST_F(Picker, ArrowsMoveWithinTheSwatchesAndEscapeRestoresWithoutNotifying) {
+    Probe p;
+    make(p, WS_POPUP | WS_VISIBLE);
+    ASSERT_EQ(p.SetColorInfo(29, 0x123456, "Last"), 1);
+    p.SetFocus();
+    std::vector<int> seen;
+    auto note = [&] { then([&] { seen.push_back(p.selection()); }); };
+    key(VK_LEFT); // from none
+    note();
+    key(VK_LEFT);
+    note();
+    key(VK_RIGHT);
+    note();
+    key(VK_UP);
+    note();
+    then([&] { p.SetCurrentColor(0x123456); });
+    key(VK_RIGHT); // the last swatch stays
+    note();
+    press(p.m_hWnd, 65, 5); // swatch 3, from the last
+    note();
+    key(VK_ESCAPE);
+    note();
+    release(p.m_hWnd, 65, 5);
+    pump();
+    EXPECT_EQ(seen, (std::vector<int>{0, 0, 1, 1, 29, 3, 29}));
+    EXPECT_TRUE(frame.commands.empty());
+    EXPECT_EQ(GetCapture(), nullptr);
+    // The picker asks for the arrows in dialogs.
+    EXPECT_TRUE(p.SendMessage(WM_GETDLGCODE) & DLGC_WANTARROWS);
+}
+
+TEST_F(Picker, TheDefaultItemAndTheSwatchIndicesAreKeptApart) {
+    Probe with, without;
+    make(with, WS_POPUP | YCPS_DEFAULT);
+    make(without, WS_POPUP);
+    // Swatch 0 is the first swatch, not the default item.
+    EXPECT_EQ(with.SetColorInfo(0, 0x010203, "Mine"), 1);
+    EXPECT_EQ(with.item(0)->color, YCOLOR_DEFAULT);
+    EXPECT_EQ(with.item(1)->color, 0x010203u);
+    EXPECT_EQ(std::string(with.item(1)->name), "Mine");
+    with.SetCurrentColor(YCOLOR_DEFAULT);
+    EXPECT_EQ(with.selection(), 0);
+    EXPECT_EQ(with.GetCurrentColor(), YCOLOR_DEFAULT);
+    without.SetCurrentColor(kWhite);
+    without.SetCurrentColor(YCOLOR_DEFAULT);
+    EXPECT_EQ(without.selection(), 1);
+    without.SetCurrentColor(YCOLOR_NONE);
+    EXPECT_EQ(without.selection(), -1);
+    EXPECT_EQ(without.GetCurrentColor(), YCOLOR_NONE);
+    without.SetCurrentColor(0x010203); // not there
+    EXPECT_EQ(without.selection(), -1);
+    // Outside the swatches nothing changes.
+    for (int k : {-1, 30, 1000})
+        EXPECT_EQ(without.SetColorInfo(k, 1, "x"), 0) << k;
+    EXPECT_EQ(without.swatch(29)->color, GetSysColor(COLOR_BTNFACE));
+    EXPECT_EQ(std::string(without.swatch(29)->name), "(empty)");
+    EXPECT_EQ(std::string(without.swatch(6)->name), "Red");
+    EXPECT_EQ(without.swatch(6)->color, 0x0000FFu);
+    // Before the window exists there is nothing to set or select.
+    Probe unmade;
+    EXPECT_EQ(unmade.SetColorInfo(0, 1, "x"), 0);
+    unmade.SetCurrentColor(kBlack);
+    EXPECT_EQ(unmade.selection(), -1);
+}
+
+TEST_F(Picker, RegistryNameCopiesWithinTheBuffer) {
+    Probe p;
+    EXPECT_EQ(p.SetRegistryName("Software\\Test"), 0);
+    char buffer[8];
+    std::memset(buffer, 'x', sizeof buffer);
+    EXPECT_EQ(p.GetRegistryName(buffer, 0), 0); // nothing written
+    EXPECT_EQ(buffer[0], 'x');
+    EXPECT_EQ(p.GetRegistryName(buffer, 1), 0);
+    EXPECT_EQ(std::string(buffer), "");
+    EXPECT_EQ(p.GetRegistryName(buffer, 5), 0);
+    EXPECT_EQ(std::string(buffer), "Soft");
+    EXPECT_EQ(buffer[5], 'x');
+    EXPECT_EQ(p.GetRegistryName(nullptr, 5), 0);
+    EXPECT_EQ(p.SetRegistryName(nullptr), 0);
+    EXPECT_EQ(p.GetRegistryName(buffer, 8), 0);
+    EXPECT_EQ(std::string(buffer), "");
+}
+
+TEST_F(Picker, DroppedDownTheFramesCaptionStaysActiveUntilAPick) {
+    Probe p;
+    make(p, WS_POPUP | WS_BORDER);
+    SetActiveWindow(frame.m_hWnd);
+    ASSERT_TRUE(caption_active());
+    bool up = false, stay = false, active_look = false;
+    CRect at;
+    drop();
+    then([&] {
+        up = p.IsWindowVisible();
+        stay = frame.m_bStayActive;
+        p.GetWindowRect(&at);
+    });
+    release(frame.button.m_hWnd, 33, 11);
+    clear_log();
+    press(p.m_hWnd, 5, 5); // the palette takes the focus, and activation with it
+    then([&] {
+        frame.UpdateWindow(); // no pump here: that would take the rest of the script
+        active_look = capture(frame.m_hWnd).at(150, 10) == 0x000080u;
+        sorrelin_ui::write_png(sorrelin_ui::capture_screen(), "dropped");
+    });
+    release(p.m_hWnd, 5, 5);
+    pump();
+    EXPECT_TRUE(up);
+    EXPECT_TRUE(stay);
+    CRect button;
+    frame.button.GetWindowRect(&button);
+    EXPECT_EQ(at, CRect(button.left, button.bottom, button.left + 125, button.bottom + 105));
+    EXPECT_TRUE(active_look);
+    std::vector<WPARAM> told;
+    for (const auto& d : log())
+        if (d.window == frame.m_hWnd && d.message == WM_NCACTIVATE) told.push_back(d.wParam);
+    EXPECT_EQ(told, (std::vector<WPARAM>{FALSE, TRUE})); // the palette's activation, then back
+    EXPECT_EQ(frame.commands.size(), 1u);
+    EXPECT_EQ(frame.dropped, 1);
+    EXPECT_FALSE(p.IsWindowVisible());
+    EXPECT_FALSE(frame.m_bStayActive);
+    EXPECT_EQ(GetActiveWindow(), frame.m_hWnd);
+    EXPECT_TRUE(caption_active());
+    EXPECT_EQ(p.GetCurrentColor(), kBlack);
+    // The palette answers the framework: it keeps its frame's look.
+    EXPECT_NE(p.SendMessage(WM_FLOATSTATUS, FS_SYNCACTIVE), 0);
+    EXPECT_EQ(p.SendMessage(WM_FLOATSTATUS, FS_ACTIVATE), 0);
+    EXPECT_EQ(p.SendMessage(WM_MOUSEACTIVATE, reinterpret_cast<WPARAM>(p.m_hWnd), MAKELPARAM(HTCLIENT, WM_LBUTTONDOWN)),
+              MA_NOACTIVATE);
+}
+
+TEST_F(Picker, EachWayOutEndsTheLoop) {
+    const CRect caption(150, 108, 151, 109); // screen
+    enum Way { pick, escape, right, close, outside, non_client, deactivate, quit };
+    for (Way way : {pick, escape, right, close, outside, non_client, deactivate, quit}) {
+        SCOPED_TRACE(way);
+        Probe p;
+        make(p, WS_POPUP | WS_BORDER);
+        SetActiveWindow(frame.m_hWnd);
+        frame.commands.clear();
+        frame.dropped = -1;
+        drop();
+        release(frame.button.m_hWnd, 33, 11);
+        clear_log();
+        switch (way) {
+        case pick: click(p.m_hWnd, 5, 5); break;
+        case escape: key(VK_ESCAPE); break;
+        case right: click(frame.m_hWnd, 200, 150, SORRELIN_BUTTON_RIGHT); break;
+        case close: then([&] { frame.PostMessage(WM_CLOSE); }); break;
+        case outside: click(frame.m_hWnd, 200, 150); break;
+        case non_client: click(nullptr, caption.left, caption.top); break;
+        case deactivate: deactivate_app(); break;
+        case quit: then([] { PostQuitMessage(3); }); break;
+        }
+        pump(); // a loop left waiting would end on an idle quit, which fails the test
+        EXPECT_EQ(frame.dropped, 1);
+        EXPECT_FALSE(p.IsWindowVisible());
+        EXPECT_FALSE(frame.m_bStayActive);
+        EXPECT_EQ(GetCapture(), nullptr);
+        EXPECT_EQ(frame.commands.size(), way == pick ? 1u : 0u);
+        auto heard = [&](UINT m) {
+            for (const auto& d : log())
+                if (d.window == frame.m_hWnd && d.message == m) return true;
+            return false;
+        };
+        EXPECT_EQ(heard(WM_LBUTTONDOWN), way == outside); // the press still reaches it
+        EXPECT_EQ(heard(WM_NCLBUTTONDOWN), way == non_client);
+        EXPECT_FALSE(heard(WM_RBUTTONDOWN));
+        EXPECT_TRUE(IsWindow(frame.m_hWnd)); // WM_CLOSE was not passed on
+        if (way == deactivate) {
+            EXPECT_FALSE(caption_active());
+        }
+        if (way == quit) {
+            MSG m;
+            EXPECT_FALSE(GetMessageA(&m, nullptr, 0, 0)); // posted again
+            EXPECT_EQ(m.wParam, 3u);
+        }
+        frame.picker = nullptr;
+    }
+}
+
+TEST_F(Picker, NearTheBottomItOpensAboveTheButton) {
+    Probe p;
+    make(p, WS_POPUP | WS_BORDER);
+    frame.MoveWindow(100, 680, 300, 80);
+    CRect at, button;
+    drop();
+    then([&] { p.GetWindowRect(&at); });
+    key(VK_ESCAPE);
+    release(frame.button.m_hWnd, 33, 11);
+    pump();
+    frame.button.GetWindowRect(&button);
+    EXPECT_EQ(at, CRect(button.left, button.top - 105, button.left + 125, button.top));
+}
+
+TEST_F(Picker, ADestroyedPaletteIsMadeAgainWithItsWholeStyle) {
+    Probe p;
+    make(p, WS_POPUP | WS_BORDER | YCPS_NAMEBOX);
+    const HWND first = p.m_hWnd;
+    ::DestroyWindow(first);
+    ASSERT_EQ(p.m_hWnd, nullptr);
+    DWORD style = 0;
+    int items = 0;
+    CRect client;
+    drop();
+    then([&] {
+        style = p.GetStyle();
+        items = p.count();
+        p.GetClientRect(&client);
+    });
+    key(VK_ESCAPE);
+    release(frame.button.m_hWnd, 33, 11);
+    pump();
+    EXPECT_NE(p.m_hWnd, nullptr);
+    EXPECT_NE(p.m_hWnd, first);
+    EXPECT_EQ(style & (WS_POPUP | WS_BORDER | WS_CAPTION | 0xFFFF), DWORD(WS_POPUP | WS_BORDER | YCPS_NAMEBOX));
+    EXPECT_EQ(items, 30); // the old ones deleted, not kept beside
+    EXPECT_EQ(client, CRect(0, 0, 123, 125));
+    EXPECT_EQ(frame.dropped, 1);
+}
+
+TEST_F(Picker, OwnersThatDestroyThingsEndTheLoopSafely) {
+    enum What { picker_in_command, button_in_loop, frame_in_loop, palette_in_loop };
+    for (What what : {picker_in_command, button_in_loop, frame_in_loop, palette_in_loop}) {
+        SCOPED_TRACE(what);
+        auto* p = new Probe;
+        make(*p, WS_POPUP | WS_BORDER);
+        bool deleted = false;
+        frame.on_command = [&] {
+            if (what == picker_in_command) {
+                delete p;
+                deleted = true;
+                frame.picker = nullptr;
+            }
+        };
+        SetActiveWindow(frame.m_hWnd);
+        drop();
+        release(frame.button.m_hWnd, 33, 11);
+        switch (what) {
+        case picker_in_command: click(p->m_hWnd, 5, 5); break;
+        case button_in_loop: then([&] { frame.button.DestroyWindow(); }); key(VK_ESCAPE); break;
+        case frame_in_loop:
+            then([&] {
+                frame.DestroyWindow();
+                PostMessageA(nullptr, WM_APP, 0, 0);
+            });
+            break;
+        case palette_in_loop:
+            then([&] {
+                ::DestroyWindow(p->m_hWnd);
+                PostMessageA(nullptr, WM_APP, 0, 0);
+            });
+            break;
+        }
+        pump();
+        if (frame.m_hWnd) {
+            EXPECT_FALSE(frame.m_bStayActive);
+        }
+        EXPECT_EQ(frame.drops, 1);
+        if (!deleted) {
+            EXPECT_TRUE(!p->m_hWnd || !p->IsWindowVisible());
+            delete p;
+        }
+        frame.picker = nullptr;
+        frame.on_command = nullptr;
+        frame.drops = 0;
+        if (!frame.m_hWnd) break; // the frame went: nothing left to drop from
+        if (!frame.button.m_hWnd) {
+            ASSERT_TRUE(frame.button.Create(&frame, CRect(10, 10, 50, 32), WS_VISIBLE | 0x0001, 5));
+        }
+    }
+}
+
+TEST_F(Picker, DefinedColoursFillTheUserSlotsInTurnAndAreSaved) {
+    Probe p;
+    make(p, WS_POPUP | YCPS_OTHER);
+    p.SetRegistryName("Software\\Test");
+    const int other = p.count() - 1;
+    std::vector<std::string> want{"Number=0"};
+    for (int i = 1; i <= 13; ++i) {
+        SCOPED_TRACE(i);
+        const COLORREF colour = 0x100000 + i;
+        SorrelinQueueColorDialogAnswer(TRUE, colour);
+        p.SetCurSel(other);
+        EXPECT_EQ(p.GetCurrentColor(), colour);
+        const int slot = i <= 12 ? 17 + i : 18;
+        EXPECT_EQ(p.swatch(slot)->color, colour);
+        EXPECT_EQ(std::string(p.swatch(slot)->name), "User Color #" + std::to_string(slot - 17));
+        EXPECT_EQ(p.selection(), slot);
+        EXPECT_EQ(p.next_slot(), i < 12 ? 18 + i : i == 12 ? 18 : 19);
+        // The registry after each: the named slots from 18 on, in order.
+        std::vector<std::string> saved{"Number=" + std::to_string(i < 12 ? i : 12)};
+        for (int k = 0; k < (i < 12 ? i : 12); ++k) {
+            char line[64];
+            std::snprintf(line, sizeof line, "Color%02d: =%06X", k, unsigned(p.swatch(18 + k)->color));
+            saved.push_back(line);
+            std::snprintf(line, sizeof line, "String%02d: =User Color #%d", k, k + 1);
+            saved.push_back(line);
+        }
+        EXPECT_EQ(stored(), saved);
+    }
+    EXPECT_EQ(p.swatch(18)->color, 0x10000Du); // the 13th took the first user slot
+    EXPECT_EQ(p.swatch(17)->color, 0x800080u);
+    COLORREF initial = 0;
+    DWORD flags = 1;
+    EXPECT_EQ(SorrelinColorDialogCount(&initial, &flags), 13);
+    EXPECT_EQ(initial, YCOLOR_OTHER);
+    EXPECT_EQ(flags, 0u);
+}
+
+TEST_F(Picker, ACancelledDialogRestoresTheSelectionOfBeforeThePress) {
+    Probe p;
+    make(p, WS_POPUP | WS_VISIBLE | YCPS_OTHER);
+    p.SetRegistryName("Software\\Test");
+    std::vector<COLORREF> read;
+    frame.on_command = [&] { read.push_back(p.GetCurrentColor()); };
+    const CRect more = p.rect(p.count() - 1);
+    click(p.m_hWnd, 25, 5); // white
+    click(p.m_hWnd, more.left + 5, more.top + 5); // no answer queued: cancelled
+    pump();
+    EXPECT_EQ(read, (std::vector<COLORREF>{kWhite, kWhite}));
+    EXPECT_EQ(p.selection(), 1);
+    // Confirmed without a colour: the other-colour item stays, nothing is kept.
+    SorrelinQueueColorDialogAnswer(TRUE, YCOLOR_NONE);
+    click(p.m_hWnd, more.left + 5, more.top + 5);
+    pump();
+    EXPECT_EQ(read.back(), YCOLOR_NONE);
+    EXPECT_EQ(p.selection(), p.count() - 1);
+    EXPECT_EQ(p.next_slot(), 18);
+    EXPECT_TRUE(stored().empty());
+}
+
+TEST_F(Picker, SavedColoursLoadIntoAnotherPicker) {
+    Probe first, second;
+    make(first, WS_POPUP);
+    make(second, WS_POPUP | YCPS_DEFAULT);
+    EXPECT_EQ(first.SaveColors("Software\\Test"), 0);
+    EXPECT_EQ(stored(), (std::vector<std::string>{"Number=0"})); // slot 18 empty
+    first.SetColorInfo(18, 0xABCDEF, "Sky");
+    first.SetColorInfo(19, 0x010101, "Ink");
+    first.SetColorInfo(21, 0x020202, "Past the gap"); // after an empty slot: not saved
+    EXPECT_EQ(first.SaveColors("Software\\Test"), 0);
+    EXPECT_EQ(stored(), (std::vector<std::string>{"Number=2", "Color00: =ABCDEF", "String00: =Sky",
+                                                  "Color01: =010101", "String01: =Ink"}));
+    EXPECT_EQ(second.LoadColors("Software\\Test"), 0);
+    EXPECT_EQ(second.swatch(18)->color, 0xABCDEFu);
+    EXPECT_EQ(std::string(second.swatch(19)->name), "Ink");
+    EXPECT_EQ(std::string(second.swatch(20)->name), "(empty)");
+    EXPECT_EQ(second.next_slot(), 20);
+    EXPECT_EQ(second.LoadColors("Software\\Nothing"), 1);
+    EXPECT_EQ(second.next_slot(), 20);
+    EXPECT_EQ(second.SaveColors(nullptr), 1);
+    EXPECT_EQ(second.LoadColors(nullptr), 1);
+}
+
+TEST_F(Picker, RegistryValuesAreReadAsUntrusted) {
+    const std::string long_name(299, 'L'), full_name(255, 'F');
+    const struct {
+        const char* what;
+        std::function<void(HKEY)> put;
+        std::vector<std::string> names; // of slots 18, 19, 20 after loading
+        int next;
+    } cases[] = {
+        {"count missing", [](HKEY k) { put_dword(k, "Color00: ", 1); put_string(k, "String00: ", "A"); },
+         {"(empty)", "(empty)", "(empty)"}, 18},
+        {"count a string", [](HKEY k) { put_string(k, "Number", "1"); put_dword(k, "Color00: ", 1); put_string(k, "String00: ", "A"); },
+         {"(empty)", "(empty)", "(empty)"}, 18},
+        {"count huge", [](HKEY k) { put_dword(k, "Number", 0x7FFFFFFF); put_dword(k, "Color00: ", 1); put_string(k, "String00: ", std::string("A", 2)); },
+         {"A", "(empty)", "(empty)"}, 18},
+        {"count negative", [](HKEY k) { put_dword(k, "Number", 0xFFFFFFFF); put_dword(k, "Color00: ", 1); put_string(k, "String00: ", std::string("A", 2)); },
+         {"(empty)", "(empty)", "(empty)"}, 18},
+        {"a pair missing its colour", [](HKEY k) {
+             put_dword(k, "Number", 3);
+             for (const char* n : {"Color00: ", "Color02: "}) put_dword(k, n, 1);
+             for (const char* n : {"String00: ", "String01: ", "String02: "}) put_string(k, n, std::string("B", 2));
+         }, {"B", "(empty)", "B"}, 21},
+        {"a colour of two bytes", [](HKEY k) {
+             put_dword(k, "Number", 1);
+             RegSetValueExA(k, "Color00: ", 0, REG_BINARY, reinterpret_cast<const BYTE*>("\1\2"), 2);
+             put_string(k, "String00: ", std::string("C", 2));
+         }, {"(empty)", "(empty)", "(empty)"}, 19},
+        {"a name of the wrong type", [](HKEY k) { put_dword(k, "Number", 1); put_dword(k, "Color00: ", 1); put_dword(k, "String00: ", 65); },
+         {"(empty)", "(empty)", "(empty)"}, 19},
+        {"a name without terminator", [](HKEY k) { put_dword(k, "Number", 1); put_dword(k, "Color00: ", 1); put_string(k, "String00: ", "Abc"); },
+         {"Abc", "(empty)", "(empty)"}, 19},
+        {"a name past 256 bytes", [&](HKEY k) { put_dword(k, "Number", 1); put_dword(k, "Color00: ", 1); put_string(k, "String00: ", long_name + '\0'); },
+         {"(empty)", "(empty)", "(empty)"}, 19},
+        {"thirteen pairs", [](HKEY k) {
+             put_dword(k, "Number", 13);
+             for (int i = 0; i < 13; ++i) {
+                 char n[16];
+                 std::snprintf(n, sizeof n, "Color%02d: ", i);
+                 put_dword(k, n, 1);
+                 std::snprintf(n, sizeof n, "String%02d: ", i);
+                 put_string(k, n, i == 12 ? std::string("Z", 2) : std::string("N", 2));
+             }
+         }, {"N", "N", "N"}, 18},
+        {"a name of 256 bytes", [&](HKEY k) { put_dword(k, "Number", 1); put_dword(k, "Color00: ", 1); put_string(k, "String00: ", full_name + '\0'); },
+         {full_name, "(empty)", "(empty)"}, 19},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        RegDeleteKeyA(HKEY_CURRENT_USER, "Software\\Test\\ColorPicker");
+        HKEY key = open_store();
+        c.put(key);
+        RegCloseKey(key);
+        Probe p;
+        make(p, WS_POPUP);
+        EXPECT_EQ(p.LoadColors("Software\\Test"), 0);
+        EXPECT_EQ(std::vector<std::string>({std::string(p.swatch(18)->name), std::string(p.swatch(19)->name),
+                                            std::string(p.swatch(20)->name)}),
+                  c.names);
+        EXPECT_EQ(p.next_slot(), c.next);
+        EXPECT_EQ(p.swatch(17)->color, 0x800080u); // the fixed colours stay
+        EXPECT_NE(std::string(p.swatch(29)->name), "Z"); // nothing past the last slot
+    }
+}
+
+TEST_F(Picker, ManyPickersAndDropDownsLeaveNoWindowOrGdiObject) {
+    const int windows = SorrelinWindowCount(), objects = SorrelinGdiObjectCount(0);
+    for (int i = 0; i < 100; ++i) {
+        Probe p;
+        make(p, WS_POPUP | WS_VISIBLE | (i % 8));
+        pump();
+    }
+    frame.picker = nullptr;
+    EXPECT_EQ(SorrelinWindowCount(), windows);
+    EXPECT_EQ(SorrelinGdiObjectCount(0), objects);
+    Probe p;
+    make(p, WS_POPUP | WS_BORDER | YCPS_NAMEBOX);
+    const int with_picker = SorrelinWindowCount(), picker_objects = SorrelinGdiObjectCount(0);
+    for (int i = 0; i < 1000; ++i) {
+        drop();
+        release(frame.button.m_hWnd, 33, 11);
+        key(VK_ESCAPE);
+        pump();
+    }
+    EXPECT_EQ(frame.dropped, 1);
+    EXPECT_EQ(frame.drops, 1000);
+    EXPECT_EQ(SorrelinWindowCount(), with_picker);
+    EXPECT_EQ(SorrelinGdiObjectCount(0), picker_objects);
+}
+
+} // namespace

@@ -1,0 +1,148 @@
+// Frames and the command paths: CCmdUI asks a command target to set the
+// state of a command's user-interface item (ON_UPDATE_COMMAND_UI), and
+// disables items without a command handler when asked to; CFrameWnd lays
+// out its control bars (ids 0xE800 to 0xE8FF) around the rest of its
+// client area, shows command prompts in its status bar (0xE801) and, at
+// idle (WM_IDLEUPDATECMDUI), recalculates a delayed layout.
+#pragma once
+
+#include "collections.h"
+#include "wnd.h"
+
+// The framework's private messages: WM_SIZEPARENT to each bar during
+// layout (lParam AFX_SIZEPARENTPARAMS*), WM_IDLEUPDATECMDUI at idle
+// (wParam: disable items without a handler).
+#define WM_SIZEPARENT 0x0361
+#define WM_IDLEUPDATECMDUI 0x0363
+
+// OnCmdMsg codes: a command, and the update request of its item.
+#define CN_COMMAND 0
+#define CN_UPDATE_COMMAND_UI (-1)
+
+#define AFX_IDW_CONTROLBAR_FIRST 0xE800
+#define AFX_IDW_CONTROLBAR_LAST 0xE8FF
+#define AFX_IDW_TOOLBAR 0xE800
+#define AFX_IDW_STATUS_BAR 0xE801
+#define AFX_IDW_DOCKBAR_TOP 0xE81B
+#define AFX_IDW_DOCKBAR_LEFT 0xE81C
+#define AFX_IDW_DOCKBAR_RIGHT 0xE81D
+#define AFX_IDW_DOCKBAR_BOTTOM 0xE81E
+#define AFX_IDW_PANE_FIRST 0xE900
+
+class CCmdUI;
+
+// What OnCmdMsg fills, in place of calling, when handlerInfo is given.
+struct AFX_CMDHANDLERINFO {
+    CCmdTarget* pTarget;
+    AFX_PMSG pmf;
+};
+
+// The user-interface item of command m_nID (index m_nIndex of
+// m_nIndexMax in m_pOther). The base class sets m_pOther: enabling it as a
+// window, checking it as a button.
+class SORRELIN_MFC_API CCmdUI {
+  public:
+    CCmdUI();
+    virtual ~CCmdUI() = default;
+    UINT m_nID;
+    UINT m_nIndex;
+    UINT m_nIndexMax;
+    CWnd* m_pOther;
+    BOOL m_bEnableChanged;
+    BOOL m_bContinueRouting;
+
+    virtual void Enable(BOOL on = TRUE);
+    // 0 unchecked, 1 checked, 2 indeterminate.
+    virtual void SetCheck(int check = 1);
+    virtual void SetRadio(BOOL on = TRUE);
+    virtual void SetText(LPCSTR text);
+    // Lets the update handler pass the request on to the next target.
+    void ContinueRouting();
+    // Asks target (in) for the item's state; when no update handler
+    // answers and disableIfNoHandler (in) is set, enables the item exactly
+    // when target has a command handler for it. TRUE when a handler
+    // answered.
+    BOOL DoUpdate(CCmdTarget* target, BOOL disableIfNoHandler);
+};
+
+#define ON_UPDATE_COMMAND_UI(id, member)                                                                     \
+    {WM_COMMAND,   static_cast<UINT>(CN_UPDATE_COMMAND_UI),                                                  \
+     id,           id,                                                                                       \
+     AfxSig_cmdUI, sorrelin_mfc::handler(static_cast<void (CCmdTarget::*)(CCmdUI*)>(&ThisClass::member))},
+
+// The layout record of WM_SIZEPARENT: each bar takes its part of rect
+// (in/out, client coordinates) and moves there unless the layout is a
+// query (bQuery); sizeTotal sums what the bars took.
+struct AFX_SIZEPARENTPARAMS {
+    BOOL bQuery;
+    RECT rect;
+    SIZE sizeTotal;
+    BOOL bStretch;
+};
+
+class CControlBar;
+
+class SORRELIN_MFC_API CFrameWnd : public CWnd {
+    DECLARE_DYNCREATE(CFrameWnd)
+  public:
+    CFrameWnd();
+    ~CFrameWnd() override;
+
+    // Disables the items of commands without handler at idle; TRUE.
+    BOOL m_bAutoMenuEnable;
+    // The control bars whose parent is this frame, in creation order.
+    CPtrArray m_listControlBars;
+    // The last prompt shown (a command id, AFX_IDS_IDLEMESSAGE or 0).
+    UINT m_nIDLastMessage;
+    UINT m_nIDTracking;
+
+    // A top-level frame window of style (in) at rect (in; all zero: the
+    // default place) with title (in), owned by parent (in).
+    virtual BOOL Create(LPCSTR className, LPCSTR title, DWORD style = WS_OVERLAPPEDWINDOW,
+                        const RECT& rect = RECT{0, 0, 0, 0}, CWnd* parent = nullptr, LPCSTR menu = nullptr,
+                        DWORD exStyle = 0);
+    using CWnd::Create;
+    BOOL IsFrameWnd() const override;
+
+    // Lays the control bars out (RepositionBars over the bar ids, the rest
+    // to the pane 0xE900); notify (in) is not used.
+    virtual void RecalcLayout(BOOL notify = TRUE);
+    // RecalcLayout at the next idle update.
+    void DelayRecalcLayout(BOOL notify = TRUE);
+    // The prompt of command id (in) into text (out): string id of the
+    // resource handle up to its first newline; AFX_IDS_IDLEMESSAGE without
+    // a string is "Ready"; other commands without one are empty.
+    virtual void GetMessageString(UINT id, CString& text) const;
+    // The status bar (child 0xE801), or null.
+    virtual CWnd* GetMessageBar();
+    // Shows or hides bar (in) as show (in) says; delay (in) delays the
+    // layout.
+    void ShowControlBar(CControlBar* bar, BOOL show, BOOL delay);
+    // The control bar of id (in) in m_listControlBars, or null.
+    CControlBar* GetControlBar(UINT id);
+
+    // Commands: the frame's own map, then the application's. The bar ids
+    // toggle their bar and check their item when it is visible.
+    BOOL OnCmdMsg(UINT id, int code, void* extra, void* handlerInfo) override;
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+
+    // WM_SETMESSAGESTRING: wParam a command id (its prompt), lParam a text
+    // (shown as it is) or 0; the status bar shows it. Result: the id shown
+    // before.
+    afx_msg LRESULT OnSetMessageString(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnIdleUpdateCmdUI(WPARAM wParam, LPARAM lParam);
+    // The tip of a tool (TTN_NEEDTEXTA): the part of its command string
+    // after the first newline, at most 79 characters.
+    virtual BOOL OnToolTipText(UINT id, NMHDR* header, LRESULT* result);
+
+  protected:
+    enum { idleLayout = 0x1 };
+    UINT m_nIdleFlags;
+    afx_msg void OnSize(UINT kind, int width, int height);
+    afx_msg LRESULT OnNotifyMessage(WPARAM wParam, LPARAM lParam);
+    DECLARE_MESSAGE_MAP()
+};
+
+// How RepositionBars lays out: move the bars, or only compute the rest.
+#define reposDefault 0
+#define reposQuery 1

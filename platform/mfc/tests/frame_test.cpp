@@ -1,0 +1,185 @@
+// Frames, control bars and the command paths: the bars' layout, a
+// toolbar's press and its command to the frame, the update handlers'
+// states and the disabling of commands without handler, prompts in the
+// status bar, tool tips after their delay and fly-by prompts.
+#include "sorrelin/comctl/tooltips.h"
+#include "sorrelin/mfc.h"
+#include "sorrelin/ui_testing.h"
+#include "sorrelin/win32/files.h"
+#include "sorrelin/win32/resources.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+using sorrelin_ui::UiTest;
+
+namespace {
+
+// The tool-tip window among the top-level windows.
+HWND find_tip(HWND top) {
+    for (HWND h = GetWindow(top, GW_HWNDFIRST); h; h = GetWindow(h, GW_HWNDNEXT)) {
+        char name[64];
+        if (GetClassNameA(h, name, sizeof name) && std::string(name) == TOOLTIPS_CLASSA) return h;
+    }
+    return nullptr;
+}
+
+class Frame : public CFrameWnd {
+  public:
+    std::vector<std::string> calls;
+    int check = 1;
+    afx_msg void OnTen() { calls.push_back("ten, status \"" + status() + "\""); }
+    afx_msg void OnUpdateEleven(CCmdUI* ui) { ui->SetCheck(check); }
+    afx_msg void OnUpdateTen(CCmdUI* ui) { ui->Enable(TRUE); }
+    std::string status() {
+        CWnd* bar = GetMessageBar();
+        CString s;
+        if (bar) bar->GetWindowText(s);
+        return static_cast<LPCSTR>(s);
+    }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(Frame, CFrameWnd)
+ON_COMMAND(10, OnTen)
+ON_UPDATE_COMMAND_UI(10, OnUpdateTen)
+ON_UPDATE_COMMAND_UI(11, OnUpdateEleven)
+END_MESSAGE_MAP()
+
+struct Bars : UiTest {
+    HMODULE res = nullptr;
+    HINSTANCE previous = nullptr;
+    Frame frame;
+    CToolBar tools;
+    CStatusBar status;
+    const UINT ids[4] = {10, 0, 11, 12};
+
+    void SetUp() override {
+        UiTest::SetUp();
+        // A folder a test: ctest runs them side by side.
+        const std::string dir =
+            std::string(MFC_SCRATCH) + "/bars/" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::filesystem::create_directories(dir);
+        std::ofstream(dir + "/bars.rc")
+            << "STRING 10 \"Open the file\\nOpen\"\nSTRING 11 \"Snap\\nSnap to grid\"\n";
+        ASSERT_EQ(
+            std::system((std::string(MFC_RESCOMP) + " " + dir + "/bars.rc " + dir + "/bars.vlt").c_str()), 0);
+        res = LoadLibraryExA((dir + "/bars.vlt").c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+        ASSERT_NE(res, nullptr);
+        previous = AfxGetResourceHandle();
+        AfxSetResourceHandle(res);
+    }
+    void TearDown() override {
+        if (frame.m_hWnd) frame.DestroyWindow();
+        AfxSetResourceHandle(previous);
+        if (res) FreeLibrary(res);
+        UiTest::TearDown();
+    }
+    void make(DWORD bar_style) {
+        ASSERT_TRUE(frame.Create(nullptr, "frame", WS_POPUP | WS_VISIBLE, RECT{0, 0, 300, 200}));
+        ASSERT_TRUE(tools.Create(&frame, WS_CHILD | WS_VISIBLE | CBRS_TOP | bar_style));
+        ASSERT_TRUE(tools.SetButtons(ids, 4));
+        ASSERT_TRUE(status.Create(&frame));
+        frame.RecalcLayout();
+        pump();
+    }
+};
+
+TEST_F(Bars, BarsTakeTheirSidesAndOnlyFrameChildrenAreListed) {
+    make(0);
+    CRect r;
+    tools.GetWindowRect(&r);
+    // Buttons 22 high, top and bottom border 3, the bottom groove 2.
+    EXPECT_EQ(r, CRect(0, 0, 300, 30));
+    status.GetWindowRect(&r);
+    // The text 13 high, the pane's edges and borders 2 each, the top groove 2.
+    EXPECT_EQ(r, CRect(0, 200 - 23, 300, 200));
+    ASSERT_EQ(frame.m_listControlBars.GetSize(), 2);
+    EXPECT_EQ(frame.m_listControlBars[0], &tools);
+    EXPECT_EQ(frame.GetControlBar(AFX_IDW_STATUS_BAR), &status);
+    // A bar inside a plain window is in no list.
+    CWnd holder;
+    ASSERT_TRUE(holder.CreateEx(0, nullptr, "", WS_CHILD, 0, 0, 10, 10, frame.m_hWnd, nullptr));
+    CToolBar inner;
+    ASSERT_TRUE(inner.Create(&holder));
+    EXPECT_EQ(frame.m_listControlBars.GetSize(), 2);
+    // Items: separators their own width, each step less the shared border.
+    tools.GetItemRect(2, &r);
+    EXPECT_EQ(r, CRect(6 + 23 + 5, 3, 6 + 23 + 5 + 24, 25));
+    EXPECT_EQ(tools.HitTest(CPoint(31, 10)), -1); // the separator
+    EXPECT_EQ(tools.HitTest(CPoint(40, 10)), 2);
+    // The bar's id toggles it.
+    frame.SendMessage(WM_COMMAND, AFX_IDW_TOOLBAR);
+    EXPECT_FALSE(tools.IsVisible());
+    frame.SendMessage(WM_COMMAND, AFX_IDW_TOOLBAR);
+    EXPECT_TRUE(tools.IsVisible());
+}
+
+TEST_F(Bars, UpdateHandlersSetTheButtonsAndCommandsWithoutHandlerAreDisabled) {
+    make(0);
+    const struct {
+        int check;
+        UINT eleven;
+    } cases[] = {
+        {0, TBBS_CHECKBOX}, {1, TBBS_CHECKBOX | TBBS_CHECKED}, {2, TBBS_CHECKBOX | TBBS_INDETERMINATE}};
+    for (const auto& c : cases) {
+        frame.check = c.check;
+        tools.SendMessage(WM_IDLEUPDATECMDUI, TRUE);
+        EXPECT_EQ(tools.GetButtonStyle(2), c.eleven) << c.check;
+        EXPECT_EQ(tools.GetButtonStyle(0), static_cast<UINT>(TBBS_BUTTON));
+        EXPECT_EQ(tools.GetButtonStyle(3), static_cast<UINT>(TBBS_DISABLED));
+    }
+    frame.m_bAutoMenuEnable = FALSE;
+    tools.SetButtonStyle(3, 0);
+    tools.SendMessage(WM_IDLEUPDATECMDUI, FALSE);
+    EXPECT_EQ(tools.GetButtonStyle(3), 0u);
+}
+
+TEST_F(Bars, APressShowsThePromptAndTheReleaseRunsTheCommand) {
+    make(0);
+    press(tools.m_hWnd, 10, 10);
+    then([&] {
+        EXPECT_EQ(frame.status(), "Open the file");
+        EXPECT_EQ(tools.GetButtonStyle(0), static_cast<UINT>(TBBS_PRESSED));
+    });
+    move(tools.m_hWnd, 100, 10); // off: shown raised
+    then([&] { EXPECT_EQ(tools.GetButtonStyle(0), 0u); });
+    release(tools.m_hWnd, 100, 10); // released off: nothing
+    press(tools.m_hWnd, 10, 10);
+    release(tools.m_hWnd, 10, 10);
+    pump();
+    EXPECT_EQ(frame.calls, (std::vector<std::string>{"ten, status \"Ready\""}));
+    // A disabled button takes no press.
+    press(tools.m_hWnd, 60, 10);
+    then([&] { EXPECT_EQ(CWnd::GetCapture(), nullptr); });
+    release(tools.m_hWnd, 60, 10);
+    pump();
+    EXPECT_EQ(frame.calls.size(), 1u);
+}
+
+TEST_F(Bars, TipsComeAfterTheirDelayAndFlyByShowsThePrompt) {
+    make(CBRS_TOOLTIPS | CBRS_FLYBY);
+    move(tools.m_hWnd, 40, 10);
+    pump();
+    EXPECT_EQ(frame.status(), "Snap");
+    const HWND tip = find_tip(frame.m_hWnd);
+    ASSERT_NE(tip, nullptr);
+    EXPECT_FALSE(IsWindowVisible(tip));
+    wait(499);
+    pump();
+    EXPECT_FALSE(IsWindowVisible(tip));
+    wait(1);
+    pump();
+    EXPECT_TRUE(IsWindowVisible(tip));
+    char text[80];
+    GetWindowTextA(tip, text, sizeof text);
+    EXPECT_STREQ(text, "Snap to grid");
+    // Off the items: hidden, and the idle prompt.
+    move(tools.m_hWnd, 200, 10);
+    pump();
+    EXPECT_FALSE(IsWindowVisible(tip));
+    EXPECT_EQ(frame.status(), "Ready");
+}
+
+} // namespace
