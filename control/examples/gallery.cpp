@@ -1,7 +1,7 @@
 // gallery --png FILE: draws one sheet of the library's controls in their
 // states (the dialog SHEET of gallery.sres, beside the program, and its
-// bitmaps, with colour pickers to its right) and writes it as a PNG
-// picture.
+// bitmaps, with colour pickers to its right and a frame of toolbars below)
+// and writes it as a PNG picture.
 #include "control.h"
 
 #include "sorrelin/gdi/testing.h"
@@ -33,7 +33,9 @@ std::string beside_program(const char* file) {
 // The unit fields with a value each, in their own units where they have
 // them.
 void show_unit_fields(HWND sheet) {
-    auto field = [sheet](int id) { return dynamic_cast<YUnitEdit*>(CWnd::FromHandle(GetDlgItem(sheet, id))); };
+    auto field = [sheet](int id) {
+        return dynamic_cast<YUnitEdit*>(CWnd::FromHandle(GetDlgItem(sheet, id)));
+    };
     if (YUnitEdit* f = field(111)) f->SetValue(1.5);
     if (YUnitEdit* f = field(113)) {
         unsigned ft = UNITBOOK_UNIT_FOOT, in = UNITBOOK_UNIT_INCH;
@@ -75,6 +77,38 @@ struct Fields {
         european_date.SetSettings(nullptr, nullptr, nullptr, nullptr, &day_month_year);
     }
 };
+// A frame below the sheet with toolbars: the button states in one row,
+// then a toolbar of sections; their images from categories of the sheet's
+// glyph. The frame's bottom edge (out).
+CCustomFrame* show_toolbars(HMODULE sheet, const RECT& below, LONG& bottom) {
+    auto* frame = new CCustomFrame;
+    const char* names[] = {"Normal", "Pressed", "Checked", "Disabled", "Indeterminate", "Disabled checked"};
+    for (UINT id = 1; id <= 6; ++id)
+        frame->AddCategory(names[id - 1], 300, 300, 300, 300, &id, 1, sheet, nullptr);
+    const LONG width = below.right - below.left;
+    if (!frame->Create(nullptr, "toolbars", WS_POPUP | WS_VISIBLE | WS_BORDER,
+                       RECT{below.left, below.bottom, below.left + width, below.bottom + 64})) {
+        delete frame;
+        return nullptr;
+    }
+    frame->m_bToolTips = FALSE;
+    auto* states = new YToolBar;
+    auto* sections = new YToolBar;
+    states->m_bAutoDelete = sections->m_bAutoDelete = TRUE;
+    const UINT state_ids[] = {1, 2, 3, 4, 5, 6};
+    const UINT section_ids[] = {1, 0, 1, 1, 0, 1};
+    states->Create(frame, "states", state_ids, 6, -1, static_cast<DWORD>(-1),
+                   WS_CHILD | WS_VISIBLE | CBRS_TOP);
+    sections->Create(frame, "sections", section_ids, 6, -1, static_cast<DWORD>(-1),
+                     WS_CHILD | WS_VISIBLE | CBRS_TOP);
+    const UINT styles[] = {
+        0, TBBS_PRESSED, TBBS_CHECKED, TBBS_DISABLED, TBBS_INDETERMINATE, TBBS_CHECKED | TBBS_DISABLED};
+    for (int i = 0; i < 6; ++i)
+        states->_SetButtonStyle(i, styles[i]);
+    frame->RecalcLayout();
+    bottom = below.bottom + 64;
+    return frame;
+}
 
 // Two small trees: the first focused, its caret on a child; the second
 // with a drop highlight and its selection kept while unfocused.
@@ -114,7 +148,8 @@ int main(int argc, char** argv) {
     AfxSetResourceHandle(sheet); // where the buttons find their images
     HWND dialog = CreateDialogParamA(sheet, "SHEET", nullptr, sheet_procedure, 0);
     if (!dialog) {
-        std::fprintf(stderr, "gallery: cannot create the sheet (error %u)\n", static_cast<unsigned>(GetLastError()));
+        std::fprintf(stderr, "gallery: cannot create the sheet (error %u)\n",
+                     static_cast<unsigned>(GetLastError()));
         FreeLibrary(sheet);
         return 1;
     }
@@ -138,12 +173,18 @@ int main(int argc, char** argv) {
         if (q.right > r.right) r.right = q.right;
         if (q.bottom > r.bottom) r.bottom = q.bottom;
     }
+    CCustomFrame* toolbars = show_toolbars(sheet, r, r.bottom);
+    SorrelinPump();
     int sw = 0;
     const DWORD* screen = SorrelinScreenBits(&sw, nullptr);
     const BOOL ok = SorrelinWritePng(argv[2], screen + r.top * sw + r.left, r.right - r.left, r.bottom - r.top, sw);
     plain.DestroyWindow();
     full.DestroyWindow();
     DestroyWindow(dialog);
+    if (toolbars) {
+        toolbars->DestroyWindow();
+        delete toolbars;
+    }
     FreeLibrary(sheet);
     if (!ok) {
         std::fprintf(stderr, "gallery: cannot write %s\n", argv[2]);

@@ -12,6 +12,8 @@
 #include "ytreeview.h"
 #include "ctimecontrol.h"
 #include "cdatecontrol.h"
+#include "ytoolbar.h"
+#include "ccustomframe.h"
 
 // Registers the library's window classes (application-global, named after
 // the controls, so that dialog templates of any module can use them): the

@@ -20,14 +20,7 @@
 #define WM_BUTTONDROPDOWN 0x0464
 #define WM_BUTTONPRESSED 0x0465
 
-// Button styles, as the framework's toolbar buttons have them.
-#ifndef TBBS_CHECKBOX
-#define TBBS_CHECKBOX 0x0002
-#define TBBS_CHECKED 0x0100
-#define TBBS_INDETERMINATE 0x0200
-#define TBBS_DISABLED 0x0400
-#define TBBS_PRESSED 0x0800
-#endif
+// Button styles: the framework's toolbar button styles (TBBS_).
 
 class CONTROL_API YButton : public CWnd {
     DECLARE_DYNAMIC(YButton)

@@ -1,7 +1,8 @@
 // The dynamic symbols of libcontrol.so are what its headers export:
 // InitCustomControls and the members of each exported class (those its
 // runtime-class and message-map declarations bring included), with the
-// class's type information for classes derived from it.
+// class's type information for classes derived from it, and their static
+// data.
 #include "exported_classes.h"
 
 #include <filesystem>
@@ -15,6 +16,8 @@ std::set<std::string> declared() {
     std::set<std::string> names;
     const std::regex cls(R"(class\s+CONTROL_API\s+(\w+)[^{]*\{)");
     const std::regex member(R"((~?\w+)\s*\()");
+    // Static data members, one or more names a declaration.
+    const std::regex static_data(R"(static\s+[\w:<>\*\s]+?\s\*?(\w+)(\([^)]*\))?\s*(,\s*\*?(\w+))?\s*;)");
     const std::regex free_fn(R"(CONTROL_API\s+[\w\s\*&]+?\b(\w+)\s*\()");
     for (const auto& e : std::filesystem::directory_iterator(CONTROL_INCLUDE_DIR)) {
         std::ifstream in(e.path());
@@ -33,6 +36,10 @@ std::set<std::string> declared() {
                 if (s[close] == '}' && --depth == 0) break;
             }
             const std::string body = s.substr(open + 1, close - open - 1);
+            for (std::sregex_iterator it(body.begin(), body.end(), static_data), end; it != end; ++it) {
+                names.insert(name + "::" + std::string((*it)[1]));
+                if ((*it)[4].matched) names.insert(name + "::" + std::string((*it)[4]));
+            }
             for (std::sregex_iterator it(body.begin(), body.end(), member), end; it != end; ++it) {
                 const std::string n = (*it)[1];
                 if (n == "DECLARE_DYNAMIC" || n == "DECLARE_DYNCREATE") {

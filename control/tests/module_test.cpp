@@ -144,6 +144,20 @@ TEST_F(Module, TheButtonsDrawingStateGoesWithTheLibrary) {
     EXPECT_EQ(SorrelinGdiObjectCount(0), before);
 }
 
+TEST_F(Module, TheToolbarsDrawingStateGoesWithTheLibrary) {
+    const int before = SorrelinGdiObjectCount(0);
+    {
+        Loaded l;
+        reinterpret_cast<void (*)()>(dlsym(l.library, "ProbeMakeToolbar"))();
+        reinterpret_cast<void (*)()>(dlsym(l.library, "ProbeMakeToolbar"))(); // made once
+        // The glyph and mono DCs and the dither brush.
+        EXPECT_EQ(SorrelinGdiObjectCount(OBJ_MEMDC), 2);
+        EXPECT_EQ(SorrelinGdiObjectCount(OBJ_BRUSH), 1);
+        EXPECT_EQ(SorrelinGdiObjectCount(0), before + 3);
+    }
+    EXPECT_EQ(SorrelinGdiObjectCount(0), before);
+}
+
 TEST_F(Module, UnloadingFreesTheLibraryAndForgetsIt) {
     HINSTANCE res = nullptr;
     {

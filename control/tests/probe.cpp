@@ -1,6 +1,7 @@
 // The module functions of a loaded copy of the library, for its tests.
 #include "module.h"
 #include "ybutton.h"
+#include "ytoolbar.h"
 
 #define PROBE_API extern "C" __attribute__((visibility("default")))
 
@@ -20,6 +21,11 @@ PROBE_API HINSTANCE ProbeModuleInstance() {
 // state.
 PROBE_API void ProbeMakeButton() {
     YButton b;
+}
+
+// Makes and deletes a toolbar, which makes the toolbars' drawing state.
+PROBE_API void ProbeMakeToolbar() {
+    YToolBar t;
 }
 
 // Runs the module object's end as unloading does; the handle after it.

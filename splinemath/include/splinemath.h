@@ -77,4 +77,9 @@
 #include "splinemath/bs_sweep.h"
 #include "splinemath/bs_shape.h"
 #include "splinemath/bs_approx.h"
+#include "splinemath/bs_spnoffset.h"
+#include "splinemath/bs_ofutil.h"
+#include "splinemath/bs_ofcorner.h"
+#include "splinemath/bs_ofloops.h"
+#include "splinemath/bs_cvoffset.h"
 #endif

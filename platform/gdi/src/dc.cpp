@@ -10,11 +10,13 @@ using namespace sorrelin_gdi;
 
 namespace sorrelin_gdi {
 
-// The defaults of a new DC: the white stock brush and the system font
-// selected.
+// The defaults of a new DC: the white stock brush, the black pen and the
+// system font selected.
 void init_dc(DC& d) {
     d.brush = static_cast<Brush*>(live(GetStockObject(WHITE_BRUSH), OBJ_BRUSH));
     ++d.brush->selected;
+    d.pen = static_cast<Pen*>(live(GetStockObject(BLACK_PEN), OBJ_PEN));
+    ++d.pen->selected;
     if ((d.font = static_cast<Object*>(live(GetStockObject(SYSTEM_FONT), OBJ_FONT)))) ++d.font->selected;
     d.palette = default_palette();
 }
@@ -52,6 +54,7 @@ BOOL DeleteDC(HDC dc) {
     DC* d = live_dc(dc);
     if (!d) return FALSE;
     if (d->brush) --d->brush->selected;
+    if (d->pen) --d->pen->selected;
     if (d->font) --d->font->selected;
     if (d->bitmap) --d->bitmap->selected;
     if (d->palette) --d->palette->selected;

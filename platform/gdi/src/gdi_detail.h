@@ -83,6 +83,12 @@ struct Brush : Object {
     HBITMAP pattern_of = nullptr; // the bitmap it was made from
 };
 
+struct Pen : Object {
+    int style = PS_SOLID;
+    int width = 1;
+    COLORREF colour = 0;
+};
+
 struct Bitmap : Object {
     Surface surface;
     std::vector<uint8_t> dib_bits; // a DIB section's rows (never resized)
@@ -103,6 +109,8 @@ struct DC : Object {
     bool clipped = false; // false: the whole surface
     Region clip;          // surface coordinates
     Brush* brush = nullptr;
+    Pen* pen = nullptr;
+    POINT position{0, 0}; // the current position, logical
     Object* font = nullptr; // a Font (font_faces.h)
     COLORREF text = RGB(0, 0, 0), background = RGB(255, 255, 255);
     int bk_mode = OPAQUE;

@@ -36,10 +36,27 @@ Brush* stock_brushes() {
     return b;
 }
 
+Pen* stock_pens() {
+    static Pen* p = [] {
+        auto* a = new Pen[3];
+        const COLORREF colours[] = {RGB(255, 255, 255), RGB(0, 0, 0), RGB(0, 0, 0)};
+        for (int i = 0; i < 3; ++i) {
+            a[i].kind = OBJ_PEN;
+            a[i].stock = true;
+            a[i].colour = colours[i];
+            a[i].style = i == 2 ? PS_NULL : PS_SOLID;
+            objects().insert(&a[i]);
+        }
+        return a;
+    }();
+    return p;
+}
+
 } // namespace
 
 Object* live(const void* h, DWORD kind) {
     stock_brushes();
+    stock_pens();
     if (!h || !objects().count(h)) {
         SetLastError(ERROR_INVALID_HANDLE);
         return nullptr;
@@ -75,6 +92,7 @@ using namespace sorrelin_gdi;
 HGDIOBJ GetStockObject(int index) {
     if (Object* f = stock_font(index)) return f;
     if (index == DEFAULT_PALETTE) return default_palette();
+    if (index >= WHITE_PEN && index <= NULL_PEN) return &stock_pens()[index - WHITE_PEN];
     if (index < WHITE_BRUSH || index > NULL_BRUSH) return nullptr;
     return &stock_brushes()[index];
 }
@@ -88,6 +106,19 @@ HBRUSH CreateSolidBrush(COLORREF colour) {
     b->kind = OBJ_BRUSH;
     b->colour = colour & 0xFFFFFF;
     return adopt(b) ? reinterpret_cast<HBRUSH>(static_cast<Object*>(b)) : nullptr;
+}
+
+HPEN CreatePen(int style, int width, COLORREF colour) {
+    auto* p = new (std::nothrow) Pen;
+    if (!p) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return nullptr;
+    }
+    p->kind = OBJ_PEN;
+    p->style = style == PS_NULL ? PS_NULL : PS_SOLID;
+    p->width = width < 1 ? 1 : width > 1000 ? 1000 : width;
+    p->colour = colour & 0xFFFFFF;
+    return adopt(p) ? reinterpret_cast<HPEN>(static_cast<Object*>(p)) : nullptr;
 }
 
 HBRUSH SorrelinCreateStockBrush(COLORREF colour) {
@@ -126,6 +157,13 @@ HGDIOBJ SelectObject(HDC dc, HGDIOBJ object) {
     if (!d || !o) return nullptr;
     if (o->kind == OBJ_FONT) return select_font(*d, o);
     if (o->kind == OBJ_BITMAP) return select_bitmap(*d, static_cast<Bitmap*>(o));
+    if (o->kind == OBJ_PEN) {
+        Pen* old = d->pen;
+        d->pen = static_cast<Pen*>(o);
+        ++o->selected;
+        if (old) --old->selected;
+        return old;
+    }
     if (o->kind != OBJ_BRUSH) {
         SetLastError(ERROR_INVALID_HANDLE);
         return nullptr;

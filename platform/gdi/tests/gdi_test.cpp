@@ -12,6 +12,7 @@
 #include <array>
 #include <cstring>
 #include <filesystem>
+#include <string>
 #include <vector>
 
 namespace {
@@ -119,6 +120,49 @@ TEST(Gdi, ObjectsAndTheirHandles) {
     EXPECT_EQ(GetDeviceCaps(screen, HORZRES), 1024);
     EXPECT_EQ(GetDeviceCaps(screen, LOGPIXELSY), 96);
     DeleteDC(screen);
+}
+
+// Lines leave their end point out; a square pen follows the line; the
+// null pen draws nothing; a selected pen cannot be deleted.
+TEST(Gdi, LinesInThePenLeaveTheirEndOut) {
+    const int objects = SorrelinGdiObjectCount(0);
+    HDC dc = CreateCompatibleDC(nullptr);
+    HBITMAP b = CreateBitmap(8, 6, 1, 32, nullptr);
+    HGDIOBJ old = SelectObject(dc, b);
+    PatBlt(dc, 0, 0, 8, 6, WHITENESS);
+    const auto row = [&](int y) {
+        std::string s;
+        for (int x = 0; x < 8; ++x) {
+            const COLORREF c = GetPixel(dc, x, y);
+            s += c == RGB(255, 255, 255) ? '.' : c == RGB(0, 0, 0) ? 'k' : c == RGB(255, 0, 0) ? 'r' : '?';
+        }
+        return s;
+    };
+    POINT was{-1, -1};
+    EXPECT_TRUE(MoveToEx(dc, 1, 0, &was));
+    EXPECT_EQ(was.x, 0);
+    EXPECT_TRUE(LineTo(dc, 4, 0)); // the black pen of a new DC
+    EXPECT_TRUE(LineTo(dc, 7, 3));
+    HPEN red = CreatePen(PS_SOLID, 3, RGB(255, 0, 0));
+    ASSERT_NE(red, nullptr);
+    HGDIOBJ black = SelectObject(dc, red);
+    EXPECT_EQ(black, GetStockObject(BLACK_PEN));
+    MoveToEx(dc, 1, 4, nullptr);
+    LineTo(dc, 3, 4);
+    EXPECT_FALSE(DeleteObject(red));
+    SelectObject(dc, GetStockObject(NULL_PEN));
+    MoveToEx(dc, 0, 5, nullptr);
+    LineTo(dc, 8, 5);
+    const std::vector<std::string> rows = {row(0), row(1), row(2), row(3), row(4), row(5)};
+    EXPECT_EQ(rows, (std::vector<std::string>{".kkkk...", ".....k..", "......k.", "rrrr....", "rrrr....",
+                                              "rrrr...."}));
+    SelectObject(dc, black);
+    EXPECT_TRUE(DeleteObject(red));
+    SelectObject(dc, old);
+    DeleteObject(b);
+    DeleteDC(dc);
+    EXPECT_FALSE(LineTo(dc, 1, 1));
+    EXPECT_EQ(SorrelinGdiObjectCount(0), objects);
 }
 
 TEST(Gdi, PngFilesReadBackTheSame) {

@@ -19,7 +19,14 @@ bool in_program(const void* object) {
 
 CWinThread::CWinThread() : m_pMainWnd(nullptr), m_msgCur{} {}
 
-BOOL CWinThread::OnIdle(LONG) {
+BOOL CWinThread::OnIdle(LONG count) {
+    // The first idle pass brings the main window's bars and items up to
+    // date (and a delayed layout with them).
+    if (count == 0 && m_pMainWnd && m_pMainWnd->m_hWnd && ::IsWindowVisible(m_pMainWnd->m_hWnd)) {
+        const HWND main = m_pMainWnd->m_hWnd;
+        m_pMainWnd->SendMessage(WM_IDLEUPDATECMDUI, TRUE);
+        if (::IsWindow(main)) m_pMainWnd->SendMessageToDescendants(WM_IDLEUPDATECMDUI, TRUE, 0, TRUE, TRUE);
+    }
     AfxDeleteTempMaps();
     return FALSE;
 }

@@ -204,7 +204,7 @@ LRESULT CControlBar::OnSizeParent(WPARAM, LPARAM lParam) {
         CRect now;
         GetWindowRect(&now);
         ::MapWindowPoints(nullptr, ::GetParent(m_hWnd), reinterpret_cast<LPPOINT>(&now), 2);
-        if (now != r)
+        if (!::EqualRect(&now, &r))
             SetWindowPos(nullptr, r.left, r.top, r.Width(), r.Height(), SWP_NOZORDER | SWP_NOACTIVATE);
     }
     return 0;
@@ -226,12 +226,12 @@ int CControlBar::OnMouseActivate(CWnd* topLevel, UINT hitTest, UINT message) {
     return CWnd::OnMouseActivate(topLevel, hitTest, message);
 }
 
-INT_PTR CControlBar::OnToolHitTest(CPoint) const {
+INT_PTR CControlBar::OnCmdHitTest(CPoint, CPoint*) const {
     return -1;
 }
 
 void CControlBar::FilterToolTip(CPoint point) {
-    const INT_PTR hit = OnToolHitTest(point);
+    const INT_PTR hit = OnCmdHitTest(point, nullptr);
     if (hit == m_nLastHit) return;
     const INT_PTR last = m_nLastHit;
     m_nLastHit = hit;

@@ -98,7 +98,11 @@ END_MESSAGE_MAP()
 
 CFrameWnd::CFrameWnd() : m_bAutoMenuEnable(TRUE), m_nIDLastMessage(0), m_nIDTracking(0), m_nIdleFlags(0) {}
 
-CFrameWnd::~CFrameWnd() = default;
+CFrameWnd::~CFrameWnd() {
+    // The bars may outlive this object: they must not reach its list.
+    for (INT_PTR i = 0; i < m_listControlBars.GetSize(); ++i)
+        if (auto* bar = static_cast<CControlBar*>(m_listControlBars[i])) bar->m_pDockSite = nullptr;
+}
 
 BOOL CFrameWnd::IsFrameWnd() const {
     return TRUE;

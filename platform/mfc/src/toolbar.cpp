@@ -39,13 +39,12 @@ void CToolBar::SetSizes(SIZE button, SIZE image) {
 }
 
 BOOL CToolBar::SetButtons(const UINT* ids, int count) {
+    AFX_TBBUTTON* made = count > 0 ? new (std::nothrow) AFX_TBBUTTON[static_cast<size_t>(count)]() : nullptr;
+    if (count > 0 && !made) return FALSE; // the old buttons stay
     delete[] m_pData;
-    m_pData = nullptr;
-    m_nCount = 0;
+    m_pData = made;
+    m_nCount = count > 0 ? count : 0;
     if (count <= 0) return TRUE;
-    m_pData = new (std::nothrow) AFX_TBBUTTON[static_cast<size_t>(count)]();
-    if (!m_pData) return FALSE;
-    m_nCount = count;
     if (ids) {
         int image = 0;
         for (int i = 0; i < count; ++i) {
@@ -135,7 +134,7 @@ int CToolBar::HitTest(CPoint point) {
     return -1;
 }
 
-INT_PTR CToolBar::OnToolHitTest(CPoint point) const {
+INT_PTR CToolBar::OnCmdHitTest(CPoint point, CPoint*) const {
     const int hit = const_cast<CToolBar*>(this)->HitTest(point);
     return hit < 0 ? -1 : static_cast<INT_PTR>(m_pData[hit].nID);
 }

@@ -4,7 +4,10 @@
 #include "sorrelin/ui_testing.h"
 #include "sorrelin/gdi.h"
 
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 
 using sorrelin_ui::UiTest;
 
@@ -127,6 +130,29 @@ TEST_F(Handlers, MouseActivationAndTimersReachTheirHandlers) {
     POINT p{0, 0};
     picker.MapWindowPoints(&frame, &p, 1);
     EXPECT_EQ(p.x, 200);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Handlers, MessageBoxesTakeTheApplicationsNameAndItsStrings) {
+    std::vector<std::string> shown;
+    const std::string log = std::string(MFC_SCRATCH) + "/boxes.log";
+    std::filesystem::create_directories(MFC_SCRATCH);
+    std::filesystem::remove(log);
+    setenv("SORRELIN_MESSAGEBOX_LOG", log.c_str(), 1);
+    EXPECT_EQ(AfxMessageBox("Must have two", MB_OK), IDOK);
+    EXPECT_EQ(AfxMessageBox(65000u), 0); // no such string: no box
+    unsetenv("SORRELIN_MESSAGEBOX_LOG");
+    std::ifstream in(log);
+    std::string line;
+    ASSERT_TRUE(std::getline(in, line));
+    EXPECT_EQ(line.substr(0, line.find('\t')), std::string(AfxGetModuleState()->m_lpszCurrentAppName
+                                                               ? AfxGetModuleState()->m_lpszCurrentAppName
+                                                               : ""));
+    EXPECT_NE(line.find("Must have two"), std::string::npos);
+    EXPECT_FALSE(std::getline(in, line));
 }
 
 } // namespace

@@ -95,18 +95,19 @@ BOOL PeekMessageA(LPMSG msg, HWND window, UINT first, UINT last, UINT flags) {
 }
 
 LRESULT DispatchMessageA(const MSG* msg) {
-    if (msg && !msg->hwnd && msg->message == WM_TIMER && msg->lParam) {
-        reinterpret_cast<TIMERPROC>(msg->lParam)(nullptr, WM_TIMER, msg->wParam, msg->time);
-        return 0;
+    // A timer's procedure is called only when it is the one set for that
+    // timer: lParam of a posted WM_TIMER is anyone's to choose.
+    if (msg && msg->message == WM_TIMER && msg->lParam) {
+        if (TIMERPROC proc = timer_procedure(msg->hwnd, msg->wParam, msg->lParam)) {
+            proc(msg->hwnd, WM_TIMER, msg->wParam, msg->time);
+            return 0;
+        }
+        if (!msg->hwnd) return 0;
     }
     if (!msg || !msg->hwnd) return 0;
     Window* w = live(msg->hwnd);
     if (!w) return 0;
     if (msg->message == WM_PAINT && !needs_paint(w)) return 0;
-    if (msg->message == WM_TIMER && msg->lParam) {
-        reinterpret_cast<TIMERPROC>(msg->lParam)(msg->hwnd, WM_TIMER, msg->wParam, msg->time);
-        return 0;
-    }
     return deliver(w, msg->message, msg->wParam, msg->lParam);
 }
 

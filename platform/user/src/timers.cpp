@@ -51,6 +51,13 @@ bool take_timer(MSG* out, HWND filter, bool remove) {
     return true;
 }
 
+TIMERPROC timer_procedure(HWND window, UINT_PTR id, LPARAM proc) {
+    for (const State::Timer& t : state().timers)
+        if (t.window == reinterpret_cast<uintptr_t>(window) && t.id == id && reinterpret_cast<LPARAM>(t.proc) == proc)
+            return t.proc;
+    return nullptr;
+}
+
 void forget_timers(const Window* w) {
     auto& all = state().timers;
     all.erase(

@@ -178,6 +178,9 @@ bool timer_due(HWND filter);
 // The earliest time after after (in) at which a timer falls due, in due
 // (out); false when none does.
 bool next_timer_due(DWORD after, DWORD& due);
+// The procedure of timer id of window when it is proc (as an LPARAM),
+// else null.
+TIMERPROC timer_procedure(HWND window, UINT_PTR id, LPARAM proc);
 // A window being destroyed loses its timers.
 void forget_timers(const Window* w);
 // The system colours as they start.

@@ -25,6 +25,13 @@
 #define HOLLOW_BRUSH NULL_BRUSH
 #define DC_BRUSH 18
 
+#define WHITE_PEN 6
+#define BLACK_PEN 7
+#define NULL_PEN 8
+
+#define PS_SOLID 0
+#define PS_NULL 5
+
 #define BS_SOLID 0
 #define BS_NULL 1
 #define BS_HOLLOW BS_NULL
@@ -38,12 +45,18 @@ typedef struct tagLOGBRUSH {
 
 SORRELIN_GDI_BEGIN
 
-/* Stock object index (in): the brushes WHITE_BRUSH to NULL_BRUSH. Stock
- * objects are never deleted. Null for another index. */
+/* Stock object index (in): the brushes WHITE_BRUSH to NULL_BRUSH, the pens
+ * WHITE_PEN to NULL_PEN, the fonts. Stock objects are never deleted. Null
+ * for another index. */
 SORRELIN_GDI_API HGDIOBJ GetStockObject(int index);
 
 /* A solid brush of colour (in). Null with ERROR_NOT_ENOUGH_MEMORY. */
 SORRELIN_GDI_API HBRUSH CreateSolidBrush(COLORREF colour);
+
+/* A pen of style (in: PS_SOLID, PS_NULL; others draw solid), width (in;
+ * 0 or 1 one pixel, else width by width squares along the line) and colour
+ * (in). Null with ERROR_NOT_ENOUGH_MEMORY. A new DC has the black pen. */
+SORRELIN_GDI_API HPEN CreatePen(int style, int width, COLORREF colour);
 
 /* A brush of the pixels of bitmap (in), copied (the bitmap may go): a
  * monochrome one draws 0 in the destination DC's text colour and 1 in its

@@ -55,6 +55,15 @@ SORRELIN_GDI_API COLORREF GetPixel(HDC dc, int x, int y);
  * (CLR_INVALID) when outside. */
 SORRELIN_GDI_API COLORREF SetPixel(HDC dc, int x, int y, COLORREF colour);
 
+/* Moves dc's (in) current position to x, y (in); the old one into
+ * previous (out, may be null). FALSE for a dead DC. */
+SORRELIN_GDI_API BOOL MoveToEx(HDC dc, int x, int y, LPPOINT previous);
+
+/* Draws a line in dc's (in) pen from the current position to x, y (in),
+ * that end point left out, and makes x, y the current position. FALSE for
+ * a dead DC. */
+SORRELIN_GDI_API BOOL LineTo(HDC dc, int x, int y);
+
 SORRELIN_GDI_END
 
 #endif

@@ -16,8 +16,10 @@ class SORRELIN_MFC_API CWinThread : public CCmdTarget {
     CWinThread();
     CWnd* m_pMainWnd;
     MSG m_msgCur; // the message the pump took last
-    // Idle work: frees the temporary objects (windows, DCs and GDI
-    // objects). FALSE: nothing more to do.
+    // Idle work: at count (in) 0 WM_IDLEUPDATECMDUI (TRUE) to a visible
+    // main window and its descendants with objects; then frees the
+    // temporary objects (windows, DCs and GDI objects). FALSE: nothing
+    // more to do.
     virtual BOOL OnIdle(LONG count);
     // The message loop: OnIdle (count 0, 1, ...) while nothing is due and
     // it asks for more, then PumpMessage until the queue is empty again;

@@ -22,10 +22,12 @@ template <class T, class Arg> class TypedArray : public CObject {
     INT_PTR GetUpperBound() const { return GetSize() - 1; }
     // Resizes to size (in), new elements empty.
     void SetSize(INT_PTR size) {
+        const size_t n = size < 0 ? 0 : static_cast<size_t>(size);
         grow([&] {
-            std::vector<T> next(items_.begin(),
-                                items_.begin() + (size < GetSize() ? (size < 0 ? 0 : size) : GetSize()));
-            next.resize(size < 0 ? 0 : static_cast<size_t>(size));
+            std::vector<T> next;
+            next.reserve(n);
+            for (size_t i = 0; i < n; ++i)
+                next.push_back(i < items_.size() ? items_[i] : T());
             items_.swap(next);
         });
     }
@@ -46,7 +48,16 @@ template <class T, class Arg> class TypedArray : public CObject {
     }
     // Appends value (in); its index.
     INT_PTR Add(Arg value) {
-        grow([&] { items_.push_back(value); });
+        grow([&] {
+            if (items_.size() == items_.capacity()) {
+                std::vector<T> next;
+                next.reserve(items_.size() * 2 + 4);
+                for (const T& t : items_)
+                    next.push_back(t);
+                items_.swap(next);
+            }
+            items_.push_back(T(value));
+        });
         return GetSize() - 1;
     }
     // Inserts count (in) copies of value (in) at i (in, 0 ... size; past
@@ -54,12 +65,15 @@ template <class T, class Arg> class TypedArray : public CObject {
     void InsertAt(INT_PTR i, Arg value, INT_PTR count = 1) {
         if (i < 0 || count <= 0) return;
         grow([&] {
+            const size_t at = static_cast<size_t>(i), more = static_cast<size_t>(count);
             std::vector<T> next;
-            next.reserve(static_cast<size_t>((i > GetSize() ? i : GetSize()) + count));
-            next.insert(next.end(), items_.begin(), items_.begin() + (i < GetSize() ? i : GetSize()));
-            next.resize(static_cast<size_t>(i));
-            next.insert(next.end(), static_cast<size_t>(count), T(value));
-            if (i < GetSize()) next.insert(next.end(), items_.begin() + i, items_.end());
+            next.reserve((at > items_.size() ? at : items_.size()) + more);
+            for (size_t k = 0; k < at; ++k)
+                next.push_back(k < items_.size() ? items_[k] : T());
+            for (size_t k = 0; k < more; ++k)
+                next.push_back(T(value));
+            for (size_t k = at; k < items_.size(); ++k)
+                next.push_back(items_[k]);
             items_.swap(next);
         });
     }
@@ -75,8 +89,10 @@ template <class T, class Arg> class TypedArray : public CObject {
         grow([&] {
             std::vector<T> joined;
             joined.reserve(items_.size() + other.items_.size());
-            joined.insert(joined.end(), items_.begin(), items_.end());
-            joined.insert(joined.end(), other.items_.begin(), other.items_.end());
+            for (const T& t : items_)
+                joined.push_back(t);
+            for (const T& t : other.items_)
+                joined.push_back(t);
             items_.swap(joined);
         });
         return at;
@@ -93,8 +109,10 @@ template <class T, class Arg> class TypedArray : public CObject {
 
   private:
     bool valid(INT_PTR i) const { return i >= 0 && i < GetSize(); }
-    // The vector's own guarantee keeps the array as it was when growing
-    // fails.
+    // Changes build a new vector and swap it in, so that failing to grow
+    // keeps the array as it was. (Built by reserve and push_back: no moving
+    // iterators, whose C++20 customisation object would be a unique symbol
+    // keeping a library that uses the arrays from unloading.)
     template <class F> void grow(F change) {
         try {
             change();

@@ -101,7 +101,7 @@ class SORRELIN_MFC_API CControlBar : public CWnd {
     afx_msg int OnMouseActivate(CWnd* topLevel, UINT hitTest, UINT message);
     // The command id of the item at point (in), or -1; a tool tip's text
     // comes from it (TTN_NEEDTEXTA to the owner).
-    virtual INT_PTR OnToolHitTest(CPoint point) const;
+    virtual INT_PTR OnCmdHitTest(CPoint point, CPoint* center) const;
     DECLARE_MESSAGE_MAP()
 
   private:
@@ -123,15 +123,15 @@ class SORRELIN_MFC_API CToolBar : public CControlBar {
     CToolBar();
     ~CToolBar() override;
 
+    using CWnd::Create;
     // A child toolbar of parent (in) with style (in) and id (in).
     virtual BOOL Create(CWnd* parent, DWORD style = WS_CHILD | WS_VISIBLE | CBRS_TOP,
                         UINT id = AFX_IDW_TOOLBAR);
-    using CWnd::Create;
     // Button size (24 x 22 at construction) and image size (16 x 15).
     void SetSizes(SIZE button, SIZE image);
     // The buttons of ids (in, count (in); 0 a separator of the default gap;
-    // null: count blank records). Image indices count the buttons. FALSE
-    // when memory runs out (the toolbar then has no buttons).
+    // null: count blank records). Image indices count the buttons. FALSE,
+    // the old buttons kept, when memory runs out.
     BOOL SetButtons(const UINT* ids, int count);
     int GetCount() const override;
     UINT GetItemID(int index) const;
@@ -161,7 +161,7 @@ class SORRELIN_MFC_API CToolBar : public CControlBar {
 
   protected:
     AFX_TBBUTTON* _GetButtonPtr(int index) const;
-    INT_PTR OnToolHitTest(CPoint point) const override;
+    INT_PTR OnCmdHitTest(CPoint point, CPoint* center) const override;
     afx_msg void OnLButtonDown(UINT flags, CPoint point);
     afx_msg void OnMouseMove(UINT flags, CPoint point);
     afx_msg void OnLButtonUp(UINT flags, CPoint point);
@@ -184,9 +184,9 @@ class SORRELIN_MFC_API CToolCmdUI : public CCmdUI {
 class SORRELIN_MFC_API CStatusBar : public CControlBar {
     DECLARE_DYNAMIC(CStatusBar)
   public:
+    using CWnd::Create;
     virtual BOOL Create(CWnd* parent, DWORD style = WS_CHILD | WS_VISIBLE | CBRS_BOTTOM,
                         UINT id = AFX_IDW_STATUS_BAR);
-    using CWnd::Create;
     BOOL SetPaneText(int index, LPCSTR text, BOOL update = TRUE);
     CString GetPaneText(int index) const;
     CSize CalcFixedLayout(BOOL stretch, BOOL horz) override;

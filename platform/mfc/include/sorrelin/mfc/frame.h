@@ -96,12 +96,12 @@ class SORRELIN_MFC_API CFrameWnd : public CWnd {
     UINT m_nIDLastMessage;
     UINT m_nIDTracking;
 
+    using CWnd::Create;
     // A top-level frame window of style (in) at rect (in; all zero: the
     // default place) with title (in), owned by parent (in).
     virtual BOOL Create(LPCSTR className, LPCSTR title, DWORD style = WS_OVERLAPPEDWINDOW,
                         const RECT& rect = RECT{0, 0, 0, 0}, CWnd* parent = nullptr, LPCSTR menu = nullptr,
                         DWORD exStyle = 0);
-    using CWnd::Create;
     BOOL IsFrameWnd() const override;
 
     // Lays the control bars out (RepositionBars over the bar ids, the rest

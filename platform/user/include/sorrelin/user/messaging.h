@@ -78,7 +78,8 @@ SORRELIN_USER_API LRESULT CallNextHookEx(HHOOK hook, int code, WPARAM wParam, LP
 /* Sets timer id (in) of window (in) to fall due every elapse (in, held to
  * 10 ms ... 2^31 ms) milliseconds of the clock: WM_TIMER (wParam the id,
  * lParam proc (in), which DispatchMessageA then calls in place of the
- * window's procedure) comes after painting once the clock reaches it, and
+ * window's procedure; only the procedure set for that timer, so a posted
+ * WM_TIMER cannot name another) comes after painting once the clock reaches it, and
  * the next one an interval after it is taken. Setting a timer again
  * restarts it. A null window makes a thread timer with an id of ours.
  * Result: nonzero (the id of a thread timer); 0 for a dead window

@@ -1,0 +1,320 @@
+// Offset of a curve in the xy plane, piece by piece between its corners.
+#include "splinemath/bs_cvdist.h"
+#include "splinemath/bs_cvoffset.h"
+#include "splinemath/bs_knots.h"
+#include "splinemath/bs_lines_arcs.h"
+#include "splinemath/bs_merge.h"
+#include "splinemath/bs_ofcorner.h"
+#include "splinemath/bs_ofutil.h"
+#include "splinemath/bs_spnoffset.h"
+#include "splinemath/bs_split.h"
+#include "splinemath/bs_tolerance.h"
+
+#include "offset/offset_detail.h"
+#include "offset/offset_prepare.h"
+
+#include <algorithm>
+#include <cmath>
+
+using namespace splinemath::detail;
+using namespace splinemath::detail::offset;
+
+namespace {
+
+// The pieces of the input and their prepared forms, released together.
+struct Pieces {
+    int32_t count = 0;
+    BScurve** raw = nullptr;
+    BScurve** prepared = nullptr;
+    ~Pieces() {
+        int32_t rc = 0;
+        for (int32_t i = 0; i < count; ++i) {
+            if (raw && raw[i]) BSfreecv(&rc, raw[i]);
+            if (prepared && prepared[i]) BSfreecv(&rc, prepared[i]);
+        }
+        if (raw) BSdbgfree(raw);
+        if (prepared) BSdbgfree(prepared);
+    }
+};
+
+int32_t knot_margin(const BScurve* cv, double* m) {
+    double ktol = 0.0;
+    int32_t rc = 0;
+    BScvkttol2(cv->order, cv->knots, cv->num_poles, cv->poles, cv->rational ? cv->weights : nullptr, &ktol,
+               &rc);
+    *m = 1.1 * ktol;
+    return rc;
+}
+
+// An offset record for a piece: its sizes, grown by the piece offset as it
+// refines.
+int32_t offset_record(OwnedRecord& rec, const BScurve* piece) {
+    rec.reset(nullptr);
+    int32_t rc = alloc_curve(rec, piece->order, piece->num_poles, piece->rational != 0);
+    if (rc == 0) std::copy(piece->knots, piece->knots + piece->num_knots, rec.get()->knots);
+    return rc;
+}
+
+// Merges x onto the end of acc (both open), raising them to a common order.
+int32_t merge_onto(OwnedRecord& acc, BScurve* x) {
+    int32_t rc = 0;
+    int16_t ord = 0, rat = 0;
+    int32_t np = 0;
+    acc.get()->phy_closed = FALSE;
+    x->phy_closed = FALSE;
+    BSofupdeg(acc.get(), x, &ord, &rat, &np, &rc);
+    if (rc != 0) return rc;
+    OwnedRecord joined;
+    // The merge may clamp both ends and raise the parts again.
+    rc = alloc_curve(joined, ord, np + 2 * ord, rat != 0);
+    if (rc == 0) BSmergecvnn(acc.get(), x, joined.get(), &rc);
+    if (rc == 0) acc.reset(joined.take());
+    return rc;
+}
+
+// A straight gap line of two Cartesian points, knots 0, 0, 1, 1.
+int32_t gap_line(OwnedRecord& rec, const double* p0, const double* p1) {
+    int32_t rc = alloc_curve(rec, 2, 2, false);
+    if (rc != 0) return rc;
+    std::copy(p0, p0 + 3, rec.get()->poles);
+    std::copy(p1, p1 + 3, rec.get()->poles + 3);
+    const double k[4] = {0, 0, 1, 1};
+    std::copy(k, k + 4, rec.get()->knots);
+    return 0;
+}
+
+// What the walk carries from one corner to the next.
+struct Walk {
+    OwnedRecord acc, cur, bridge;
+    bool has_acc = false;
+    bool trimmed = false; // the corner before the current piece trimmed it
+    double s = 0.0;       // where acc ends
+    double u = 0.0;       // the junction before the current piece
+};
+
+// Appends the current piece, running to e, by what the corner before it
+// left: its bridge, a trim (with a gap line where the ends do not meet) or
+// nothing.
+int32_t append_current(Walk& w, double e) {
+    int32_t rc = 0;
+    BScurve* cur = w.cur.get();
+    if (!w.has_acc) {
+        w.acc.reset(w.cur.take());
+        w.has_acc = true;
+        w.s = e;
+        return 0;
+    }
+    if (w.bridge.get()) {
+        double m = 0.0;
+        rc = knot_margin(w.bridge.get(), &m);
+        if (rc == 0) BSofrparcv(w.bridge.get(), w.s, w.u + m, &rc);
+        if (rc == 0) rc = merge_onto(w.acc, w.bridge.get());
+        if (rc == 0) BSofrparcv(cur, w.u + m, e, &rc);
+        if (rc == 0) rc = merge_onto(w.acc, cur);
+        w.bridge.reset(nullptr);
+    } else if (w.trimmed) {
+        BScurve* acc = w.acc.get();
+        double as[3], ae[3], cs[3], ce[3];
+        cart_pole(acc, 0, as);
+        cart_pole(acc, acc->num_poles - 1, ae);
+        cart_pole(cur, 0, cs);
+        cart_pole(cur, cur->num_poles - 1, ce);
+        const double* pairs[4][2] = {{ae, cs}, {ae, ce}, {as, ce}, {as, cs}};
+        const double tol = BSparameters[BSTOLDIST];
+        int which = 0;
+        for (int k = 0; k < 4; ++k)
+            if (std::hypot(pairs[k][0][0] - pairs[k][1][0], pairs[k][0][1] - pairs[k][1][1]) <= tol) {
+                which = k;
+                break;
+            }
+        if (dist3(pairs[which][0], pairs[which][1]) <= tol) {
+            BSofrparcv(cur, w.s, e, &rc);
+            if (rc == 0) rc = merge_onto(w.acc, cur);
+        } else {
+            OwnedRecord line;
+            double m = 0.0;
+            rc = gap_line(line, pairs[which][0], pairs[which][1]);
+            if (rc == 0) rc = knot_margin(line.get(), &m);
+            if (rc == 0) BSofrparcv(line.get(), w.s, w.u + m, &rc);
+            if (rc == 0) rc = merge_onto(w.acc, line.get());
+            if (rc == 0) BSofrparcv(cur, w.u + m, e, &rc);
+            if (rc == 0) rc = merge_onto(w.acc, cur);
+        }
+    } else {
+        BSofrparcv(cur, w.s, e, &rc);
+        OwnedRecord joined;
+        BScurve* acc = w.acc.get();
+        if (rc == 0 && acc->order != cur->order) {
+            int16_t ord = 0, rat = 0;
+            int32_t np = 0;
+            BSofupdeg(acc, cur, &ord, &rat, &np, &rc);
+        }
+        if (rc == 0)
+            rc = alloc_curve(joined, acc->order, acc->num_poles + cur->num_poles - 1,
+                             acc->rational || cur->rational);
+        acc->phy_closed = FALSE;
+        cur->phy_closed = FALSE;
+        if (rc == 0) BScomb2cvs(acc, cur, joined.get(), &rc);
+        if (rc == 0) w.acc.reset(joined.take());
+    }
+    w.s = e;
+    return rc;
+}
+
+// Cuts the start of the last piece at its closest point to p.
+int32_t cut_start(BScurve* cv, const double* p) {
+    ScratchRecord flat;
+    int32_t rc = flat_copy(flat, cv);
+    double u = 0.0, foot[3], d = 0.0, m = 0.0;
+    const double q[3] = {p[0], p[1], 0.0};
+    if (rc == 0) BSmdstptcv(flat.get(), q, &u, foot, &d, &rc);
+    if (rc == 0) rc = knot_margin(cv, &m);
+    if (rc != 0 || end_of(cv) - u <= m / 1.1) return rc;
+    const double e = end_of(cv);
+    const BSboolean no = FALSE;
+    ScratchRecord part;
+    rc = part.make(cv->num_poles + cv->order, cv->rational != 0, cv->num_poles + 2 * cv->order);
+    if (rc == 0) BSactivsplt(&rc, cv, &u, &e, part.get(), &no);
+    if (rc == 0 && part.get()->num_poles > cv->num_poles)
+        rc = grow_curve(cv, part.get()->num_poles, cv->order, cv->rational != 0);
+    if (rc == 0) BScv_copy(&rc, part.get(), cv);
+    return rc;
+}
+
+int32_t walk_pieces(const BScurve* curve, Pieces& pc, double dist, int16_t corner_mode, const double* normal,
+                    int32_t side, OwnedRecord& offset) {
+    const int32_t n = pc.count;
+    const double t0 = start_of(curve), t1 = end_of(curve);
+    Walk w;
+    int16_t pending = 0;
+    double pending_point[3] = {0, 0, 0};
+    int32_t prev = 0, next = 1, rc = 0;
+    bool first = true;
+    while (next < n) {
+        const BScurve* a = pc.prepared[prev];
+        const BScurve* b = pc.prepared[next];
+        OwnedRecord nb;
+        if (first) rc = offset_record(w.cur, a);
+        if (rc == 0) rc = offset_record(nb, b);
+        if (rc != 0) return rc;
+        int16_t has_join = 0, trimmed_before = pending;
+        int32_t deg = 0;
+        BScurve* join = nullptr;
+        BS2cvsoffpg(a, b, first ? 1 : 2, dist, corner_mode, side, normal, &pending, pending_point,
+                    w.cur.get(), nb.get(), &has_join, &join, &deg, &rc);
+        OwnedRecord new_bridge;
+        new_bridge.reset(join);
+        if (rc != 0) return rc;
+        if (deg != 0) {
+            if (deg == 2) {
+                ++next;
+            } else {
+                const int32_t step = deg == 3 ? 2 : 1;
+                prev += step;
+                next += step;
+            }
+            continue;
+        }
+        const double junction = 0.5 * (end_of(pc.raw[prev]) + start_of(pc.raw[next]));
+        double m = 0.0;
+        if (new_bridge.get()) rc = knot_margin(new_bridge.get(), &m);
+        if (rc != 0) return rc;
+        const double e = junction - m;
+        if (first) {
+            BSofrparcv(w.cur.get(), t0, e, &rc);
+            if (rc != 0) return rc;
+            w.acc.reset(w.cur.take());
+            w.has_acc = true;
+            w.s = e;
+            first = false;
+        } else {
+            w.trimmed = trimmed_before != 0;
+            rc = append_current(w, e);
+            if (rc != 0) return rc;
+        }
+        w.cur.reset(nb.take());
+        w.bridge.reset(new_bridge.take());
+        w.trimmed = false;
+        w.u = junction;
+        prev = next;
+        ++next;
+    }
+    if (first) {
+        // Fewer than two pieces with length: the one left, if any, alone.
+        for (int32_t i = 0; i < n; ++i) {
+            rc = offset_record(w.cur, pc.prepared[i]);
+            if (rc == 0) BSspnoffset(pc.prepared[i], dist, normal, side, w.cur.get(), &rc);
+            if (rc == -6) continue;
+            if (rc != 0) return rc;
+            BSofrparcv(w.cur.get(), t0, t1, &rc);
+            if (rc == 0) offset.reset(w.cur.take());
+            return rc;
+        }
+        return -2;
+    }
+    if (pending) rc = cut_start(w.cur.get(), pending_point);
+    w.trimmed = pending != 0;
+    if (rc == 0) rc = append_current(w, t1);
+    if (rc == 0) BSofrparcv(w.acc.get(), t0, t1, &rc);
+    if (rc == 0) offset.reset(w.acc.take());
+    return rc;
+}
+
+} // namespace
+
+extern "C" {
+
+void BSxycvoff(BScurve* curve, double dist, int16_t corner_mode, const double* normal, int32_t side,
+               BScurve** out, int32_t* rc) {
+    *rc = 0;
+    RcLog log(rc, "BSxycvoff");
+    if (!out) {
+        *rc = -2;
+        return;
+    }
+    *out = nullptr;
+    if (!sound_curve(curve) || !normal || (side != 1 && side != -1)) {
+        *rc = -2;
+        return;
+    }
+    OwnedRecord offset;
+    // Corners are classed for the side the offset actually lies on.
+    if (dist < 0.0) {
+        dist = -dist;
+        side = -side;
+    }
+    if (dist < BSparameters[BSTOLZERO]) {
+        *rc = copy_curve(offset, curve);
+        if (*rc == 0) *out = offset.take();
+        return;
+    }
+    Pieces pc;
+    const BSboolean no = FALSE;
+    BSbreakcv(rc, curve, &pc.count, &pc.raw, &no);
+    if (*rc != 0) return;
+    pc.prepared = static_cast<BScurve**>(BSdbgalloc(static_cast<int32_t>(sizeof(BScurve*) * pc.count)));
+    if (!pc.prepared) {
+        *rc = 33;
+        return;
+    }
+    std::fill(pc.prepared, pc.prepared + pc.count, nullptr);
+    for (int32_t i = 0; i < pc.count && *rc == 0; ++i)
+        prepare_piece(pc.raw[i], &pc.prepared[i], rc);
+    if (*rc != 0) return;
+    if (pc.count == 1) {
+        *rc = offset_record(offset, pc.prepared[0]);
+        if (*rc == 0) BSspnoffset(pc.prepared[0], dist, normal, side, offset.get(), rc);
+    } else {
+        *rc = walk_pieces(curve, pc, dist, corner_mode, normal, side, offset);
+    }
+    if (*rc != 0) return;
+    if (curve->phy_closed) {
+        const BScurve* last = pc.count == 1 ? curve : pc.raw[pc.count - 1];
+        const BScurve* first = pc.count == 1 ? curve : pc.raw[0];
+        BSofmkcls(curve, offset.get(), last, first, normal, corner_mode, dist, side, out, rc);
+        return;
+    }
+    *out = offset.take();
+}
+
+} // extern "C"
