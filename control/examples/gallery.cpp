@@ -130,6 +130,44 @@ void show_trees(HWND sheet) {
     SetFocus(GetDlgItem(sheet, 301));
 }
 
+// The owner-drawn lists in a row under the rest, in a host window of the
+// framework so that their drawing is reflected to them: line styles (one
+// selected), weights, patterns with the text item selected, and the
+// check-list box with a ticked item and the selection.
+class ListHost : public CWnd {
+  public:
+    YBitmapListBox styles;
+    YWeightListBox weights;
+    YPatternListBox patterns;
+    YCheckBox checks;
+};
+
+void show_lists(HWND sheet, ListHost& host) {
+    if (!host.CreateEx(0, nullptr, "", WS_CHILD | WS_VISIBLE, 4, 240, 520, 80, sheet, nullptr)) return;
+    const DWORD style = WS_CHILD | WS_VISIBLE | WS_BORDER | LBS_OWNERDRAWFIXED | LBS_NOINTEGRALHEIGHT;
+    if (host.styles.Create(style, CRect(0, 0, 119, 70), &host, 1))
+        for (int id = 213; id <= 216; ++id)
+            host.styles.AddBitmap(id);
+    host.styles.SetCurSel(1);
+    if (host.weights.Create(style, CRect(126, 0, 245, 70), &host, 2))
+        for (int id = 155; id <= 158; ++id)
+            host.weights.AddBitmap(id);
+    host.weights.SetCurSel(2);
+    if (host.patterns.Create(style, CRect(252, 0, 371, 70), &host, 3)) {
+        for (int id = 167; id <= 169; ++id)
+            host.patterns.AddBitmap(id);
+        host.patterns.AddBitmap(-1);
+    }
+    host.patterns.SetCurSel(3);
+    if (host.checks.Create(style | LBS_HASSTRINGS, CRect(378, 0, 497, 70), &host, 4)) {
+        host.checks.AddString("Standard");
+        host.checks.AddString("Drawing");
+        host.checks.AddString("Views");
+    }
+    host.checks.SetCheck(0, 1);
+    host.checks.SetCurSel(1);
+}
+
 int usage() {
     std::fprintf(stderr, "usage: gallery --png FILE\n");
     return 2;
@@ -157,6 +195,8 @@ int main(int argc, char** argv) {
     Fields fields;
     fields.show(dialog);
     show_trees(dialog);
+    ListHost lists;
+    show_lists(dialog, lists);
     SetWindowPos(dialog, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
     RECT r;
     GetWindowRect(dialog, &r);
@@ -178,6 +218,7 @@ int main(int argc, char** argv) {
     int sw = 0;
     const DWORD* screen = SorrelinScreenBits(&sw, nullptr);
     const BOOL ok = SorrelinWritePng(argv[2], screen + r.top * sw + r.left, r.right - r.left, r.bottom - r.top, sw);
+    lists.DestroyWindow();
     plain.DestroyWindow();
     full.DestroyWindow();
     DestroyWindow(dialog);

@@ -14,6 +14,7 @@
 #include "cdatecontrol.h"
 #include "ytoolbar.h"
 #include "ccustomframe.h"
+#include "ybitmaplistbox.h"
 
 // Registers the library's window classes (application-global, named after
 // the controls, so that dialog templates of any module can use them): the

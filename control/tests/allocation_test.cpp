@@ -13,6 +13,7 @@
 #include "yunitedit.h"
 #include "ctimecontrol.h"
 #include "cdatecontrol.h"
+#include "ybitmaplistbox.h"
 #include "ycolorpicker.h"
 
 #include "sorrelin/ui_testing.h"
@@ -416,6 +417,54 @@ TEST_F(Allocation, RecentValuesRunningOutOfMemoryKeepAReadableListAndAUsableBox)
               0);
     box.DestroyWindow();
     reader.DestroyWindow();
+    parent.DestroyWindow();
+}
+
+// A check-list box whose states can be counted.
+class CountedCheckBox : public YCheckBox {
+  public:
+    INT_PTR states() const { return m_aChecks.GetSize(); }
+};
+
+TEST_F(Allocation, CheckStatesStayParallelWhenAddingRunsOut) {
+    CWnd parent;
+    ASSERT_TRUE(parent.CreateEx(0, nullptr, "", WS_POPUP, 0, 0, 100, 100, nullptr, nullptr));
+    CountedCheckBox list;
+    ASSERT_TRUE(list.Create(WS_CHILD | LBS_OWNERDRAWFIXED | LBS_HASSTRINGS, CRect(0, 0, 60, 48), &parent, 5));
+    list.AddString("first");
+    list.SetCheck(0, 1);
+    const std::string longer = "a text longer than a short string";
+    for (const bool insert : {false, true}) {
+        EXPECT_GT(each_failing_allocation(
+                      [&] {
+                          const int at = insert ? list.InsertString(0, longer.c_str()) : list.AddString(longer.c_str());
+                          return at >= 0;
+                      },
+                      [&](bool, int n) {
+                          EXPECT_EQ(list.states(), list.GetCount()) << n;
+                          const int first = list.FindStringExact(-1, "first");
+                          EXPECT_EQ(list.GetCheck(first), 1) << n; // the old state stays with its item
+                      }),
+                  0)
+            << insert;
+    }
+    list.DestroyWindow();
+    parent.DestroyWindow();
+}
+
+// Without the resource library there is no face name: the lists keep the
+// system font and draw nothing for their bitmaps.
+TEST_F(Allocation, ListsWithoutTheirResourcesKeepTheSystemFont) {
+    CWnd parent;
+    ASSERT_TRUE(parent.CreateEx(0, nullptr, "", WS_POPUP | WS_VISIBLE, 0, 0, 100, 100, nullptr, nullptr));
+    YWeightListBox weights;
+    ASSERT_TRUE(weights.Create(WS_CHILD | WS_VISIBLE | LBS_OWNERDRAWFIXED, CRect(0, 0, 60, 34), &parent, 5));
+    EXPECT_EQ(weights.SendMessage(WM_GETFONT), 0);
+    EXPECT_EQ(weights.AddBitmap(155), 0);
+    const HINSTANCE resources = AfxGetResourceHandle();
+    weights.UpdateWindow();
+    EXPECT_EQ(AfxGetResourceHandle(), resources);
+    weights.DestroyWindow();
     parent.DestroyWindow();
 }
 

@@ -30,6 +30,15 @@ void AFXAPI AfxSetResourceHandle(HINSTANCE resource) {
     AfxGetModuleState()->m_hCurrentResourceHandle = resource;
 }
 
+HINSTANCE AFXAPI AfxFindResourceHandle(LPCSTR name, LPCSTR type) {
+    const AFX_MODULE_STATE* m = AfxGetModuleState();
+    if (m->m_hCurrentResourceHandle && ::FindResourceA(m->m_hCurrentResourceHandle, name, type))
+        return m->m_hCurrentResourceHandle;
+    if (m->m_hCurrentInstanceHandle && ::FindResourceA(m->m_hCurrentInstanceHandle, name, type))
+        return m->m_hCurrentInstanceHandle;
+    return m->m_hCurrentResourceHandle;
+}
+
 CWinApp* AFXAPI AfxGetApp() {
     return AfxGetModuleState()->m_pCurrentWinApp;
 }

@@ -111,6 +111,9 @@ HWND create_dialog(HINSTANCE module, const uint8_t* bytes, size_t size, HWND par
     }
     const LRESULT wants_focus = SendMessageA(dialog, WM_INITDIALOG, reinterpret_cast<WPARAM>(first_tab), param);
     if (!IsWindow(dialog)) return nullptr;
+    // Found again: the dialog's initialisation may have disabled or hidden
+    // the first tab stop.
+    if (wants_focus && first_tab) first_tab = GetNextDlgTabItem(dialog, nullptr, FALSE);
     if (wants_focus && first_tab) dialog_remember_focus(dialog, first_tab);
     if (t.style & WS_VISIBLE) ShowWindow(dialog, SW_SHOWNORMAL);
     return IsWindow(dialog) ? dialog : nullptr;

@@ -16,6 +16,7 @@
 #include "mfc/font.h"
 #include "mfc/controls.h"
 #include "mfc/time.h"
+#include "mfc/data_exchange.h"
 #include "mfc/color_dialog.h"
 #include "mfc/collections.h"
 #include "mfc/frame.h"

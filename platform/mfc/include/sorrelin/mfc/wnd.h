@@ -31,6 +31,7 @@ class CDC;
 class CFont;
 class CFrameWnd;
 class CWnd;
+class CDataExchange;
 
 // m_nFlags of a window in a modal loop.
 #define WF_MODALLOOP 0x0200
@@ -202,6 +203,20 @@ class SORRELIN_MFC_API CWnd : public CCmdTarget {
     // Result: the result given to EndModalLoop; -1 when the loop meets
     // WM_QUIT (posted again for the loops outside).
     virtual int RunModalLoop(DWORD flags = 0);
+    // Data exchange between the controls and the object's members: the
+    // controls read into the members (saveAndValidate TRUE) or the members
+    // written to the controls, by DoDataExchange. FALSE when a value was
+    // refused (CUserException*).
+    BOOL UpdateData(BOOL saveAndValidate = TRUE);
+    // The members to exchange (DDX_ calls); none here.
+    virtual void DoDataExchange(CDataExchange* dx);
+    // Fills the lists of the child controls from the RT_DLGINIT resource of
+    // templateName (in) in the resource handle, or from data (in) of size
+    // bytes (in). The data is checked whole before anything is filled: TRUE
+    // when there is none or it was applied, FALSE (nothing filled) when it
+    // is malformed.
+    BOOL ExecuteDlgInit(LPCSTR templateName);
+    BOOL ExecuteDlgInit(const void* data, DWORD size);
     virtual BOOL ContinueModal();
     virtual void EndModalLoop(int result);
     int m_nModalResult;
