@@ -62,6 +62,21 @@ void show_unit_fields(HWND sheet) {
     if (YUnitComboBox* b = box(125)) b->SetValue(0.00035);
 }
 
+// The time and date fields beside their labels (pixels of the sheet's
+// 6x13 dialog units: rows at 146 and 164 units).
+struct Fields {
+    CTimeControl plain_time{9, 5}, sunken_time{13, 7};
+    CDateControl plain_date{3, 4, 2026}, european_date{12, 31, 1999};
+    void show(HWND sheet) {
+        CWnd* parent = CWnd::FromHandle(sheet);
+        plain_time.Create(105, 237, WS_VISIBLE, parent, 401);
+        sunken_time.Create(190, 237, WS_VISIBLE | FCS_3DBORDER, parent, 402);
+        plain_date.Create(105, 266, WS_VISIBLE, parent, 403);
+        european_date.Create(105, 266 + 22, WS_VISIBLE, parent, 404);
+        int day_month_year = 1;
+        european_date.SetSettings(nullptr, nullptr, nullptr, nullptr, &day_month_year);
+    }
+};
 // A frame below the sheet with toolbars: the button states in one row,
 // then a toolbar of sections; their images from categories of the sheet's
 // glyph. The frame's bottom edge (out).
@@ -202,6 +217,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     show_unit_fields(dialog);
+    Fields fields;
+    fields.show(dialog);
     show_trees(dialog);
     ListHost lists;
     show_lists(dialog, lists);

@@ -10,6 +10,8 @@
 #include "ystayactive.h"
 #include "ycolorpicker.h"
 #include "ytreeview.h"
+#include "ctimecontrol.h"
+#include "cdatecontrol.h"
 #include "ytoolbar.h"
 #include "ccustomframe.h"
 #include "ybitmaplistbox.h"

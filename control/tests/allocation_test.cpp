@@ -12,6 +12,8 @@
 #include "yspacer.h"
 #include "yunitcombobox.h"
 #include "yunitedit.h"
+#include "ctimecontrol.h"
+#include "cdatecontrol.h"
 #include "ybitmaplistbox.h"
 #include "csettingssheet.h"
 #include "ycolorpicker.h"
@@ -23,9 +25,9 @@
 #include "sorrelin/win32/testing.h"
 
 #include <cstdlib>
-#include <functional>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 using sorrelin_test::each_failing_allocation;
 using sorrelin_test::fail_new_countdown;
@@ -282,6 +284,40 @@ TEST_F(ButtonAllocation, ButtonsMadePaintedAndClickedWithoutMemoryLeaveNothing) 
                   0);
     }
     UnregisterClassA("ybutton", YGetModuleInstance());
+}
+
+// Creating a field without memory: no window left when Create fails, and
+// a field that steps when it succeeds (with or without its spin button).
+TEST_F(Allocation, FieldCreationIsWholeOrLeavesNoWindow) {
+    CWnd parent;
+    ASSERT_TRUE(parent.CreateEx(0, nullptr, "p", WS_POPUP, 0, 0, 300, 100, nullptr, nullptr));
+    const int windows = SorrelinWindowCount();
+    CTimeControl time(9, 5);
+    CDateControl date(3, 4, 2026);
+    const struct {
+        CFieldControl* field;
+        std::function<bool()> stepped;
+    } cases[] = {
+        {&time, [&] { int h, m; time.GetTime(h, m); return h == 10; }},
+        {&date, [&] { int m, d, y; date.GetDate(m, d, y); return d == 5 || m == 4 || y == 2027; }},
+    };
+    for (const auto& c : cases)
+        EXPECT_GT(each_failing_allocation([&] { return c.field->Create(5, 5, WS_VISIBLE, &parent, 9) != 0; },
+                                          [&](bool ok, int n) {
+                                              if (!ok) {
+                                                  EXPECT_EQ(c.field->m_hWnd, nullptr) << n;
+                                                  EXPECT_EQ(SorrelinWindowCount(), windows) << n;
+                                                  return;
+                                              }
+                                              if (c.field == &time) time.SetTime(9, 5);
+                                              if (c.field == &date) date.SetDate(3, 4, 2026);
+                                              c.field->SendMessage(WM_KEYDOWN, VK_UP, 1);
+                                              EXPECT_TRUE(c.stepped()) << n;
+                                              c.field->DestroyWindow();
+                                              EXPECT_EQ(SorrelinWindowCount(), windows) << n;
+                                          }),
+                  0);
+    parent.DestroyWindow();
 }
 
 // The picker's layout (its items and font) and its loading from the

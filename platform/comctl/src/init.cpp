@@ -3,6 +3,9 @@
 #include <new>
 
 void sorrelin_comctl_register_tree_view();
+namespace sorrelin_comctl {
+void register_updown();
+} // namespace sorrelin_comctl
 void sorrelin_register_tooltips();
 void sorrelin_comctl_register_tab_control();
 void sorrelin_comctl_register_property_sheet();
@@ -13,6 +16,7 @@ void InitCommonControls() {
     // call.
     try {
         sorrelin_comctl_register_tree_view();
+        sorrelin_comctl::register_updown();
         sorrelin_register_tooltips();
         sorrelin_comctl_register_tab_control();
         sorrelin_comctl_register_property_sheet();

@@ -53,7 +53,7 @@ BOOL AFXAPI AfxRegisterClass(WNDCLASSA* wc) {
 LPCSTR AFXAPI AfxRegisterWndClass(UINT style, HCURSOR cursor, HBRUSH background, HICON icon) {
     // Names live in a set never freed, so that pointers handed out stay
     // valid even through static destructors.
-    static auto* names = new std::set<std::string>;
+    static std::set<std::string>* names = nullptr;
     const HINSTANCE instance = AfxGetInstanceHandle();
     char name[128];
     std::snprintf(name, sizeof name, "Afx:%p:%x:%p:%p:%p", static_cast<void*>(instance), style,
@@ -68,6 +68,7 @@ LPCSTR AFXAPI AfxRegisterWndClass(UINT style, HCURSOR cursor, HBRUSH background,
     wc.lpszClassName = name;
     const std::string* kept = nullptr;
     try {
+        if (!names) names = new std::set<std::string>; // a first call without memory may be made again
         kept = &*names->insert(name).first;
     } catch (const std::bad_alloc&) {
         AfxThrowResourceException();

@@ -16,6 +16,8 @@ struct ScriptStep {
     bool down = false;
     State::MouseEvent event{}; // handed to the mouse's own script when reached
     DWORD ms = 0;
+    bool started = false; // a wait under way, until the clock reads until
+    DWORD until = 0;
     void (*function)(void*) = nullptr;
     void* context = nullptr;
 };

@@ -102,6 +102,7 @@ const std::map<UINT, const char*>& names() {
         {WM_CTLCOLORBTN, "WM_CTLCOLORBTN"},
         {WM_SYSCOLORCHANGE, "WM_SYSCOLORCHANGE"},
         {WM_NOTIFY, "WM_NOTIFY"},
+        {WM_TIMER, "WM_TIMER"},
         {WM_MOUSEMOVE, "WM_MOUSEMOVE"},
         {WM_LBUTTONDOWN, "WM_LBUTTONDOWN"},
         {WM_LBUTTONUP, "WM_LBUTTONUP"},
@@ -303,6 +304,10 @@ void UiTest::type(const std::string& text) {
         key(vk);
         if (shift) key_up(VK_SHIFT);
     }
+}
+
+void UiTest::pause(DWORD ms) {
+    ASSERT_TRUE(SorrelinScriptWait(ms));
 }
 
 void UiTest::deactivate_app() {

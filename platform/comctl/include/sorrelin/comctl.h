@@ -10,6 +10,7 @@
 #include "comctl/treeview.h"
 #include "comctl/tab.h"
 #include "comctl/propsheet.h"
+#include "comctl/updown.h"
 
 #ifdef __cplusplus
 extern "C" {

@@ -15,6 +15,7 @@
 #include "mfc/dialog.h"
 #include "mfc/font.h"
 #include "mfc/controls.h"
+#include "mfc/time.h"
 #include "mfc/data_exchange.h"
 #include "mfc/color_dialog.h"
 #include "mfc/collections.h"

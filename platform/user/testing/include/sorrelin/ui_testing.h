@@ -95,6 +95,9 @@ class UiTest : public ::testing::Test {
     void key_up(UINT vk);
     void type(const std::string& text);
     void then(std::function<void()> step);
+    // The clock moved on by ms (in) in the script, in order with its other
+    // events; timers fire in order on the way (a held button's repeats).
+    void pause(DWORD ms);
     // The application losing activation to another one, in the script's
     // order (SorrelinScriptDeactivateApp).
     void deactivate_app();
