@@ -87,6 +87,14 @@ class SORRELIN_MFC_API CListBox : public CWnd {
     int GetSelCount() const;
     int SelItemRange(BOOL select, int first, int last);
     int GetCaretIndex() const;
+
+    // An owner-drawn list's WM_DRAWITEM and WM_MEASUREITEM, reflected from
+    // its parent; the defaults draw nothing and keep the height offered.
+    virtual void DrawItem(LPDRAWITEMSTRUCT item);
+    virtual void MeasureItem(LPMEASUREITEMSTRUCT item);
+
+  protected:
+    BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
 };
 
 // The combo box's calls answer as its messages do (CB_ERR, CB_ERRSPACE);
