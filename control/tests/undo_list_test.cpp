@@ -3,6 +3,7 @@
 // from the first row), every way out of its loop, other windows' messages
 // during it, the hosting frame's stay-active flag, and nothing left behind.
 #include "control.h"
+#include "pictures.h"
 #include "sorrelin/ui_testing.h"
 #include "sorrelin/user/testing.h"
 
@@ -99,13 +100,37 @@ ON_MESSAGE(WM_APP, OnApp)
 END_MESSAGE_MAP()
 
 struct Undo : sorrelin_ui::UiTest {
-    using UiTest::click;
-    using UiTest::key;
-    using UiTest::move;
-    using UiTest::press;
-    using UiTest::release;
     using UiTest::then;
     Frame frame;
+    CUndoList* watched = nullptr; // the pop-up last displayed
+    int broken_runs = 0;          // scripted events after which its selection was no run from row 0
+    // Every scripted event is followed by a look at the displayed
+    // pop-up's selection.
+    void move(HWND w, int x, int y) {
+        UiTest::move(w, x, y);
+        check_run();
+    }
+    void press(HWND w, int x, int y, int button = SORRELIN_BUTTON_LEFT) {
+        UiTest::press(w, x, y, button);
+        check_run();
+    }
+    void release(HWND w, int x, int y, int button = SORRELIN_BUTTON_LEFT) {
+        UiTest::release(w, x, y, button);
+        check_run();
+    }
+    void click(HWND w, int x, int y, int button = SORRELIN_BUTTON_LEFT) {
+        press(w, x, y, button);
+        release(w, x, y, button);
+    }
+    void key(UINT vk) {
+        UiTest::key(vk);
+        check_run();
+    }
+    void check_run() {
+        then([this] {
+            if (watched && IsWindow(watched->m_listBox.m_hWnd) && prefix(*watched) < 0) ++broken_runs;
+        });
+    }
     void SetUp() override {
         UiTest::SetUp();
         ASSERT_TRUE(frame.Create(nullptr, "Frame", WS_POPUP | WS_CAPTION | WS_VISIBLE, CRect(100, 400, 400, 600)));
@@ -114,6 +139,7 @@ struct Undo : sorrelin_ui::UiTest {
         SetFocus(frame.m_hWnd);
     }
     void TearDown() override {
+        EXPECT_EQ(broken_runs, 0);
         if (frame.m_hWnd) frame.DestroyWindow();
         UiTest::TearDown();
     }
@@ -127,6 +153,7 @@ struct Undo : sorrelin_ui::UiTest {
     void display(Probe& p, int& result, int y = kY) {
         // Where it will show, so that the script's points on it hold.
         p.SetWindowPos(nullptr, kX, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        watched = &p;
         then([&p, &result, y] { result = p.DisplayList(kX, y, 20); });
     }
     // The selected rows: their count, or -1 when they are not a run from
@@ -139,7 +166,10 @@ struct Undo : sorrelin_ui::UiTest {
     }
     // A row's middle in the list's client coordinates, the list at top row 0.
     static int row_y(int row) { return row * kRow + kRow / 2; }
-    static void script_wait(DWORD ms) { ASSERT_TRUE(SorrelinScriptWait(ms)); }
+    void script_wait(DWORD ms) {
+        ASSERT_TRUE(SorrelinScriptWait(ms));
+        check_run();
+    }
 };
 
 TEST_F(Undo, CreateLaysOutListAndCaptionFromTheRowHeight) {
@@ -231,6 +261,37 @@ TEST_F(Undo, ThePopUpDrawsAsItsPictureAndANarrowerCaptionRefillsItsInside) {
     for (int x : {caption.left + 2, caption.left + 20, caption.right - 20, caption.right - 3})
         for (int y = caption.top + 2; y < caption.bottom - 2; ++y)
             EXPECT_EQ(image.at(x + 1, y + 1), 0xC0C0C0u) << x << "," << y;
+}
+
+// Each selection's picture, in one pop-up of four rows whose caption alone
+// is repainted as the loop does, so that a narrower or wider text must
+// refill the caption's inside.
+TEST_F(Undo, EachSelectionDrawsAsItsPictureForBothTextSets) {
+    struct Step { int rows; const char* picture; };
+    for (int textSet : {1, 0}) {
+        SCOPED_TRACE(textSet);
+        const std::string set = textSet ? "undo" : "redo";
+        const std::vector<Step> steps = {{0, "undo_none"}, {3, "several"}, {1, "one"}, {3, "several"}, {0, "undo_none"}};
+        Probe p;
+        ASSERT_NE(p.Create(&frame, textSet, 4), 0);
+        for (const char* step : {"Move", "Rotate", "Scale", "Delete", "Copy", "Mirror"})
+            p.m_listBox.AddString(step);
+        p.SetWindowPos(nullptr, kX, kY, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+        p.UpdateWindow();
+        const CRect caption = p.caption_rect();
+        for (const Step& s : steps) {
+            const std::string name = s.rows == 0 ? s.picture : set + "_" + s.picture;
+            SCOPED_TRACE(name);
+            p.m_listBox.SetSel(-1, FALSE);
+            if (s.rows) p.m_listBox.SelItemRange(TRUE, 0, s.rows - 1);
+            p.InvalidateRect(&caption, FALSE);
+            p.m_listBox.UpdateWindow();
+            p.UpdateWindow();
+            const auto image = capture(p.m_hWnd);
+            EXPECT_TRUE(sorrelin_ui::matches(image, control_pictures::picture(name + ".pix")));
+            sorrelin_ui::write_png(image, name);
+        }
+    }
 }
 
 TEST_F(Undo, DraggingAboveScrollsUpAndShrinksTheRunFromWhereverTheMouseWas) {

@@ -151,9 +151,10 @@ bool draw_item(HWND h, List& l, HDC dc, int index, UINT action) {
     return list_of(h) == &l;
 }
 
-// The item that shows the caret: the selection, or -1 over an empty list.
+// The item that shows the caret: the selection (an extended list's caret),
+// or -1 over an empty list.
 int caret_of(const List& l) {
-    return count(l) == 0 ? -1 : l.selected;
+    return count(l) == 0 ? -1 : l.extended ? l.caret : l.selected;
 }
 
 // Draws now what a change of selection (from old) or of focus (focus
@@ -231,7 +232,7 @@ void paint(HWND h, List& l) {
             if (item_rect(h, l, i).top >= c.bottom) break;
             alive = draw_item(h, l, dc, i, ODA_DRAWENTIRE);
         }
-        if (alive && l.focused && (count(l) == 0 || l.selected >= 0)) draw_item(h, l, dc, caret_of(l), ODA_FOCUS);
+        if (alive && l.focused && (count(l) == 0 || caret_of(l) >= 0)) draw_item(h, l, dc, caret_of(l), ODA_FOCUS);
         SelectObject(dc, old);
         EndPaint(h, &ps);
         return;

@@ -178,4 +178,32 @@ TEST_F(ExtendedList, LinesScrollWithinTheItemsAndRedrawWaitsWhileHeld) {
     pump();
 }
 
+TEST_F(ExtendedList, AnOwnerDrawnListIsToldWhichItemsAreSelected) {
+    std::string drawn; // the items painted selected, the caret's as "f"
+    LambdaClass::current() = [&](HWND w, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
+        if (m == WM_DRAWITEM) {
+            const auto* d = reinterpret_cast<const DRAWITEMSTRUCT*>(lp);
+            if (d->itemAction == ODA_DRAWENTIRE && (d->itemState & ODS_SELECTED)) drawn += char('0' + d->itemID);
+            if (d->itemAction == ODA_FOCUS && (d->itemState & ODS_FOCUS)) drawn += 'f' + std::to_string(d->itemID);
+            return TRUE;
+        }
+        return DefWindowProcA(w, m, wp, lp);
+    };
+    HWND owned = CreateWindowExA(0, "listbox", "", WS_CHILD | WS_VISIBLE | LBS_EXTENDEDSEL | LBS_OWNERDRAWFIXED, 100,
+                                 10, 60, 4 * 13, parent, nullptr, GetModuleHandleA(nullptr), nullptr);
+    ASSERT_NE(owned, nullptr);
+    for (int i = 0; i < 6; ++i)
+        SendMessageA(owned, LB_ADDSTRING, 0, i);
+    SetFocus(owned);
+    SendMessageA(owned, WM_KEYDOWN, VK_DOWN, 0);
+    SendMessageA(owned, LB_SELITEMRANGEEX, 0, 2);
+    pump();
+    drawn.clear();
+    InvalidateRect(owned, nullptr, FALSE);
+    UpdateWindow(owned);
+    EXPECT_EQ(drawn, "012f1");
+    DestroyWindow(owned);
+    LambdaClass::current() = nullptr;
+}
+
 } // namespace
