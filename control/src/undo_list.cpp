@@ -105,8 +105,13 @@ void CUndoList::OnPaint() {
     CRect caption(m_rectCaption);
     dc.Draw3dRect(&caption, ::GetSysColor(COLOR_BTNSHADOW), ::GetSysColor(COLOR_BTNHIGHLIGHT));
     HGDIOBJ old = m_hFont ? ::SelectObject(dc.m_hDC, m_hFont) : nullptr;
+    dc.SetBkMode(OPAQUE);
+    dc.SetTextColor(::GetSysColor(COLOR_WINDOWTEXT));
+    dc.SetBkColor(::GetSysColor(COLOR_BTNFACE));
     const int count = m_listBox.m_hWnd ? std::max(m_listBox.GetSelCount(), 0) : 0;
     const UINT id = caption_string(count, m_nTextSet);
+    const UINT format = DT_SINGLELINE | DT_VCENTER | DT_CENTER;
+    bool drawn = false;
     try {
         GUserText next;
         if (id == kNoneText) next.LoadStringResource(YGetResourceHandle(), id);
@@ -116,22 +121,24 @@ void CUndoList::OnPaint() {
         SIZE a{}, b{};
         ::GetTextExtentPoint32A(dc.m_hDC, before, static_cast<int>(std::strlen(before)), &a);
         ::GetTextExtentPoint32A(dc.m_hDC, now, static_cast<int>(std::strlen(now)), &b);
+        m_strCaption = next;
         if (a.cx != b.cx) {
             CRect inside(caption);
             inside.DeflateRect(1, 1);
             dc.FillSolidRect(&inside, ::GetSysColor(COLOR_BTNFACE));
         }
-        m_strCaption = next;
+        // From next, whose narrow form is made: the copy has none yet.
+        dc.DrawText(now, -1, &caption, format);
+        drawn = true;
     } catch (const GMemoryException&) {
-        // Out of memory: the caption as it was.
     }
-    dc.SetBkMode(OPAQUE);
-    dc.SetTextColor(::GetSysColor(COLOR_WINDOWTEXT));
-    dc.SetBkColor(::GetSysColor(COLOR_BTNFACE));
-    try {
-        const char* text = m_strCaption;
-        dc.DrawText(text, -1, &caption, DT_SINGLELINE | DT_VCENTER | DT_CENTER);
-    } catch (const GMemoryException&) {
+    if (!drawn) {
+        // Out of memory before the new caption was whole: the old one again.
+        try {
+            const char* text = m_strCaption;
+            dc.DrawText(text, -1, &caption, format);
+        } catch (const GMemoryException&) {
+        }
     }
     if (old) ::SelectObject(dc.m_hDC, old);
 }

@@ -4,6 +4,7 @@
 // during it, the hosting frame's stay-active flag, and nothing left behind.
 #include "control.h"
 #include "pictures.h"
+#include "sorrelin/gdi/testing.h"
 #include "sorrelin/ui_testing.h"
 #include "sorrelin/user/testing.h"
 
@@ -522,7 +523,7 @@ TEST_F(Undo, TheOwnerDestroyedDuringTheLoopEndsItWithZero) {
 }
 
 TEST_F(Undo, ManyListsAndDisplaysLeaveNoWindowOrGdiObject) {
-    const int windows = SorrelinWindowCount();
+    const int windows = SorrelinWindowCount(), objects = SorrelinGdiObjectCount(0);
     {
         Probe p;
         make(p, 30);
@@ -544,6 +545,7 @@ TEST_F(Undo, ManyListsAndDisplaysLeaveNoWindowOrGdiObject) {
     }
     pump();
     EXPECT_EQ(SorrelinWindowCount(), windows);
+    EXPECT_EQ(SorrelinGdiObjectCount(0), objects); // each list's font deleted with it
 }
 
 } // namespace
