@@ -48,8 +48,14 @@ CUndoList::~CUndoList() {
 int CUndoList::Create(CWnd* parent, int textSet, int visibleRows) {
     m_nVisibleRows = visibleRows;
     m_nTextSet = textSet;
-    LPCSTR cls = AfxRegisterWndClass(CS_SAVEBITS, ::LoadCursorA(nullptr, IDC_ARROW),
-                                     reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_BTNFACE + 1)), nullptr);
+    LPCSTR cls = nullptr;
+    try { // a class that cannot be registered is a pop-up that cannot be made
+        cls = AfxRegisterWndClass(CS_SAVEBITS, ::LoadCursorA(nullptr, IDC_ARROW),
+                                  reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_BTNFACE + 1)), nullptr);
+    } catch (CException* e) {
+        e->Delete();
+        return 0;
+    }
     return CreateEx(0, cls, nullptr, WS_POPUP | WS_CLIPSIBLINGS | WS_BORDER, 0, 0, 0, 0,
                     parent ? parent->GetSafeHwnd() : nullptr, nullptr)
                ? 1

@@ -29,6 +29,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 
 using sorrelin_test::each_failing_allocation;
 using sorrelin_test::fail_new_countdown;
@@ -521,7 +522,39 @@ namespace {
 
 struct UndoProbe : CUndoList {
     std::string caption() { return static_cast<const char*>(m_strCaption); }
+    HFONT font() const { return m_hFont; }
+    CRect caption_rect() const { return CRect(m_rectCaption); }
 };
+
+// Making the undo list with each allocation failing in turn: no window
+// or object is left of a pop-up that failed, and one made without its
+// font is laid out in the system font's rows.
+TEST_F(Allocation, AnUndoListIsMadeWholeOrNotAtAll) {
+    const int windows = SorrelinWindowCount(), objects = SorrelinGdiObjectCount(0);
+    int without_font = 0;
+    std::optional<UndoProbe> p;
+    p.emplace();
+    EXPECT_GT(each_failing_allocation([&] { return p->Create(nullptr, 1, 4) != 0; },
+                                      [&](bool ok, int n) {
+                                          if (ok) {
+                                              const int h = p->font() ? 13 : 16;
+                                              if (!p->font()) ++without_font;
+                                              CRect client;
+                                              p->m_listBox.GetClientRect(&client);
+                                              EXPECT_EQ(client.Size(), CSize(140, 4 * h)) << n;
+                                              EXPECT_EQ(p->caption_rect().Height(), 2 * h) << n;
+                                          } else {
+                                              EXPECT_EQ(p->m_hWnd, nullptr) << n;
+                                          }
+                                          p.reset();
+                                          AfxDeleteTempMaps();
+                                          EXPECT_EQ(SorrelinWindowCount(), windows) << n;
+                                          EXPECT_EQ(SorrelinGdiObjectCount(0), objects) << n;
+                                          p.emplace();
+                                      }),
+              0);
+    EXPECT_GT(without_font, 0);
+}
 
 // The undo list painted with each allocation failing in turn: painting
 // ends, or comes again when memory is back, the caption is never half made, nothing
