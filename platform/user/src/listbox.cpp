@@ -348,7 +348,6 @@ LRESULT mouse(HWND h, List& l, UINT message, LPARAM lParam) {
     }
 }
 
-
 // Extended selection: a run from the anchor to the caret, set by presses,
 // drags and navigation keys (Shift keeps the anchor), and by messages.
 
