@@ -28,7 +28,8 @@ class CONTROL_API CUndoList : public CWnd {
     // until the user decides. 1 when a selection was confirmed (a release
     // after a press in the list, or Enter; the selection may then be
     // empty), 0 when cancelled (Escape, a right press, a press outside the
-    // list, a non-client press on another window, WM_CLOSE, the
+    // list, a non-client press on another window, WM_CLOSE (one for
+    // another window is delivered after the pop-up closed), the
     // application's deactivation, WM_QUIT, which is posted again, the
     // pop-up destroyed meanwhile) or when it could not be shown.
     int DisplayList(int x, int y, int anchorHeight);

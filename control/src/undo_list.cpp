@@ -327,7 +327,9 @@ int CUndoList::DisplayList(int x, int y, int anchorHeight) {
         self, HostFrame(),
         [&](const MSG& m) {
             switch (m.message) {
-            case WM_CLOSE:
+            // Any WM_CLOSE ends the loop, but one for another window (the
+            // frame closing) is still delivered, not lost.
+            case WM_CLOSE: return m.hwnd == self ? LoopStep::close : LoopStep::close_dispatch;
             case WM_RBUTTONDOWN: return LoopStep::close;
             case WM_NCLBUTTONDOWN:
                 return m.hwnd == self || ::IsChild(self, m.hwnd) ? LoopStep::dispatch : LoopStep::close_dispatch;

@@ -78,6 +78,9 @@ struct Undo : sorrelin_ui::UiTest {
     }
     void SetUp() override {
         UiTest::SetUp();
+        open_frame();
+    }
+    void open_frame() {
         ASSERT_TRUE(frame.Create(nullptr, "Frame", WS_POPUP | WS_CAPTION | WS_VISIBLE, CRect(100, 400, 400, 600)));
         // Keys go to the focus: the frame's, as under a toolbar button.
         SetActiveWindow(frame.m_hWnd);
@@ -453,17 +456,30 @@ TEST_F(Undo, OtherWindowsKeepTheirTimersDuringTheLoop) {
     EXPECT_EQ(result, 0);
 }
 
+// The frame goes while the loop runs: destroyed by a handler of a message
+// the loop dispatches, or closed by a WM_CLOSE the loop must not swallow.
 TEST_F(Undo, TheOwnerDestroyedDuringTheLoopEndsItWithZero) {
-    auto* p = new Probe;
-    make(*p, 30);
-    int result = -1;
-    display(*p, result);
-    frame.on_app = [&] { frame.DestroyWindow(); };
-    then([&] { frame.PostMessage(WM_APP); });
-    pump();
-    EXPECT_EQ(result, 0);
-    EXPECT_FALSE(IsWindow(p->m_hWnd));
-    delete p;
+    for (UINT message : {static_cast<UINT>(WM_APP), static_cast<UINT>(WM_CLOSE)}) {
+        SCOPED_TRACE(message);
+        if (!frame.m_hWnd) open_frame();
+        auto* p = new Probe;
+        make(*p, 30);
+        int result = -1;
+        display(*p, result);
+        HWND popup = nullptr;
+        frame.on_app = [&] { frame.DestroyWindow(); };
+        then([&] {
+            popup = p->m_hWnd;
+            frame.PostMessage(message);
+        });
+        pump();
+        EXPECT_EQ(result, 0);
+        EXPECT_FALSE(IsWindow(frame.m_hWnd));
+        EXPECT_FALSE(IsWindow(popup));
+        EXPECT_EQ(p->m_hWnd, nullptr);
+        delete p;
+        watched = nullptr;
+    }
 }
 
 TEST_F(Undo, ManyListsAndDisplaysLeaveNoWindowOrGdiObject) {
