@@ -26,6 +26,9 @@
 #define FS_ENABLE 0x10
 #define FS_DISABLE 0x20
 #define FS_SYNCACTIVE 0x40
+// The framework's question whether a window's controls are drawn 3-D; its
+// own answer is OnQuery3dControls.
+#define WM_QUERY3DCONTROLS 0x036F
 
 class CDC;
 class CFont;
@@ -105,7 +108,8 @@ class SORRELIN_MFC_API CWnd : public CCmdTarget {
     void GetClientRect(LPRECT rect) const;
     void GetWindowRect(LPRECT rect) const;
     // The window rectangle (in/out) of a client rectangle for this
-    // window's styles; adjustType (in) is not read here (an override may).
+    // window's styles; adjustOutside (in) also adds the scroll bars that
+    // WS_VSCROLL and WS_HSCROLL make.
     enum AdjustType { adjustBorder = 0, adjustOutside = 1 };
     virtual void CalcWindowRect(LPRECT clientRect, UINT adjustType = adjustBorder);
     BOOL SetWindowPos(const CWnd* insertAfter, int x, int y, int width, int height, UINT flags);
@@ -266,6 +270,8 @@ class SORRELIN_MFC_API CWnd : public CCmdTarget {
     // (in) the other application's. Default processing.
     afx_msg void OnActivateApp(BOOL active, DWORD thread);
     afx_msg void OnKillFocus(CWnd* next);
+    // WM_QUERY3DCONTROLS: TRUE, the framework's controls being 3-D.
+    afx_msg LRESULT OnQuery3dControls(WPARAM, LPARAM);
 
     DECLARE_MESSAGE_MAP()
     friend LRESULT AfxCallWndProc(CWnd*, HWND, UINT, WPARAM, LPARAM);
