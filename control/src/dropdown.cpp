@@ -236,7 +236,7 @@ int YStyleDropdown::OnCreate(LPCREATESTRUCTA cs) {
     if (YDropdown::OnCreate(cs) == -1) return -1;
     if (!m_hFont) m_hFont = control_detail::make_picker_font();
     if (m_hFont) {
-        m_nTextHeight = control_detail::string_extent(m_hFont, kNothingName, 0).cy + 4;
+        m_nTextHeight = control_detail::font_height(m_hFont) + 4;
         m_wndList.m_nItemHeight = std::max<int>(control_detail::string_extent(m_hFont, kTextItemName).cy, kRowHeight);
     }
     int styles[11];

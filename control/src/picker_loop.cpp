@@ -48,6 +48,17 @@ HFONT make_picker_font() {
                          name ? name : "");
 }
 
+int font_height(HFONT font) {
+    HDC dc = ::GetDC(nullptr);
+    if (!dc) return 0;
+    HGDIOBJ old = font ? ::SelectObject(dc, font) : nullptr;
+    TEXTMETRICA tm{};
+    const int height = ::GetTextMetricsA(dc, &tm) ? tm.tmHeight : 0;
+    if (old) ::SelectObject(dc, old);
+    ::ReleaseDC(nullptr, dc);
+    return height;
+}
+
 CSize string_extent(HFONT font, UINT id, int n) {
     GUserText text;
     text.LoadStringResource(YGetResourceHandle(), id);

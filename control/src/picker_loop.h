@@ -11,6 +11,8 @@ namespace control_detail {
 // The pickers' face: 8 points bold (string 179), null on a double-byte
 // system or when it cannot be made.
 HFONT make_picker_font();
+// The character height of font (in; null the system font).
+int font_height(HFONT font);
 // The extent of the first n (in; -1 all) characters of string id (in) in
 // font (in; null the system font).
 CSize string_extent(HFONT font, UINT id, int n = -1);
