@@ -62,7 +62,8 @@ bool make_list(CWnd& picker, List& list, HFONT font, const int* items, int count
     for (int i = 0; i < count; ++i)
         list.AddBitmap(items[i]);
     const CSize size = outer(list, kListWidth, count * rowHeight);
-    list.SetWindowPos(nullptr, margin, margin, size.cx, size.cy, SWP_SHOWWINDOW | SWP_NOZORDER | SWP_NOACTIVATE);
+    list.SetWindowPos(nullptr, margin, margin, size.cx, size.cy,
+                      SWP_SHOWWINDOW | SWP_NOZORDER | SWP_NOACTIVATE);
     return true;
 }
 
@@ -112,8 +113,8 @@ YDropdown::~YDropdown() = default;
 int YDropdown::Create(CWnd* owner) {
     m_pOwner = owner;
     m_hOwnerWnd = owner ? owner->GetSafeHwnd() : nullptr;
-    return CreateEx(0, popup_class(), nullptr, WS_POPUP | WS_CLIPSIBLINGS | WS_BORDER, 0, 0, 0, 0, m_hOwnerWnd,
-                    nullptr)
+    return CreateEx(0, popup_class(), nullptr, WS_POPUP | WS_CLIPSIBLINGS | WS_BORDER, 0, 0, 0, 0,
+                    m_hOwnerWnd, nullptr)
                ? 1
                : 0;
 }
@@ -158,8 +159,9 @@ int YTextDropdown::Create(CWnd* owner) {
     m_pOwner = owner;
     m_hOwnerWnd = owner ? owner->GetSafeHwnd() : nullptr;
     return CreateEx(0, "Listbox", nullptr,
-                    WS_POPUP | WS_CLIPSIBLINGS | WS_BORDER | WS_VSCROLL | LBS_HASSTRINGS | LBS_SORT | LBS_NOTIFY, 0, 0,
-                    0, 0, m_hOwnerWnd, nullptr)
+                    WS_POPUP | WS_CLIPSIBLINGS | WS_BORDER | WS_VSCROLL | LBS_HASSTRINGS | LBS_SORT |
+                        LBS_NOTIFY,
+                    0, 0, 0, 0, m_hOwnerWnd, nullptr)
                ? 1
                : 0;
 }
@@ -237,7 +239,8 @@ int YStyleDropdown::OnCreate(LPCREATESTRUCTA cs) {
     if (!m_hFont) m_hFont = control_detail::make_picker_font();
     if (m_hFont) {
         m_nTextHeight = control_detail::font_height(m_hFont) + 4;
-        m_wndList.m_nItemHeight = std::max<int>(control_detail::string_extent(m_hFont, kTextItemName).cy, kRowHeight);
+        m_wndList.m_nItemHeight =
+            std::max<int>(control_detail::string_extent(m_hFont, kTextItemName).cy, kRowHeight);
     }
     int styles[11];
     for (int i = 0; i < 11; ++i)
@@ -245,7 +248,8 @@ int YStyleDropdown::OnCreate(LPCREATESTRUCTA cs) {
     if (!make_list(*this, m_wndList, m_hFont, styles, 11, kRowHeight, m_nHorzMargin)) return 0;
     CRect list;
     m_wndList.GetWindowRect(&list);
-    size_client(*this, 2 * m_nHorzMargin + list.Width(), 2 * m_nVertMargin + m_nTextHeight + list.Height() + 4);
+    size_client(*this, 2 * m_nHorzMargin + list.Width(),
+                2 * m_nVertMargin + m_nTextHeight + list.Height() + 4);
     CRect box;
     GetClientRect(&box);
     box.DeflateRect(m_nHorzMargin, m_nVertMargin);
@@ -264,8 +268,9 @@ void YStyleDropdown::OnPaint() {
     const int index = GetIndex();
     UINT id = kNothingName;
     if (index >= 0)
-        id = static_cast<LONG_PTR>(m_wndList.GetItemData(index)) == -1 ? kTextItemName
-                                                                       : kFirstStyleName + static_cast<UINT>(index);
+        id = static_cast<LONG_PTR>(m_wndList.GetItemData(index)) == -1
+                 ? kTextItemName
+                 : kFirstStyleName + static_cast<UINT>(index);
     GUserText name;
     name.LoadStringResource(YGetResourceHandle(), id);
     const char* text = name;
@@ -310,11 +315,20 @@ void YStyleDropdown::SetDashStyle(tagDashStyleStr record) {
         index = record.count == 6 ? 3 : record.count == 4 ? 10 : -1;
     } else if (record.kind == 0) {
         switch (record.count) {
-        case 0: index = 0; break;
-        case 2: index = first == 0.007 ? 1 : first == 0.014 ? 9 : 5; break;
-        case 4: index = first == 0.014 ? 2 : first == 0.007 ? 6 : -1; break;
-        case 6: index = third == 0.00175 ? 4 : third == 0.014 ? 7 : 8; break;
-        default: break;
+        case 0:
+            index = 0;
+            break;
+        case 2:
+            index = first == 0.007 ? 1 : first == 0.014 ? 9 : 5;
+            break;
+        case 4:
+            index = first == 0.014 ? 2 : first == 0.007 ? 6 : -1;
+            break;
+        case 6:
+            index = third == 0.00175 ? 4 : third == 0.014 ? 7 : 8;
+            break;
+        default:
+            break;
         }
     }
     if (safe(m_wndList)) m_wndList.SetCurSel(index);

@@ -26,11 +26,15 @@ bool navigation(WPARAM key) {
 int table_move(WPARAM key, int at, int n) {
     switch (key) {
     case VK_PRIOR:
-    case VK_UP: return std::max(at - 1, 0);
+    case VK_UP:
+        return std::max(at - 1, 0);
     case VK_NEXT:
-    case VK_DOWN: return std::min(at + 1, n - 1);
-    case VK_HOME: return 0;
-    default: return n - 1; // end, left and right
+    case VK_DOWN:
+        return std::min(at + 1, n - 1);
+    case VK_HOME:
+        return 0;
+    default:
+        return n - 1; // end, left and right
     }
 }
 
@@ -85,7 +89,8 @@ int item_under(HWND list, POINT point) {
     const int n = static_cast<int>(::SendMessageA(list, LB_GETCOUNT, 0, 0));
     for (int i = static_cast<int>(::SendMessageA(list, LB_GETTOPINDEX, 0, 0)); i >= 0 && i < n; ++i) {
         RECT r;
-        if (::SendMessageA(list, LB_GETITEMRECT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&r)) == LB_ERR ||
+        if (::SendMessageA(list, LB_GETITEMRECT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&r)) ==
+                LB_ERR ||
             r.top >= client.bottom)
             break;
         if (::PtInRect(&r, point)) return i;
@@ -119,7 +124,8 @@ int drop_down(CWnd* picker, CWnd* button, PickerLoop loop, bool stayActive) {
     const auto step = [&](const MSG& m) {
         switch (m.message) {
         case WM_CLOSE:
-        case WM_RBUTTONDOWN: return LoopStep::close;
+        case WM_RBUTTONDOWN:
+            return LoopStep::close;
         case WM_NCLBUTTONDOWN:
             if (!loop.non_client) return LoopStep::dispatch;
             return m.hwnd == loop.popup ? LoopStep::drop : LoopStep::close_dispatch;
@@ -150,7 +156,8 @@ int drop_down(CWnd* picker, CWnd* button, PickerLoop loop, bool stayActive) {
                     }
                     return LoopStep::translate;
                 }
-                case NavKeys::field: return LoopStep::translate;
+                case NavKeys::field:
+                    return LoopStep::translate;
                 }
             }
             return loop.translate_keys ? LoopStep::translate : LoopStep::dispatch;
@@ -178,8 +185,8 @@ int drop_down(CWnd* picker, CWnd* button, PickerLoop loop, bool stayActive) {
             }
             if (loop.repost_outside) {
                 RECT b{};
-                const bool on_button = loop.button && ::IsWindow(loop.button) && ::GetWindowRect(loop.button, &b) &&
-                                       ::PtInRect(&b, m.pt);
+                const bool on_button = loop.button && ::IsWindow(loop.button) &&
+                                       ::GetWindowRect(loop.button, &b) && ::PtInRect(&b, m.pt);
                 if (!on_button) ::PostMessageA(m.hwnd, m.message, m.wParam, m.lParam);
                 return LoopStep::close;
             }
@@ -194,10 +201,12 @@ int drop_down(CWnd* picker, CWnd* button, PickerLoop loop, bool stayActive) {
             if (!loop.list || ::GetCapture() != loop.list) return LoopStep::drop;
             const bool on_item = item_under(loop.list, m.pt) >= 0;
             loop.cleanup();
-            if (on_item && ::IsWindow(loop.popup)) ::SendMessageA(loop.popup, WM_LBUTTONUP, m.wParam, m.lParam);
+            if (on_item && ::IsWindow(loop.popup))
+                ::SendMessageA(loop.popup, WM_LBUTTONUP, m.wParam, m.lParam);
             return LoopStep::ended;
         }
-        default: return LoopStep::dispatch;
+        default:
+            return LoopStep::dispatch;
         }
     };
     return run_dropdown_loop(loop.popup, frame, step, loop.cleanup);

@@ -34,19 +34,19 @@ enum class NavKeys {
 
 struct PickerLoop {
     HWND popup = nullptr;
-    HWND list = nullptr;   // the picker itself for the text picker; may be null
-    HWND field = nullptr;  // the width field, or null
-    HWND button = nullptr; // the anchor
-    bool non_client = true;      // a non-client press elsewhere closes
+    HWND list = nullptr;    // the picker itself for the text picker; may be null
+    HWND field = nullptr;   // the width field, or null
+    HWND button = nullptr;  // the anchor
+    bool non_client = true; // a non-client press elsewhere closes
     bool skip_first_move = false;
     bool repost_outside = false; // a press outside is posted again
     bool translate_keys = false;
     NavKeys keys = NavKeys::follow;
     std::function<void(int)> select; // the picker's SetCurSel
     std::function<void()> cleanup;
-    std::function<void()> escape;    // before the remembered selection comes back; may be empty
-    std::function<void()> enter;     // after the cleanup of Enter; may be empty
-    std::function<void()> before;    // once shown, before the loop; may be empty
+    std::function<void()> escape; // before the remembered selection comes back; may be empty
+    std::function<void()> enter;  // after the cleanup of Enter; may be empty
+    std::function<void()> before; // once shown, before the loop; may be empty
 };
 
 // Shows picker (in) under button (in), sets its frame's stay-active flag

@@ -83,7 +83,8 @@ int YWeightDropdown::OnCreate(LPCREATESTRUCTA cs) {
     format.decimals = 2;
     m_wndEdit.SetLocalFormat(format);
     m_wndEdit.SetUnitDisplayMode(0);
-    CRect outer(0, 0, 2 * m_nHorzMargin + list.Width(), 2 * m_nVertMargin + list.Height() + m_nWidthHeight + 4);
+    CRect outer(0, 0, 2 * m_nHorzMargin + list.Width(),
+                2 * m_nVertMargin + list.Height() + m_nWidthHeight + 4);
     CalcWindowRect(&outer);
     SetWindowPos(nullptr, 0, 0, outer.Width(), outer.Height(), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     return 0;
@@ -100,7 +101,8 @@ void YWeightDropdown::OnPaint() {
     face.LoadStringResource(YGetResourceHandle(), 179);
     const char* name = face;
     const int height = -(8 * dc.GetDeviceCaps(LOGPIXELSY) / 72);
-    HFONT font = ::CreateFontA(height, 0, 0, 0, FW_BOLD, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, 0x22, name ? name : "");
+    HFONT font =
+        ::CreateFontA(height, 0, 0, 0, FW_BOLD, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, 0x22, name ? name : "");
     HGDIOBJ old = font ? ::SelectObject(dc.m_hDC, font) : nullptr;
     dc.SetBkMode(TRANSPARENT);
     dc.SetTextColor(::GetSysColor(COLOR_WINDOWTEXT));
@@ -184,7 +186,8 @@ int YWeightDropdown::ShowDropDown(YButton* button) {
         if (::IsWindow(self)) ShowWeight();
     };
     loop.enter = [this, self] {
-        if (::IsWindow(self) && m_bChanged) ::SendMessageA(OwnerWindow(), WM_WEIGHTPICKED, static_cast<WPARAM>(-1), 0);
+        if (::IsWindow(self) && m_bChanged)
+            ::SendMessageA(OwnerWindow(), WM_WEIGHTPICKED, static_cast<WPARAM>(-1), 0);
     };
     return control_detail::drop_down(this, button, loop, true);
 }

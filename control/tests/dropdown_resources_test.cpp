@@ -22,7 +22,8 @@ struct StyleProbe : YStyleDropdown {
 TEST_F(BarePickers, EmptyNamesAndBlankItems) {
     ASSERT_EQ(YGetResourceHandle(), nullptr);
     CFrameWnd frame;
-    ASSERT_TRUE(frame.Create(nullptr, "Frame", WS_POPUP | WS_CAPTION | WS_VISIBLE, CRect(100, 100, 400, 300)));
+    ASSERT_TRUE(
+        frame.Create(nullptr, "Frame", WS_POPUP | WS_CAPTION | WS_VISIBLE, CRect(100, 100, 400, 300)));
     SetActiveWindow(frame.m_hWnd);
     YButton button;
     ASSERT_TRUE(button.Create(&frame, CRect(10, 10, 50, 32), WS_VISIBLE | 0x0001, 5));

@@ -454,7 +454,10 @@ TEST_F(Pickers, EachWayOutEndsTheLoopAndGivesTheFocusBack) {
                 release(l, at2.x, at2.y);
                 stays_open = skips; // the move was not taken: no list capture, the release dropped
                 break;
-            case escape: key(VK_ESCAPE); break;
+            case escape:
+                then([&] { sorrelin_ui::write_png(sorrelin_ui::capture_screen(), std::string(kKindNames[k]) + "-dropped"); });
+                key(VK_ESCAPE);
+                break;
             case enter: key(VK_RETURN); break;
             case right: click(frame.m_hWnd, 200, 20, SORRELIN_BUTTON_RIGHT); break;
             case close: then([&] { frame.PostMessage(WM_CLOSE); }); break;
