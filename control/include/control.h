@@ -16,6 +16,7 @@
 #include "ytoolbar.h"
 #include "ccustomframe.h"
 #include "ybitmaplistbox.h"
+#include "ydropdown.h"
 #include "csettingssheet.h"
 
 // Registers the library's window classes (application-global, named after
