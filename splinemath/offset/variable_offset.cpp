@@ -217,7 +217,7 @@ int32_t offset_piece(BScurve* piece, const double* side_point, int32_t side_give
     }
     double ends[2] = {ta, tb}, v[2];
     if (law_at(law, d0, d1, x0, x1, law_kind, 2, ends, v) != 0) return -1;
-    const double va = flip ? -v[0] : v[0], vb = flip ? -v[1] : v[1];
+    const double va = v[0], vb = v[1];
     OwnedRecord gr;
     if (alloc_curve(gr, K->order, K->num_poles, K->rational != 0) != 0) return -1;
     BScv_copy(&rc, K, gr.get());

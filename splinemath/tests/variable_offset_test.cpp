@@ -308,16 +308,22 @@ TEST(VariableOffset, SidesAndSigns) {
     run(from_point, piece->get(), Law{}, 1, false, above);
     ASSERT_EQ(from_point.rc, 0);
     EXPECT_NEAR(pole(from_point.curve, 0)[1], 1.0, 1e-12);
-    // Both distances negative: the other side at their magnitudes.
-    Result negative, flipped;
-    run(negative, piece->get(), Law{-1, -3}, 1);
-    run(flipped, piece->get(), Law{1, 3}, 0);
-    ASSERT_EQ(negative.rc, 0);
-    ASSERT_EQ(flipped.rc, 0);
-    ASSERT_EQ(negative.curve->num_poles, flipped.curve->num_poles);
-    for (int k = 0; k < negative.curve->num_poles; ++k)
-        for (int d = 0; d < 3; ++d)
-            EXPECT_NEAR(pole(negative.curve, k)[d], pole(flipped.curve, k)[d], 1e-12);
+    // Both distances negative: the other side at their magnitudes, for the
+    // fitted and the directly offset polyline.
+    auto corner = std::make_unique<OwnedCurve>(2, std::vector<double>{0, 0, 0.5, 1, 1},
+                                               std::vector<double>{0, 0, 0, 4, 0, 0, 4, 3, 0});
+    for (BScurve* cv : {piece->get(), corner->get()}) {
+        Result negative, flipped;
+        run(negative, cv, Law{-1, -3}, 1);
+        run(flipped, cv, Law{1, 3}, 0);
+        ASSERT_EQ(negative.rc, 0);
+        ASSERT_EQ(flipped.rc, 0);
+        ASSERT_EQ(negative.curve->num_poles, flipped.curve->num_poles);
+        EXPECT_NEAR(pole(flipped.curve, 0)[1], 1.0, 1e-12);
+        for (int k = 0; k < negative.curve->num_poles; ++k)
+            for (int d = 0; d < 3; ++d)
+                EXPECT_NEAR(pole(negative.curve, k)[d], pole(flipped.curve, k)[d], 1e-12);
+    }
 }
 
 TEST(VariableOffset, FixedEndsStayParallelToThePiece) {
