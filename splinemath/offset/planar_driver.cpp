@@ -13,6 +13,7 @@
 
 #include "offset/offset_detail.h"
 #include "offset/offset_prepare.h"
+#include "offset/variable_offset.h"
 
 #include <algorithm>
 #include <cmath>
@@ -511,3 +512,23 @@ void BSxycvoffwl(BScurve* curve, double d0, double d1, int32_t law_kind, BScurve
 }
 
 } // extern "C"
+
+int32_t splinemath::detail::offset::offset_law_any_range(BScurve* curve, double d0, double d1, int32_t law_kind,
+                                                         BScurve* law_curve, double x0, double x1,
+                                                         int32_t corner_mode, const double* normal, int32_t side,
+                                                         BScurve** out) {
+    int32_t rc = 0;
+    if (!sound_curve(curve) || curve->num_knots != curve->num_poles + curve->order || !out ||
+        (start_of(curve) == 0.0 && end_of(curve) == 1.0)) {
+        BSxycvoffwl(curve, d0, d1, law_kind, law_curve, x0, x1, corner_mode, normal, side, out, &rc);
+        return rc;
+    }
+    const double t0 = start_of(curve), t1 = end_of(curve);
+    OwnedRecord unit, res;
+    rc = copy_curve(unit, curve);
+    if (rc == 0) BSofrparcv(unit.get(), 0.0, 1.0, &rc);
+    if (rc == 0) BSxycvoffwl(unit.get(), d0, d1, law_kind, law_curve, x0, x1, corner_mode, normal, side, res.slot(), &rc);
+    if (rc == 0) BSofrparcv(res.get(), t0, t1, &rc);
+    if (rc == 0) *out = res.take();
+    return rc;
+}
