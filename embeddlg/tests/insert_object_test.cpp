@@ -300,6 +300,19 @@ TEST_F(InsertObject, PicturesOfTheDialog) {
             const auto image = sorrelin_ui::capture(dialog());
             sorrelin_ui::write_png(image, a ? "groups_off" : "no_flags");
             EXPECT_EQ(image.width, 360 + 6);
+            // The white boxes and fields inside the group boxes show.
+            RECT d;
+            GetWindowRect(dialog(), &d);
+            for (int id : {1000, 1005, 1011, 1024, 1025}) {
+                if (a) continue; // disabled: no white
+                RECT c;
+                GetWindowRect(item(id), &c);
+                bool white = false;
+                for (LONG y = c.top; y < c.bottom; ++y)
+                    for (LONG x = c.left; x < c.right; ++x)
+                        white = white || image.at(x - d.left, y - d.top) == 0xFFFFFF;
+                EXPECT_TRUE(white) << "control " << id;
+            }
             key(VK_ESCAPE);
         });
         EXPECT_EQ(run(r), 0);
