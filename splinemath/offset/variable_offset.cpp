@@ -17,6 +17,7 @@
 
 #include "offset/offset_detail.h"
 #include "offset/offset_prepare.h"
+#include "offset/variable_offset.h"
 
 #include <algorithm>
 #include <cmath>
@@ -111,10 +112,9 @@ void polyline_offset(const BScurve* k, BScurve* g, double sign, double va, doubl
     set_pole(g, 2, q2);
 }
 
-// The pole through which the curve passes at each smooth multiple knot
-// moves onto the segment of its neighbours, dividing it in the ratio of
-// its legs; legs of no length leave it.
-int32_t smooth_corners(BScurve* res) {
+} // namespace
+
+int32_t splinemath::detail::offset::smooth_corners(BScurve* res) {
     int16_t degen = 0;
     int32_t rc = 0;
     BStstcvdegn(res, &degen, &rc);
@@ -142,6 +142,8 @@ int32_t smooth_corners(BScurve* res) {
     }
     return 0;
 }
+
+namespace {
 
 // The offset of one piece; -1 for a failure of a routine called, which
 // logged its own code.
@@ -303,15 +305,43 @@ int32_t offset_piece(BScurve* piece, const double* side_point, int32_t side_give
     return 0;
 }
 
-} // namespace
+// The end legs of o turned parallel to the piece's own, keeping their
+// lengths and o's end points.
+int32_t fix_end_legs(const BScurve* piece, BScurve* o, bool fix_start, bool fix_end) {
+    int16_t degen = 0;
+    int32_t r = 0;
+    BStstcvdegn(o, &degen, &r);
+    if (r != 0) return -1;
+    if (!(fix_start || fix_end) || degen || o->num_poles <= 3) return 0;
+    const int32_t n = o->num_poles, m = piece->num_poles;
+    double p0[3], p1[3], pl[3], pm[3], q0[3], q1[3], ql[3], qm[3];
+    cart_pole(o, 0, p0);
+    cart_pole(o, 1, p1);
+    cart_pole(o, n - 2, pm);
+    cart_pole(o, n - 1, pl);
+    cart_pole(piece, 0, q0);
+    cart_pole(piece, 1, q1);
+    cart_pole(piece, m - 2, qm);
+    cart_pole(piece, m - 1, ql);
+    const double la = std::hypot(p1[0] - p0[0], p1[1] - p0[1]);
+    const double lb = std::hypot(pl[0] - pm[0], pl[1] - pm[1]);
+    const double l0 = std::hypot(q1[0] - q0[0], q1[1] - q0[1]);
+    const double l1 = std::hypot(ql[0] - qm[0], ql[1] - qm[1]);
+    if (!(l0 > 0.0) || !(l1 > 0.0)) return -1;
+    const double s0[3] = {p0[0] + la * (q1[0] - q0[0]) / l0, p0[1] + la * (q1[1] - q0[1]) / l0, p1[2]};
+    const double s1[3] = {pl[0] - lb * (ql[0] - qm[0]) / l1, pl[1] - lb * (ql[1] - qm[1]) / l1, pm[2]};
+    BSmodcvtnpl(o, fix_start ? 1 : 0, s0, fix_end ? 1 : 0, s1, &r);
+    return r != 0 ? -1 : 0;
+}
 
-void BSvrcvofntp(BScurve* piece, const double* side_point, int32_t side_given, const double* normal,
-                 int16_t side_flag, double d0, double d1, int32_t law_kind, BScurve* law_curve, double x0,
-                 double x1, double ta, double tb, BScurve** out, int32_t* rc) {
-    (void)normal;
+// Both entries: rc and its trace, the tolerance table kept on every path,
+// out written only with a finished result.
+void offset_entry(const char* name, BScurve* piece, const double* side_point, int32_t side_given,
+                  int16_t side_flag, double d0, double d1, int32_t law_kind, BScurve* law_curve, double x0,
+                  double x1, double ta, double tb, bool fix_start, bool fix_end, BScurve** out, int32_t* rc) {
     if (!rc) return;
     *rc = 0;
-    RcLog log(rc, "BSvrcvofntp");
+    RcLog log(rc, name);
     if (!out) {
         *rc = -2;
         return;
@@ -320,7 +350,18 @@ void BSvrcvofntp(BScurve* piece, const double* side_point, int32_t side_given, c
     OwnedRecord res;
     *rc = offset_piece(piece, side_point, side_given, side_flag, d0, d1, law_kind, law_curve, x0, x1, ta, tb,
                        res);
+    if (*rc == 0 && (fix_start || fix_end)) *rc = fix_end_legs(piece, res.get(), fix_start, fix_end);
     if (*rc == 0) *out = res.take();
+}
+
+} // namespace
+
+void BSvrcvofntp(BScurve* piece, const double* side_point, int32_t side_given, const double* normal,
+                 int16_t side_flag, double d0, double d1, int32_t law_kind, BScurve* law_curve, double x0,
+                 double x1, double ta, double tb, BScurve** out, int32_t* rc) {
+    (void)normal;
+    offset_entry("BSvrcvofntp", piece, side_point, side_given, side_flag, d0, d1, law_kind, law_curve, x0, x1, ta,
+                 tb, false, false, out, rc);
 }
 
 void BSvrcvofwtp(BScurve* piece, const double* side_point, int32_t side_given, const double* normal,
@@ -328,52 +369,6 @@ void BSvrcvofwtp(BScurve* piece, const double* side_point, int32_t side_given, c
                  double x1, double ta, double tb, int16_t fix_start, int16_t fix_end, BScurve** out,
                  int32_t* rc) {
     (void)normal;
-    if (!rc) return;
-    *rc = 0;
-    RcLog log(rc, "BSvrcvofwtp");
-    if (!out) {
-        *rc = -2;
-        return;
-    }
-    TableGuard guard;
-    OwnedRecord res;
-    *rc = offset_piece(piece, side_point, side_given, side_flag, d0, d1, law_kind, law_curve, x0, x1, ta, tb,
-                       res);
-    if (*rc != 0) return;
-    BScurve* o = res.get();
-    int16_t degen = 0;
-    int32_t r = 0;
-    BStstcvdegn(o, &degen, &r);
-    if (r != 0) {
-        *rc = -1;
-        return;
-    }
-    if ((fix_start || fix_end) && !degen && o->num_poles > 3) {
-        const int32_t n = o->num_poles, m = piece->num_poles;
-        double p0[3], p1[3], pl[3], pm[3], q0[3], q1[3], ql[3], qm[3];
-        cart_pole(o, 0, p0);
-        cart_pole(o, 1, p1);
-        cart_pole(o, n - 2, pm);
-        cart_pole(o, n - 1, pl);
-        cart_pole(piece, 0, q0);
-        cart_pole(piece, 1, q1);
-        cart_pole(piece, m - 2, qm);
-        cart_pole(piece, m - 1, ql);
-        const double la = std::hypot(p1[0] - p0[0], p1[1] - p0[1]);
-        const double lb = std::hypot(pl[0] - pm[0], pl[1] - pm[1]);
-        const double l0 = std::hypot(q1[0] - q0[0], q1[1] - q0[1]);
-        const double l1 = std::hypot(ql[0] - qm[0], ql[1] - qm[1]);
-        if (!(l0 > 0.0) || !(l1 > 0.0)) {
-            *rc = -1;
-            return;
-        }
-        const double s0[3] = {p0[0] + la * (q1[0] - q0[0]) / l0, p0[1] + la * (q1[1] - q0[1]) / l0, p1[2]};
-        const double s1[3] = {pl[0] - lb * (ql[0] - qm[0]) / l1, pl[1] - lb * (ql[1] - qm[1]) / l1, pm[2]};
-        BSmodcvtnpl(o, fix_start ? 1 : 0, s0, fix_end ? 1 : 0, s1, &r);
-        if (r != 0) {
-            *rc = -1;
-            return;
-        }
-    }
-    *out = res.take();
+    offset_entry("BSvrcvofwtp", piece, side_point, side_given, side_flag, d0, d1, law_kind, law_curve, x0, x1, ta,
+                 tb, fix_start != 0, fix_end != 0, out, rc);
 }
