@@ -18,6 +18,7 @@
 #include "splinemath/bs_vroffset.h"
 
 #include "offset/chain_detail.h"
+#include "offset/variable_offset.h"
 
 #include <algorithm>
 #include <cmath>
@@ -25,11 +26,6 @@
 using namespace splinemath::detail;
 using namespace splinemath::detail::offset;
 using namespace splinemath::detail::offset::chain;
-
-// TEMPORARY until the variable-distance driver lands on this branch.
-extern "C" void BSxycvoffwl(BScurve* curve, double d0, double d1, int32_t law_kind, BScurve* law_curve, double x0,
-                            double x1, int32_t corner_mode, const double* normal, int32_t side, BScurve** out,
-                            int32_t* rc) __attribute__((weak));
 
 namespace {
 
@@ -142,25 +138,6 @@ struct Walk {
     }
 };
 
-// The offset of a transition: linear in arc length from d0 to d1. The law
-// needs the parameters 0 to 1; an element over another range is offset
-// over [0, 1] and its offset mapped back.
-int32_t transition_offset(const Walk& w, BScurve* cv, double d0, double d1, OwnedRecord& out) {
-    const Range r = Range::of(cv);
-    OwnedRecord unit;
-    int32_t rc = 0;
-    BScurve* use = cv;
-    if (r.t0 != 0.0 || r.t1 != 1.0) {
-        if ((rc = copy_curve(unit, cv)) != 0) return rc;
-        if (!BSnorkts(&rc, &unit.get()->order, &unit.get()->num_poles, unit.get()->knots)) return rc;
-        use = unit.get();
-    }
-    if (!&BSxycvoffwl) return -2;
-    BSxycvoffwl(use, d0, d1, 1, nullptr, 0.0, 0.0, w.corner_mode, w.normal, w.side, out.slot(), &rc);
-    if (rc == 0 && use != cv) rc = reparam(out.get(), r);
-    return rc;
-}
-
 int32_t offset_element(const Walk& w, int32_t k, OwnedRecord& out) {
     BScurve* cv = w.element(k);
     int32_t rc = 0;
@@ -171,7 +148,8 @@ int32_t offset_element(const Walk& w, int32_t k, OwnedRecord& out) {
     const int32_t last = w.g - 1;
     const double d0 = k > 0 ? w.distance(k - 1) : w.closes ? w.distance(last) : w.distance(k);
     const double d1 = k < last ? w.distance(k + 1) : w.closes ? w.distance(0) : w.distance(k);
-    return transition_offset(w, cv, d0, d1, out);
+    // Linear in arc length from d0 to d1, over the element's own range.
+    return offset_law_any_range(cv, d0, d1, 1, nullptr, 0.0, 0.0, w.corner_mode, w.normal, w.side, out.slot());
 }
 
 // The corner in front of position k, treated by its class.
