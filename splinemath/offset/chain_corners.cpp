@@ -155,6 +155,10 @@ int32_t extend_to_meet(OwnedRecord& last, OwnedRecord& next) {
         if ((rc = flat_copy(fl, l)) != 0 || (rc = flat_copy(fn, n)) != 0) return rc;
         const int32_t ends[2] = {1, 0};
         BSpolyxcvcv(fl.get(), fn.get(), ends, el.get(), en.get(), &rc);
+        // A meeting point within a knot tolerance of an end cannot be cut
+        // there (-2): the bridge of the corner takes over, as when the
+        // extensions do not meet.
+        if (rc == -2) return -12;
         if (rc != 0) return rc;
     }
     double x[3];

@@ -37,7 +37,7 @@ int32_t point_curve(OwnedRecord& piece, const double* p);
 // Extends last (at its end) and next (at its start) along their
 // polynomials until they meet and cuts them there, z kept; knots then 0 to
 // 1, a former 2-pole line a 2-pole line again. -12 when they do not meet
-// (the records are then unchanged).
+// or meet too close to an end to be cut (the records are then unchanged).
 int32_t extend_to_meet(OwnedRecord& last, OwnedRecord& next);
 
 // BSexttrmcmp on the two records, which it replaces by its results (ranges

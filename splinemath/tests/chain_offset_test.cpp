@@ -223,3 +223,258 @@ TEST(ChainOffset, GrownRectangleHasExactCornersOrArcsAboutThem) {
 }
 
 } // namespace
+
+namespace {
+
+// The largest |distance to the element - d| over the inner 80% of a
+// piece (its ends may be trimmed or extended against a neighbour).
+double off_distance(BScurve* piece, BScurve* element, double d) {
+    double worst = 0.0;
+    const double a = start_of(piece), b = end_of(piece);
+    for (int k = 1; k < 20; ++k) {
+        const double t = a + (b - a) * (0.1 + 0.8 * k / 20.0);
+        const auto p = point_of(piece, t);
+        double u = 0, foot[3], dist = 0;
+        int32_t rc = 0;
+        BSmdstptcv(element, p.data(), &u, foot, &dist, &rc);
+        worst = std::max(worst, std::fabs(dist - d));
+    }
+    return worst;
+}
+
+TEST(ChainOffset, EachElementAtItsOwnDistance) {
+    // A rectangle of two distances (sharp and rounded), and an open chain
+    // whose smooth corner steps from one distance to another.
+    const double tol = BSparameters[BSTOLOFFSET];
+    const double start[2] = {0, 0};
+    const Chain rect(start, rectangle(0, 0, 4, 2));
+    const Chain line(start, {{{2, 0}}, {{4, 0}}, {{6, 1}}});
+    struct Case {
+        const Chain* ch;
+        std::vector<double> d;
+        int16_t closed, mode;
+    } cases[] = {{&rect, {0.3, 0.6, 0.3, 0.6}, 1, 0}, {&rect, {0.3, 0.6, 0.2, 0.4}, 1, 1},
+                 {&line, {0.3, 0.6, 0.6}, 0, 0},      {&line, {0.6, 0.2, 0.4}, 0, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.ch->size() << " elements, mode " << c.mode);
+        ChainCall call;
+        call.distances = c.d;
+        call.kinds.assign(c.d.size(), 51);
+        call.closed = c.closed;
+        call.corner_mode = c.mode;
+        ChainResult r(c.ch->size());
+        run(*c.ch, call, r);
+        ASSERT_EQ(r.rc, 0);
+        expect_connected(r, c.closed);
+        int seen = 0;
+        for (int i = 0; i < r.num_out; ++i) {
+            if (r.src[i] < 0) {
+                EXPECT_TRUE(r.src[i] == -61 || r.src[i] == -63 || r.src[i] == -64 || r.src[i] == -62) << r.src[i];
+                continue;
+            }
+            ++seen;
+            EXPECT_LT(off_distance(r.out[i], (*c.ch)[r.src[i]], c.d[r.src[i]]), tol) << "piece " << i;
+        }
+        EXPECT_EQ(seen, c.ch->size());
+    }
+}
+
+TEST(ChainOffset, TransitionRunsLinearlyBetweenItsNeighbours) {
+    // Lines along the x axis: a transition between 0.2 and 0.6 lies at
+    // 0.2 + 0.4 s / 2 from it, s the arc length from its start; at the
+    // start of an open chain it starts from its own distance (0.2) and
+    // runs to the next element's (0.5).
+    const double tol = BSparameters[BSTOLOFFSET];
+    const double start[2] = {0, 0};
+    const Chain ch(start, {{{2, 0}}, {{4, 0}}, {{6, 0}}});
+    for (int first : {0, 1}) {
+        ChainCall call;
+        call.distances = {0.2, 0.5, 0.6};
+        call.kinds = {first ? 53 : 51, first ? 51 : 53, 51};
+        call.closed = 0;
+        ChainResult r(3);
+        run(ch, call, r);
+        ASSERT_EQ(r.rc, 0);
+        expect_connected(r, false);
+        for (int i = 0; i < r.num_out; ++i) {
+            BScurve* pc = r.out[i];
+            for (int k = 1; k < 20; ++k) {
+                const auto p = point_of(pc, start_of(pc) + (end_of(pc) - start_of(pc)) * (0.05 + 0.9 * k / 20));
+                double want = 0.6;
+                if (r.src[i] == 1) want = first ? 0.5 : 0.2 + 0.4 * (p[0] - 2) / 2;
+                if (r.src[i] == 0) want = first ? 0.2 + 0.3 * p[0] / 2 : 0.2;
+                if (r.src[i] < 0 || (r.src[i] == 2 && p[0] < 4.05)) continue; // the step
+                EXPECT_NEAR(-p[1], want, tol) << "piece " << i << " at x " << p[0];
+            }
+        }
+    }
+}
+
+// A rounded rectangle's offset with its arcs as fillets: each rebuilt
+// fillet has the input radius r, and its centre lies r from both offset
+// lines (closed form: the corner's centre moved by d along both normals of
+// the lines... the fillet of radius r in the grown corner).
+TEST(ChainOffset, FilletsAreRebuiltArcsOfTheirRadius) {
+    const double start[2] = {1, 0}, r = 1.0, d = 0.5;
+    const double x0 = 0, y0 = 0, x1 = 5, y1 = 3;
+    for (int rotate : {0, 1}) {
+        auto steps = rounded_rectangle(x0, y0, x1, y1, r);
+        double from[2] = {start[0], start[1]};
+        if (rotate) {
+            // Start with the last fillet (a closed chain beginning with a
+            // fillet): the pieces must come back in chain order.
+            from[0] = steps[6].to[0], from[1] = steps[6].to[1];
+            std::rotate(steps.begin(), steps.begin() + 7, steps.end());
+        }
+        const Chain ch(from, steps);
+        for (int16_t mode : {0, 1}) {
+            SCOPED_TRACE(testing::Message() << "rotated " << rotate << " mode " << mode);
+            ChainCall call;
+            call.distances = {d, d, d, d, d, d, d, d};
+            call.kinds.clear();
+            for (int i = 0; i < 8; ++i)
+                call.kinds.push_back((i % 2 == 1) != (rotate == 1) ? 52 : 51);
+            call.corner_mode = mode;
+            ChainResult res(8);
+            run(ch, call, res);
+            ASSERT_EQ(res.rc, 0);
+            ASSERT_EQ(res.num_out, 8);
+            expect_connected(res, true);
+            const double centres[4][2] = {{x1 - r + d, y0 + r - d}, {x1 - r + d, y1 - r + d},
+                                          {x0 + r - d, y1 - r + d}, {x0 + r - d, y0 + r - d}};
+            for (int i = 0; i < 8; ++i) {
+                EXPECT_EQ(res.src[i], i) << "chain order";
+                if (call.kinds[i] != 52) continue;
+                const int corner = rotate ? (i == 0 ? 3 : (i - 1) / 2) : i / 2;
+                BScurve* f = res.out[i];
+                for (int k = 0; k <= 10; ++k) {
+                    const auto p = point_of(f, start_of(f) + (end_of(f) - start_of(f)) * k / 10);
+                    EXPECT_NEAR(std::hypot(p[0] - centres[corner][0], p[1] - centres[corner][1]), r, 1e-9)
+                        << "fillet " << i;
+                }
+            }
+        }
+    }
+}
+
+TEST(ChainOffset, NonArcFilletIsMovedByTheCornerDisplacement) {
+    // Lines into and out of a corner at (5, 0) joined by a cubic; offset by
+    // 0.3 outwards the corner moves to (5.3, -0.3), and the cubic with it.
+    Chain ch;
+    const double a[3] = {0, 0, 0}, b[3] = {4, 0, 0}, c[3] = {5, 1, 0}, e[3] = {5, 4, 0};
+    ch.add_line(a, b);
+    ch.add(std::make_unique<OwnedCurve>(4, std::vector<double>{0, 0, 0, 0, 1, 1, 1, 1},
+                                        std::vector<double>{4, 0, 0, 4.5, 0, 0, 5, 0.5, 0, 5, 1, 0}));
+    ch.add_line(c, e);
+    ChainCall call;
+    call.distances = {0.3, 0.3, 0.3};
+    call.kinds = {51, 52, 51};
+    call.closed = 0;
+    ChainResult r(3);
+    run(ch, call, r);
+    ASSERT_EQ(r.rc, 0);
+    ASSERT_EQ(r.num_out, 3);
+    EXPECT_EQ(r.src[1], 1);
+    const double poles[4][2] = {{4, 0}, {4.5, 0}, {5, 0.5}, {5, 1}};
+    ASSERT_EQ(r.out[1]->num_poles, 4);
+    for (int k = 0; k < 4; ++k) {
+        EXPECT_NEAR(r.out[1]->poles[3 * k], poles[k][0] + 0.3, 1e-12);
+        EXPECT_NEAR(r.out[1]->poles[3 * k + 1], poles[k][1] - 0.3, 1e-12);
+    }
+    expect_connected(r, false);
+}
+
+TEST(ChainOffset, EntryChecks) {
+    const double start[2] = {0, 0};
+    const Chain rect(start, rectangle(0, 0, 4, 2));
+    const double tol = BSparameters[BSTOLDIST];
+    struct Case {
+        const char* what;
+        std::vector<double> d;
+        std::vector<int32_t> kinds;
+        int16_t closed;
+        int32_t rc;
+    } cases[] = {
+        {"kind 50", {1.0}, {50}, 1, -2},
+        {"negative distance", {-1.0}, {51}, 1, -2},
+        {"one negative distance", {1.0, -1.0, 1.0, 1.0}, {51, 51, 51, 51}, 1, -2},
+        {"open, fillet first", {1.0, 1.0, 1.0, 1.0}, {52, 51, 51, 51}, 0, -6},
+        {"open, fillet last", {1.0, 1.0, 1.0, 1.0}, {51, 51, 51, 52}, 0, -6},
+        {"closed, two fillets first", {1.0, 1.0, 1.0, 1.0}, {52, 52, 51, 51}, 1, -6},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ChainCall call;
+        call.distances = c.d;
+        call.kinds = c.kinds;
+        call.closed = c.closed;
+        ChainResult r(4);
+        run(rect, call, r);
+        EXPECT_EQ(r.rc, c.rc);
+    }
+    {
+        // Two transitions alone.
+        const Chain two(start, {{{2, 0}}, {{2, 2}}});
+        ChainCall call;
+        call.kinds = {53};
+        call.closed = 0;
+        ChainResult r(2);
+        run(two, call, r);
+        EXPECT_EQ(r.rc, -6);
+        // One element.
+        ChainResult one(1);
+        BScurve* c0 = two[0];
+        offset_chain({c0}, call, one);
+        EXPECT_EQ(one.rc, -2);
+        EXPECT_EQ(one.num_out, 0);
+    }
+    // Small distances give copies.
+    for (const auto& d : std::vector<std::vector<double>>{{0.5 * tol}, {tol, tol, tol, tol}}) {
+        ChainCall call;
+        call.distances = d;
+        call.kinds.assign(d.size(), 51);
+        ChainResult r(4);
+        run(rect, call, r);
+        ASSERT_EQ(r.rc, 0);
+        ASSERT_EQ(r.num_out, 4);
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_EQ(r.src[i], i);
+            expect_same_curve(r.out[i], rect[i]);
+        }
+    }
+    {
+        // One distance of exactly dist_tol is offset (two lines in line).
+        const Chain straight(start, {{{2, 0}}, {{4, 0}}});
+        ChainCall call;
+        call.distances = {tol};
+        call.closed = 0;
+        ChainResult r(2);
+        run(straight, call, r);
+        ASSERT_EQ(r.rc, 0);
+        ASSERT_EQ(r.num_out, 2);
+        const auto p = point_of(r.out[0], 0.5 * (start_of(r.out[0]) + end_of(r.out[0])));
+        EXPECT_NEAR(p[1], -tol, 1e-12);
+    }
+}
+
+TEST(ChainOffset, DegenerateElementYieldsNoPiece) {
+    Chain ch;
+    const double p[4][3] = {{0, 0, 0}, {4, 0, 0}, {4, 2, 0}, {0, 2, 0}};
+    ch.add_line(p[0], p[1]);
+    ch.add(std::make_unique<OwnedCurve>(2, std::vector<double>{0, 0, 1, 1},
+                                        std::vector<double>{4, 0, 0, 4, 0, 0}));
+    ch.add_line(p[1], p[2]);
+    ch.add_line(p[2], p[3]);
+    ch.add_line(p[3], p[0]);
+    ChainCall call;
+    call.distances = {0.5};
+    ChainResult r(5);
+    run(ch, call, r);
+    ASSERT_EQ(r.rc, 0);
+    ASSERT_EQ(r.num_out, 4);
+    const int32_t want[4] = {0, 2, 3, 4};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(r.src[i], want[i]);
+}
+
+} // namespace
