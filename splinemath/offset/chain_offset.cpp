@@ -241,6 +241,7 @@ int32_t remove_loops(const Chain& ch, BScurve** pieces, const int32_t* wsrc, int
     if (rc != 0) return rc;
     bool inside = false;
     if ((rc = starts_in_loop(ch, m.get(), &inside)) != 0) return rc;
+
     // The arranged pieces and their sources.
     CurveList arranged(q + 1);
     if (!arranged.ok()) return 33;

@@ -478,3 +478,98 @@ TEST(ChainOffset, DegenerateElementYieldsNoPiece) {
 }
 
 } // namespace
+
+namespace {
+
+// Two 3 x 3 boxes joined by a neck 0.4 wide, counter-clockwise, from
+// vertex `first`.
+Chain dumbbell(int first) {
+    const double v[12][2] = {{0, 0}, {3, 0}, {3, 1.3}, {4, 1.3}, {4, 0}, {7, 0},
+                             {7, 3}, {4, 3}, {4, 1.7}, {3, 1.7}, {3, 3}, {0, 3}};
+    Chain ch;
+    for (int i = 0; i < 12; ++i) {
+        const double* a = v[(first + i) % 12];
+        const double* b = v[(first + i + 1) % 12];
+        const double p[3] = {a[0], a[1], 0}, q[3] = {b[0], b[1], 0};
+        ch.add_line(p, q);
+    }
+    return ch;
+}
+
+double to_chain(const Chain& ch, const std::vector<double>& p) {
+    double best = INFINITY;
+    for (int i = 0; i < ch.size(); ++i) {
+        double u = 0, foot[3], d = 0;
+        int32_t rc = 0;
+        BSmdstptcv(ch[i], p.data(), &u, foot, &d, &rc);
+        best = std::min(best, d);
+    }
+    return best;
+}
+
+TEST(ChainOffset, LoopsOfANarrowNeckAreCutAway) {
+    // Inwards by 0.3 the neck's offsets cross: what is kept lies at least
+    // 0.3 from the profile and on the uncut pieces; loop mode 1 returns
+    // the inner loops, mode 2 only counts them. Starting on the neck, the
+    // offset begins inside a loop and is restarted.
+    const double d = 0.3, tol = BSparameters[BSTOLOFFSET];
+    for (int first : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}) {
+        const Chain ch = dumbbell(first);
+        ChainCall call;
+        call.distances = {d};
+        call.side = 0;
+        ChainResult uncut(12);
+        run(ch, call, uncut);
+        ASSERT_EQ(uncut.rc, 0);
+        int32_t loops_seen = -1;
+        for (int16_t mode : {2, 1}) {
+            SCOPED_TRACE(testing::Message() << "first vertex " << first << " loop mode " << mode);
+            call.loop_mode = mode;
+            ChainResult r(12);
+            run(ch, call, r);
+            ASSERT_TRUE(r.rc == 0 || r.rc == 47) << r.rc;
+            ASSERT_GT(r.num_out, 0);
+            EXPECT_GT(r.num_loops, 0);
+            if (loops_seen >= 0) {
+                EXPECT_EQ(r.num_loops, loops_seen);
+            }
+            loops_seen = r.num_loops;
+            for (int i = 0; i < r.num_out; ++i) {
+                for (const auto& p : offset_samples(r.out[i], 40)) {
+                    EXPECT_GT(to_chain(ch, p), d - tol) << "a loop left in piece " << i;
+                    // On the uncut piece of the same source.
+                    double best = INFINITY;
+                    for (int j = 0; j < uncut.num_out; ++j) {
+                        if (uncut.src[j] != r.src[i]) continue;
+                        double u = 0, foot[3], dist = 0;
+                        int32_t rc = 0;
+                        BSmdstptcv(uncut.out[j], p.data(), &u, foot, &dist, &rc);
+                        best = std::min(best, dist);
+                    }
+                    EXPECT_LT(best, 1e-12) << "piece " << i << " src " << r.src[i];
+                }
+            }
+            if (mode == 2) {
+                for (int i = 0; i < 25; ++i) {
+                    EXPECT_EQ(r.loops[i], nullptr);
+                    EXPECT_EQ(r.loop_counts[i], -1000);
+                }
+            } else {
+                int total = 0;
+                for (int i = 0; i < r.num_loops; ++i)
+                    total += r.loop_counts[i];
+                EXPECT_GT(total, 0);
+                for (int i = 0; i < total; ++i) {
+                    ASSERT_NE(r.loops[i], nullptr);
+                    EXPECT_TRUE(r.loop_src[i] >= 0 && r.loop_src[i] < 12) << r.loop_src[i];
+                    // A loop lies nearer the profile than the offset.
+                    const auto p = point_of(r.loops[i], 0.5 * (start_of(r.loops[i]) + end_of(r.loops[i])));
+                    EXPECT_LT(to_chain(ch, p), d + tol);
+                }
+                EXPECT_EQ(r.loops[total], nullptr);
+            }
+        }
+    }
+}
+
+} // namespace

@@ -24,6 +24,7 @@ struct Step {
 class Chain {
   public:
     Chain() = default;
+    Chain(Chain&&) = default;
     Chain(const Chain&) = delete;
     Chain& operator=(const Chain&) = delete;
     // A chain from start through the steps.
