@@ -125,3 +125,47 @@ inline void offset_chain(const std::vector<BScurve*>& curves, const ChainCall& c
 }
 
 } // namespace splinemath_test
+
+namespace splinemath_test {
+
+// One corner of a walk: the two input elements, the last piece and the
+// new offset (lines offset by 1 to side +1), and the walk's lists.
+struct CornerFixture {
+    Chain elements, offsets;
+    int32_t count = 1;
+    std::vector<int32_t> src{0, -1000, -1000, -1000};
+    std::vector<double> dist{1.0, -1.0, -1.0, -1.0};
+    int16_t pending_trim = 0;
+    double pending_point[3] = {0, 0, 0};
+    BScurve* r[5] = {nullptr, nullptr, nullptr, nullptr, nullptr};
+    // turn: +1 the path turns left (the offsets meet at an outside corner),
+    // -1 right (inside); gap: how far the new offset starts beyond the
+    // last piece's end (a smooth corner when turn is 0).
+    CornerFixture(int turn, double gap = 0.0) {
+        const double a[3] = {0, 0, 0}, b[3] = {4, 0, 0};
+        const double c[3] = {turn == 0 ? 8.0 : 4.0, turn == 0 ? 0.0 : 4.0 * turn, 0};
+        elements.add_line(a, b);
+        elements.add_line(b, c);
+        const double la[3] = {0, -1, 0}, lb[3] = {4, -1, 0};
+        offsets.add_line(la, lb);
+        if (turn == 0) {
+            const double na[3] = {4 + gap, -1, 0}, nb[3] = {8, -1, 0};
+            offsets.add_line(na, nb);
+        } else {
+            const double na[3] = {4.0 + turn, 0, 0}, nb[3] = {4.0 + turn, 4.0 * turn, 0};
+            offsets.add_line(na, nb);
+        }
+    }
+    CornerFixture(const CornerFixture&) = delete;
+    CornerFixture& operator=(const CornerFixture&) = delete;
+    ~CornerFixture() { release(); }
+    void release() {
+        int32_t rc = 0;
+        for (BScurve*& c : r) {
+            if (c) BSfreecv(&rc, c);
+            c = nullptr;
+        }
+    }
+};
+
+} // namespace splinemath_test
