@@ -573,3 +573,138 @@ TEST(ChainOffset, LoopsOfANarrowNeckAreCutAway) {
 }
 
 } // namespace
+
+namespace {
+
+std::vector<double> cart(const BScurve* cv, int k) {
+    const double w = cv->rational ? cv->weights[k] : 1.0;
+    return {cv->poles[3 * k] / w, cv->poles[3 * k + 1] / w, cv->poles[3 * k + 2] / w};
+}
+
+void expect_point(const std::vector<double>& p, double x, double y, double tol = 1e-12) {
+    EXPECT_NEAR(p[0], x, tol);
+    EXPECT_NEAR(p[1], y, tol);
+}
+
+const double kUp[3] = {0, 0, 1};
+
+TEST(ChainCorners, SmoothCornerKeepsOrSnaps) {
+    for (double gap : {0.0, 0.5}) {
+        CornerFixture f(0, gap);
+        int32_t rc = 0;
+        BScmpmrgoff(f.offsets[0], f.offsets[1], 1.0, 1.0, 7, &f.pending_trim, f.pending_point, &f.count,
+                    f.src.data(), f.dist.data(), &f.r[0], &f.r[1], &f.r[2], &rc);
+        ASSERT_EQ(rc, 0);
+        EXPECT_EQ(f.count, 2);
+        EXPECT_EQ(f.src[1], 7);
+        EXPECT_EQ(f.r[2], nullptr);
+        // Equal distances: the last piece's end pole moves onto the next start.
+        expect_point(cart(f.r[0], 1), 4 + gap, -1);
+        expect_same_curve(f.r[1], f.offsets[1]);
+    }
+}
+
+TEST(ChainCorners, InsideCornerTrimsOrSwallowsTheLastPiece) {
+    {
+        // First corner (no piece before the last): trimmed at (3, -1).
+        CornerFixture f(-1);
+        int32_t rc = 0;
+        BScmpintoff(nullptr, f.offsets[0], f.offsets[1], 3, 0.0, 1.0, 1.0, 1, &f.count, f.src.data(), f.dist.data(),
+                    &f.pending_trim, f.pending_point, &f.r[0], &f.r[1], &f.r[2], &f.r[3], &rc);
+        ASSERT_EQ(rc, 0);
+        EXPECT_EQ(f.r[0], nullptr);
+        expect_point(cart(f.r[1], f.r[1]->num_poles - 1), 3, -1);
+        expect_point(cart(f.r[2], 0), 3, -1);
+        EXPECT_EQ(f.count, 2);
+    }
+    {
+        // A short last piece that the new offset does not reach, the piece
+        // before it crossing the new one: the last piece becomes a 2-pole
+        // point curve at the crossing.
+        Chain pcs;
+        const double p0[3] = {0, -1, 0}, p1[3] = {3.5, -1, 0}, l0[3] = {3.5, -1, 0}, l1[3] = {3.6, -1.2, 0};
+        const double n0[3] = {3, 0, 0}, n1[3] = {3, -4, 0};
+        pcs.add_line(p0, p1);
+        pcs.add_line(l0, l1);
+        pcs.add_line(n0, n1);
+        int32_t count = 2, rc = 0;
+        std::vector<int32_t> src{0, 1, 0, 0};
+        std::vector<double> dist{1, 1, 0, 0};
+        int16_t pending = 0;
+        double point[3] = {0, 0, 0};
+        BScurve* r[4] = {nullptr, nullptr, nullptr, nullptr};
+        BScmpintoff(pcs[0], pcs[1], pcs[2], 2, 1.0, 1.0, 1.0, 2, &count, src.data(), dist.data(), &pending, point,
+                    &r[0], &r[1], &r[2], &r[3], &rc);
+        ASSERT_EQ(rc, 0);
+        ASSERT_NE(r[1], nullptr);
+        EXPECT_EQ(r[1]->order, 2);
+        EXPECT_EQ(r[1]->num_poles, 2);
+        expect_point(cart(r[1], 0), 3, -1);
+        expect_point(cart(r[1], 1), 3, -1);
+        expect_point(cart(r[0], r[0]->num_poles - 1), 3, -1);
+        expect_point(cart(r[2], 0), 3, -1);
+        EXPECT_EQ(count, 3);
+        for (BScurve* c : r)
+            if (c) BSfreecv(&rc, c);
+    }
+}
+
+TEST(ChainCorners, OutsideCornerSharpOrBridged) {
+    CornerFixture f(1);
+    int32_t rc = 0;
+    BScmpextoff(f.elements[0], f.elements[1], f.offsets[0], f.offsets[1], 0, 1.0, 1.0, kUp, 1, 1, &f.pending_trim,
+                f.pending_point, &f.count, f.src.data(), f.dist.data(), &f.r[0], &f.r[1], &f.r[2], &rc);
+    ASSERT_EQ(rc, 0);
+    for (BScurve* c : {f.r[0], f.r[1]}) {
+        ASSERT_EQ(c->num_poles, 2);
+        EXPECT_EQ(c->knots[1], 0.0);
+        EXPECT_EQ(c->knots[2], 1.0);
+    }
+    expect_point(cart(f.r[0], 1), 5, -1);
+    expect_point(cart(f.r[1], 0), 5, -1);
+    f.release();
+    f.count = 1;
+    BScmpextoff(f.elements[0], f.elements[1], f.offsets[0], f.offsets[1], 1, 1.0, 0.8, kUp, 1, 1, &f.pending_trim,
+                f.pending_point, &f.count, f.src.data(), f.dist.data(), &f.r[0], &f.r[1], &f.r[2], &rc);
+    ASSERT_EQ(rc, 0);
+    ASSERT_EQ(f.count, 3);
+    EXPECT_TRUE(f.src[1] == -63 || f.src[1] == -64) << f.src[1];
+    EXPECT_EQ(f.dist[1], 1.0);
+    EXPECT_EQ(f.src[2], 1);
+    EXPECT_EQ(f.dist[2], 0.8);
+}
+
+TEST(ChainCorners, SeamSharpOrBridgedAndNearlyMeetingInZ) {
+    for (int16_t mode : {0, 1}) {
+        CornerFixture f(1);
+        int32_t rc = 0, count = 2;
+        BScmpoffcls(f.elements[0], f.elements[1], nullptr, f.offsets[0], f.offsets[1], nullptr, 0.0, 1.0, 1.0, 0.0,
+                    2, mode, kUp, 1, &count, f.src.data(), f.dist.data(), &f.pending_trim, f.pending_point, &f.r[0],
+                    &f.r[1], &f.r[2], &f.r[3], &f.r[4], &rc);
+        ASSERT_EQ(rc, 0);
+        EXPECT_EQ(count, mode ? 3 : 2);
+        EXPECT_EQ(f.r[0], nullptr);
+        EXPECT_EQ(f.r[3], nullptr);
+        if (mode == 0) {
+            EXPECT_EQ(f.r[4], nullptr);
+            expect_point(cart(f.r[1], f.r[1]->num_poles - 1), 5, -1);
+            expect_point(cart(f.r[2], 0), 5, -1);
+        } else {
+            ASSERT_NE(f.r[4], nullptr);
+            EXPECT_EQ(f.src[2], -63);
+        }
+    }
+    // A smooth seam whose ends meet in x and y but lie 5e-4 apart in z
+    // (squared 2.5e-7: above dist_sqtol, below dist_tol): the last piece's
+    // end pole moves onto the first piece's start.
+    CornerFixture f(0, 0.0);
+    f.offsets[1]->poles[2] = 5e-4;
+    int32_t rc = 0, count = 2;
+    BScmpoffcls(f.elements[0], f.elements[1], nullptr, f.offsets[0], f.offsets[1], nullptr, 0.0, 1.0, 1.0, 0.0, 2,
+                0, kUp, 1, &count, f.src.data(), f.dist.data(), &f.pending_trim, f.pending_point, &f.r[0], &f.r[1],
+                &f.r[2], &f.r[3], &f.r[4], &rc);
+    ASSERT_EQ(rc, 0);
+    EXPECT_EQ(cart(f.r[1], 1)[2], 5e-4);
+}
+
+} // namespace
