@@ -2,6 +2,7 @@
 // kind, each new piece joined to the last by the class of their corner,
 // fillets rebuilt between their neighbours' offsets, the seam closed.
 #include "splinemath/bs_cmpoffset.h"
+#include "splinemath/bs_arclen.h"
 #include "splinemath/bs_conicext.h"
 #include "splinemath/bs_conics.h"
 #include "splinemath/bs_cveval.h"
@@ -89,6 +90,15 @@ int32_t extend_by_length(BScurve* cv, double len, double u, OwnedRecord& out) {
             cart_pole(a, a->num_poles - 1, a1);
             end = dist3(p, a0) <= dist3(p, a1) ? start_of(a) : end_of(a);
         }
+        // Never round the whole circle: a closed extension has no end to
+        // cut back to. Half the rest of the circle is far more than any
+        // fillet beside it needs.
+        double have = 0.0;
+        const double a0 = start_of(a), a1 = end_of(a), am = 0.5 * (a0 + a1);
+        BSboolean ok = FALSE;
+        BSarclen(&rc, &ok, a, &a0, &a1, &am, &have);
+        if (rc != 0) return rc;
+        len = std::min(len, 0.5 * (2.0 * M_PI * radius - have));
         if ((rc = alloc_curve(out, 3, a->num_poles + 12, true)) != 0) return rc;
         BScncxtdst(9, a, len, end, out.get(), &rc);
     } else {
@@ -118,6 +128,10 @@ struct Walk {
     int32_t count = 0, capacity = 0;
     int16_t pending_trim = 0;
     double pending_point[3] = {0, 0, 0};
+    // A rebuilt fillet ends on the next offset extended at its start: the
+    // next offset is taken from that point, so the fillet keeps its shape.
+    bool after_fillet = false;
+    double fillet_end[3] = {0, 0, 0}, fillet_radius = 0.0;
 
     BScurve* element(int32_t k) const { return curves[pos[k]]; }
     int32_t index(int32_t k) const { return idx[pos[k]]; }
@@ -152,8 +166,23 @@ int32_t offset_element(const Walk& w, int32_t k, OwnedRecord& out) {
     return offset_law_any_range(cv, d0, d1, 1, nullptr, 0.0, 0.0, w.corner_mode, w.normal, w.side, out.slot());
 }
 
+// The next offset from the end of the fillet before it: extended at its
+// start as the fillet's own construction extended it, then cut there.
+int32_t from_fillet_end(BScurve* off, double d, double r, const double* end, OwnedRecord& out) {
+    int32_t rc = extend_by_length(off, 10.0 * std::max(d, r), start_of(off), out);
+    if (rc == 0) rc = start_trim(out, end);
+    return rc;
+}
+
 // The corner in front of position k, treated by its class.
 int32_t corner(Walk& w, int32_t k, BScurve* off) {
+    OwnedRecord from_fillet;
+    if (w.after_fillet) {
+        w.after_fillet = false;
+        int32_t rc = from_fillet_end(off, w.distance(k), w.fillet_radius, w.fillet_end, from_fillet);
+        if (rc != 0) return rc;
+        off = from_fillet.get();
+    }
     BScurve* prev = w.element(k - 1);
     BScurve* cur = w.element(k);
     double p[3], t[3], s[3], v[3];
@@ -210,6 +239,7 @@ int32_t fillet_offset(Walk& w, int32_t k, BScurve* next_element, BScurve* next_o
     double centre[3], r = 0.0;
     if (rc == 0) BStstcvfarc(fillet, &kind, centre, &r, arc.get(), &rc);
     if (rc != 0) return rc;
+    w.fillet_radius = kind == 1 ? r : 0.0;
     if (kind != 1 || (is_line(prev) && is_line(next_element))) {
         double xi[3], xo[3];
         if ((rc = corner_point(prev, next_element, xi)) != 0 || (rc = corner_point(last, next_off, xo)) != 0)
@@ -302,8 +332,17 @@ int32_t fillet_step(Walk& w, int32_t k) {
         set_pole(l.get(), l.get()->num_poles - 1, s);
     }
     w.put(w.count - 1, l.take());
+    cart_pole(f.get(), f.get()->num_poles - 1, w.fillet_end);
     w.pieces[w.count] = f.take();
     append(&w.count, w.src, w.dist, w.index(k), w.distance(k));
+    if (k < w.g - 1) {
+        w.after_fillet = true;
+        return 0;
+    }
+    // The first piece follows the fillet at the seam.
+    OwnedRecord first;
+    if ((rc = from_fillet_end(w.pieces[0], w.distance(0), w.fillet_radius, w.fillet_end, first)) != 0) return rc;
+    w.put(0, first.take());
     return 0;
 }
 

@@ -708,3 +708,41 @@ TEST(ChainCorners, SeamSharpOrBridgedAndNearlyMeetingInZ) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(ChainOffset, FilletBesideASmallArcIsRebuilt) {
+    // Grown by 0.6 the big arc's offset (radius 1.6) has less circle left
+    // than the extension of 10 x 0.6 asks: the extension stops short (5)
+    // and the fillet is still rebuilt, also beside an arc of order 4.
+    const double R = 1.0, rf = 0.2, d = 0.6;
+    for (bool order4 : {false, true}) {
+        SCOPED_TRACE(order4 ? "order 4" : "order 3");
+        const Chain ch = d_shape(R, rf, order4);
+        ChainCall call;
+        call.distances.assign(4, d);
+        call.kinds = {51, 52, 51, 52};
+        ChainResult r(4);
+        run(ch, call, r);
+        ASSERT_EQ(r.rc, 0);
+        expect_connected(r, true);
+        // The rebuilt fillet: radius rf, tangent to y = -d and to the
+        // circle of radius R + d, so its centre lies R + d - rf from the
+        // origin at height rf - d.
+        const double cy = rf - d, cx = std::sqrt((R + d - rf) * (R + d - rf) - cy * cy);
+        int fillets = 0;
+        for (int i = 0; i < r.num_out; ++i) {
+            if (r.src[i] != 1 && r.src[i] != 3) continue;
+            ++fillets;
+            const double sx = r.src[i] == 1 ? cx : -cx;
+            BScurve* f = r.out[i];
+            for (int k = 0; k <= 10; ++k) {
+                const auto p = point_of(f, start_of(f) + (end_of(f) - start_of(f)) * k / 10);
+                EXPECT_NEAR(std::hypot(p[0] - sx, p[1] - cy), rf, 1e-6) << "fillet " << r.src[i];
+            }
+        }
+        EXPECT_EQ(fillets, 2);
+    }
+}
+
+} // namespace

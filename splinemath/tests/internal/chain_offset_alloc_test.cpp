@@ -46,6 +46,7 @@ TEST(ChainOffsetAllocation, ChainOffset) {
     const double start[2] = {1, 0};
     const Chain rounded(start, rounded_rectangle(0, 0, 5, 3, 1));
     const Chain many = polygon(110);
+    const Chain d = d_shape(1.0, 0.2, true);
     const double v[12][2] = {{3, 1.3}, {4, 1.3}, {4, 0}, {7, 0}, {7, 3}, {4, 3},
                              {4, 1.7}, {3, 1.7}, {3, 3}, {0, 3}, {0, 0}, {3, 0}};
     Chain neck;
@@ -65,6 +66,7 @@ TEST(ChainOffsetAllocation, ChainOffset) {
         {"rounded rectangle, fillets", &rounded, {51, 52, 51, 52, 51, 52, 51, 52}, 0.4, 1, 0, 0, 1},
         {"neck, restarted, inner loops", &neck, {51}, 0.3, 0, 0, 1, 3},
         {"110 elements", &many, {51}, 0.2, 1, 1, 2, 97},
+        {"fillets beside an arc of order 4", &d, {51, 52, 51, 52}, 0.6, 1, 0, 0, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -169,3 +169,39 @@ struct CornerFixture {
 };
 
 } // namespace splinemath_test
+
+namespace splinemath_test {
+
+// A "D": a line along y = 0 under a half circle of radius R about the
+// origin, both corners rounded by fillets of radius rf (kinds 51, 52, 51,
+// 52); the big arc raised to order 4 when asked.
+inline Chain d_shape(double R, double rf, bool order4) {
+    const double xc = std::sqrt((R - rf) * (R - rf) - rf * rf), k = R / (R - rf);
+    const double t[2] = {xc * k, rf * k};
+    Chain ch;
+    auto arc = [&](const double* p, const double* m, const double* q) { ch.add_arc(p, m, q); };
+    const double a[3] = {-xc, 0, 0}, b[3] = {xc, 0, 0}, c[3] = {t[0], t[1], 0}, e[3] = {-t[0], t[1], 0};
+    ch.add_line(a, b);
+    // Fillet midpoints: the fillet centre plus rf along the bisector.
+    const double f1c[2] = {xc, rf}, f2c[2] = {-xc, rf};
+    auto mid = [&](const double* fc, const double* p, const double* q, double* out) {
+        double mx = 0.5 * (p[0] + q[0]) - fc[0], my = 0.5 * (p[1] + q[1]) - fc[1];
+        const double l = std::hypot(mx, my);
+        out[0] = fc[0] + rf * mx / l, out[1] = fc[1] + rf * my / l, out[2] = 0;
+    };
+    double m1[3], m2[3];
+    mid(f1c, b, c, m1);
+    arc(b, m1, c);
+    const double top[3] = {0, R, 0};
+    arc(c, top, e);
+    if (order4) {
+        int32_t rc = 0;
+        int16_t degree = 3;
+        BSupthe_deg(&rc, ch[2], &degree);
+    }
+    mid(f2c, e, a, m2);
+    arc(e, m2, a);
+    return ch;
+}
+
+} // namespace splinemath_test
