@@ -20,7 +20,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <vector>
 
 using namespace splinemath::detail;
 using namespace splinemath::detail::offset;
@@ -58,6 +57,48 @@ class CurveList {
     WorkArray<BScurve*, 100> a_;
 };
 
+// A growing list of plain values: 100 local entries, scratch memory
+// (BSdbgsalloc) beyond; a push that cannot grow fails (code 33).
+template <class T> class List {
+  public:
+    List() = default;
+    List(const List&) = delete;
+    List& operator=(const List&) = delete;
+    ~List() {
+        if (heap_) BSdbgsfree(heap_);
+    }
+    [[nodiscard]] bool push_back(const T& x) {
+        if (n_ == cap_) {
+            const long bytes = 2L * cap_ * static_cast<long>(sizeof(T));
+            T* p = bytes <= 0x7FFFFFFF ? static_cast<T*>(BSdbgsalloc(static_cast<int32_t>(bytes))) : nullptr;
+            if (!p) return false;
+            std::copy(data_, data_ + n_, p);
+            if (heap_) BSdbgsfree(heap_);
+            heap_ = data_ = p;
+            cap_ *= 2;
+        }
+        data_[n_++] = x;
+        return true;
+    }
+    void pop_back() { --n_; }
+    void clear() { n_ = 0; }
+    T& operator[](std::size_t i) { return data_[i]; }
+    const T& operator[](std::size_t i) const { return data_[i]; }
+    T& back() { return data_[n_ - 1]; }
+    T& front() { return data_[0]; }
+    const T& back() const { return data_[n_ - 1]; }
+    const T& front() const { return data_[0]; }
+    T* data() { return data_; }
+    std::size_t size() const { return n_; }
+    bool empty() const { return n_ == 0; }
+
+  private:
+    T local_[100];
+    T* heap_ = nullptr;
+    T* data_ = local_;
+    std::size_t n_ = 0, cap_ = 100;
+};
+
 // Self-intersections of a curve, released at scope exit.
 struct SelfHits {
     int32_t n = 0, no = 0;
@@ -80,20 +121,20 @@ struct SelfHits {
 // Pieces of a merged curve: piece j covers [at[j], at[j + 1]] of the
 // merge (knots 0 to 1) and its own range [s[j], f[j]].
 struct Spans {
-    std::vector<double> at, s, f;
-    void build(BScurve* const* pieces, int32_t p) {
-        at.assign(1, 0.0);
-        s.clear(), f.clear();
+    List<double> at, s, f;
+    [[nodiscard]] bool build(BScurve* const* pieces, int32_t p) {
+        at.clear(), s.clear(), f.clear();
         double total = 0.0;
+        if (!at.push_back(0.0)) return false;
         for (int32_t j = 0; j < p; ++j) {
-            s.push_back(start_of(pieces[j]));
-            f.push_back(end_of(pieces[j]));
+            if (!s.push_back(start_of(pieces[j])) || !f.push_back(end_of(pieces[j]))) return false;
             total += f[j] - s[j];
-            at.push_back(total);
+            if (!at.push_back(total)) return false;
         }
-        for (double& x : at)
-            x /= total;
+        for (std::size_t i = 0; i < at.size(); ++i)
+            at[i] /= total;
         at.back() = 1.0;
+        return true;
     }
     int32_t count() const { return static_cast<int32_t>(s.size()); }
     // The piece of merged parameter t (the later piece at a junction
@@ -127,21 +168,23 @@ int32_t normalise(BScurve* cv) {
 // An output list with its source indices, kept apart from the caller's
 // arrays until it is complete.
 struct Output {
-    std::vector<BScurve*> curves;
-    std::vector<int32_t> src;
+    List<BScurve*> curves;
+    List<int32_t> src;
     Output() = default;
     Output(const Output&) = delete;
     Output& operator=(const Output&) = delete;
     ~Output() {
-        for (BScurve* c : curves)
-            if (c) {
+        for (std::size_t i = 0; i < curves.size(); ++i)
+            if (curves[i]) {
                 int32_t r = 0;
-                BSfreecv(&r, c);
+                BSfreecv(&r, curves[i]);
             }
     }
-    void add(OwnedRecord& r, int32_t s) {
-        curves.push_back(r.take());
-        src.push_back(s);
+    [[nodiscard]] int32_t add(OwnedRecord& r, int32_t s) {
+        if (!curves.push_back(r.get())) return 33;
+        r.take();
+        if (!src.push_back(s)) return 33;
+        return 0;
     }
 };
 
@@ -166,8 +209,7 @@ int32_t parts_between(BScurve* const* pieces, const Spans& sp, const int32_t* sr
             rc = part_of(pieces[j], u0, u1, r);
         }
         if (rc == 0 && (!whole || normalise_all)) rc = normalise(r.get());
-        if (rc != 0) return rc;
-        out.add(r, src[j]);
+        if (rc != 0 || (rc = out.add(r, src[j])) != 0) return rc;
     }
     return 0;
 }
@@ -232,7 +274,7 @@ bool is_seam_hit(double u, double v) {
 // their loops; the kept parts (and in loop mode 1 the inner loops) go to
 // out and loops.
 int32_t remove_loops(const Chain& ch, BScurve** pieces, const int32_t* wsrc, int32_t q, Output& out,
-                     Output& loops, std::vector<int32_t>& loop_counts, int32_t* num_loops) {
+                     Output& loops, List<int32_t>& loop_counts, int32_t* num_loops) {
     for (int32_t j = 0; j < q; ++j)
         pieces[j]->phy_closed = FALSE;
     int32_t rc = 0;
@@ -245,19 +287,19 @@ int32_t remove_loops(const Chain& ch, BScurve** pieces, const int32_t* wsrc, int
     // The arranged pieces and their sources.
     CurveList arranged(q + 1);
     if (!arranged.ok()) return 33;
-    std::vector<int32_t> asrc;
+    List<int32_t> asrc;
     int32_t p = q;
     bool split_start = false;
     Spans sp;
-    sp.build(pieces, q);
+    if (!sp.build(pieces, q)) return 33;
     if (inside) {
         SelfHits sh;
         if ((rc = sh.run(m.get())) != 0) return rc;
-        std::vector<double> ts;
+        List<double> ts;
         for (int32_t i = 0; i < sh.n; ++i)
-            if (!is_seam_hit(sh.a[i], sh.b[i])) ts.insert(ts.end(), {sh.a[i], sh.b[i]});
+            if (!is_seam_hit(sh.a[i], sh.b[i]) && (!ts.push_back(sh.a[i]) || !ts.push_back(sh.b[i]))) return 33;
         if (ts.size() >= 2) {
-            std::sort(ts.begin(), ts.end());
+            std::sort(ts.data(), ts.data() + ts.size());
             const double mid = 0.5 * (ts[0] + ts[1]);
             const int32_t a = sp.piece_of(mid);
             if (a == 0 && mid > 0.0 && mid < sp.at[1]) {
@@ -276,9 +318,8 @@ int32_t remove_loops(const Chain& ch, BScurve** pieces, const int32_t* wsrc, int
                     if ((rc = [&] { OwnedRecord c; int32_t r = copy_curve(c, pieces[j]); arranged[j] = c.take(); return r; }()) != 0)
                         return rc;
                 arranged[q] = left.take();
-                asrc.push_back(wsrc[0]);
-                asrc.insert(asrc.end(), wsrc + 1, wsrc + q);
-                asrc.push_back(wsrc[0]);
+                for (int32_t j = 0; j <= q; ++j)
+                    if (!asrc.push_back(wsrc[j % q])) return 33;
                 p = q + 1;
                 split_start = true;
             } else {
@@ -287,7 +328,7 @@ int32_t remove_loops(const Chain& ch, BScurve** pieces, const int32_t* wsrc, int
                     OwnedRecord c;
                     if ((rc = copy_curve(c, pieces[(j + s) % q])) != 0) return rc;
                     arranged[j] = c.take();
-                    asrc.push_back(wsrc[(j + s) % q]);
+                    if (!asrc.push_back(wsrc[(j + s) % q])) return 33;
                 }
             }
         } else {
@@ -311,7 +352,7 @@ int32_t remove_loops(const Chain& ch, BScurve** pieces, const int32_t* wsrc, int
             const double dx = a[0] - b[0], dy = a[1] - b[1], dz = a[2] - b[2];
             if (dx * dx + dy * dy + dz * dz < BSparameters[BSTOLSQDIST]) mm.get()->phy_closed = TRUE;
         }
-        sp.build(arranged.data(), p);
+        if (!sp.build(arranged.data(), p)) return 33;
     } else {
         mm.reset(m.take());
         for (int32_t j = 0; j < q; ++j) {
@@ -319,19 +360,19 @@ int32_t remove_loops(const Chain& ch, BScurve** pieces, const int32_t* wsrc, int
             if ((rc = copy_curve(c, pieces[j])) != 0) return rc;
             arranged[j] = c.take();
         }
-        asrc.assign(wsrc, wsrc + q);
+        for (int32_t j = 0; j < q; ++j)
+            if (!asrc.push_back(wsrc[j])) return 33;
     }
     BScurve* const* ap = arranged.data();
     SelfHits sh;
     if ((rc = sh.run(mm.get())) != 0) return rc;
     // Seam touches of a closed chain are no loops.
-    std::vector<double> ha, hb;
+    List<double> ha, hb;
     for (int32_t i = 0; i < sh.n; ++i) {
         const double u = sh.a[i], v = sh.b[i];
         if (ch.closed && is_seam_hit(u, v)) continue;
         if (i == 0 && ((mm.get()->phy_closed && u == 0.0 && v != 1.0) || (u != 0.0 && v == 1.0))) continue;
-        ha.push_back(u);
-        hb.push_back(v);
+        if (!ha.push_back(u) || !hb.push_back(v)) return 33;
     }
     const int32_t nh = static_cast<int32_t>(ha.size());
     if (nh == 0 && sh.no == 0) return 1; // nothing to cut: the pieces as they are
@@ -357,19 +398,20 @@ int32_t remove_loops(const Chain& ch, BScurve** pieces, const int32_t* wsrc, int
             if ((rc = parts_between(ap, sp, asrc.data(), t[0], t[1], loops, false)) != 0) return rc;
             if (kinds[i] == 4 && (rc = parts_between(ap, sp, asrc.data(), t[2], t[3], loops, false)) != 0)
                 return rc;
-            loop_counts.push_back(static_cast<int32_t>(loops.curves.size() - before));
+            if (!loop_counts.push_back(static_cast<int32_t>(loops.curves.size() - before))) return 33;
         }
     if (ncut == 0) return 1;
     // The kept parts: before the first cut, between cuts, after the last.
-    std::vector<std::pair<double, double>> kept;
+    List<std::pair<double, double>> kept;
     double from = 0.0;
     for (int32_t i = 0; i < ncut; ++i) {
-        if (cuts[2 * i] > from) kept.push_back({from, cuts[2 * i]});
+        if (cuts[2 * i] > from && !kept.push_back({from, cuts[2 * i]})) return 33;
         from = std::max(from, cuts[2 * i + 1]);
     }
-    if (from < 1.0) kept.push_back({from, 1.0});
+    if (from < 1.0 && !kept.push_back({from, 1.0})) return 33;
     int32_t prev_piece = -1;
-    for (const auto& [t0, t1] : kept) {
+    for (std::size_t k = 0; k < kept.size(); ++k) {
+        const auto [t0, t1] = kept[k];
         Output part;
         if ((rc = parts_between(ap, sp, asrc.data(), t0, t1, part, true)) != 0) return rc;
         if (part.curves.empty()) continue;
@@ -383,9 +425,9 @@ int32_t remove_loops(const Chain& ch, BScurve** pieces, const int32_t* wsrc, int
             first = 1;
         }
         for (size_t i = first; i < part.curves.size(); ++i) {
-            out.curves.push_back(part.curves[i]);
-            out.src.push_back(part.src[i]);
+            if (!out.curves.push_back(part.curves[i])) return 33;
             part.curves[i] = nullptr;
+            if (!out.src.push_back(part.src[i])) return 33;
         }
         prev_piece = t1 >= 1.0 ? sp.count() - 1 : sp.piece_of(t1);
     }
@@ -401,8 +443,8 @@ int32_t remove_loops(const Chain& ch, BScurve** pieces, const int32_t* wsrc, int
         out.src.pop_back();
         out.curves.front() = joined.take();
     }
-    for (BScurve* c : out.curves)
-        if ((rc = normalise(c)) != 0) return rc;
+    for (std::size_t i = 0; i < out.curves.size(); ++i)
+        if ((rc = normalise(out.curves[i])) != 0) return rc;
     return 0;
 }
 
@@ -451,7 +493,7 @@ int32_t offset_chain(const Chain& ch, int32_t side_value, const double* dists, c
         world[j] = c.take();
     }
     Output kept, loops;
-    std::vector<int32_t> counts;
+    List<int32_t> counts;
     int32_t cut = 1;
     if (ch.loop_mode == 1 || ch.loop_mode == 2) {
         cut = remove_loops(ch, world.data(), wsrc.data(), q, kept, loops, counts, num_loops);
@@ -462,7 +504,7 @@ int32_t offset_chain(const Chain& ch, int32_t side_value, const double* dists, c
             return -2;
         }
         if (ch.loop_mode == 1) {
-            std::copy(counts.begin(), counts.end(), loop_counts);
+            std::copy(counts.data(), counts.data() + counts.size(), loop_counts);
             for (size_t i = 0; i < loops.curves.size(); ++i) {
                 loop_curves[i] = loops.curves[i];
                 loop_src[i] = loops.src[i];
