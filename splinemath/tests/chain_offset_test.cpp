@@ -746,3 +746,51 @@ TEST(ChainOffset, FilletBesideASmallArcIsRebuilt) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(ChainOffset, PartsOfOnePieceAroundACutLoopAreJoinedUnchanged) {
+    // Below a narrow bump the offset of one element crosses itself: the
+    // loop is cut out of that piece and its two kept parts are joined
+    // again into one piece that still lies on the uncut offset: within
+    // 1e-9, the two parts meeting at the crossing only as closely as the
+    // crossing was found (a join that reshaped the end spans would stray
+    // by far more).
+    Chain ch;
+    ch.add(std::make_unique<OwnedCurve>(4, std::vector<double>{0, 0, 0, 0, 0.25, 0.5, 0.75, 1, 1, 1, 1},
+                                        std::vector<double>{0, 0, 0, 1, 0, 0, 1.5, 0, 0, 2, 1.2, 0, 2.5, 0, 0, 3, 0, 0, 4, 0, 0}));
+    const double a[3] = {4, 0, 0}, b[3] = {6, 0, 0};
+    ch.add_line(a, b);
+    ChainCall call;
+    call.distances = {0.3};
+    call.closed = 0;
+    ChainResult uncut(2);
+    run(ch, call, uncut);
+    ASSERT_EQ(uncut.rc, 0);
+    ASSERT_GT(crossings(uncut.out[0]), 0) << "no loop to cut";
+    call.loop_mode = 2;
+    ChainResult r(2);
+    run(ch, call, r);
+    ASSERT_EQ(r.rc, 0);
+    for (int i = 0; i < r.num_out; ++i)
+        EXPECT_EQ(crossings(r.out[i]), 0);
+    int from_bump = 0;
+    for (int i = 0; i < r.num_out; ++i) {
+        from_bump += r.src[i] == 0 ? 1 : 0;
+        for (const auto& p : offset_samples(r.out[i], 200)) {
+            double best = INFINITY;
+            for (int j = 0; j < uncut.num_out; ++j) {
+                if (uncut.src[j] != r.src[i]) continue;
+                double u = 0, foot[3], dist = 0;
+                int32_t rc = 0;
+                BSmdstptcv(uncut.out[j], p.data(), &u, foot, &dist, &rc);
+                best = std::min(best, dist);
+            }
+            EXPECT_LT(best, 1e-9) << "piece " << i;
+        }
+    }
+    EXPECT_EQ(from_bump, 1) << "the bump's parts joined into one piece";
+    expect_connected(r, false);
+}
+
+} // namespace
