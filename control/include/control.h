@@ -10,8 +10,12 @@
 #include "ystayactive.h"
 #include "ycolorpicker.h"
 #include "ytreeview.h"
+#include "ctimecontrol.h"
+#include "cdatecontrol.h"
 #include "ytoolbar.h"
 #include "ccustomframe.h"
+#include "ybitmaplistbox.h"
+#include "csettingssheet.h"
 
 // Registers the library's window classes (application-global, named after
 // the controls, so that dialog templates of any module can use them): the

@@ -1,6 +1,7 @@
 // Offsets of one cusp-free piece by a distance law: exact offset points at
 // the nodes of a constant-distance template, fitted in its knot vector.
 #include "splinemath/bs_arclen.h"
+#include "splinemath/bs_bezier.h"
 #include "splinemath/bs_cvdist.h"
 #include "splinemath/bs_cveval.h"
 #include "splinemath/bs_curvature.h"
@@ -110,6 +111,88 @@ void polyline_offset(const BScurve* k, BScurve* g, double sign, double va, doubl
     set_pole(g, 0, q0);
     set_pole(g, 1, q1);
     set_pole(g, 2, q2);
+}
+
+// s(j), the arc length of cv from node 0 to node j (BSarclen between
+// consecutive nodes, through their midpoint).
+int32_t whole_lengths(BScurve* cv, const double* nodes, int32_t M, double* s) {
+    s[0] = 0.0;
+    for (int32_t j = 1; j < M; ++j) {
+        const double mid = 0.5 * (nodes[j - 1] + nodes[j]);
+        double len = 0.0;
+        BSboolean ok = FALSE;
+        int32_t rc = 0;
+        BSarclen(&rc, &ok, cv, &nodes[j - 1], &nodes[j], &mid, &len);
+        if (rc != 0) return rc;
+        s[j] = s[j - 1] + len;
+    }
+    return 0;
+}
+
+// The same lengths measured on the Bezier spans of cv, each node interval
+// span by span: BSarclen splits the curve it is given at both ends of the
+// interval, which on the whole piece costs its pole count every time.
+// Curves without a Bezier form of shared end poles are measured whole.
+int32_t node_lengths(BScurve* cv, const double* nodes, int32_t M, double* s) {
+    const int32_t order = cv->order, n = cv->num_poles, deg = order - 1, dim = cv->rational ? 4 : 3;
+    Doubles in(static_cast<std::size_t>(dim) * n), bez(static_cast<std::size_t>(dim) * ((n - deg) * deg + 1));
+    Doubles breaks(static_cast<std::size_t>(n - deg) + 1);
+    if (!in.ok() || !bez.ok() || !breaks.ok()) return 33;
+    for (int32_t k = 0; k < n; ++k) {
+        for (int c = 0; c < 3; ++c)
+            in[static_cast<std::size_t>(c) * n + k] = cv->poles[3 * k + c];
+        if (cv->rational) in[3 * static_cast<std::size_t>(n) + k] = cv->weights[k];
+    }
+    int32_t nb = 0, rc = 0;
+    BSbstobez(deg, dim, cv->num_knots, cv->knots, in.data(), &nb, bez.data(), &rc);
+    int32_t spans = 0;
+    breaks[0] = cv->knots[deg];
+    for (int32_t k = order; k <= n; ++k)
+        if (cv->knots[k] - breaks[spans] > 1e-10) breaks[++spans] = cv->knots[k];
+    if (rc != 0 || nb != spans * deg + 1) return whole_lengths(cv, nodes, M, s);
+
+    double poles[3 * 16], knots[32], weights[16];
+    BScurve span{};
+    span.order = order;
+    span.num_poles = order;
+    span.num_knots = 2 * order;
+    span.poles = poles;
+    span.knots = knots;
+    span.rational = cv->rational;
+    span.weights = cv->rational ? weights : nullptr;
+    int32_t filled = -1;
+    const auto fill = [&](int32_t sp) {
+        for (int32_t i = 0; i < order; ++i) {
+            const std::size_t q = static_cast<std::size_t>(sp) * deg + i;
+            for (int c = 0; c < 3; ++c)
+                poles[3 * i + c] = bez[static_cast<std::size_t>(c) * nb + q];
+            if (cv->rational) weights[i] = bez[3 * static_cast<std::size_t>(nb) + q];
+            knots[i] = breaks[sp];
+            knots[order + i] = breaks[sp + 1];
+        }
+        filled = sp;
+    };
+    s[0] = 0.0;
+    int32_t sp = 0;
+    for (int32_t j = 1; j < M; ++j) {
+        const double a = nodes[j - 1], b = nodes[j];
+        double len = 0.0;
+        while (sp + 1 < spans && breaks[sp + 1] <= a)
+            ++sp;
+        for (int32_t t = sp; t < spans && breaks[t] < b; ++t) {
+            const double lo = std::fmax(a, breaks[t]), hi = std::fmin(b, breaks[t + 1]);
+            if (!(hi > lo)) continue;
+            if (filled != t) fill(t);
+            const double mid = 0.5 * (lo + hi);
+            double part = 0.0;
+            BSboolean ok = FALSE;
+            BSarclen(&rc, &ok, &span, &lo, &hi, &mid, &part);
+            if (rc != 0) return rc;
+            len += part;
+        }
+        s[j] = s[j - 1] + len;
+    }
+    return 0;
 }
 
 } // namespace
@@ -255,15 +338,7 @@ int32_t offset_piece(BScurve* piece, const double* side_point, int32_t side_give
     ScratchRecord kflat;
     if (flat_copy(kflat, K) != 0) return -1;
     BSparameters[BSTOLARCLEN] = 0.01 * polygon;
-    s[0] = 0.0;
-    for (int32_t j = 1; j < M; ++j) {
-        const double mid = 0.5 * (nodes[j - 1] + nodes[j]);
-        double len = 0.0;
-        BSboolean ok = FALSE;
-        BSarclen(&rc, &ok, kflat.get(), &nodes[j - 1], &nodes[j], &mid, &len);
-        if (rc != 0) return -1;
-        s[j] = s[j - 1] + len;
-    }
+    if (node_lengths(kflat.get(), nodes.data(), M, s.data()) != 0) return -1;
     if (!(s[M - 1] > 0.0)) return -2;
     for (int32_t j = 0; j < M; ++j)
         t[j] = std::clamp(ta + (tb - ta) * s[j] / s[M - 1], std::fmin(ta, tb), std::fmax(ta, tb));

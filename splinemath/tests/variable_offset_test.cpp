@@ -4,6 +4,7 @@
 #include "support/offset_checks.h"
 
 #include <gtest/gtest.h>
+#include <sisl.h>
 #include <splinemath.h>
 
 #include <cmath>
@@ -235,6 +236,91 @@ TEST(VariableOffset, ConstantLawIsTheConstantOffset) {
             worst = std::max(worst, distance_to(r.curve, p.data()));
         EXPECT_LT(worst, 2 * otol) << poles;
         BSfreecv(&rc, constant);
+    }
+}
+
+TEST(VariableOffset, ConstantLawIsSislsOffset) {
+    // s1360 at aepsge = offset_tol and ours each lie within offset_tol of
+    // the exact offset, so within twice that of each other, sampled both
+    // ways. SISL's 2-D offset lies left of travel for a positive distance.
+    const double otol = BSparameters[BSTOLOFFSET], d = 0.4;
+    for (int poles : {9, 120})
+        for (int16_t flag : {0, 1}) {
+            SCOPED_TRACE(testing::Message() << poles << " poles, side flag " << flag);
+            auto piece = wave(poles);
+            const BScurve* cv = piece->get();
+            Result r;
+            run(r, piece->get(), Law{d, d}, flag);
+            ASSERT_EQ(r.rc, 0);
+            std::vector<double> coef;
+            for (int i = 0; i < cv->num_poles; ++i)
+                coef.insert(coef.end(), {cv->poles[3 * i], cv->poles[3 * i + 1]});
+            SISLCurve* sc = newCurve(cv->num_poles, cv->order, cv->knots, coef.data(), 1, 2, 1);
+            SISLCurve* so = nullptr;
+            double enorm[3] = {0, 0, 1};
+            int stat = 0;
+            s1360(sc, (flag ? -1.0 : 1.0) * d, otol, enorm, 0.0, 2, &so, &stat);
+            freeCurve(sc);
+            ASSERT_GE(stat, 0);
+            ASSERT_NE(so, nullptr);
+            std::vector<double> sk(so->et, so->et + so->in + so->ik), scart;
+            for (int i = 0; i < so->in; ++i)
+                scart.insert(scart.end(), {so->ecoef[2 * i], so->ecoef[2 * i + 1], 0.0});
+            OwnedCurve sisl(so->ik, sk, scart);
+            freeCurve(so);
+            double worst = 0.0;
+            for (const auto& p : offset_samples(r.curve, 400))
+                worst = std::max(worst, distance_to(sisl.get(), p.data()));
+            for (const auto& p : offset_samples(sisl.get(), 400))
+                worst = std::max(worst, distance_to(r.curve, p.data()));
+            EXPECT_LT(worst, 2 * otol);
+        }
+}
+
+TEST(VariableOffset, DeviationBetweenNodesIsMeasured) {
+    // The fit meets the law at its nodes; between them it follows the
+    // template's knots only. Measured on an arc, a cubic and a rational
+    // cubic, each at 400 samples; the largest values stand in the header.
+    const double h = std::sqrt(0.5);
+    auto arc = std::make_unique<OwnedCurve>(3, std::vector<double>{0, 0, 0, 0.5, 0.5, 1, 1, 1},
+                                            std::vector<double>{5, 0, 0, 5, 5, 0, 0, 5, 0, -5, 5, 0, -5, 0, 0},
+                                            std::vector<double>{1, h, 1, h, 1});
+    auto cubic = wave(12);
+    std::vector<double> cart, weights;
+    for (int i = 0; i < 12; ++i) {
+        cart.insert(cart.end(), {0.5 * i, 0.6 * std::sin(0.35 * i), 0.0});
+        weights.push_back(i % 2 ? 0.7 : 1.3);
+    }
+    auto rational = std::make_unique<OwnedCurve>(4, std::vector<double>(cubic->get()->knots,
+                                                                        cubic->get()->knots + 16),
+                                                 cart, weights);
+    struct Case {
+        const char* name;
+        BScurve* piece;
+        double d0, d1, bound;
+    } cases[] = {{"half circle r 5", arc->get(), 1, 2, 4e-3},
+                 {"cubic of 12 poles", cubic->get(), 0.2, 0.6, 1e-3},
+                 // Weights alternating 0.7 and 1.3: the speed changes within
+                 // each span, and the fit's distance runs with the parameter,
+                 // the law's with arc length.
+                 {"rational cubic of 12 poles", rational->get(), 0.2, 0.6, 0.025},
+                 {"rational cubic of 12 poles, constant law", rational->get(), 0.4, 0.4, 1e-3}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Result r;
+        run(r, c.piece, Law{c.d0, c.d1});
+        ASSERT_EQ(r.rc, 0);
+        const double d0 = c.d0, d1 = c.d1;
+        const auto law = [d0, d1](double s) { return d0 + (d1 - d0) * s; };
+        const auto at_nodes = law_deviation(r.curve, c.piece, law, nodes_of(r.curve));
+        const auto between = law_deviation(r.curve, c.piece, law, dense(r.curve, 400));
+        std::printf("%s, law %g..%g: at nodes %.3g, between nodes %.3g (%.3g of |d1 - d0|) at u %.4f\n", c.name,
+                    d0, d1, at_nodes.worst, between.worst, between.worst / std::fabs(d1 - d0), between.at);
+        EXPECT_LT(at_nodes.worst, 0.01 * std::fabs(d1 - d0) + 1e-9);
+        if (d0 == d1) {
+            EXPECT_LT(distance_error(r.curve, c.piece, d0), 2 * BSparameters[BSTOLOFFSET]);
+        }
+        EXPECT_LT(between.worst, c.bound);
     }
 }
 

@@ -25,8 +25,15 @@ SPLINEMATH_BEGIN_DECLS
 /* The offset of one cusp-free piece in the xy plane: exact offset points
    at the law's distances, taken at the nodes of the piece's offset at the
    larger end distance, fitted in that offset's knot vector; smooth
-   multiple knots keep the curve tangent-continuous. Between the nodes the
-   distance follows the fit, not the law.
+   multiple knots keep the curve tangent-continuous. At the nodes the
+   distance is the law's within 1% of |d1 - d0| (the arc lengths are
+   sampled at 1% of the control polygon's length). Between the nodes it
+   follows the fit, not the law: measured at most 0.3% of |d1 - d0| on a
+   half circle of radius 5 (law 1 to 2), 0.1% on a planar cubic of 12
+   poles and 4.8% on that cubic made rational with weights alternating 0.7
+   and 1.3 (law 0.2 to 0.6), whose speed changes within each span; at a
+   constant distance that rational cubic's offset lies within 5.3e-4 of
+   it.
    piece: in; side_point: in, x and y, read only when side_given is 0 (the
    side is then the one of that point); normal: not read; side_flag, d0,
    d1, law_kind, x0, x1, ta, tb: by value; law_curve: in; out: out, by
