@@ -9,12 +9,14 @@
 #include "ctransbitmap.h"
 #include "ystayactive.h"
 #include "ycolorpicker.h"
+#include "cundolist.h"
 #include "ytreeview.h"
 #include "ctimecontrol.h"
 #include "cdatecontrol.h"
 #include "ytoolbar.h"
 #include "ccustomframe.h"
 #include "ybitmaplistbox.h"
+#include "ydropdown.h"
 #include "csettingssheet.h"
 
 // Registers the library's window classes (application-global, named after

@@ -243,6 +243,12 @@ void CWnd::InvalidateRect(LPCRECT rect, BOOL erase) {
 void CWnd::UpdateWindow() {
     ::UpdateWindow(m_hWnd);
 }
+void CWnd::SetRedraw(BOOL redraw) {
+    ::SendMessageA(m_hWnd, WM_SETREDRAW, redraw, 0);
+}
+LRESULT CWnd::OnQuery3dControls(WPARAM, LPARAM) {
+    return TRUE;
+}
 BOOL CWnd::GetUpdateRect(LPRECT rect, BOOL erase) {
     return ::GetUpdateRect(m_hWnd, rect, erase);
 }
@@ -350,8 +356,13 @@ void CWnd::OnActivateApp(BOOL, DWORD) {
     Default();
 }
 
-void CWnd::CalcWindowRect(LPRECT clientRect, UINT) {
-    ::AdjustWindowRectEx(clientRect, GetStyle(), FALSE, GetExStyle());
+void CWnd::CalcWindowRect(LPRECT clientRect, UINT adjustType) {
+    const DWORD style = GetStyle();
+    if (adjustType == adjustOutside) {
+        if (style & WS_VSCROLL) clientRect->right += ::GetSystemMetrics(SM_CXVSCROLL);
+        if (style & WS_HSCROLL) clientRect->bottom += ::GetSystemMetrics(SM_CYHSCROLL);
+    }
+    ::AdjustWindowRectEx(clientRect, style, FALSE, GetExStyle());
 }
 
 void CWnd::OnCancelMode() {

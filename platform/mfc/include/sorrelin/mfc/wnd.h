@@ -26,6 +26,9 @@
 #define FS_ENABLE 0x10
 #define FS_DISABLE 0x20
 #define FS_SYNCACTIVE 0x40
+// The framework's question whether a window wants three-dimensional child
+// controls; CWnd::OnQuery3dControls gives the framework's answer (yes).
+#define WM_QUERY3DCONTROLS 0x036F
 
 class CDC;
 class CFont;
@@ -105,7 +108,8 @@ class SORRELIN_MFC_API CWnd : public CCmdTarget {
     void GetClientRect(LPRECT rect) const;
     void GetWindowRect(LPRECT rect) const;
     // The window rectangle (in/out) of a client rectangle for this
-    // window's styles; adjustType (in) is not read here (an override may).
+    // window's styles; adjustOutside (in) also adds the scroll bars that
+    // WS_VSCROLL and WS_HSCROLL make.
     enum AdjustType { adjustBorder = 0, adjustOutside = 1 };
     virtual void CalcWindowRect(LPRECT clientRect, UINT adjustType = adjustBorder);
     BOOL SetWindowPos(const CWnd* insertAfter, int x, int y, int width, int height, UINT flags);
@@ -124,6 +128,8 @@ class SORRELIN_MFC_API CWnd : public CCmdTarget {
     void Invalidate(BOOL erase = TRUE);
     void InvalidateRect(LPCRECT rect, BOOL erase = TRUE);
     void UpdateWindow();
+    // WM_SETREDRAW (redraw (in)).
+    void SetRedraw(BOOL redraw = TRUE);
     BOOL GetUpdateRect(LPRECT rect, BOOL erase = FALSE);
     void ClientToScreen(LPPOINT point) const;
     void ScreenToClient(LPPOINT point) const;
@@ -266,6 +272,9 @@ class SORRELIN_MFC_API CWnd : public CCmdTarget {
     // (in) the other application's. Default processing.
     afx_msg void OnActivateApp(BOOL active, DWORD thread);
     afx_msg void OnKillFocus(CWnd* next);
+    // The framework's answer to WM_QUERY3DCONTROLS, for message maps that
+    // name it: TRUE.
+    afx_msg LRESULT OnQuery3dControls(WPARAM, LPARAM);
 
     DECLARE_MESSAGE_MAP()
     friend LRESULT AfxCallWndProc(CWnd*, HWND, UINT, WPARAM, LPARAM);
