@@ -26,7 +26,8 @@ std::unique_ptr<Chain> profile(double a) {
     auto ch = std::make_unique<Chain>();
     for (int i = 0; i < 10; ++i) {
         const double t0 = a + 2 * M_PI * i / 10, t1 = a + 2 * M_PI * (i + 1) / 10, tm = 0.5 * (t0 + t1);
-        const double p[3] = {5 * std::cos(t0), 5 * std::sin(t0), 0}, q[3] = {5 * std::cos(t1), 5 * std::sin(t1), 0};
+        const double p[3] = {5 * std::cos(t0), 5 * std::sin(t0), 0},
+                     q[3] = {5 * std::cos(t1), 5 * std::sin(t1), 0};
         const double h = 5 * std::cos(M_PI / 10) + 0.4, m[3] = {h * std::cos(tm), h * std::sin(tm), 0};
         const double pm[3] = {0.5 * (p[0] + q[0]), 0.5 * (p[1] + q[1]), 0};
         ch->add_line(p, pm);

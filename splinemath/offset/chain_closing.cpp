@@ -73,7 +73,8 @@ int32_t smooth_seam(Seam& z, int16_t* pending_trim, double* pending_point) {
     OwnedRecord bridge, el, ef;
     if ((rc = copy_curve(el, l)) != 0 || (rc = copy_curve(ef, f)) != 0) return rc;
     int16_t poly = 0;
-    if ((rc = extend_and_trim(el, ef, z.dl, z.df, pending_trim, pending_point, bridge, &poly, z.rl, z.rf)) != 0)
+    if ((rc = extend_and_trim(el, ef, z.dl, z.df, pending_trim, pending_point, bridge, &poly, z.rl, z.rf)) !=
+        0)
         return rc;
     if (bridge.get()) {
         set_pole(l, l->num_poles - 1, s);
@@ -111,10 +112,12 @@ int32_t inside_seam(Seam& z, int32_t g, int16_t* pending_trim, double* pending_p
     }
     bool first_swallowed = false, last_swallowed = false;
     if (g >= 4 && z.s.get() &&
-        (rc = seam_trim(z.l.get(), z.s, z.dl, z.ds, z.rl, z.rs, pending_trim, pending_point, &first_swallowed)) != 0)
+        (rc = seam_trim(z.l.get(), z.s, z.dl, z.ds, z.rl, z.rs, pending_trim, pending_point,
+                        &first_swallowed)) != 0)
         return rc;
     if (!first_swallowed && g >= 4 && z.p.get() &&
-        (rc = seam_trim(z.p.get(), z.f, z.dp, z.df, z.rp, z.rf, pending_trim, pending_point, &last_swallowed)) != 0)
+        (rc = seam_trim(z.p.get(), z.f, z.dp, z.df, z.rp, z.rf, pending_trim, pending_point,
+                        &last_swallowed)) != 0)
         return rc;
     if (first_swallowed) return point_curve(z.f, pending_point);
     if (last_swallowed) return point_curve(z.l, pending_point);
@@ -139,8 +142,8 @@ int32_t close_seam(BScurve* last_element, BScurve* first_element, Seam& z, int32
         if (rc == -12) {
             BScurve* join = nullptr;
             rc = 0;
-            BSofk3arc(last_element, first_element, z.l.get(), z.f.get(), corner_mode, z.dl, z.df, normal, side,
-                      &kind, &join, &rc);
+            BSofk3arc(last_element, first_element, z.l.get(), z.f.get(), corner_mode, z.dl, z.df, normal,
+                      side, &kind, &join, &rc);
             bridge.reset(join);
         }
     }
@@ -156,11 +159,12 @@ int32_t close_seam(BScurve* last_element, BScurve* first_element, Seam& z, int32
 
 extern "C" {
 
-void BScmpoffcls(BScurve* last_element, BScurve* first_element, BScurve* before, BScurve* last, BScurve* first,
-                 BScurve* second, double dist_before, double dist_last, double dist_first, double dist_second,
-                 int32_t num_elements, int16_t corner_mode, const double* normal, int32_t side, int32_t* count,
-                 int32_t* src, double* dist, int16_t* pending_trim, double* pending_point, BScurve** result1,
-                 BScurve** result2, BScurve** result3, BScurve** result4, BScurve** result5, int32_t* rc) {
+void BScmpoffcls(BScurve* last_element, BScurve* first_element, BScurve* before, BScurve* last,
+                 BScurve* first, BScurve* second, double dist_before, double dist_last, double dist_first,
+                 double dist_second, int32_t num_elements, int16_t corner_mode, const double* normal,
+                 int32_t side, int32_t* count, int32_t* src, double* dist, int16_t* pending_trim,
+                 double* pending_point, BScurve** result1, BScurve** result2, BScurve** result3,
+                 BScurve** result4, BScurve** result5, int32_t* rc) {
     *rc = 0;
     RcLog log(rc, "BScmpoffcls");
     Results results({result1, result2, result3, result4, result5}, rc);
@@ -180,8 +184,8 @@ void BScmpoffcls(BScurve* last_element, BScurve* first_element, BScurve* before,
     z.rf = Range::of(z.f.get());
     if (z.p.get()) z.rp = Range::of(z.p.get());
     if (z.s.get()) z.rs = Range::of(z.s.get());
-    *rc = close_seam(last_element, first_element, z, num_elements, corner_mode, normal, side, count, src, dist,
-                     pending_trim, pending_point, result5);
+    *rc = close_seam(last_element, first_element, z, num_elements, corner_mode, normal, side, count, src,
+                     dist, pending_trim, pending_point, result5);
     if (*rc != 0) return;
     *result1 = z.p.take();
     *result2 = z.l.take();

@@ -116,7 +116,8 @@ int32_t split(BScurve* cv, double u, OwnedRecord& left, OwnedRecord& right) {
 }
 
 int32_t combine(const BScurve* a, const BScurve* b, OwnedRecord& out) {
-    int32_t rc = alloc_curve(out, a->order, a->num_poles + b->num_poles + a->order, a->rational || b->rational);
+    int32_t rc =
+        alloc_curve(out, a->order, a->num_poles + b->num_poles + a->order, a->rational || b->rational);
     if (rc == 0) BScomb2cvs(a, b, out.get(), &rc);
     return rc;
 }
@@ -164,7 +165,8 @@ int32_t extend_to_meet(OwnedRecord& last, OwnedRecord& next) {
     double x[3];
     cart_pole(el.get(), el.get()->num_poles - 1, x);
     OwnedRecord nl, nn;
-    if ((rc = one_side(l, el.get(), true, nl)) != 0 || (rc = one_side(n, en.get(), false, nn)) != 0) return rc;
+    if ((rc = one_side(l, el.get(), true, nl)) != 0 || (rc = one_side(n, en.get(), false, nn)) != 0)
+        return rc;
     for (OwnedRecord* r : {&nl, &nn}) {
         BScurve* cv = r->get();
         if (!BSnorkts(&rc, &cv->order, &cv->num_poles, cv->knots)) return rc;
@@ -186,8 +188,8 @@ int32_t extend_to_meet(OwnedRecord& last, OwnedRecord& next) {
 }
 
 int32_t extend_and_trim(OwnedRecord& last, OwnedRecord& next, double d_last, double d_next,
-                        int16_t* pending_trim, const double* pending_point, OwnedRecord& bridge, int16_t* poly,
-                        const Range& r_last, const Range& r_next) {
+                        int16_t* pending_trim, const double* pending_point, OwnedRecord& bridge,
+                        int16_t* poly, const Range& r_last, const Range& r_next) {
     BScurve* l = last.get();
     BScurve* n = next.get();
     OwnedRecord rl, rn;
@@ -274,7 +276,8 @@ int32_t smooth_corner(BScurve* last, BScurve* next, double d_last, double d_next
             set_pole(l.get(), l.get()->num_poles - 1, s);
     } else {
         const Range rl = Range::of(l.get()), rn = Range::of(n.get());
-        if ((rc = extend_and_trim(l, n, d_last, d_next, pending_trim, pending_point, bridge, &poly, rl, rn)) != 0)
+        if ((rc = extend_and_trim(l, n, d_last, d_next, pending_trim, pending_point, bridge, &poly, rl,
+                                  rn)) != 0)
             return rc;
     }
     *r1 = l.take();
@@ -310,7 +313,8 @@ int32_t inside_corner(BScurve* before, BScurve* last, BScurve* next, int32_t joi
         rc = 0;
         if (p.get()) {
             const Range rp = Range::of(p.get());
-            BScvinttrmd(d_before, d_next, p.get(), n.get(), join_mode, pending_point, pending_trim, &status, &rc);
+            BScvinttrmd(d_before, d_next, p.get(), n.get(), join_mode, pending_point, pending_trim, &status,
+                        &rc);
             if (rc != 0 && rc != -12) return rc;
             if (rc == 0) {
                 if ((rc = start_trim(n, pending_point)) != 0) return rc;
@@ -323,8 +327,8 @@ int32_t inside_corner(BScurve* before, BScurve* last, BScurve* next, int32_t joi
             rc = 0;
         }
         int16_t poly = 0;
-        if (!swallowed &&
-            (rc = extend_and_trim(l, n, d_last, d_next, pending_trim, pending_point, bridge, &poly, rl, rn)) != 0)
+        if (!swallowed && (rc = extend_and_trim(l, n, d_last, d_next, pending_trim, pending_point, bridge,
+                                                &poly, rl, rn)) != 0)
             return rc;
     }
     if (p.get()) *r1 = p.take();
@@ -340,10 +344,10 @@ int32_t inside_corner(BScurve* before, BScurve* last, BScurve* next, int32_t joi
     return 0;
 }
 
-int32_t outside_corner(BScurve* prev_element, BScurve* element, BScurve* last, BScurve* next, int16_t corner_mode,
-                       double d_last, double d_next, const double* normal, int32_t side, int32_t index,
-                       int16_t* pending_trim, const double* pending_point, int32_t* count, int32_t* src,
-                       double* dist, BScurve** r1, BScurve** r2, BScurve** r3) {
+int32_t outside_corner(BScurve* prev_element, BScurve* element, BScurve* last, BScurve* next,
+                       int16_t corner_mode, double d_last, double d_next, const double* normal, int32_t side,
+                       int32_t index, int16_t* pending_trim, const double* pending_point, int32_t* count,
+                       int32_t* src, double* dist, BScurve** r1, BScurve** r2, BScurve** r3) {
     OwnedRecord l, n;
     int32_t rc = copy_curve(l, last);
     if (rc == 0) rc = copy_curve(n, next);
@@ -362,8 +366,8 @@ int32_t outside_corner(BScurve* prev_element, BScurve* element, BScurve* last, B
     }
     int32_t kind = 0;
     BScurve* join = nullptr;
-    BSofk3arc(prev_element, element, l.get(), n.get(), corner_mode, d_last, d_next, normal, side, &kind, &join,
-              &rc);
+    BSofk3arc(prev_element, element, l.get(), n.get(), corner_mode, d_last, d_next, normal, side, &kind,
+              &join, &rc);
     OwnedRecord bridge;
     bridge.reset(join);
     if (rc != 0) return rc;
@@ -384,8 +388,8 @@ int32_t outside_corner(BScurve* prev_element, BScurve* element, BScurve* last, B
 extern "C" {
 
 void BScmpmrgoff(BScurve* last, BScurve* next, double dist_last, double dist_next, int32_t index,
-                 int16_t* pending_trim, const double* pending_point, int32_t* count, int32_t* src, double* dist,
-                 BScurve** result1, BScurve** result2, BScurve** result3, int32_t* rc) {
+                 int16_t* pending_trim, const double* pending_point, int32_t* count, int32_t* src,
+                 double* dist, BScurve** result1, BScurve** result2, BScurve** result3, int32_t* rc) {
     *rc = 0;
     RcLog log(rc, "BScmpmrgoff");
     Results results({result1, result2, result3}, rc);
@@ -394,14 +398,14 @@ void BScmpmrgoff(BScurve* last, BScurve* next, double dist_last, double dist_nex
         *rc = -2;
         return;
     }
-    *rc = smooth_corner(last, next, dist_last, dist_next, index, pending_trim, pending_point, count, src, dist,
-                        result1, result2, result3);
+    *rc = smooth_corner(last, next, dist_last, dist_next, index, pending_trim, pending_point, count, src,
+                        dist, result1, result2, result3);
 }
 
 void BScmpintoff(BScurve* before, BScurve* last, BScurve* next, int32_t join_mode, double dist_before,
-                 double dist_last, double dist_next, int32_t index, int32_t* count, int32_t* src, double* dist,
-                 int16_t* pending_trim, double* pending_point, BScurve** result1, BScurve** result2,
-                 BScurve** result3, BScurve** result4, int32_t* rc) {
+                 double dist_last, double dist_next, int32_t index, int32_t* count, int32_t* src,
+                 double* dist, int16_t* pending_trim, double* pending_point, BScurve** result1,
+                 BScurve** result2, BScurve** result3, BScurve** result4, int32_t* rc) {
     *rc = 0;
     RcLog log(rc, "BScmpintoff");
     Results results({result1, result2, result3, result4}, rc);
@@ -410,25 +414,25 @@ void BScmpintoff(BScurve* before, BScurve* last, BScurve* next, int32_t join_mod
         *rc = -2;
         return;
     }
-    *rc = inside_corner(before, last, next, join_mode, dist_before, dist_last, dist_next, index, count, src, dist,
-                        pending_trim, pending_point, result1, result2, result3, result4);
+    *rc = inside_corner(before, last, next, join_mode, dist_before, dist_last, dist_next, index, count, src,
+                        dist, pending_trim, pending_point, result1, result2, result3, result4);
 }
 
 void BScmpextoff(BScurve* prev_element, BScurve* element, BScurve* last, BScurve* next, int16_t corner_mode,
                  double dist_last, double dist_next, const double* normal, int32_t side, int32_t index,
-                 int16_t* pending_trim, const double* pending_point, int32_t* count, int32_t* src, double* dist,
-                 BScurve** result1, BScurve** result2, BScurve** result3, int32_t* rc) {
+                 int16_t* pending_trim, const double* pending_point, int32_t* count, int32_t* src,
+                 double* dist, BScurve** result1, BScurve** result2, BScurve** result3, int32_t* rc) {
     *rc = 0;
     RcLog log(rc, "BScmpextoff");
     Results results({result1, result2, result3}, rc);
     if (!sound_curve(prev_element) || !sound_curve(element) || !sound_curve(last) || !sound_curve(next) ||
-        !normal || (side != 1 && side != -1) || !pending_trim || !pending_point || !walk_state(count, src, dist) ||
-        !results.all_given()) {
+        !normal || (side != 1 && side != -1) || !pending_trim || !pending_point ||
+        !walk_state(count, src, dist) || !results.all_given()) {
         *rc = -2;
         return;
     }
-    *rc = outside_corner(prev_element, element, last, next, corner_mode, dist_last, dist_next, normal, side, index,
-                         pending_trim, pending_point, count, src, dist, result1, result2, result3);
+    *rc = outside_corner(prev_element, element, last, next, corner_mode, dist_last, dist_next, normal, side,
+                         index, pending_trim, pending_point, count, src, dist, result1, result2, result3);
 }
 
 } // extern "C"

@@ -44,8 +44,8 @@ int32_t extend_to_meet(OwnedRecord& last, OwnedRecord& next);
 // kept as given); a line bridge lands in bridge; poly tells whether the
 // polynomial extension was taken.
 int32_t extend_and_trim(OwnedRecord& last, OwnedRecord& next, double d_last, double d_next,
-                        int16_t* pending_trim, const double* pending_point, OwnedRecord& bridge, int16_t* poly,
-                        const Range& r_last, const Range& r_next);
+                        int16_t* pending_trim, const double* pending_point, OwnedRecord& bridge,
+                        int16_t* poly, const Range& r_last, const Range& r_next);
 
 // After a trim at an inside corner: the pending point located on next (in
 // xy), and the end pole of last chosen by nearness to that point (compare:

@@ -297,7 +297,8 @@ int32_t remove_loops(const Chain& ch, BScurve** pieces, const int32_t* wsrc, int
         if ((rc = sh.run(m.get())) != 0) return rc;
         List<double> ts;
         for (int32_t i = 0; i < sh.n; ++i)
-            if (!is_seam_hit(sh.a[i], sh.b[i]) && (!ts.push_back(sh.a[i]) || !ts.push_back(sh.b[i]))) return 33;
+            if (!is_seam_hit(sh.a[i], sh.b[i]) && (!ts.push_back(sh.a[i]) || !ts.push_back(sh.b[i])))
+                return 33;
         if (ts.size() >= 2) {
             std::sort(ts.data(), ts.data() + ts.size());
             const double mid = 0.5 * (ts[0] + ts[1]);
@@ -315,7 +316,12 @@ int32_t remove_loops(const Chain& ch, BScurve** pieces, const int32_t* wsrc, int
                 if ((rc = normalise(left.get())) != 0 || (rc = normalise(right.get())) != 0) return rc;
                 arranged[0] = right.take();
                 for (int32_t j = 1; j < q; ++j)
-                    if ((rc = [&] { OwnedRecord c; int32_t r = copy_curve(c, pieces[j]); arranged[j] = c.take(); return r; }()) != 0)
+                    if ((rc = [&] {
+                            OwnedRecord c;
+                            int32_t r = copy_curve(c, pieces[j]);
+                            arranged[j] = c.take();
+                            return r;
+                        }()) != 0)
                         return rc;
                 arranged[q] = left.take();
                 for (int32_t j = 0; j <= q; ++j)
@@ -380,8 +386,8 @@ int32_t remove_loops(const Chain& ch, BScurve** pieces, const int32_t* wsrc, int
     double* cuts = nullptr;
     int32_t* kinds = nullptr;
     double* iparams = nullptr;
-    BSpreploop(&rc, mm.get(), &nh, ha.data(), hb.data(), &sh.no, sh.c, sh.d, sh.e, sh.f, &ncut, &cuts, &ninner,
-               &kinds, &iparams);
+    BSpreploop(&rc, mm.get(), &nh, ha.data(), hb.data(), &sh.no, sh.c, sh.d, sh.e, sh.f, &ncut, &cuts,
+               &ninner, &kinds, &iparams);
     struct Release {
         void* p[3];
         ~Release() {
@@ -462,7 +468,8 @@ int32_t offset_chain(const Chain& ch, int32_t side_value, const double* dists, c
     int32_t g = 0;
     for (int32_t i = 0; i < n; ++i) {
         OwnedRecord c;
-        if ((rc = alloc_curve(c, ch.curves[i]->order, ch.curves[i]->num_poles, ch.curves[i]->rational != 0)) != 0)
+        if ((rc = alloc_curve(c, ch.curves[i]->order, ch.curves[i]->num_poles,
+                              ch.curves[i]->rational != 0)) != 0)
             return rc;
         if (!BScvoton(&rc, ch.origin, ch.frame, &scale, ch.curves[i], c.get())) return rc;
         int16_t degenerate = 0;
@@ -483,8 +490,8 @@ int32_t offset_chain(const Chain& ch, int32_t side_value, const double* dists, c
     }
     const double up[3] = {0, 0, 1};
     int32_t q = 0;
-    BScmpcvoff1(g, walk_in.data(), kinds, index_list.data(), side_value, up, dists, corner_mode, ch.closed, &q,
-                xy.data(), wsrc.data(), &rc);
+    BScmpcvoff1(g, walk_in.data(), kinds, index_list.data(), side_value, up, dists, corner_mode, ch.closed,
+                &q, xy.data(), wsrc.data(), &rc);
     if (rc != 0) return rc;
     for (int32_t j = 0; j < q; ++j) {
         OwnedRecord c;
@@ -542,10 +549,11 @@ int32_t offset_chain(const Chain& ch, int32_t side_value, const double* dists, c
 
 extern "C" {
 
-void BScmpcvoffl(int32_t num_curves, BScurve** curves, int16_t side, const double* normal, const double* distances,
-                 int16_t one_distance, const int32_t* kinds, int16_t corner_mode, int16_t loop_mode, int16_t closed,
-                 int32_t* num_out, BScurve** out_curves, int32_t* src_index, int32_t* num_loops,
-                 int32_t* loop_counts, BScurve** loop_curves, int32_t* loop_src, int32_t* rc) {
+void BScmpcvoffl(int32_t num_curves, BScurve** curves, int16_t side, const double* normal,
+                 const double* distances, int16_t one_distance, const int32_t* kinds, int16_t corner_mode,
+                 int16_t loop_mode, int16_t closed, int32_t* num_out, BScurve** out_curves,
+                 int32_t* src_index, int32_t* num_loops, int32_t* loop_counts, BScurve** loop_curves,
+                 int32_t* loop_src, int32_t* rc) {
     *rc = 0;
     RcLog log(rc, "BScmpcvoffl");
     if (num_loops) *num_loops = 0;

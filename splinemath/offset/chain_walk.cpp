@@ -85,7 +85,12 @@ int32_t extend_by_length(BScurve* cv, double len, double u, OwnedRecord& out) {
         double end = at_start ? start_of(a) : end_of(a);
         if (a != cv) {
             double p[3], a0[3], a1[3];
-            if ((rc = [&] { int32_t r = 0; BScveval(cv, u, 0, p, &r); return r; }()) != 0) return rc;
+            if ((rc = [&] {
+                    int32_t r = 0;
+                    BScveval(cv, u, 0, p, &r);
+                    return r;
+                }()) != 0)
+                return rc;
             cart_pole(a, 0, a0);
             cart_pole(a, a->num_poles - 1, a1);
             end = dist3(p, a0) <= dist3(p, a1) ? start_of(a) : end_of(a);
@@ -163,7 +168,8 @@ int32_t offset_element(const Walk& w, int32_t k, OwnedRecord& out) {
     const double d0 = k > 0 ? w.distance(k - 1) : w.closes ? w.distance(last) : w.distance(k);
     const double d1 = k < last ? w.distance(k + 1) : w.closes ? w.distance(0) : w.distance(k);
     // Linear in arc length from d0 to d1, over the element's own range.
-    return offset_law_any_range(cv, d0, d1, 1, nullptr, 0.0, 0.0, w.corner_mode, w.normal, w.side, out.slot());
+    return offset_law_any_range(cv, d0, d1, 1, nullptr, 0.0, 0.0, w.corner_mode, w.normal, w.side,
+                                out.slot());
 }
 
 // The next offset from the end of the fillet before it: extended at its
@@ -197,17 +203,17 @@ int32_t corner(Walk& w, int32_t k, BScurve* off) {
     BScurve* r[4] = {nullptr, nullptr, nullptr, nullptr};
     const double d = w.distance(k);
     if (cls == 1) {
-        BScmpmrgoff(w.pieces[c - 1], off, w.dist[c - 1], d, w.index(k), &w.pending_trim, w.pending_point, &w.count,
-                    w.src, w.dist, &r[1], &r[2], &r[3], &rc);
+        BScmpmrgoff(w.pieces[c - 1], off, w.dist[c - 1], d, w.index(k), &w.pending_trim, w.pending_point,
+                    &w.count, w.src, w.dist, &r[1], &r[2], &r[3], &rc);
     } else if (cls == 2) {
         BScurve* before_last = c >= 2 ? w.pieces[c - 2] : nullptr;
         BScmpintoff(before_last, w.pieces[c - 1], off, w.join_mode(k), c >= 2 ? w.dist[c - 2] : 0.0,
-                    w.dist[c - 1], d, w.index(k), &w.count, w.src, w.dist, &w.pending_trim, w.pending_point, &r[0],
-                    &r[1], &r[2], &r[3], &rc);
+                    w.dist[c - 1], d, w.index(k), &w.count, w.src, w.dist, &w.pending_trim, w.pending_point,
+                    &r[0], &r[1], &r[2], &r[3], &rc);
     } else {
         BScmpextoff(prev, cur, w.pieces[c - 1], off, w.corner_mode, w.dist[c - 1], d, w.normal, w.side,
-                    w.index(k), &w.pending_trim, w.pending_point, &w.count, w.src, w.dist, &r[1], &r[2], &r[3],
-                    &rc);
+                    w.index(k), &w.pending_trim, w.pending_point, &w.count, w.src, w.dist, &r[1], &r[2],
+                    &r[3], &rc);
     }
     if (rc != 0) return rc;
     if (c >= 2) w.put(c - 2, r[0]);
@@ -279,7 +285,8 @@ int32_t fillet_step(Walk& w, int32_t k) {
     if (w.count + 1 > w.capacity) return -2;
     if (w.pending_trim) {
         OwnedRecord last;
-        if ((rc = copy_curve(last, w.pieces[w.count - 1])) != 0 || (rc = start_trim(last, w.pending_point)) != 0)
+        if ((rc = copy_curve(last, w.pieces[w.count - 1])) != 0 ||
+            (rc = start_trim(last, w.pending_point)) != 0)
             return rc;
         w.put(w.count - 1, last.take());
         w.pending_trim = 0;
@@ -320,8 +327,8 @@ int32_t fillet_step(Walk& w, int32_t k) {
         if (rc == 0) {
             trimmed = true;
             const double ub = std::clamp(uf, start_of(f.get()), end_of(f.get()));
-            if ((rc = end_snap(1, l.get(), f.get(), end_of(l.get()), ub)) != 0 || (rc = reparam(l.get(), rl)) != 0 ||
-                (rc = reparam(f.get(), rf)) != 0)
+            if ((rc = end_snap(1, l.get(), f.get(), end_of(l.get()), ub)) != 0 ||
+                (rc = reparam(l.get(), rl)) != 0 || (rc = reparam(f.get(), rf)) != 0)
                 return rc;
         }
         rc = 0;
@@ -341,7 +348,8 @@ int32_t fillet_step(Walk& w, int32_t k) {
     }
     // The first piece follows the fillet at the seam.
     OwnedRecord first;
-    if ((rc = from_fillet_end(w.pieces[0], w.distance(0), w.fillet_radius, w.fillet_end, first)) != 0) return rc;
+    if ((rc = from_fillet_end(w.pieces[0], w.distance(0), w.fillet_radius, w.fillet_end, first)) != 0)
+        return rc;
     w.put(0, first.take());
     return 0;
 }
@@ -352,10 +360,10 @@ int32_t close_chain(Walk& w) {
     const bool more = c > 2;
     BScurve* r[5] = {nullptr, nullptr, nullptr, nullptr, nullptr};
     int32_t rc = 0;
-    BScmpoffcls(w.element(w.g - 1), w.element(0), more ? w.pieces[c - 2] : nullptr, w.pieces[c - 1], w.pieces[0],
-                more ? w.pieces[1] : nullptr, more ? w.dist[c - 2] : 0.0, w.dist[c - 1], w.dist[0],
-                more ? w.dist[1] : 0.0, w.g, w.corner_mode, w.normal, w.side, &w.count, w.src, w.dist,
-                &w.pending_trim, w.pending_point, &r[0], &r[1], &r[2], &r[3], &r[4], &rc);
+    BScmpoffcls(w.element(w.g - 1), w.element(0), more ? w.pieces[c - 2] : nullptr, w.pieces[c - 1],
+                w.pieces[0], more ? w.pieces[1] : nullptr, more ? w.dist[c - 2] : 0.0, w.dist[c - 1],
+                w.dist[0], more ? w.dist[1] : 0.0, w.g, w.corner_mode, w.normal, w.side, &w.count, w.src,
+                w.dist, &w.pending_trim, w.pending_point, &r[0], &r[1], &r[2], &r[3], &r[4], &rc);
     if (rc != 0) return rc;
     if (more) w.put(c - 2, r[0]);
     w.put(c - 1, r[1]);
@@ -398,8 +406,8 @@ int32_t walk(Walk& w) {
 extern "C" {
 
 void BScmpcvoff1(int32_t num_elements, BScurve** curves, const int32_t* kinds, const int32_t* index_list,
-                 int32_t side, const double* normal, const double* distances, int16_t corner_mode, int16_t closed,
-                 int32_t* num_pieces, BScurve** pieces, int32_t* piece_src, int32_t* rc) {
+                 int32_t side, const double* normal, const double* distances, int16_t corner_mode,
+                 int16_t closed, int32_t* num_pieces, BScurve** pieces, int32_t* piece_src, int32_t* rc) {
     *rc = 0;
     RcLog log(rc, "BScmpcvoff1");
     if (num_pieces) *num_pieces = 0;

@@ -72,7 +72,8 @@ std::vector<std::vector<double>> occt_offset(const double* start, const std::vec
     for (const Step& s : steps) {
         const gp_Pnt q(s.to[0], s.to[1], 0);
         if (s.arc)
-            wire.Add(BRepBuilderAPI_MakeEdge(GC_MakeArcOfCircle(p, gp_Pnt(s.mid[0], s.mid[1], 0), q).Value()));
+            wire.Add(
+                BRepBuilderAPI_MakeEdge(GC_MakeArcOfCircle(p, gp_Pnt(s.mid[0], s.mid[1], 0), q).Value()));
         else
             wire.Add(BRepBuilderAPI_MakeEdge(p, q));
         p = q;
@@ -102,7 +103,8 @@ double to_polylines(const std::vector<std::vector<std::vector<double>>>& lines, 
             const auto& a = pts[k];
             const auto& b = pts[k + 1];
             const double ex = b[0] - a[0], ey = b[1] - a[1], l2 = ex * ex + ey * ey;
-            const double t = l2 > 0 ? std::clamp(((p[0] - a[0]) * ex + (p[1] - a[1]) * ey) / l2, 0.0, 1.0) : 0.0;
+            const double t =
+                l2 > 0 ? std::clamp(((p[0] - a[0]) * ex + (p[1] - a[1]) * ey) / l2, 0.0, 1.0) : 0.0;
             best = std::min(best, std::hypot(p[0] - a[0] - t * ex, p[1] - a[1] - t * ey));
         }
     return best;
@@ -128,7 +130,12 @@ std::vector<Profile> profiles() {
         {"slot", {0, 0}, {{{4, 0}}, {{4, 2}, true, {5, 1}}, {{0, 2}}, {{0, 0}, true, {-1, 1}}}},
         {"L shape", {0, 0}, {{{4, 0}}, {{4, 1}}, {{1, 1}}, {{1, 3}}, {{0, 3}}, {{0, 0}}}},
         {"rounded rectangle", {1, 0}, rounded_rectangle(0, 0, 5, 3, 1)},
-        {"arc and lines", {0, 0}, {{{3, 0}}, {{3 + 2 * s, 2 * s}, true, {3 + 2 * std::sin(M_PI / 8), 2 - 2 * std::cos(M_PI / 8)}}, {{0, 3}}, {{0, 0}}}},
+        {"arc and lines",
+         {0, 0},
+         {{{3, 0}},
+          {{3 + 2 * s, 2 * s}, true, {3 + 2 * std::sin(M_PI / 8), 2 - 2 * std::cos(M_PI / 8)}},
+          {{0, 3}},
+          {{0, 0}}}},
     };
     Profile star{"star", {0, 0}, {}};
     std::vector<std::vector<double>> pts;
@@ -164,7 +171,8 @@ TEST(ChainOffset, ClosedProfilesAgreeWithOpenCascade) {
                 for (int i = 0; i < r.num_out; ++i)
                     EXPECT_TRUE(r.src[i] >= 0 ? r.src[i] < ch.size() : r.src[i] <= -61 && r.src[i] >= -64)
                         << r.src[i];
-                const auto theirs = occt_offset(pr.start, pr.steps, d, mode ? GeomAbs_Arc : GeomAbs_Intersection);
+                const auto theirs =
+                    occt_offset(pr.start, pr.steps, d, mode ? GeomAbs_Arc : GeomAbs_Intersection);
                 ASSERT_FALSE(theirs.empty());
                 std::vector<std::vector<std::vector<double>>> edges;
                 for (size_t e = 0; e < theirs.size(); e += 201)
@@ -253,8 +261,10 @@ TEST(ChainOffset, EachElementAtItsOwnDistance) {
         const Chain* ch;
         std::vector<double> d;
         int16_t closed, mode;
-    } cases[] = {{&rect, {0.3, 0.6, 0.3, 0.6}, 1, 0}, {&rect, {0.3, 0.6, 0.2, 0.4}, 1, 1},
-                 {&line, {0.3, 0.6, 0.6}, 0, 0},      {&line, {0.6, 0.2, 0.4}, 0, 1}};
+    } cases[] = {{&rect, {0.3, 0.6, 0.3, 0.6}, 1, 0},
+                 {&rect, {0.3, 0.6, 0.2, 0.4}, 1, 1},
+                 {&line, {0.3, 0.6, 0.6}, 0, 0},
+                 {&line, {0.6, 0.2, 0.4}, 0, 1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.ch->size() << " elements, mode " << c.mode);
         ChainCall call;
@@ -269,7 +279,8 @@ TEST(ChainOffset, EachElementAtItsOwnDistance) {
         int seen = 0;
         for (int i = 0; i < r.num_out; ++i) {
             if (r.src[i] < 0) {
-                EXPECT_TRUE(r.src[i] == -61 || r.src[i] == -63 || r.src[i] == -64 || r.src[i] == -62) << r.src[i];
+                EXPECT_TRUE(r.src[i] == -61 || r.src[i] == -63 || r.src[i] == -64 || r.src[i] == -62)
+                    << r.src[i];
                 continue;
             }
             ++seen;
@@ -299,7 +310,8 @@ TEST(ChainOffset, TransitionRunsLinearlyBetweenItsNeighbours) {
         for (int i = 0; i < r.num_out; ++i) {
             BScurve* pc = r.out[i];
             for (int k = 1; k < 20; ++k) {
-                const auto p = point_of(pc, start_of(pc) + (end_of(pc) - start_of(pc)) * (0.05 + 0.9 * k / 20));
+                const auto p =
+                    point_of(pc, start_of(pc) + (end_of(pc) - start_of(pc)) * (0.05 + 0.9 * k / 20));
                 double want = 0.6;
                 if (r.src[i] == 1) want = first ? 0.5 : 0.2 + 0.4 * (p[0] - 2) / 2;
                 if (r.src[i] == 0) want = first ? 0.2 + 0.3 * p[0] / 2 : 0.2;
@@ -340,8 +352,10 @@ TEST(ChainOffset, FilletsAreRebuiltArcsOfTheirRadius) {
             ASSERT_EQ(res.rc, 0);
             ASSERT_EQ(res.num_out, 8);
             expect_connected(res, true);
-            const double centres[4][2] = {{x1 - r + d, y0 + r - d}, {x1 - r + d, y1 - r + d},
-                                          {x0 + r - d, y1 - r + d}, {x0 + r - d, y0 + r - d}};
+            const double centres[4][2] = {{x1 - r + d, y0 + r - d},
+                                          {x1 - r + d, y1 - r + d},
+                                          {x0 + r - d, y1 - r + d},
+                                          {x0 + r - d, y0 + r - d}};
             for (int i = 0; i < 8; ++i) {
                 EXPECT_EQ(res.src[i], i) << "chain order";
                 if (call.kinds[i] != 52) continue;
@@ -609,8 +623,8 @@ TEST(ChainCorners, InsideCornerTrimsOrSwallowsTheLastPiece) {
         // First corner (no piece before the last): trimmed at (3, -1).
         CornerFixture f(-1);
         int32_t rc = 0;
-        BScmpintoff(nullptr, f.offsets[0], f.offsets[1], 3, 0.0, 1.0, 1.0, 1, &f.count, f.src.data(), f.dist.data(),
-                    &f.pending_trim, f.pending_point, &f.r[0], &f.r[1], &f.r[2], &f.r[3], &rc);
+        BScmpintoff(nullptr, f.offsets[0], f.offsets[1], 3, 0.0, 1.0, 1.0, 1, &f.count, f.src.data(),
+                    f.dist.data(), &f.pending_trim, f.pending_point, &f.r[0], &f.r[1], &f.r[2], &f.r[3], &rc);
         ASSERT_EQ(rc, 0);
         EXPECT_EQ(f.r[0], nullptr);
         expect_point(cart(f.r[1], f.r[1]->num_poles - 1), 3, -1);
@@ -633,8 +647,8 @@ TEST(ChainCorners, InsideCornerTrimsOrSwallowsTheLastPiece) {
         int16_t pending = 0;
         double point[3] = {0, 0, 0};
         BScurve* r[4] = {nullptr, nullptr, nullptr, nullptr};
-        BScmpintoff(pcs[0], pcs[1], pcs[2], 2, 1.0, 1.0, 1.0, 2, &count, src.data(), dist.data(), &pending, point,
-                    &r[0], &r[1], &r[2], &r[3], &rc);
+        BScmpintoff(pcs[0], pcs[1], pcs[2], 2, 1.0, 1.0, 1.0, 2, &count, src.data(), dist.data(), &pending,
+                    point, &r[0], &r[1], &r[2], &r[3], &rc);
         ASSERT_EQ(rc, 0);
         ASSERT_NE(r[1], nullptr);
         EXPECT_EQ(r[1]->order, 2);
@@ -652,8 +666,9 @@ TEST(ChainCorners, InsideCornerTrimsOrSwallowsTheLastPiece) {
 TEST(ChainCorners, OutsideCornerSharpOrBridged) {
     CornerFixture f(1);
     int32_t rc = 0;
-    BScmpextoff(f.elements[0], f.elements[1], f.offsets[0], f.offsets[1], 0, 1.0, 1.0, kUp, 1, 1, &f.pending_trim,
-                f.pending_point, &f.count, f.src.data(), f.dist.data(), &f.r[0], &f.r[1], &f.r[2], &rc);
+    BScmpextoff(f.elements[0], f.elements[1], f.offsets[0], f.offsets[1], 0, 1.0, 1.0, kUp, 1, 1,
+                &f.pending_trim, f.pending_point, &f.count, f.src.data(), f.dist.data(), &f.r[0], &f.r[1],
+                &f.r[2], &rc);
     ASSERT_EQ(rc, 0);
     for (BScurve* c : {f.r[0], f.r[1]}) {
         ASSERT_EQ(c->num_poles, 2);
@@ -664,8 +679,9 @@ TEST(ChainCorners, OutsideCornerSharpOrBridged) {
     expect_point(cart(f.r[1], 0), 5, -1);
     f.release();
     f.count = 1;
-    BScmpextoff(f.elements[0], f.elements[1], f.offsets[0], f.offsets[1], 1, 1.0, 0.8, kUp, 1, 1, &f.pending_trim,
-                f.pending_point, &f.count, f.src.data(), f.dist.data(), &f.r[0], &f.r[1], &f.r[2], &rc);
+    BScmpextoff(f.elements[0], f.elements[1], f.offsets[0], f.offsets[1], 1, 1.0, 0.8, kUp, 1, 1,
+                &f.pending_trim, f.pending_point, &f.count, f.src.data(), f.dist.data(), &f.r[0], &f.r[1],
+                &f.r[2], &rc);
     ASSERT_EQ(rc, 0);
     ASSERT_EQ(f.count, 3);
     EXPECT_TRUE(f.src[1] == -63 || f.src[1] == -64) << f.src[1];
@@ -678,9 +694,9 @@ TEST(ChainCorners, SeamSharpOrBridgedAndNearlyMeetingInZ) {
     for (int16_t mode : {0, 1}) {
         CornerFixture f(1);
         int32_t rc = 0, count = 2;
-        BScmpoffcls(f.elements[0], f.elements[1], nullptr, f.offsets[0], f.offsets[1], nullptr, 0.0, 1.0, 1.0, 0.0,
-                    2, mode, kUp, 1, &count, f.src.data(), f.dist.data(), &f.pending_trim, f.pending_point, &f.r[0],
-                    &f.r[1], &f.r[2], &f.r[3], &f.r[4], &rc);
+        BScmpoffcls(f.elements[0], f.elements[1], nullptr, f.offsets[0], f.offsets[1], nullptr, 0.0, 1.0, 1.0,
+                    0.0, 2, mode, kUp, 1, &count, f.src.data(), f.dist.data(), &f.pending_trim,
+                    f.pending_point, &f.r[0], &f.r[1], &f.r[2], &f.r[3], &f.r[4], &rc);
         ASSERT_EQ(rc, 0);
         EXPECT_EQ(count, mode ? 3 : 2);
         EXPECT_EQ(f.r[0], nullptr);
@@ -700,9 +716,9 @@ TEST(ChainCorners, SeamSharpOrBridgedAndNearlyMeetingInZ) {
     CornerFixture f(0, 0.0);
     f.offsets[1]->poles[2] = 5e-4;
     int32_t rc = 0, count = 2;
-    BScmpoffcls(f.elements[0], f.elements[1], nullptr, f.offsets[0], f.offsets[1], nullptr, 0.0, 1.0, 1.0, 0.0, 2,
-                0, kUp, 1, &count, f.src.data(), f.dist.data(), &f.pending_trim, f.pending_point, &f.r[0], &f.r[1],
-                &f.r[2], &f.r[3], &f.r[4], &rc);
+    BScmpoffcls(f.elements[0], f.elements[1], nullptr, f.offsets[0], f.offsets[1], nullptr, 0.0, 1.0, 1.0,
+                0.0, 2, 0, kUp, 1, &count, f.src.data(), f.dist.data(), &f.pending_trim, f.pending_point,
+                &f.r[0], &f.r[1], &f.r[2], &f.r[3], &f.r[4], &rc);
     ASSERT_EQ(rc, 0);
     EXPECT_EQ(cart(f.r[1], 1)[2], 5e-4);
 }
@@ -757,8 +773,9 @@ TEST(ChainOffset, PartsOfOnePieceAroundACutLoopAreJoinedUnchanged) {
     // crossing was found (a join that reshaped the end spans would stray
     // by far more).
     Chain ch;
-    ch.add(std::make_unique<OwnedCurve>(4, std::vector<double>{0, 0, 0, 0, 0.25, 0.5, 0.75, 1, 1, 1, 1},
-                                        std::vector<double>{0, 0, 0, 1, 0, 0, 1.5, 0, 0, 2, 1.2, 0, 2.5, 0, 0, 3, 0, 0, 4, 0, 0}));
+    ch.add(std::make_unique<OwnedCurve>(
+        4, std::vector<double>{0, 0, 0, 0, 0.25, 0.5, 0.75, 1, 1, 1, 1},
+        std::vector<double>{0, 0, 0, 1, 0, 0, 1.5, 0, 0, 2, 1.2, 0, 2.5, 0, 0, 3, 0, 0, 4, 0, 0}));
     const double a[3] = {4, 0, 0}, b[3] = {6, 0, 0};
     ch.add_line(a, b);
     ChainCall call;

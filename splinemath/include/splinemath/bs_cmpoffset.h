@@ -42,10 +42,10 @@ SPLINEMATH_BEGIN_DECLS
    N's new form, or the bridge then N's new form (two pieces appended);
    rc: out. Codes: -2 a null or unsound argument; codes of the routines
    called (-13 and 33 on exhausted memory). */
-SPLINEMATH_API void BScmpmrgoff(BScurve* last, BScurve* next, double dist_last, double dist_next, int32_t index,
-                                int16_t* pending_trim, const double* pending_point, int32_t* count,
-                                int32_t* src, double* dist, BScurve** result1, BScurve** result2,
-                                BScurve** result3, int32_t* rc);
+SPLINEMATH_API void BScmpmrgoff(BScurve* last, BScurve* next, double dist_last, double dist_next,
+                                int32_t index, int16_t* pending_trim, const double* pending_point,
+                                int32_t* count, int32_t* src, double* dist, BScurve** result1,
+                                BScurve** result2, BScurve** result3, int32_t* rc);
 
 /* Joins the new offset N to the last piece L at an inside corner: trims
    them at their crossing (BScvinttrmd; L's end pole then snapped to N's
@@ -82,9 +82,9 @@ SPLINEMATH_API void BScmpintoff(BScurve* before, BScurve* last, BScurve* next, i
    called; -1 from BSofk3arc. */
 SPLINEMATH_API void BScmpextoff(BScurve* prev_element, BScurve* element, BScurve* last, BScurve* next,
                                 int16_t corner_mode, double dist_last, double dist_next, const double* normal,
-                                int32_t side, int32_t index, int16_t* pending_trim, const double* pending_point,
-                                int32_t* count, int32_t* src, double* dist, BScurve** result1,
-                                BScurve** result2, BScurve** result3, int32_t* rc);
+                                int32_t side, int32_t index, int16_t* pending_trim,
+                                const double* pending_point, int32_t* count, int32_t* src, double* dist,
+                                BScurve** result1, BScurve** result2, BScurve** result3, int32_t* rc);
 
 /* Closes a closed chain's offset at its seam, between the last piece L and
    the first piece F, by the class of the seam of the input elements:

@@ -36,7 +36,8 @@ Chain polygon(int n) {
         const double a = 2 * M_PI * i / n, b = 2 * M_PI * (i + 1) / n;
         const double rad = i % 2 ? 4.0 : 4.4;
         const double rb = (i + 1) % 2 ? 4.0 : 4.4;
-        const double p[3] = {rad * std::cos(a), rad * std::sin(a), 0}, q[3] = {rb * std::cos(b), rb * std::sin(b), 0};
+        const double p[3] = {rad * std::cos(a), rad * std::sin(a), 0},
+                     q[3] = {rb * std::cos(b), rb * std::sin(b), 0};
         ch.add_line(p, q);
     }
     return ch;
@@ -102,25 +103,26 @@ TEST(ChainOffsetAllocation, CornersAndSeam) {
                 int32_t rc = 0, count = 1;
                 f.pending_trim = 0;
                 if (turn == 0)
-                    BScmpmrgoff(f.offsets[0], f.offsets[1], 1.0, 1.5, 1, &f.pending_trim, f.pending_point, &count,
-                                f.src.data(), f.dist.data(), &f.r[0], &f.r[1], &f.r[2], &rc);
+                    BScmpmrgoff(f.offsets[0], f.offsets[1], 1.0, 1.5, 1, &f.pending_trim, f.pending_point,
+                                &count, f.src.data(), f.dist.data(), &f.r[0], &f.r[1], &f.r[2], &rc);
                 else if (turn < 0)
-                    BScmpintoff(nullptr, f.offsets[0], f.offsets[1], 1, 0.0, 1.0, 1.0, 1, &count, f.src.data(),
-                                f.dist.data(), &f.pending_trim, f.pending_point, &f.r[0], &f.r[1], &f.r[2],
-                                &f.r[3], &rc);
+                    BScmpintoff(nullptr, f.offsets[0], f.offsets[1], 1, 0.0, 1.0, 1.0, 1, &count,
+                                f.src.data(), f.dist.data(), &f.pending_trim, f.pending_point, &f.r[0],
+                                &f.r[1], &f.r[2], &f.r[3], &rc);
                 else
-                    BScmpextoff(f.elements[0], f.elements[1], f.offsets[0], f.offsets[1], mode, 1.0, 1.0, up, 1, 1,
-                                &f.pending_trim, f.pending_point, &count, f.src.data(), f.dist.data(), &f.r[0],
-                                &f.r[1], &f.r[2], &rc);
+                    BScmpextoff(f.elements[0], f.elements[1], f.offsets[0], f.offsets[1], mode, 1.0, 1.0, up,
+                                1, 1, &f.pending_trim, f.pending_point, &count, f.src.data(), f.dist.data(),
+                                &f.r[0], &f.r[1], &f.r[2], &rc);
                 return take(got, f.r, 5, rc);
             });
             // The same corner as a seam: the last element before the first.
             each_allocation_fails(kCodes, f.offsets.pointers(), [&](std::vector<Values>& got) {
                 int32_t rc = 0, count = 2;
                 f.pending_trim = 0;
-                BScmpoffcls(f.elements[0], f.elements[1], nullptr, f.offsets[0], f.offsets[1], nullptr, 0.0, 1.0,
-                            1.0, 0.0, 2, mode, up, 1, &count, f.src.data(), f.dist.data(), &f.pending_trim,
-                            f.pending_point, &f.r[0], &f.r[1], &f.r[2], &f.r[3], &f.r[4], &rc);
+                BScmpoffcls(f.elements[0], f.elements[1], nullptr, f.offsets[0], f.offsets[1], nullptr, 0.0,
+                            1.0, 1.0, 0.0, 2, mode, up, 1, &count, f.src.data(), f.dist.data(),
+                            &f.pending_trim, f.pending_point, &f.r[0], &f.r[1], &f.r[2], &f.r[3], &f.r[4],
+                            &rc);
                 return take(got, f.r, 5, rc);
             });
         }

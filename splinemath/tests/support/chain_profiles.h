@@ -42,8 +42,8 @@ class Chain {
         }
     }
     void add_line(const double* p, const double* q) {
-        curves_.push_back(std::make_unique<OwnedCurve>(2, std::vector<double>{0, 0, 1, 1},
-                                                       std::vector<double>{p[0], p[1], p[2], q[0], q[1], q[2]}));
+        curves_.push_back(std::make_unique<OwnedCurve>(
+            2, std::vector<double>{0, 0, 1, 1}, std::vector<double>{p[0], p[1], p[2], q[0], q[1], q[2]}));
     }
     void add_arc(const double* p, const double* m, const double* q) {
         auto cv = std::make_unique<OwnedCurve>(3, std::vector<double>(10, 0.0), std::vector<double>(21, 0.0),
@@ -75,14 +75,10 @@ inline std::vector<Step> rectangle(double x0, double y0, double x1, double y1) {
 // counter-clockwise, starting at (x0 + r, y0).
 inline std::vector<Step> rounded_rectangle(double x0, double y0, double x1, double y1, double r) {
     const double h = r * (1.0 - std::sqrt(0.5));
-    return {{{x1 - r, y0}},
-            {{x1, y0 + r}, true, {x1 - h, y0 + h}},
-            {{x1, y1 - r}},
-            {{x1 - r, y1}, true, {x1 - h, y1 - h}},
-            {{x0 + r, y1}},
-            {{x0, y1 - r}, true, {x0 + h, y1 - h}},
-            {{x0, y0 + r}},
-            {{x0 + r, y0}, true, {x0 + h, y0 + h}}};
+    return {{{x1 - r, y0}}, {{x1, y0 + r}, true, {x1 - h, y0 + h}},
+            {{x1, y1 - r}}, {{x1 - r, y1}, true, {x1 - h, y1 - h}},
+            {{x0 + r, y1}}, {{x0, y1 - r}, true, {x0 + h, y1 - h}},
+            {{x0, y0 + r}}, {{x0 + r, y0}, true, {x0 + h, y0 + h}}};
 }
 
 // The results of one BScmpcvoffl call.
