@@ -72,8 +72,9 @@ SORRELIN_USER_API BOOL DrawFocusRect(HDC dc, const RECT* rect);
 /* Draws the vertical scroll bar of window (in) in its non-client area at
  * the right of its client area, SM_CXVSCROLL wide and as high as the
  * client area: two arrow boxes and, when total (in) passes shown (in), a
- * thumb for the first shown item top (in). For controls that keep their
- * own scroll position. */
+ * thumb for the first shown item top (in); otherwise the arrows are etched
+ * grey, as a disabled bar's. For controls that keep their own scroll
+ * position. */
 SORRELIN_USER_API void SorrelinPaintVScrollBar(HWND window, int total, int shown, int top);
 
 SORRELIN_USER_END
