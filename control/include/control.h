@@ -11,6 +11,7 @@
 #include "ycolorpicker.h"
 #include "ytreeview.h"
 #include "ytoolbar.h"
+#include "yflyout.h"
 #include "ccustomframe.h"
 
 // Registers the library's window classes (application-global, named after

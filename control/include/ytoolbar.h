@@ -78,6 +78,10 @@ class CONTROL_API YToolBar : public CToolBar {
     // Whether button index (in) has a flyout (FALSE for an index outside
     // the buttons or their flyout slots).
     BOOL IsFlyout(int index) const;
+    // Gives button index (in) a new flyout of ids (in, count (in)) on the
+    // docking frame, replacing its old one; FALSE (nothing changed) when
+    // the flyout cannot be made.
+    BOOL AddFlyout(int index, const UINT* ids, int count);
     // No image strip.
     BOOL IsEmpty() const;
     BOOL IsDefault() const;
@@ -174,12 +178,17 @@ class CONTROL_API YToolBar : public CToolBar {
     BOOL PrepareDrawButton();
     void EndDrawButton();
     void CreateMask(int image, CPoint offset, BOOL highlight, BOOL highlightShadow);
+    // The small arrow of flyout button index (in), pointing away from the
+    // dock side.
+    void DrawFlyoutSymbol(CDC* dc, int index);
 
     afx_msg void OnWindowPosChanged(WINDOWPOS* pos);
     afx_msg void OnLButtonDown(UINT flags, CPoint point);
     afx_msg void OnLButtonUp(UINT flags, CPoint point);
     afx_msg void OnLButtonDblClk(UINT flags, CPoint point);
     afx_msg void OnMouseMove(UINT flags, CPoint point);
+    afx_msg void OnMButtonDown(UINT flags, CPoint point);
+    afx_msg void OnTimer(UINT_PTR id);
     afx_msg int OnMouseActivate(CWnd* topLevel, UINT hitTest, UINT message);
     afx_msg void OnSysColorChange();
     afx_msg LRESULT OnDockContextGetSize(WPARAM wParam, LPARAM lParam);
@@ -192,5 +201,12 @@ class CONTROL_API YToolBar : public CToolBar {
     HBITMAP ImageOf(UINT id);
     int ImagePosition(int index) const;
     BOOL ApplyFrameSettings(DWORD style);
+    // A flyout of ids (in, count (in)) on the docking frame; null when it
+    // cannot be made.
+    class YFlyout* MakeFlyout(const UINT* ids, int count);
+    void DeleteFlyout(int index);
+    void DeleteFlyouts();
+    // Opens the pending flyout and applies its choice.
+    void OpenFlyout();
     HBITMAP m_hbmOldGlyph = nullptr, m_hbmMono = nullptr, m_hbmOldMono = nullptr;
 };

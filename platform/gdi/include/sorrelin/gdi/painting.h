@@ -64,6 +64,11 @@ SORRELIN_GDI_API BOOL MoveToEx(HDC dc, int x, int y, LPPOINT previous);
  * a dead DC. */
 SORRELIN_GDI_API BOOL LineTo(HDC dc, int x, int y);
 
+/* Fills left, top to right, bottom (in, logical, right and bottom left
+ * out) of dc (in) with its brush and frames it inside with its pen, one
+ * pixel wide; the current position is kept. FALSE for a dead DC. */
+SORRELIN_GDI_API BOOL Rectangle(HDC dc, int left, int top, int right, int bottom);
+
 SORRELIN_GDI_END
 
 #endif
