@@ -1,0 +1,120 @@
+// The flyout behind a toolbar's flyout button: its size and placement, the
+// hold timer, picking by mouse and keys, cancelling, and the prompts and
+// commands the frame gets in order.
+#include "toolbar_fixture.h"
+
+using namespace toolbar_test;
+
+namespace {
+
+struct Flyouts : Toolbars {
+    std::unique_ptr<YToolBar> owned = std::make_unique<YToolBar>();
+    YToolBar& bar = *owned;
+    void TearDown() override {
+        owned.reset(); // its strip and flyouts before the leak count
+        Toolbars::TearDown();
+    }
+    CRect button; // of button 0, client coordinates of bar
+
+    void open_bar(std::vector<UINT> ids = {kLine, kArc}, std::vector<UINT> fly = {kBox, kDisc, kCurve}) {
+        make(bar, ids);
+        ASSERT_TRUE(bar.AddFlyout(0, fly.data(), static_cast<int>(fly.size())));
+        bar.GetItemRect(0, &button);
+    }
+    YFlyout& flyout() { return *static_cast<YFlyout*>(bar.m_arrFlyouts[0]); }
+    // The clock moves on in turn with the scripted input.
+    void hold(DWORD ms) { SorrelinScriptWait(ms); }
+    CRect shown() {
+        CRect r;
+        flyout().m_pFlyoutParent->GetWindowRect(&r);
+        return r;
+    }
+};
+
+TEST_F(Flyouts, SizeSharesOneEdgeBetweenButtons) {
+    open_bar({kLine}, {kBox, kDisc, kCurve, kArc, kLine});
+    EXPECT_EQ(flyout().CalcFixedLayout(FALSE), CSize(24, 106));
+    EXPECT_EQ(flyout().CalcFixedLayout(TRUE), CSize(116, 22));
+    EXPECT_TRUE(bar.IsFlyout(0));
+    EXPECT_FALSE(bar.IsFlyout(1));
+    EXPECT_FALSE(bar.IsFlyout(-1));
+}
+
+TEST_F(Flyouts, AQuickClickRunsTheButtonsCommandAndOpensNothing) {
+    open_bar();
+    press(bar.m_hWnd, button.left + 5, button.top + 5);
+    hold(300);
+    release(bar.m_hWnd, button.left + 5, button.top + 5);
+    pump();
+    EXPECT_FALSE(flyout().m_pFlyoutParent->IsWindowVisible());
+    EXPECT_FALSE(flyout().m_bActivated);
+    EXPECT_EQ(frame.commands, (Names{"101 Ready"}));
+}
+
+TEST_F(Flyouts, HoldingOpensBelowTheButtonAndAReleaseOnAButtonPicksIt) {
+    open_bar();
+    CRect screen = button;
+    bar.MapWindowPoints(nullptr, &screen);
+    press(bar.m_hWnd, button.left + 5, button.top + 5);
+    hold(450);
+    then([&] {
+        EXPECT_TRUE(flyout().m_pFlyoutParent->IsWindowVisible());
+        EXPECT_EQ(shown(), CRect(screen.left, screen.bottom, screen.left + 24, screen.bottom + 64));
+        EXPECT_TRUE(flyout().m_bActivated);
+    });
+    // Into the flyout's second button (screen y: bottom + 21 + 5).
+    move(bar.m_hWnd, button.left + 5, button.bottom + 26);
+    press(bar.m_hWnd, button.left + 5, button.bottom + 26);
+    then([&] { EXPECT_EQ(frame.status(), ""); });
+    release(bar.m_hWnd, button.left + 5, button.bottom + 26);
+    pump();
+    EXPECT_FALSE(flyout().m_pFlyoutParent->IsWindowVisible());
+    EXPECT_EQ(bar.GetItemID(0), kDisc);
+    EXPECT_EQ(frame.commands, (Names{"105 Ready"}));
+}
+
+TEST_F(Flyouts, KeysPickWhenTheFlyoutWasNotEntered) {
+    struct Case {
+        std::vector<UINT> keys;
+        UINT id; // the button's command afterwards
+        Names commands;
+    };
+    const Case cases[] = {
+        {{VK_DOWN, VK_RETURN}, kBox, {"104 Ready"}},
+        {{VK_UP, VK_RETURN}, kCurve, {"103 Ready"}},
+        {{VK_DOWN, VK_ESCAPE}, kLine, {}},
+        {{VK_RETURN}, kLine, {}},
+    };
+    open_bar();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keys.size());
+        bar.SetButtonInfo(0, kLine, TBBS_BUTTON, 0);
+        frame.commands.clear();
+        press(bar.m_hWnd, button.left + 5, button.top + 5);
+        hold(450);
+        release(bar.m_hWnd, button.left + 5, button.top + 5); // not entered: stays open
+        then([&] { EXPECT_TRUE(flyout().m_pFlyoutParent->IsWindowVisible()); });
+        for (UINT k : c.keys)
+            key(k);
+        pump();
+        EXPECT_FALSE(flyout().m_pFlyoutParent->IsWindowVisible());
+        EXPECT_EQ(bar.GetItemID(0), c.id);
+        EXPECT_EQ(frame.commands, c.commands);
+    }
+}
+
+TEST_F(Flyouts, QuitInsideTheLoopClosesItAndIsPostedAgain) {
+    open_bar();
+    press(bar.m_hWnd, button.left + 5, button.top + 5);
+    hold(450);
+    then([&] { PostQuitMessage(7); });
+    MSG msg{};
+    while (GetMessageA(&msg, nullptr, 0, 0))
+        DispatchMessageA(&msg);
+    EXPECT_EQ(msg.wParam, 7u);
+    EXPECT_FALSE(flyout().m_pFlyoutParent->IsWindowVisible());
+    EXPECT_EQ(bar.GetItemID(0), kLine);
+    EXPECT_TRUE(frame.commands.empty());
+}
+
+} // namespace
