@@ -115,7 +115,9 @@ YFlyout* YToolBar::MakeFlyout(const UINT* ids, int count) {
         delete flyout;
         return nullptr;
     }
-    flyout->SetButtonIDs(ids, ids ? count : 0);
+    // No ids make a flyout without buttons, not one blank button.
+    static const UINT none = 0;
+    flyout->SetButtonIDs(ids && count > 0 ? ids : &none, ids && count > 0 ? count : 0);
     return flyout;
 }
 

@@ -3,6 +3,8 @@
 // commands the frame gets in order.
 #include "toolbar_fixture.h"
 
+#include "sorrelin/win32/testing.h"
+
 using namespace toolbar_test;
 
 namespace {
@@ -115,6 +117,42 @@ TEST_F(Flyouts, QuitInsideTheLoopClosesItAndIsPostedAgain) {
     EXPECT_FALSE(flyout().m_pFlyoutParent->IsWindowVisible());
     EXPECT_EQ(bar.GetItemID(0), kLine);
     EXPECT_TRUE(frame.commands.empty());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Flyouts, AMiddleClickMakesOneFlyoutButtonOfAllTheCommands) {
+    make(bar, {kLine, 0, kArc, kBox});
+    const int ok[] = {IDOK};
+    SorrelinSetMessageBoxAnswers(ok, 1);
+    click(bar.m_hWnd, 5, 5, SORRELIN_BUTTON_MIDDLE);
+    pump();
+    EXPECT_EQ(ids(bar), (std::vector<UINT>{kLine}));
+    ASSERT_TRUE(bar.IsFlyout(0));
+    EXPECT_EQ(ids(flyout()), (std::vector<UINT>{kLine, kArc, kBox}));
+    EXPECT_EQ(SorrelinMessageBoxCount(), 0);
+    // Now one command: the box, nothing changed.
+    click(bar.m_hWnd, 5, 5, SORRELIN_BUTTON_MIDDLE);
+    pump();
+    ASSERT_EQ(SorrelinMessageBoxCount(), 1);
+    const char *caption = nullptr, *text = nullptr;
+    UINT style = 0;
+    int answer = 0;
+    ASSERT_TRUE(SorrelinGetMessageBox(0, &caption, &text, &style, &answer));
+    EXPECT_STREQ(text, "Must have at least two buttons to create a flyout!");
+    EXPECT_TRUE(bar.IsFlyout(0));
+}
+
+TEST_F(Flyouts, AFlyoutWithoutButtonsIsNeverOpenedAndItsButtonActsPlainly) {
+    open_bar({kLine, kArc}, {});
+    press(bar.m_hWnd, button.left + 5, button.top + 5);
+    hold(450);
+    then([&] { EXPECT_FALSE(flyout().m_pFlyoutParent->IsWindowVisible()); });
+    release(bar.m_hWnd, button.left + 5, button.top + 5);
+    pump();
+    EXPECT_EQ(frame.commands, (Names{"101 Ready"}));
 }
 
 } // namespace
