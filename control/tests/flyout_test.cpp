@@ -156,3 +156,36 @@ TEST_F(Flyouts, AFlyoutWithoutButtonsIsNeverOpenedAndItsButtonActsPlainly) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Flyouts, ClicksElsewhereCloseItAndOnlyThoseOffTheButtonGoOn) {
+    struct Case {
+        int button;
+        int item; // bar item clicked while open
+        Names commands;
+    };
+    const Case cases[] = {
+        {SORRELIN_BUTTON_LEFT, 1, {"102 Ready"}}, // reaches its target
+        {SORRELIN_BUTTON_LEFT, 0, {}},            // on the source button: only closes
+        {SORRELIN_BUTTON_RIGHT, 1, {}},
+        {SORRELIN_BUTTON_MIDDLE, 1, {}},
+    };
+    open_bar();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.button * 10 + c.item);
+        frame.commands.clear();
+        CRect r;
+        bar.GetItemRect(c.item, &r);
+        press(bar.m_hWnd, button.left + 5, button.top + 5);
+        hold(450);
+        release(bar.m_hWnd, button.left + 5, button.top + 5);
+        click(bar.m_hWnd, r.left + 5, r.top + 5, c.button);
+        pump();
+        EXPECT_FALSE(flyout().m_pFlyoutParent->IsWindowVisible());
+        EXPECT_EQ(bar.GetItemID(0), kLine);
+        EXPECT_EQ(frame.commands, c.commands);
+    }
+}
+
+} // namespace
