@@ -189,3 +189,20 @@ TEST_F(Flyouts, ClicksElsewhereCloseItAndOnlyThoseOffTheButtonGoOn) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Flyouts, DestroyingTheFrameInsideTheLoopEndsItUntouched) {
+    open_bar();
+    press(bar.m_hWnd, button.left + 5, button.top + 5);
+    hold(450);
+    then([&] {
+        ASSERT_TRUE(flyout().m_pFlyoutParent->IsWindowVisible());
+        frame.PostMessage(WM_CLOSE); // dispatched by the loop
+    });
+    pump();
+    EXPECT_EQ(bar.m_hWnd, nullptr);
+    EXPECT_TRUE(frame.commands.empty());
+}
+
+} // namespace
