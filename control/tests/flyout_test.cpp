@@ -206,3 +206,23 @@ TEST_F(Flyouts, DestroyingTheFrameInsideTheLoopEndsItUntouched) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Flyouts, APickTogglesACheckButtonLikeARelease) {
+    open_bar();
+    bar.SetButtonInfo(0, kLine, TBBS_CHECKBOX, 0);
+    for (UINT expected : {static_cast<UINT>(TBBS_CHECKED), 0u}) {
+        press(bar.m_hWnd, button.left + 5, button.top + 5);
+        hold(450);
+        release(bar.m_hWnd, button.left + 5, button.top + 5);
+        key(VK_DOWN);
+        key(VK_RETURN);
+        pump();
+        EXPECT_EQ(bar._GetButtonStyle(0) & TBBS_CHECKED, expected);
+    }
+    EXPECT_EQ(frame.commands, (Names{"104 Ready", "104 Ready"}));
+    EXPECT_TRUE(flyout().m_bActivated);
+}
+
+} // namespace
