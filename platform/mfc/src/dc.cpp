@@ -63,6 +63,33 @@ CBrush* CDC::SelectObject(CBrush* brush) {
     return CBrush::FromHandle(static_cast<HBRUSH>(::SelectObject(m_hDC, brush->m_hObject)));
 }
 
+CPen* CDC::SelectObject(CPen* pen) {
+    if (!pen) return nullptr;
+    return CPen::FromHandle(static_cast<HPEN>(::SelectObject(m_hDC, pen->m_hObject)));
+}
+
+CPoint CDC::MoveTo(int x, int y) {
+    POINT old{0, 0};
+    ::MoveToEx(m_hDC, x, y, &old);
+    return CPoint(old);
+}
+
+BOOL CDC::LineTo(int x, int y) {
+    return ::LineTo(m_hDC, x, y);
+}
+
+BOOL CDC::Rectangle(int left, int top, int right, int bottom) {
+    return ::Rectangle(m_hDC, left, top, right, bottom);
+}
+
+BOOL CDC::Rectangle(LPCRECT rect) {
+    return rect && ::Rectangle(m_hDC, rect->left, rect->top, rect->right, rect->bottom);
+}
+
+void CDC::DrawFocusRect(LPCRECT rect) {
+    ::DrawFocusRect(m_hDC, rect);
+}
+
 CGdiObject* CDC::SelectStockObject(int index) {
     return CGdiObject::FromHandle(::SelectObject(m_hDC, ::GetStockObject(index)));
 }

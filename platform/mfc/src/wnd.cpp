@@ -291,6 +291,16 @@ void CWnd::SendMessageToDescendants(UINT message, WPARAM wParam, LPARAM lParam, 
     send_down(m_hWnd, message, wParam, lParam, deep, onlyPermanent);
 }
 
+void CWnd::OnNcCalcSize(BOOL, NCCALCSIZE_PARAMS*) {
+    Default();
+}
+void CWnd::OnNcPaint() {
+    Default();
+}
+void CWnd::OnParentNotify(UINT, LPARAM) {
+    Default();
+}
+
 int CWnd::OnCreate(LPCREATESTRUCTA) {
     return static_cast<int>(Default());
 }

@@ -5,6 +5,7 @@
 // non-client message of the event (nothing for HTNOWHERE, HTTRANSPARENT
 // and HTERROR).
 #include "user_detail.h"
+#include "controls_detail.h"
 #include "input_detail.h"
 #include "sorrelin/win32/errors.h"
 
@@ -41,7 +42,8 @@ Window* window_at(POINT p) {
                               o.y + (w->client.bottom - w->client.top)};
             if (!in_rect(client, p)) break;
             for (Window* c : w->children)
-                if ((c->style & WS_VISIBLE) && !(c->style & WS_DISABLED) && in_rect(screen_rect(c), p)) {
+                if ((c->style & WS_VISIBLE) && !(c->style & WS_DISABLED) && in_rect(screen_rect(c), p) &&
+                    !transparent_to_mouse(c)) {
                     w = c;
                     deeper = true;
                     break;

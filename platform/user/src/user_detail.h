@@ -146,7 +146,8 @@ void keep_owned_above(Window* w);
 
 // Painting.
 Region visible_region(const Window* w, bool client_only);
-void invalidate(Window* w, const RECT* client_rect, bool erase);
+// Also the children under client_rect when children (unless WS_CLIPCHILDREN).
+void invalidate(Window* w, const RECT* client_rect, bool erase, bool children = true);
 void invalidate_all(Window* w); // frame and client of w and its children
 // Invalidates what area (screen) shows of every window but skip and its
 // children, and repaints the desktop's part at once.
@@ -174,6 +175,9 @@ void forget_input(Window* w);
 // schedules it again, when remove); false when none is due.
 bool take_timer(MSG* out, HWND filter, bool remove);
 bool timer_due(HWND filter);
+// The earliest time after after (in) at which a timer falls due, in due
+// (out); false when none does.
+bool next_timer_due(DWORD after, DWORD& due);
 // The procedure of timer id of window when it is proc (as an LPARAM),
 // else null.
 TIMERPROC timer_procedure(HWND window, UINT_PTR id, LPARAM proc);

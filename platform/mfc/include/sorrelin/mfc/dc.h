@@ -34,6 +34,7 @@ class SORRELIN_MFC_API CDC : public CObject {
     CGdiObject* SelectObject(CGdiObject* object);
     CBitmap* SelectObject(CBitmap* bitmap);
     CBrush* SelectObject(CBrush* brush);
+    CPen* SelectObject(CPen* pen);
     CGdiObject* SelectStockObject(int index);
 
     COLORREF SetTextColor(COLORREF colour);
@@ -55,6 +56,12 @@ class SORRELIN_MFC_API CDC : public CObject {
     void Draw3dRect(int x, int y, int cx, int cy, COLORREF topLeft, COLORREF bottomRight);
     void FillRect(LPCRECT rect, HBRUSH brush);
     COLORREF GetPixel(int x, int y) const;
+    // Lines and rectangles in the selected pen (and brush).
+    CPoint MoveTo(int x, int y);
+    BOOL LineTo(int x, int y);
+    BOOL Rectangle(int left, int top, int right, int bottom);
+    BOOL Rectangle(LPCRECT rect);
+    void DrawFocusRect(LPCRECT rect);
     COLORREF SetPixel(int x, int y, COLORREF colour);
 
     // Text (the GDI calls of the same names on this DC).

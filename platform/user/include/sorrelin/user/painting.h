@@ -16,6 +16,25 @@ SORRELIN_USER_BEGIN
  * FALSE for a dead window. */
 SORRELIN_USER_API BOOL InvalidateRect(HWND window, const RECT* rect, BOOL erase);
 
+/* RedrawWindow's flags. */
+#define RDW_INVALIDATE 0x0001
+#define RDW_ERASE 0x0004
+#define RDW_VALIDATE 0x0008
+#define RDW_NOERASE 0x0020
+#define RDW_NOCHILDREN 0x0040
+#define RDW_UPDATENOW 0x0100
+#define RDW_FRAME 0x0400
+#define RDW_NOFRAME 0x0800
+
+/* With RDW_INVALIDATE adds rect (in, client coordinates; null for the
+ * client area) of window (in) to its update region, erasing first only
+ * with RDW_ERASE and not RDW_NOERASE, its children too unless
+ * RDW_NOCHILDREN, its frame with RDW_FRAME; with RDW_VALIDATE removes it
+ * instead (RDW_NOFRAME: the frame too). RDW_UPDATENOW then paints at once
+ * (UpdateWindow). region (in) must be null (ERROR_INVALID_PARAMETER).
+ * FALSE for a dead window or no memory. */
+SORRELIN_USER_API BOOL RedrawWindow(HWND window, const RECT* rect, HRGN region, UINT flags);
+
 /* Removes rect (in; null for all) from window's (in) update region. */
 SORRELIN_USER_API BOOL ValidateRect(HWND window, const RECT* rect);
 
