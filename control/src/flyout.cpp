@@ -271,6 +271,8 @@ void YFlyout::OnMouseMove(UINT, CPoint point) {
 void YFlyout::OnCancelMode() {
     YToolBar::OnCancelMode();
     m_bEndLoop = true;
+    // Wakes an open loop waiting in GetMessageA.
+    if (m_pFlyoutParent && m_pFlyoutParent->IsWindowVisible()) PostMessage(WM_NULL);
 }
 
 int YFlyout::OnMouseActivate(CWnd*, UINT, UINT) {

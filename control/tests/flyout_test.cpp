@@ -226,3 +226,180 @@ TEST_F(Flyouts, APickTogglesACheckButtonLikeARelease) {
 }
 
 } // namespace
+
+namespace {
+
+// The frame's prompts (WM_SETMESSAGESTRING) and the commands the bar posts
+// itself, in the order they came.
+struct Ordered : Flyouts {
+    Names order() {
+        Names out;
+        for (const auto& d : log()) {
+            if (d.window == frame.m_hWnd && d.message == WM_SETMESSAGESTRING)
+                out.push_back("prompt " + std::to_string(d.wParam));
+            else if (d.window == bar.m_hWnd && d.message == WM_COMMAND)
+                out.push_back("command " + std::to_string(LOWORD(d.wParam)));
+        }
+        return out;
+    }
+};
+
+TEST_F(Ordered, LeavingTheHeldButtonOpensAtOnceAndTheFrameHearsPromptsThenTheCommand) {
+    open_bar();
+    clear_log();
+    DWORD pressed = 0;
+    then([&] { pressed = SorrelinTickCount(); });
+    press(bar.m_hWnd, button.left + 5, button.top + 5);
+    hold(100);
+    move(bar.m_hWnd, button.right + 10, button.top + 5); // off the button, not into the flyout
+    then([&] {
+        EXPECT_TRUE(flyout().m_pFlyoutParent->IsWindowVisible());
+        EXPECT_LT(SorrelinTickCount() - pressed, 400u);
+    });
+    // Into the third button of the flyout (screen y: bottom + 2 * 21 + 5),
+    // over the second on the way.
+    move(bar.m_hWnd, button.left + 5, button.bottom + 26);
+    move(bar.m_hWnd, button.left + 5, button.bottom + 47);
+    release(bar.m_hWnd, button.left + 5, button.bottom + 47);
+    pump();
+    EXPECT_FALSE(flyout().m_pFlyoutParent->IsWindowVisible());
+    EXPECT_EQ(bar.GetItemID(0), kCurve);
+    const std::string idle = std::to_string(AFX_IDS_IDLEMESSAGE);
+    EXPECT_EQ(order(), (Names{"prompt 105", "prompt 103", "prompt " + idle, "prompt " + idle, "command 103"}));
+    EXPECT_EQ(frame.commands, (Names{"103 Ready"}));
+}
+
+TEST_F(Ordered, MovingOffTheFlyoutsButtonsClearsTheHighlightAndReleasingThenPicksNothing) {
+    open_bar();
+    press(bar.m_hWnd, button.left + 5, button.top + 5);
+    hold(450);
+    move(bar.m_hWnd, button.left + 5, button.bottom + 5);
+    then([&] {
+        EXPECT_EQ(flyout().m_nHighlight, 0);
+        clear_log();
+    });
+    move(bar.m_hWnd, button.left + 60, button.bottom + 5); // beside the flyout, still captured
+    then([&] { EXPECT_EQ(flyout().m_nHighlight, -1); });
+    release(bar.m_hWnd, button.left + 60, button.bottom + 5);
+    pump();
+    const std::string idle = std::to_string(AFX_IDS_IDLEMESSAGE);
+    EXPECT_EQ(order(), (Names{"prompt " + idle, "prompt " + idle, "prompt " + idle}));
+    EXPECT_EQ(bar.GetItemID(0), kLine);
+    EXPECT_TRUE(frame.commands.empty());
+}
+
+// The frame prepares each flyout once, before it first shows.
+TEST_F(Flyouts, EachFlyoutIsPreparedOnceAtItsFirstOpening) {
+    open_bar({kLine, kArc});
+    const UINT second[] = {kDisc, kLine};
+    ASSERT_TRUE(bar.AddFlyout(1, second, 2));
+    CRect other;
+    bar.GetItemRect(1, &other);
+    for (const CRect* r : {&button, &button, &other, &button}) {
+        press(bar.m_hWnd, r->left + 5, r->top + 5);
+        hold(450);
+        release(bar.m_hWnd, r->left + 5, r->top + 5);
+        key(VK_ESCAPE);
+    }
+    pump();
+    auto* f1 = static_cast<YToolBar*>(bar.m_arrFlyouts[1]);
+    EXPECT_EQ(frame.activated, (std::vector<std::pair<YToolBar*, bool>>{{&flyout(), false}, {f1, false}}));
+    EXPECT_TRUE(flyout().m_bActivated);
+}
+
+// What ends the loop from outside: each leaves the flyout closed with no
+// command, and the next click is the application's again.
+TEST_F(Flyouts, ACancelledModeOrTheApplicationsDeactivationEndsTheLoop) {
+    const std::function<void()> enders[] = {
+        [this] { then([this] { flyout().SendMessage(WM_CANCELMODE); }); },
+        [this] { deactivate_app(); },
+        [this] { then([this] { flyout().EnableWindow(FALSE); }); },
+    };
+    open_bar();
+    CRect arc;
+    bar.GetItemRect(1, &arc);
+    int row = 0;
+    for (const auto& end : enders) {
+        SCOPED_TRACE(row++);
+        frame.commands.clear();
+        press(bar.m_hWnd, button.left + 5, button.top + 5);
+        hold(450);
+        release(bar.m_hWnd, button.left + 5, button.top + 5);
+        key(VK_DOWN);
+        end();
+        then([&] { EXPECT_FALSE(flyout().m_pFlyoutParent->IsWindowVisible()); });
+        click(bar.m_hWnd, arc.left + 5, arc.top + 5);
+        pump();
+        flyout().EnableWindow(TRUE);
+        EXPECT_EQ(flyout().m_nHighlight, -1);
+        EXPECT_EQ(bar.GetItemID(0), kLine);
+        EXPECT_EQ(frame.commands, (Names{"102 Ready"}));
+    }
+}
+
+// The bar dying while the loop waits or dispatches: the loop ends without
+// touching it, and nothing is posted.
+TEST_F(Flyouts, TheBarDestroyedInsideTheLoopEndsIt) {
+    const std::function<void()> killers[] = {
+        [this] { then([this] { owned->DestroyWindow(); }); },       // while it waits
+        [this] { then([this] { owned->PostMessage(WM_CLOSE); }); }, // dispatched by it
+        [this] { then([this] { owned.reset(); }); },                // the object, flyouts and all
+    };
+    int row = 0;
+    for (const auto& kill : killers) {
+        SCOPED_TRACE(row++);
+        owned = std::make_unique<YToolBar>();
+        YToolBar& b = *owned;
+        make(b, {kLine, kArc});
+        const UINT fly[] = {kBox, kDisc};
+        ASSERT_TRUE(b.AddFlyout(0, fly, 2));
+        const int windows = SorrelinWindowCount();
+        CRect r;
+        b.GetItemRect(0, &r);
+        press(b.m_hWnd, r.left + 5, r.top + 5);
+        hold(450);
+        then([&] { ASSERT_NE(CWnd::GetCapture(), nullptr); });
+        kill();
+        pump();
+        EXPECT_EQ(CWnd::GetCapture(), nullptr);
+        EXPECT_TRUE(frame.commands.empty());
+        owned.reset();
+        EXPECT_EQ(SorrelinWindowCount(), windows - 3); // the bar, the flyout and its holder
+    }
+    owned = std::make_unique<YToolBar>();
+}
+
+// Commands the frame does not know have no image: the flyout still opens
+// and offers them, and a pick runs the command though the button keeps
+// its own command and image.
+TEST_F(Ordered, CommandsWithoutImagesArePickedButLeaveTheButtonAsItWas) {
+    open_bar({kLine, kArc}, {kUnknown, kBox});
+    const std::vector<int> before = slots(bar);
+    press(bar.m_hWnd, button.left + 5, button.top + 5);
+    hold(450);
+    release(bar.m_hWnd, button.left + 5, button.top + 5);
+    key(VK_DOWN);
+    key(VK_RETURN);
+    pump();
+    EXPECT_EQ(bar.GetItemID(0), kLine);
+    EXPECT_EQ(slots(bar), before);
+    const std::string idle = std::to_string(AFX_IDS_IDLEMESSAGE);
+    EXPECT_EQ(order(), (Names{"prompt " + idle, "prompt " + idle, "command 999"}));
+}
+
+// The script running out with the flyout open: the loop gets WM_QUIT,
+// closes it and posts the quit again for the loop outside.
+TEST_F(Flyouts, TheEndOfTheScriptUnwindsAnOpenFlyout) {
+    open_bar();
+    expect_idle_quits(1);
+    press(bar.m_hWnd, button.left + 5, button.top + 5);
+    hold(450);
+    pump();
+    EXPECT_FALSE(flyout().m_pFlyoutParent->IsWindowVisible());
+    EXPECT_EQ(CWnd::GetCapture(), nullptr);
+    EXPECT_TRUE(frame.commands.empty());
+    MSG msg;
+    EXPECT_TRUE(PeekMessageA(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+}
+
+} // namespace
