@@ -403,3 +403,117 @@ TEST_F(Flyouts, TheEndOfTheScriptUnwindsAnOpenFlyout) {
 }
 
 } // namespace
+
+namespace {
+
+struct PlacedFlyout : YFlyout {
+    using YFlyout::AdjustFly;
+};
+
+// Where a flyout of five buttons opens, by the source bar's side and its
+// place on the screen (1024 x 768): from the source button b, for a size
+// of 24 x 106 (vertical) or 116 x 22 (horizontal).
+TEST_F(Flyouts, PlacementFollowsTheBarsSideAndKeepsToTheScreen) {
+    struct Case {
+        const char* name;
+        RECT frame;  // screen
+        DWORD style; // of the source bar
+        // The flyout's top-left from the button's rectangle.
+        std::function<CPoint(const CRect&)> at;
+        CSize size;
+    };
+    const CSize down(24, 106), across(116, 22);
+    const Case cases[] = {
+        {"top", {100, 100, 500, 300}, CBRS_TOP, [](const CRect& b) { return CPoint(b.left, b.bottom); }, down},
+        {"floating", {100, 100, 500, 300}, CBRS_LEFT | CBRS_FLOATING,
+         [](const CRect& b) { return CPoint(b.left, b.bottom); }, across},
+        {"bottom", {100, 100, 500, 300}, CBRS_BOTTOM, [](const CRect& b) { return CPoint(b.left, b.top - 106); },
+         down},
+        {"bottom at the screen's top", {100, 0, 500, 80}, CBRS_BOTTOM,
+         [](const CRect& b) { return CPoint(b.left, b.bottom); }, down},
+        {"top at the screen's bottom", {100, 680, 500, 768}, CBRS_TOP,
+         [](const CRect& b) { return CPoint(b.left, b.top - 106); }, down},
+        {"left", {100, 100, 500, 300}, CBRS_LEFT, [](const CRect& b) { return CPoint(b.right, b.top); }, across},
+        {"left at the screen's right", {950, 100, 1350, 300}, CBRS_LEFT,
+         [](const CRect& b) { return CPoint(b.left - 116, b.top); }, across},
+        {"right", {100, 100, 500, 300}, CBRS_RIGHT, [](const CRect& b) { return CPoint(b.left - 116, b.top); },
+         across},
+        {"right at the screen's left", {-400, 100, 50, 300}, CBRS_RIGHT,
+         [](const CRect& b) { return CPoint(b.right, b.top); }, across},
+    };
+    PlacedFlyout fly;
+    ASSERT_TRUE(fly.Create(&frame, TRUE));
+    const UINT five[] = {kBox, kDisc, kCurve, kArc, kLine};
+    fly.SetButtonIDs(five, 5);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        frame.SetWindowPos(nullptr, c.frame.left, c.frame.top, c.frame.right - c.frame.left,
+                           c.frame.bottom - c.frame.top, SWP_NOZORDER | SWP_NOACTIVATE);
+        YToolBar source;
+        make(source, {kLine, kArc}, c.style & ~CBRS_TOP);
+        source.SetBarStyle((source.GetBarStyle() & ~CBRS_ALIGN_ANY) | c.style);
+        frame.RecalcLayout();
+        CRect b;
+        source.GetItemRect(1, &b);
+        source.MapWindowPoints(nullptr, &b);
+        fly.AdjustFly(&source, 1);
+        CRect shown;
+        fly.m_pFlyoutParent->GetWindowRect(&shown);
+        EXPECT_EQ(shown, CRect(c.at(b), c.size));
+        CRect inside;
+        fly.GetWindowRect(&inside);
+        EXPECT_EQ(inside, shown); // the bar fills its holder
+        EXPECT_TRUE(fly.m_pFlyoutParent->IsWindowVisible());
+        fly.m_pFlyoutParent->ShowWindow(SW_HIDE);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Flyouts added, opened, picked from and removed in each of the three ways
+// (the button removed, the buttons replaced, the toolbar destroyed) leave
+// no window or GDI object behind.
+struct Removable : YToolBar {
+    using YToolBar::RemoveButton;
+};
+
+TEST_F(Flyouts, TwoHundredFlyoutsLeaveNothingBehind) {
+    const int windows = SorrelinWindowCount(), objects = SorrelinGdiObjectCount(0);
+    const UINT fly[] = {kBox, kDisc, kCurve};
+    for (int i = 0; i < 200; ++i) {
+        SCOPED_TRACE(i);
+        auto b = std::make_unique<Removable>();
+        make(*b, {kLine, kArc});
+        ASSERT_TRUE(b->AddFlyout(1, fly, 3));
+        ASSERT_TRUE(b->AddFlyout(1, fly, 2)); // replaces the first
+        CRect r;
+        b->GetItemRect(1, &r);
+        press(b->m_hWnd, r.left + 5, r.top + 5);
+        hold(450);
+        release(b->m_hWnd, r.left + 5, r.top + 5);
+        key(VK_UP);
+        key(VK_RETURN);
+        pump();
+        ASSERT_EQ(b->GetItemID(1), kDisc);
+        switch (i % 3) {
+        case 0:
+            EXPECT_TRUE(b->RemoveButton(1));
+            EXPECT_FALSE(b->IsFlyout(1));
+            break;
+        case 1:
+            b->SetButtonIDs(fly, 2);
+            EXPECT_FALSE(b->IsFlyout(1));
+            break;
+        default: b->DestroyWindow(); break; // the flyouts go with the object
+        }
+        b.reset();
+        pump();
+        ASSERT_EQ(SorrelinWindowCount(), windows);
+        ASSERT_EQ(SorrelinGdiObjectCount(0), objects);
+    }
+    EXPECT_EQ(frame.commands.size(), 200u);
+}
+
+} // namespace
