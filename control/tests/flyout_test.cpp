@@ -57,6 +57,7 @@ TEST_F(Flyouts, HoldingOpensBelowTheButtonAndAReleaseOnAButtonPicksIt) {
     open_bar();
     CRect screen = button;
     bar.MapWindowPoints(nullptr, &screen);
+    const int line = slot_image(bar, 0);
     press(bar.m_hWnd, button.left + 5, button.top + 5);
     hold(450);
     then([&] {
@@ -72,7 +73,48 @@ TEST_F(Flyouts, HoldingOpensBelowTheButtonAndAReleaseOnAButtonPicksIt) {
     pump();
     EXPECT_FALSE(flyout().m_pFlyoutParent->IsWindowVisible());
     EXPECT_EQ(bar.GetItemID(0), kDisc);
+    YToolBar disc;
+    make(disc, {kDisc});
+    EXPECT_EQ(slot_image(bar, 0), slot_image(disc, 0)); // the button shows its new command's image
+    EXPECT_NE(slot_image(bar, 0), line);
     EXPECT_EQ(frame.commands, (Names{"105 Ready"}));
+}
+
+// DisplayFlyout itself: the command picked or -1, the quit posted again;
+// a flyout without buttons is not shown at all.
+TEST_F(Flyouts, DisplayFlyoutReturnsThePickOrMinusOne) {
+    open_bar();
+    frame.SetFocus(); // the keys' target, as a click on the bar makes it
+    const struct {
+        std::vector<UINT> keys;
+        bool quit;
+        int result;
+    } cases[] = {
+        {{VK_DOWN, VK_DOWN, VK_RETURN}, false, static_cast<int>(kDisc)},
+        {{VK_UP, VK_DOWN, VK_RETURN}, false, static_cast<int>(kBox)},
+        {{VK_DOWN, VK_ESCAPE}, false, -1},
+        {{VK_RETURN}, false, -1},
+        {{VK_DOWN}, true, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.keys.size() * 10 + c.quit);
+        release(bar.m_hWnd, button.left + 5, button.top + 5); // not entered: the keys work
+        for (UINT k : c.keys)
+            key(k);
+        if (c.quit) then([] { PostQuitMessage(3); });
+        EXPECT_EQ(flyout().DisplayFlyout(&bar, 0), c.result);
+        EXPECT_FALSE(flyout().m_pFlyoutParent->IsWindowVisible());
+        MSG msg;
+        EXPECT_EQ(PeekMessageA(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE) != FALSE, c.quit);
+    }
+    YFlyout empty;
+    ASSERT_TRUE(empty.Create(&frame, TRUE));
+    const UINT none = 0;
+    empty.SetButtonIDs(&none, 0); // as a flyout read with no ids
+    key(VK_DOWN); // never read: the loop does not run
+    EXPECT_EQ(empty.DisplayFlyout(&bar, 0), -1);
+    EXPECT_FALSE(empty.m_pFlyoutParent->IsWindowVisible());
+    pump();
 }
 
 TEST_F(Flyouts, KeysPickWhenTheFlyoutWasNotEntered) {
