@@ -68,7 +68,10 @@ TEST_F(Flyouts, HoldingOpensBelowTheButtonAndAReleaseOnAButtonPicksIt) {
     // Into the flyout's second button (screen y: bottom + 21 + 5).
     move(bar.m_hWnd, button.left + 5, button.bottom + 26);
     press(bar.m_hWnd, button.left + 5, button.bottom + 26);
-    then([&] { EXPECT_EQ(frame.status(), ""); });
+    then([&] {
+        EXPECT_EQ(frame.status(), "");
+        EXPECT_EQ(::GetActiveWindow(), frame.m_hWnd); // a press in the flyout never activates it
+    });
     release(bar.m_hWnd, button.left + 5, button.bottom + 26);
     pump();
     EXPECT_FALSE(flyout().m_pFlyoutParent->IsWindowVisible());
