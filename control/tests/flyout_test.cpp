@@ -35,6 +35,7 @@ struct Flyouts : Toolbars {
 
 TEST_F(Flyouts, SizeSharesOneEdgeBetweenButtons) {
     open_bar({kLine}, {kBox, kDisc, kCurve, kArc, kLine});
+    EXPECT_EQ(flyout().GetRuntimeClass(), RUNTIME_CLASS(YToolBar)); // none of its own
     EXPECT_EQ(flyout().CalcFixedLayout(FALSE), CSize(24, 106));
     EXPECT_EQ(flyout().CalcFixedLayout(TRUE), CSize(116, 22));
     EXPECT_TRUE(bar.IsFlyout(0));
