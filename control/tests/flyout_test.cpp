@@ -563,3 +563,28 @@ TEST_F(Flyouts, TwoHundredFlyoutsLeaveNothingBehind) {
 }
 
 } // namespace
+
+namespace {
+
+// A flyout follows its toolbar's button size, whether the frame asks for
+// large buttons before it is made or the toolbar changes size later, and
+// a copy of the toolbar has the same flyouts.
+TEST_F(Flyouts, FlyoutsFollowTheirToolbarsSizeAndCopies) {
+    frame.m_bLargeButtons = TRUE;
+    open_bar();
+    EXPECT_EQ(flyout().m_sizeButton, CSize(32, 30));
+    EXPECT_EQ(flyout().CalcFixedLayout(FALSE), CSize(32, 88));
+    bar.SetSizes(CSize(24, 22), CSize(16, 15));
+    EXPECT_EQ(flyout().m_sizeButton, CSize(24, 22));
+    EXPECT_EQ(flyout().m_sizeImage, CSize(16, 15));
+    EXPECT_EQ(flyout().GetNumberImages(), 3);
+    YToolBar copy;
+    ASSERT_TRUE(copy.CreateCopy(&frame, bar));
+    copy.m_bAutoDelete = FALSE;
+    ASSERT_TRUE(copy.IsFlyout(0));
+    EXPECT_FALSE(copy.IsFlyout(1));
+    EXPECT_EQ(ids(*static_cast<YFlyout*>(copy.m_arrFlyouts[0])), (std::vector<UINT>{kBox, kDisc, kCurve}));
+    EXPECT_NE(copy.m_arrFlyouts[0], bar.m_arrFlyouts[0]);
+}
+
+} // namespace
