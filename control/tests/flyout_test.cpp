@@ -588,3 +588,20 @@ TEST_F(Flyouts, FlyoutsFollowTheirToolbarsSizeAndCopies) {
 }
 
 } // namespace
+
+namespace {
+
+// New system colours reach a flyout's images too, though its holder is no
+// child of the frame.
+TEST_F(Flyouts, FlyoutImagesFollowTheSystemColours) {
+    open_bar();
+    EXPECT_EQ(pixel(flyout().m_hbmImages, 0, 0), RGB(192, 192, 192));
+    const int index[] = {COLOR_BTNFACE};
+    const COLORREF face[] = {RGB(0, 128, 0)};
+    ASSERT_TRUE(SetSysColors(1, index, face));
+    pump();
+    EXPECT_EQ(pixel(flyout().m_hbmImages, 0, 0), RGB(0, 128, 0));
+    EXPECT_EQ(pixel(bar.m_hbmImages, 0, 0), RGB(0, 128, 0));
+}
+
+} // namespace
