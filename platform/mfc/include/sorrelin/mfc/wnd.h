@@ -26,6 +26,9 @@
 #define FS_ENABLE 0x10
 #define FS_DISABLE 0x20
 #define FS_SYNCACTIVE 0x40
+// The framework's question whether a window wants three-dimensional child
+// controls; CWnd::OnQuery3dControls gives the framework's answer (yes).
+#define WM_QUERY3DCONTROLS 0x036F
 
 class CDC;
 class CFont;
@@ -124,6 +127,8 @@ class SORRELIN_MFC_API CWnd : public CCmdTarget {
     void Invalidate(BOOL erase = TRUE);
     void InvalidateRect(LPCRECT rect, BOOL erase = TRUE);
     void UpdateWindow();
+    // WM_SETREDRAW (redraw (in)).
+    void SetRedraw(BOOL redraw = TRUE);
     BOOL GetUpdateRect(LPRECT rect, BOOL erase = FALSE);
     void ClientToScreen(LPPOINT point) const;
     void ScreenToClient(LPPOINT point) const;
@@ -266,6 +271,9 @@ class SORRELIN_MFC_API CWnd : public CCmdTarget {
     // (in) the other application's. Default processing.
     afx_msg void OnActivateApp(BOOL active, DWORD thread);
     afx_msg void OnKillFocus(CWnd* next);
+    // The framework's answer to WM_QUERY3DCONTROLS, for message maps that
+    // name it: TRUE.
+    afx_msg LRESULT OnQuery3dControls(WPARAM, LPARAM);
 
     DECLARE_MESSAGE_MAP()
     friend LRESULT AfxCallWndProc(CWnd*, HWND, UINT, WPARAM, LPARAM);
