@@ -14,6 +14,7 @@
 #include "ctimecontrol.h"
 #include "cdatecontrol.h"
 #include "ytoolbar.h"
+#include "yflyout.h"
 #include "ccustomframe.h"
 #include "ybitmaplistbox.h"
 #include "ydropdown.h"
