@@ -1,7 +1,7 @@
 // gallery --png FILE: draws one sheet of the library's controls in their
 // states (the dialog SHEET of gallery.sres, beside the program, and its
-// bitmaps, with colour pickers to its right and a frame of toolbars below)
-// and writes it as a PNG picture.
+// bitmaps, with colour pickers to its right, a frame of toolbars below and
+// a settings sheet of two pages under that) and writes it as a PNG picture.
 #include "control.h"
 
 #include "sorrelin/gdi/testing.h"
@@ -62,6 +62,21 @@ void show_unit_fields(HWND sheet) {
     if (YUnitComboBox* b = box(125)) b->SetValue(0.00035);
 }
 
+// The time and date fields beside their labels (pixels of the sheet's
+// 6x13 dialog units: rows at 146 and 164 units).
+struct Fields {
+    CTimeControl plain_time{9, 5}, sunken_time{13, 7};
+    CDateControl plain_date{3, 4, 2026}, european_date{12, 31, 1999};
+    void show(HWND sheet) {
+        CWnd* parent = CWnd::FromHandle(sheet);
+        plain_time.Create(105, 237, WS_VISIBLE, parent, 401);
+        sunken_time.Create(190, 237, WS_VISIBLE | FCS_3DBORDER, parent, 402);
+        plain_date.Create(105, 266, WS_VISIBLE, parent, 403);
+        european_date.Create(105, 266 + 22, WS_VISIBLE, parent, 404);
+        int day_month_year = 1;
+        european_date.SetSettings(nullptr, nullptr, nullptr, nullptr, &day_month_year);
+    }
+};
 // A frame below the sheet with toolbars: the button states in one row,
 // then a toolbar of sections; their images from categories of the sheet's
 // glyph. The frame's bottom edge (out).
@@ -115,6 +130,69 @@ void show_trees(HWND sheet) {
     SetFocus(GetDlgItem(sheet, 301));
 }
 
+// The owner-drawn lists in a row under the rest, in a host window of the
+// framework so that their drawing is reflected to them: line styles (one
+// selected), weights, patterns with the text item selected, and the
+// check-list box with a ticked item and the selection.
+class ListHost : public CWnd {
+  public:
+    YBitmapListBox styles;
+    YWeightListBox weights;
+    YPatternListBox patterns;
+    YCheckBox checks;
+};
+
+void show_lists(HWND sheet, ListHost& host) {
+    if (!host.CreateEx(0, nullptr, "", WS_CHILD | WS_VISIBLE, 4, 240, 520, 80, sheet, nullptr)) return;
+    const DWORD style = WS_CHILD | WS_VISIBLE | WS_BORDER | LBS_OWNERDRAWFIXED | LBS_NOINTEGRALHEIGHT;
+    if (host.styles.Create(style, CRect(0, 0, 119, 70), &host, 1))
+        for (int id = 213; id <= 216; ++id)
+            host.styles.AddBitmap(id);
+    host.styles.SetCurSel(1);
+    if (host.weights.Create(style, CRect(126, 0, 245, 70), &host, 2))
+        for (int id = 155; id <= 158; ++id)
+            host.weights.AddBitmap(id);
+    host.weights.SetCurSel(2);
+    if (host.patterns.Create(style, CRect(252, 0, 371, 70), &host, 3)) {
+        for (int id = 167; id <= 169; ++id)
+            host.patterns.AddBitmap(id);
+        host.patterns.AddBitmap(-1);
+    }
+    host.patterns.SetCurSel(3);
+    if (host.checks.Create(style | LBS_HASSTRINGS, CRect(378, 0, 497, 70), &host, 4)) {
+        host.checks.AddString("Standard");
+        host.checks.AddString("Drawing");
+        host.checks.AddString("Views");
+    }
+    host.checks.SetCheck(0, 1);
+    host.checks.SetCurSel(1);
+}
+
+// A settings sheet as a client makes it: one tree item a page. (Its
+// buttons keep the places the property sheet gave them, left of the
+// widened sheet's right edge.)
+class GallerySettings : public CSettingsSheet {
+  public:
+    GallerySettings() : CSettingsSheet("Settings") {}
+    void fill() {
+        HTREEITEM units = insert(TVI_ROOT, "Units");
+        insert(units, "Distance");
+        insert(TVI_ROOT, "Display");
+        ::SendMessageA(m_hWndTree, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(units));
+        ::SendMessageA(m_hWndTree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(units));
+    }
+
+  private:
+    HTREEITEM insert(HTREEITEM parent, const char* text) {
+        TV_INSERTSTRUCTA in{};
+        in.hParent = parent;
+        in.hInsertAfter = TVI_LAST;
+        in.item.mask = TVIF_TEXT;
+        in.item.pszText = const_cast<char*>(text);
+        return reinterpret_cast<HTREEITEM>(::SendMessageA(m_hWndTree, TVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&in)));
+    }
+};
+
 int usage() {
     std::fprintf(stderr, "usage: gallery --png FILE\n");
     return 2;
@@ -139,7 +217,11 @@ int main(int argc, char** argv) {
         return 1;
     }
     show_unit_fields(dialog);
+    Fields fields;
+    fields.show(dialog);
     show_trees(dialog);
+    ListHost lists;
+    show_lists(dialog, lists);
     SetWindowPos(dialog, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
     RECT r;
     GetWindowRect(dialog, &r);
@@ -150,17 +232,30 @@ int main(int argc, char** argv) {
     full.Create(owner, r.right + 8 + 133, r.top, WS_POPUP | WS_BORDER | WS_VISIBLE | 0x0007, 2);
     full.SetCurrentColor(0x0000FF);
     SorrelinPump();
-    for (const YColorPicker* p : {&plain, &full}) {
+    const auto extend = [&r](const CWnd& w) {
         RECT q;
-        if (!p->m_hWnd || !GetWindowRect(p->m_hWnd, &q)) continue;
+        if (!w.m_hWnd || !GetWindowRect(w.m_hWnd, &q)) return;
         if (q.right > r.right) r.right = q.right;
         if (q.bottom > r.bottom) r.bottom = q.bottom;
-    }
+    };
+    extend(plain);
+    extend(full);
     CCustomFrame* toolbars = show_toolbars(sheet, r, r.bottom);
+    CPropertyPage units("PAGE1"), display("PAGE2");
+    GallerySettings settings;
+    settings.AddPage(&units);
+    settings.AddPage(&display);
+    if (settings.Create()) {
+        settings.fill();
+        settings.SetWindowPos(nullptr, 0, r.bottom + 4, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        extend(settings);
+    }
     SorrelinPump();
     int sw = 0;
     const DWORD* screen = SorrelinScreenBits(&sw, nullptr);
     const BOOL ok = SorrelinWritePng(argv[2], screen + r.top * sw + r.left, r.right - r.left, r.bottom - r.top, sw);
+    lists.DestroyWindow();
+    if (settings.m_hWnd) settings.DestroyWindow();
     plain.DestroyWindow();
     full.DestroyWindow();
     DestroyWindow(dialog);

@@ -10,9 +10,13 @@
 #include "ystayactive.h"
 #include "ycolorpicker.h"
 #include "ytreeview.h"
+#include "ctimecontrol.h"
+#include "cdatecontrol.h"
 #include "ytoolbar.h"
 #include "yflyout.h"
 #include "ccustomframe.h"
+#include "ybitmaplistbox.h"
+#include "csettingssheet.h"
 
 // Registers the library's window classes (application-global, named after
 // the controls, so that dialog templates of any module can use them): the

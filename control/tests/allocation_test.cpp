@@ -1,6 +1,7 @@
 // Running out of memory in registration, in the auto-create procedure, in
-// dialog creation with controls and in the unit combo boxes' lists and
-// their registry store: nothing is half made. Without memory
+// dialog creation with controls, in the unit combo boxes' lists and
+// their registry store and in making a settings sheet and its pages:
+// nothing is half made. Without memory
 // for its object a window keeps the auto-create procedure (its message
 // takes the class's default way) and gets its object at a later message;
 // it is never left at the framework's procedure without one.
@@ -11,6 +12,10 @@
 #include "yspacer.h"
 #include "yunitcombobox.h"
 #include "yunitedit.h"
+#include "ctimecontrol.h"
+#include "cdatecontrol.h"
+#include "ybitmaplistbox.h"
+#include "csettingssheet.h"
 #include "ycolorpicker.h"
 
 #include "sorrelin/ui_testing.h"
@@ -20,9 +25,9 @@
 #include "sorrelin/win32/testing.h"
 
 #include <cstdlib>
-#include <functional>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 using sorrelin_test::each_failing_allocation;
 using sorrelin_test::fail_new_countdown;
@@ -134,6 +139,50 @@ TEST_F(Allocation, DialogCreationLeavesNothingBehind) {
     FreeLibrary(res);
 }
 
+TEST_F(Allocation, ASettingsSheetIsMadeWholeOrNotAtAll) {
+    const std::filesystem::path dir = std::filesystem::path(CONTROL_SCRATCH) / "allocation_sheet";
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "p.rc") << "DIALOG 1 0 0 60 30 STYLE WS_CHILD\nCAPTION \"One\"\nFONT 8 \"x\"\n"
+                                   "{ CONTROL 10 \"edit\" WS_VISIBLE | WS_TABSTOP 4 4 40 12 \"\" }\n"
+                                   "DIALOG 2 0 0 60 30 STYLE WS_CHILD\nCAPTION \"Two\"\nFONT 8 \"x\"\n{ }\n";
+    ASSERT_EQ(std::system((std::string(CONTROL_RESCOMP) + " " + (dir / "p.rc").string() + " " +
+                           (dir / "p.vlt").string()).c_str()),
+              0);
+    HMODULE res = LoadLibraryExA((dir / "p.vlt").c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_NE(res, nullptr);
+    const HINSTANCE previous = AfxGetResourceHandle();
+    AfxSetResourceHandle(res);
+    InitCommonControls();
+    {
+        CPropertyPage one(1u), two(2u);
+        CSettingsSheet sheet("Settings");
+        sheet.AddPage(&one);
+        sheet.AddPage(&two);
+        const int windows = SorrelinWindowCount(), objects = SorrelinGdiObjectCount(0);
+        EXPECT_GT(each_failing_allocation(
+                      [&] {
+                          // Showing the second page may fail alone; the sheet stays whole.
+                          const bool made = sheet.Create();
+                          if (made) sheet.SetActivePage(1);
+                          return made;
+                      },
+                      [&](bool ok, int n) {
+                          if (ok) {
+                              EXPECT_NE(sheet.GetDlgItem(10), nullptr) << n; // the tree
+                              EXPECT_NE(sheet.GetActivePage(), nullptr) << n;
+                              sheet.DestroyWindow();
+                          }
+                          AfxDeleteTempMaps();
+                          EXPECT_EQ(sheet.m_hWnd, nullptr) << n;
+                          EXPECT_EQ(SorrelinWindowCount(), windows) << n;
+                          EXPECT_EQ(SorrelinGdiObjectCount(0), objects) << n;
+                      }),
+                  0);
+    }
+    AfxSetResourceHandle(previous);
+    FreeLibrary(res);
+}
+
 // Memory running out inside the units library while a field reads its
 // text: the field's own units were installed as the library's defaults
 // for the reading, and they are put back whatever fails; the field reads
@@ -235,6 +284,40 @@ TEST_F(ButtonAllocation, ButtonsMadePaintedAndClickedWithoutMemoryLeaveNothing) 
                   0);
     }
     UnregisterClassA("ybutton", YGetModuleInstance());
+}
+
+// Creating a field without memory: no window left when Create fails, and
+// a field that steps when it succeeds (with or without its spin button).
+TEST_F(Allocation, FieldCreationIsWholeOrLeavesNoWindow) {
+    CWnd parent;
+    ASSERT_TRUE(parent.CreateEx(0, nullptr, "p", WS_POPUP, 0, 0, 300, 100, nullptr, nullptr));
+    const int windows = SorrelinWindowCount();
+    CTimeControl time(9, 5);
+    CDateControl date(3, 4, 2026);
+    const struct {
+        CFieldControl* field;
+        std::function<bool()> stepped;
+    } cases[] = {
+        {&time, [&] { int h, m; time.GetTime(h, m); return h == 10; }},
+        {&date, [&] { int m, d, y; date.GetDate(m, d, y); return d == 5 || m == 4 || y == 2027; }},
+    };
+    for (const auto& c : cases)
+        EXPECT_GT(each_failing_allocation([&] { return c.field->Create(5, 5, WS_VISIBLE, &parent, 9) != 0; },
+                                          [&](bool ok, int n) {
+                                              if (!ok) {
+                                                  EXPECT_EQ(c.field->m_hWnd, nullptr) << n;
+                                                  EXPECT_EQ(SorrelinWindowCount(), windows) << n;
+                                                  return;
+                                              }
+                                              if (c.field == &time) time.SetTime(9, 5);
+                                              if (c.field == &date) date.SetDate(3, 4, 2026);
+                                              c.field->SendMessage(WM_KEYDOWN, VK_UP, 1);
+                                              EXPECT_TRUE(c.stepped()) << n;
+                                              c.field->DestroyWindow();
+                                              EXPECT_EQ(SorrelinWindowCount(), windows) << n;
+                                          }),
+                  0);
+    parent.DestroyWindow();
 }
 
 // The picker's layout (its items and font) and its loading from the
@@ -380,6 +463,54 @@ TEST_F(Allocation, RecentValuesRunningOutOfMemoryKeepAReadableListAndAUsableBox)
               0);
     box.DestroyWindow();
     reader.DestroyWindow();
+    parent.DestroyWindow();
+}
+
+// A check-list box whose states can be counted.
+class CountedCheckBox : public YCheckBox {
+  public:
+    INT_PTR states() const { return m_aChecks.GetSize(); }
+};
+
+TEST_F(Allocation, CheckStatesStayParallelWhenAddingRunsOut) {
+    CWnd parent;
+    ASSERT_TRUE(parent.CreateEx(0, nullptr, "", WS_POPUP, 0, 0, 100, 100, nullptr, nullptr));
+    CountedCheckBox list;
+    ASSERT_TRUE(list.Create(WS_CHILD | LBS_OWNERDRAWFIXED | LBS_HASSTRINGS, CRect(0, 0, 60, 48), &parent, 5));
+    list.AddString("first");
+    list.SetCheck(0, 1);
+    const std::string longer = "a text longer than a short string";
+    for (const bool insert : {false, true}) {
+        EXPECT_GT(each_failing_allocation(
+                      [&] {
+                          const int at = insert ? list.InsertString(0, longer.c_str()) : list.AddString(longer.c_str());
+                          return at >= 0;
+                      },
+                      [&](bool, int n) {
+                          EXPECT_EQ(list.states(), list.GetCount()) << n;
+                          const int first = list.FindStringExact(-1, "first");
+                          EXPECT_EQ(list.GetCheck(first), 1) << n; // the old state stays with its item
+                      }),
+                  0)
+            << insert;
+    }
+    list.DestroyWindow();
+    parent.DestroyWindow();
+}
+
+// Without the resource library there is no face name: the lists keep the
+// system font and draw nothing for their bitmaps.
+TEST_F(Allocation, ListsWithoutTheirResourcesKeepTheSystemFont) {
+    CWnd parent;
+    ASSERT_TRUE(parent.CreateEx(0, nullptr, "", WS_POPUP | WS_VISIBLE, 0, 0, 100, 100, nullptr, nullptr));
+    YWeightListBox weights;
+    ASSERT_TRUE(weights.Create(WS_CHILD | WS_VISIBLE | LBS_OWNERDRAWFIXED, CRect(0, 0, 60, 34), &parent, 5));
+    EXPECT_EQ(weights.SendMessage(WM_GETFONT), 0);
+    EXPECT_EQ(weights.AddBitmap(155), 0);
+    const HINSTANCE resources = AfxGetResourceHandle();
+    weights.UpdateWindow();
+    EXPECT_EQ(AfxGetResourceHandle(), resources);
+    weights.DestroyWindow();
     parent.DestroyWindow();
 }
 

@@ -309,7 +309,7 @@ class Owner : public CWnd {
     afx_msg LRESULT OnStatus(WPARAM wp, LPARAM lp) { return note("status", wp, lp, unsigned(wp)); }
     afx_msg LRESULT OnPressed(WPARAM wp, LPARAM lp) { return note("pressed", wp, lp, unsigned(wp)); }
     afx_msg LRESULT OnDropDown(WPARAM wp, LPARAM lp) { return note("dropdown", wp, lp, unsigned(wp)); }
-    afx_msg LRESULT OnNotify(WPARAM wp, LPARAM lp) {
+    afx_msg LRESULT OnNotifyMessage(WPARAM wp, LPARAM lp) {
         return note("notify", wp, lp, reinterpret_cast<const NMHDR*>(lp)->code);
     }
     afx_msg LRESULT OnCommandMessage(WPARAM wp, LPARAM lp) { return note("command", wp, lp, unsigned(wp)); }
@@ -326,7 +326,7 @@ BEGIN_MESSAGE_MAP(Owner, CWnd)
 ON_MESSAGE(WM_SETMESSAGESTRING, OnStatus)
 ON_MESSAGE(WM_BUTTONPRESSED, OnPressed)
 ON_MESSAGE(WM_BUTTONDROPDOWN, OnDropDown)
-ON_MESSAGE(WM_NOTIFY, OnNotify)
+ON_MESSAGE(WM_NOTIFY, OnNotifyMessage)
 ON_MESSAGE(WM_COMMAND, OnCommandMessage)
 END_MESSAGE_MAP()
 

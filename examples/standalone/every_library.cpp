@@ -5,6 +5,7 @@
 #include <classmill_server.h>
 #include <control.h>
 #include <dgnxfer.h>
+#include <embeddlg.h>
 #include <groundwork_sort.h>
 #include <lettering.h>
 #include <logfile.h>
@@ -92,6 +93,7 @@ int main() {
     InitCustomControls();
     WNDCLASSA spacer{};
     report("control", GetClassInfoA(nullptr, "SPACER", &spacer) != 0, "InitCustomControls registers SPACER");
+    report("embeddlg", EmbeddlgInsertObject(nullptr) == 0, "a null record is refused");
     const HDC screen = GetDC(nullptr);
     report("sorrelin_gdi", GetDeviceCaps(screen, HORZRES) == 1024, "the screen is 1024 pixels wide");
     ReleaseDC(nullptr, screen);

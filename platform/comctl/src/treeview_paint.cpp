@@ -1,5 +1,6 @@
 // The tree view's layout, hit testing and drawing, and its scroll bar.
 #include "treeview_detail.h"
+#include "drawing.h"
 
 #include <algorithm>
 
@@ -68,31 +69,6 @@ void add_rows(const Item* root, std::vector<Item*>& out) {
     }
 }
 
-// Pixels of a dotted line: those whose x + y is even.
-void dotted(HDC dc, int x0, int y0, int x1, int y1, COLORREF colour) {
-    for (int y = y0; y < y1; ++y)
-        for (int x = x0; x < x1; ++x)
-            if (((x + y) & 1) == 0) SetPixel(dc, x, y, colour);
-}
-
-void fill(HDC dc, int l, int t, int r, int b, COLORREF colour) {
-    HBRUSH brush = CreateSolidBrush(colour);
-    if (!brush) return;
-    const RECT box{l, t, r, b};
-    FillRect(dc, &box, brush);
-    DeleteObject(brush);
-}
-
-// The dotted focus frame, inverting what lies under it.
-void focus_frame(HDC dc, const RECT& r) {
-    for (int x = r.left; x < r.right; ++x)
-        for (int y : {static_cast<int>(r.top), static_cast<int>(r.bottom) - 1})
-            if (((x + y) & 1) == 0) SetPixel(dc, x, y, GetPixel(dc, x, y) ^ 0xFFFFFF);
-    for (int y = r.top + 1; y < r.bottom - 1; ++y)
-        for (int x : {static_cast<int>(r.left), static_cast<int>(r.right) - 1})
-            if (((x + y) & 1) == 0) SetPixel(dc, x, y, GetPixel(dc, x, y) ^ 0xFFFFFF);
-}
-
 void draw_row(Tree& t, HDC dc, Item* item, int top, LONG style) {
     const int h = item_height(t);
     const int mid = top + h / 2;
@@ -144,6 +120,32 @@ void draw_row(Tree& t, HDC dc, Item* item, int top, LONG style) {
 }
 
 } // namespace
+
+// Pixels of a dotted line: those whose x + y is even.
+void dotted(HDC dc, int x0, int y0, int x1, int y1, COLORREF colour) {
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x)
+            if (((x + y) & 1) == 0) SetPixel(dc, x, y, colour);
+}
+
+void fill(HDC dc, int l, int t, int r, int b, COLORREF colour) {
+    HBRUSH brush = CreateSolidBrush(colour);
+    if (!brush) return;
+    const RECT box{l, t, r, b};
+    FillRect(dc, &box, brush);
+    DeleteObject(brush);
+}
+
+// The dotted focus frame, inverting what lies under it.
+void focus_frame(HDC dc, const RECT& r) {
+    for (int x = r.left; x < r.right; ++x)
+        for (int y : {static_cast<int>(r.top), static_cast<int>(r.bottom) - 1})
+            if (((x + y) & 1) == 0) SetPixel(dc, x, y, GetPixel(dc, x, y) ^ 0xFFFFFF);
+    for (int y = r.top + 1; y < r.bottom - 1; ++y)
+        for (int x : {static_cast<int>(r.left), static_cast<int>(r.right) - 1})
+            if (((x + y) & 1) == 0) SetPixel(dc, x, y, GetPixel(dc, x, y) ^ 0xFFFFFF);
+}
+
 
 HFONT font_of(Tree& t) {
     return t.font ? t.font : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));

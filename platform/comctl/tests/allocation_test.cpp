@@ -3,6 +3,7 @@
 // leaves the tree or list as it was; nothing leaks (the sanitizer build
 // checks at exit).
 #include "failing_new.h"
+#include "sheet_fixture.h"
 #include "tree_fixture.h"
 
 #include "sorrelin/win32/codepage.h"
@@ -104,6 +105,53 @@ TEST_F(Allocation, MakingATreeFailsWhole) {
                           DestroyWindow(made);
                       }
                       EXPECT_EQ(SorrelinWindowCount(), windows) << n;
+                  }),
+              0);
+}
+
+INT_PTR CALLBACK quiet_page(HWND, UINT message, WPARAM, LPARAM) {
+    return message == WM_INITDIALOG;
+}
+
+TEST_F(Allocation, MakingASheetFailsWholeAndLeavesNothing) {
+    const int windows = SorrelinWindowCount(), objects = SorrelinGdiObjectCount(0);
+    std::vector<std::vector<uint16_t>> templates;
+    std::vector<PROPSHEETPAGEA> pages;
+    for (const char* caption : {"One", "Two", "Three"})
+        templates.push_back(sheettest::page_template(WS_CHILD, 60, 30, caption));
+    for (auto& t : templates) {
+        PROPSHEETPAGEA p{};
+        p.dwSize = sizeof p;
+        p.dwFlags = PSP_DLGINDIRECT;
+        p.pResource = reinterpret_cast<LPCDLGTEMPLATEA>(t.data());
+        p.pfnDlgProc = quiet_page;
+        pages.push_back(p);
+    }
+    PROPSHEETHEADERA h{};
+    h.dwSize = sizeof h;
+    h.dwFlags = PSH_PROPSHEETPAGE | PSH_MODELESS;
+    h.hwndParent = parent;
+    h.pszCaption = "Sheet";
+    h.nPages = 3;
+    h.ppsp = pages.data();
+    HWND made = nullptr;
+    EXPECT_GT(each_failing_allocation(
+                  [&] {
+                      const INT_PTR r = PropertySheetA(&h);
+                      made = r == -1 ? nullptr : reinterpret_cast<HWND>(r);
+                      // Showing the other pages may fail too; the sheet stays whole.
+                      if (made) SendMessageA(made, PSM_SETCURSEL, 2, 0);
+                      return made != nullptr;
+                  },
+                  [&](bool ok, int n) {
+                      if (ok) {
+                          const auto tab = reinterpret_cast<HWND>(SendMessageA(made, PSM_GETTABCONTROL, 0, 0));
+                          EXPECT_EQ(SendMessageA(tab, TCM_GETITEMCOUNT, 0, 0), 3) << n;
+                          EXPECT_NE(SendMessageA(made, PSM_GETCURRENTPAGEHWND, 0, 0), 0) << n;
+                          DestroyWindow(made);
+                      }
+                      EXPECT_EQ(SorrelinWindowCount(), windows) << n;
+                      EXPECT_EQ(SorrelinGdiObjectCount(0), objects) << n;
                   }),
               0);
 }

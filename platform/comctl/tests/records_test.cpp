@@ -39,6 +39,19 @@ TEST(Records, FieldOrderWithNativeSizes) {
         {"sizeof TV_KEYDOWN", sizeof(TV_KEYDOWN), sizeof(NMHDR) + 6},
         {"NMHDR.code", offsetof(NMHDR, code), 2 * p},
         {"IMAGEINFO.rcImage", offsetof(IMAGEINFO, rcImage), 2 * p + 8},
+        {"TCITEMA.pszText", offsetof(TCITEMA, pszText), p == 8 ? 16 : 12},
+        {"TCITEMA.lParam", offsetof(TCITEMA, lParam), p == 8 ? 32 : 24},
+        {"sizeof NMTCKEYDOWN", sizeof(NMTCKEYDOWN), sizeof(NMHDR) + 6},
+        {"PSHNOTIFY.lParam", offsetof(PSHNOTIFY, lParam), sizeof(NMHDR)},
+        {"PROPSHEETPAGEA.hInstance", offsetof(PROPSHEETPAGEA, hInstance), 8},
+        {"PROPSHEETPAGEA.pszTemplate", offsetof(PROPSHEETPAGEA, pszTemplate), 8 + p},
+        {"PROPSHEETPAGEA.pfnDlgProc", offsetof(PROPSHEETPAGEA, pfnDlgProc), 8 + 4 * p},
+        {"PROPSHEETPAGEA.lParam", offsetof(PROPSHEETPAGEA, lParam), 8 + 5 * p},
+        {"sizeof PROPSHEETPAGEA", sizeof(PROPSHEETPAGEA), 8 + 8 * p},
+        {"PROPSHEETHEADERA.pszCaption", offsetof(PROPSHEETHEADERA, pszCaption), 8 + 3 * p},
+        {"PROPSHEETHEADERA.nPages", offsetof(PROPSHEETHEADERA, nPages), 8 + 4 * p},
+        {"PROPSHEETHEADERA.ppsp", offsetof(PROPSHEETHEADERA, ppsp), 8 + 6 * p},
+        {"sizeof PROPSHEETHEADERA", sizeof(PROPSHEETHEADERA), 8 + 8 * p},
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.offset, c.want) << c.field;

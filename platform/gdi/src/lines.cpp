@@ -53,27 +53,3 @@ BOOL LineTo(HDC dc, int x, int y) {
     }
     return TRUE;
 }
-
-BOOL Rectangle(HDC dc, int left, int top, int right, int bottom) {
-    DC* d = live_dc(dc);
-    if (!d) return FALSE;
-    if (right < left) std::swap(left, right);
-    if (bottom < top) std::swap(top, bottom);
-    const Pen* pen = d->pen;
-    const bool outline = pen && pen->style != PS_NULL;
-    const int inset = outline ? 1 : 0;
-    if (d->brush && d->brush->style != BS_NULL && right - left > 2 * inset && bottom - top > 2 * inset)
-        PatBlt(dc, left + inset, top + inset, right - left - 2 * inset, bottom - top - 2 * inset, PATCOPY);
-    if (outline && right > left && bottom > top) {
-        // The frame lies inside the rectangle; the current position stays.
-        const POINT kept = d->position;
-        MoveToEx(dc, left, top, nullptr);
-        LineTo(dc, right - 1, top);
-        LineTo(dc, right - 1, bottom - 1);
-        LineTo(dc, left, bottom - 1);
-        LineTo(dc, left, top);
-        SetPixel(dc, left, top, pen->colour);
-        d->position = kept;
-    }
-    return TRUE;
-}

@@ -38,6 +38,7 @@ BOOL CDialog::CreateIndirect(LPCDLGTEMPLATEA dialogTemplate, CWnd* parent) {
 }
 
 BOOL CDialog::OnInitDialog() {
+    UpdateData(FALSE);
     return TRUE;
 }
 
@@ -46,7 +47,11 @@ INT_PTR CALLBACK AfxDlgProc(HWND dialog, UINT message, WPARAM, LPARAM) {
     CWnd* w = CWnd::FromHandlePermanent(dialog);
     if (!w || !w->IsKindOf(RUNTIME_CLASS(CDialog))) return FALSE;
     try {
-        return static_cast<CDialog*>(w)->OnInitDialog();
+        // The lists of the template are filled before the dialog's own
+        // initialisation; malformed data fills none.
+        auto* d = static_cast<CDialog*>(w);
+        d->ExecuteDlgInit(d->m_lpszTemplateName);
+        return d->OnInitDialog();
     } catch (CException* e) {
         e->Delete();
         return FALSE;

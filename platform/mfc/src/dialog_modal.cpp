@@ -74,6 +74,7 @@ BOOL CDialog::PreTranslateMessage(MSG* msg) {
 }
 
 void CDialog::OnOK() {
+    if (!UpdateData(TRUE)) return;
     EndDialog(IDOK);
 }
 

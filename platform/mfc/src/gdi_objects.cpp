@@ -7,6 +7,7 @@
 IMPLEMENT_DYNCREATE(CGdiObject, CObject)
 IMPLEMENT_DYNCREATE(CBitmap, CGdiObject)
 IMPLEMENT_DYNCREATE(CBrush, CGdiObject)
+IMPLEMENT_DYNCREATE(CPen, CGdiObject)
 
 CGdiObject* AFXAPI AfxTemporaryGdiObject(HGDIOBJ object, CGdiObject* (*make)(), bool (*is)(const CGdiObject*)) {
     if (!object) return nullptr;
@@ -155,4 +156,24 @@ BOOL CBrush::CreateSolidBrush(COLORREF colour) {
 BOOL CBrush::CreatePatternBrush(CBitmap* bitmap) {
     if (m_hObject || !bitmap) return FALSE;
     return take(*this, ::CreatePatternBrush(static_cast<HBITMAP>(bitmap->m_hObject)));
+}
+
+CPen::CPen() = default;
+
+CPen::CPen(int style, int width, COLORREF colour) {
+    if (!CreatePen(style, width, colour)) AfxThrowResourceException();
+}
+
+CPen::~CPen() = default;
+
+CPen::operator HPEN() const {
+    return static_cast<HPEN>(m_hObject);
+}
+
+CPen* PASCAL CPen::FromHandle(HPEN pen) {
+    return static_cast<CPen*>(AfxTemporaryGdiObject(pen, &make<CPen>, &is<CPen>));
+}
+
+BOOL CPen::CreatePen(int style, int width, COLORREF colour) {
+    return Attach(::CreatePen(style, width, colour));
 }

@@ -30,6 +30,15 @@ void AFXAPI AfxSetResourceHandle(HINSTANCE resource) {
     AfxGetModuleState()->m_hCurrentResourceHandle = resource;
 }
 
+HINSTANCE AFXAPI AfxFindResourceHandle(LPCSTR name, LPCSTR type) {
+    const AFX_MODULE_STATE* m = AfxGetModuleState();
+    if (m->m_hCurrentResourceHandle && ::FindResourceA(m->m_hCurrentResourceHandle, name, type))
+        return m->m_hCurrentResourceHandle;
+    if (m->m_hCurrentInstanceHandle && ::FindResourceA(m->m_hCurrentInstanceHandle, name, type))
+        return m->m_hCurrentInstanceHandle;
+    return m->m_hCurrentResourceHandle;
+}
+
 CWinApp* AFXAPI AfxGetApp() {
     return AfxGetModuleState()->m_pCurrentWinApp;
 }
@@ -44,7 +53,7 @@ BOOL AFXAPI AfxRegisterClass(WNDCLASSA* wc) {
 LPCSTR AFXAPI AfxRegisterWndClass(UINT style, HCURSOR cursor, HBRUSH background, HICON icon) {
     // Names live in a set never freed, so that pointers handed out stay
     // valid even through static destructors.
-    static auto* names = new std::set<std::string>;
+    static std::set<std::string>* names = nullptr;
     const HINSTANCE instance = AfxGetInstanceHandle();
     char name[128];
     std::snprintf(name, sizeof name, "Afx:%p:%x:%p:%p:%p", static_cast<void*>(instance), style,
@@ -59,6 +68,7 @@ LPCSTR AFXAPI AfxRegisterWndClass(UINT style, HCURSOR cursor, HBRUSH background,
     wc.lpszClassName = name;
     const std::string* kept = nullptr;
     try {
+        if (!names) names = new std::set<std::string>; // a first call without memory may be made again
         kept = &*names->insert(name).first;
     } catch (const std::bad_alloc&) {
         AfxThrowResourceException();

@@ -75,6 +75,15 @@ IMPLEMENT_DYNAMIC(CResourceException, CException)
 
 CResourceException::CResourceException() : CException(FALSE) {}
 
+IMPLEMENT_DYNAMIC(CUserException, CException)
+
+CUserException::CUserException() : CException(FALSE) {}
+
+void AFXAPI AfxThrowUserException() {
+    static CUserException* e = new CUserException;
+    throw e;
+}
+
 void AFXAPI AfxThrowResourceException() {
     static CResourceException* e = new CResourceException;
     throw e;
@@ -94,6 +103,10 @@ const bool memory_exception_ready = [] {
     }
     try {
         AfxThrowResourceException();
+    } catch (CException*) {
+    }
+    try {
+        AfxThrowUserException();
     } catch (CException*) {
     }
     return true;

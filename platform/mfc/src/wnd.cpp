@@ -252,6 +252,12 @@ void CWnd::ClientToScreen(LPPOINT point) const {
 void CWnd::ScreenToClient(LPPOINT point) const {
     ::ScreenToClient(m_hWnd, point);
 }
+void CWnd::ClientToScreen(LPRECT rect) const {
+    ::MapWindowPoints(m_hWnd, nullptr, reinterpret_cast<LPPOINT>(rect), 2);
+}
+void CWnd::ScreenToClient(LPRECT rect) const {
+    ::MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<LPPOINT>(rect), 2);
+}
 CWnd* CWnd::SetCapture() {
     return FromHandle(::SetCapture(m_hWnd));
 }
@@ -289,6 +295,16 @@ void send_down(HWND parent, UINT message, WPARAM wParam, LPARAM lParam, BOOL dee
 
 void CWnd::SendMessageToDescendants(UINT message, WPARAM wParam, LPARAM lParam, BOOL deep, BOOL onlyPermanent) {
     send_down(m_hWnd, message, wParam, lParam, deep, onlyPermanent);
+}
+
+void CWnd::OnNcCalcSize(BOOL, NCCALCSIZE_PARAMS*) {
+    Default();
+}
+void CWnd::OnNcPaint() {
+    Default();
+}
+void CWnd::OnParentNotify(UINT, LPARAM) {
+    Default();
 }
 
 int CWnd::OnCreate(LPCREATESTRUCTA) {

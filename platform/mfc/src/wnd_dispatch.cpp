@@ -91,8 +91,13 @@ union Handler {
     void (CWnd::*vwp)(UINT, CPoint);
     void (CWnd::*vb)(BOOL);
     UINT (CWnd::*wv)();
+    void (CWnd::*vbn)(BOOL, NCCALCSIZE_PARAMS*);
+    void (CWnd::*vwl)(UINT, LPARAM);
+    void (CCmdTarget::*notify)(NMHDR*, LRESULT*);
     void (CWnd::*vbh)(BOOL, DWORD);
     int (CWnd::*iWww)(CWnd*, UINT, UINT);
+    BOOL (CWnd::*bWww)(CWnd*, UINT, UINT);
+    BOOL (CWnd::*bb)(BOOL);
     void (CWnd::*vt)(UINT_PTR);
     void (CWnd::*vPOS)(WINDOWPOS*);
 };
@@ -100,11 +105,28 @@ union Handler {
 const AFX_MSGMAP_ENTRY* find_entry(const AFX_MSGMAP* map, UINT message) {
     for (; map; map = map->pfnGetBaseMap ? map->pfnGetBaseMap() : nullptr)
         for (const AFX_MSGMAP_ENTRY* e = map->lpEntries; e->nSig != AfxSig_end; ++e)
-            if (e->nMessage == message && e->nSig != AfxSig_cmd) return e;
+            if (e->nMessage == message && e->nSig != AfxSig_cmd && e->nSig != AfxSig_notify) return e;
     return nullptr;
 }
 
 } // namespace
+
+BOOL CWnd::OnNotify(WPARAM, LPARAM lParam, LRESULT* result) {
+    const auto* hdr = reinterpret_cast<NMHDR*>(lParam);
+    if (!hdr) return FALSE;
+    for (const AFX_MSGMAP* map = GetMessageMap(); map; map = map->pfnGetBaseMap ? map->pfnGetBaseMap() : nullptr)
+        for (const AFX_MSGMAP_ENTRY* e = map->lpEntries; e->nSig != AfxSig_end; ++e)
+            if (e->nSig == AfxSig_notify && e->nCode == hdr->code && hdr->idFrom >= e->nID &&
+                hdr->idFrom <= e->nLastID) {
+                Handler h;
+                h.pfn = e->pfn;
+                LRESULT r = 0;
+                (this->*h.notify)(reinterpret_cast<NMHDR*>(lParam), &r);
+                if (result) *result = r;
+                return TRUE;
+            }
+    return FALSE;
+}
 
 BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
     UINT kind = 0;
@@ -120,6 +142,13 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
     if (message == WM_NOTIFY && lParam &&
         ReflectLastMsg(reinterpret_cast<const NMHDR*>(lParam)->hwndFrom, result))
         return TRUE;
+    if (message == WM_NOTIFY) {
+        LRESULT r = 0;
+        if (OnNotify(wParam, lParam, &r)) {
+            if (result) *result = r;
+            return TRUE;
+        }
+    }
     if (message == WM_SYSCOLORCHANGE && !(GetStyle() & WS_CHILD)) {
         const HWND self = m_hWnd;
         SendMessageToDescendants(message, wParam, lParam, TRUE, TRUE);
@@ -162,10 +191,16 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
         break;
     case AfxSig_vb: (this->*h.vb)(static_cast<BOOL>(wParam)); break;
     case AfxSig_wv: r = (this->*h.wv)(); break;
+    case AfxSig_vbn: (this->*h.vbn)(static_cast<BOOL>(wParam), reinterpret_cast<NCCALCSIZE_PARAMS*>(lParam)); break;
+    case AfxSig_vwl: (this->*h.vwl)(LOWORD(wParam), lParam); break;
     case AfxSig_vbh: (this->*h.vbh)(static_cast<BOOL>(wParam), static_cast<DWORD>(lParam)); break;
     case AfxSig_iWww:
         r = (this->*h.iWww)(CWnd::FromHandle(reinterpret_cast<HWND>(wParam)), LOWORD(lParam), HIWORD(lParam));
         break;
+    case AfxSig_bWww:
+        r = (this->*h.bWww)(CWnd::FromHandle(reinterpret_cast<HWND>(wParam)), LOWORD(lParam), HIWORD(lParam));
+        break;
+    case AfxSig_bb: r = (this->*h.bb)(static_cast<BOOL>(wParam)); break;
     case AfxSig_vt: (this->*h.vt)(static_cast<UINT_PTR>(wParam)); break;
     case AfxSig_vPOS: (this->*h.vPOS)(reinterpret_cast<WINDOWPOS*>(lParam)); break;
     default: return FALSE;

@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <tuple>
+#include <vector>
 
 using sorrelin_ui::UiTest;
 
@@ -263,3 +265,74 @@ TEST_F(Framework, AControlsNotificationsGoToItsObjectFirst) {
 }
 
 } // namespace
+
+namespace {
+
+// A parent with WM_NOTIFY entries for one id and a range, and a
+// non-client handler.
+class Notified : public CWnd {
+  public:
+    std::vector<std::pair<UINT, UINT_PTR>> heard;
+    int frames = 0;
+    void OnOne(NMHDR* h, LRESULT* result) {
+        heard.emplace_back(h->code, h->idFrom);
+        *result = 5;
+    }
+    void OnRange(NMHDR* h, LRESULT*) { heard.emplace_back(h->code + 100, h->idFrom); }
+    void OnNcPaint() {
+        ++frames;
+        CWnd::OnNcPaint();
+    }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(Notified, CWnd)
+ON_NOTIFY(7, 10, OnOne)
+ON_NOTIFY_RANGE(7, 20, 29, OnRange)
+ON_WM_NCPAINT()
+END_MESSAGE_MAP()
+
+} // namespace
+
+TEST_F(Framework, NotificationsReachTheirEntriesByCodeAndId) {
+    Notified w;
+    ASSERT_TRUE(w.CreateEx(0, nullptr, "n", WS_POPUP | WS_VISIBLE | WS_BORDER, 0, 0, 50, 50, nullptr, nullptr));
+    pump();
+    EXPECT_EQ(w.frames, 1);
+    const struct {
+        UINT code;
+        UINT_PTR id;
+        LRESULT answer;
+    } cases[] = {{7, 10, 5}, {7, 25, 0}, {8, 10, 0}, {7, 30, 0}};
+    for (const auto& c : cases) {
+        NMHDR h{nullptr, c.id, c.code};
+        EXPECT_EQ(w.SendMessage(WM_NOTIFY, c.id, reinterpret_cast<LPARAM>(&h)), c.answer);
+    }
+    EXPECT_EQ(w.heard, (std::vector<std::pair<UINT, UINT_PTR>>{{7, 10}, {107, 25}}));
+    // The base CalcWindowRect grows by the styles' frame.
+    CRect r(10, 10, 20, 20);
+    w.CalcWindowRect(&r);
+    EXPECT_EQ(r, CRect(9, 9, 21, 21));
+    w.DestroyWindow();
+}
+
+TEST_F(Framework, RegisteredWindowClassesAndTheTestingClock) {
+    const LPCSTR a = AfxRegisterWndClass(CS_DBLCLKS, nullptr, reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1));
+    const LPCSTR b = AfxRegisterWndClass(CS_DBLCLKS, nullptr, reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1));
+    const LPCSTR c = AfxRegisterWndClass(0);
+    ASSERT_TRUE(a && c);
+    EXPECT_EQ(a, b); // the same class once
+    EXPECT_STRNE(a, c);
+    WNDCLASSA wc{};
+    ASSERT_TRUE(GetClassInfoA(AfxGetInstanceHandle(), a, &wc));
+    EXPECT_EQ(wc.style, static_cast<UINT>(CS_DBLCLKS));
+    EXPECT_EQ(wc.hbrBackground, reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1));
+
+    ASSERT_TRUE(SorrelinSetCurrentTime(2000, 2, 29, 23, 59, 58));
+    const CTime t = CTime::GetCurrentTime();
+    EXPECT_EQ(std::make_tuple(t.GetYear(), t.GetMonth(), t.GetDay(), t.GetHour(), t.GetMinute(), t.GetSecond(),
+                              t.GetDayOfWeek()),
+              std::make_tuple(2000, 2, 29, 23, 59, 58, 3)); // a Tuesday
+    SorrelinClearCurrentTime();
+    EXPECT_GT(CTime::GetCurrentTime().GetYear(), 2000);
+}

@@ -1,14 +1,17 @@
 // The push button, default or not: raised, sunken while pushed, a black
 // ring round the default one and a dotted rectangle inside while it has
-// the focus. Its font and pushed, focus state live in its window bytes.
+// the focus; the radio button and the group box. Its font and pushed,
+// focus, checked state live in its window bytes.
 #include "controls_detail.h"
 #include "sorrelin/gdi.h"
+
+#include <vector>
 
 namespace sorrelin_user {
 
 namespace {
 
-constexpr LONG_PTR kPushed = 1, kFocus = 2, kMouse = 4; // kMouse: pushed by the mouse
+constexpr LONG_PTR kPushed = 1, kFocus = 2, kMouse = 4, kChecked = 8; // kMouse: pushed by the mouse
 
 LONG_PTR state_of(HWND h) {
     return GetWindowLongPtrA(h, sizeof(LONG_PTR));
@@ -20,8 +23,67 @@ void set_state(HWND h, LONG_PTR s) {
     InvalidateRect(h, nullptr, FALSE);
 }
 
+DWORD kind_of(HWND h) {
+    return static_cast<DWORD>(GetWindowLongA(h, GWL_STYLE)) & BS_TYPEMASK;
+}
+
 bool is_default(HWND h) {
-    return (GetWindowLongA(h, GWL_STYLE) & BS_TYPEMASK) == BS_DEFPUSHBUTTON;
+    return kind_of(h) == BS_DEFPUSHBUTTON;
+}
+
+bool is_radio(HWND h) {
+    return kind_of(h) == BS_RADIOBUTTON || kind_of(h) == BS_AUTORADIOBUTTON;
+}
+
+// Text in the font and colour of the button, from its own bytes.
+void draw_label(HWND h, HDC dc, RECT& text, UINT format, DWORD style) {
+    HGDIOBJ old = select_font(dc, reinterpret_cast<HFONT>(GetWindowLongPtrA(h, 0)));
+    SetTextColor(dc, GetSysColor((style & WS_DISABLED) ? COLOR_GRAYTEXT : COLOR_BTNTEXT));
+    char label[512];
+    const int n = GetWindowTextA(h, label, sizeof label);
+    DrawTextA(dc, label, n, &text, format);
+    if (format & DT_CALCRECT) DrawTextA(dc, label, n, &text, format & ~DT_CALCRECT);
+    SelectObject(dc, old);
+}
+
+void paint_radio(HWND h, HDC dc, const RECT& r, DWORD style, LONG_PTR s) {
+    FillRect(dc, &r, GetSysColorBrush(COLOR_3DFACE));
+    const LONG top = r.top + (r.bottom - r.top - 12) / 2;
+    RECT box{r.left, top, r.left + 12, top + 12};
+    ring(dc, box, COLOR_3DSHADOW, COLOR_3DHILIGHT);
+    ring(dc, box, COLOR_3DDKSHADOW, COLOR_3DLIGHT);
+    FillRect(dc, &box, GetSysColorBrush((style & WS_DISABLED) ? COLOR_3DFACE : COLOR_WINDOW));
+    if (s & kChecked) {
+        RECT dot{r.left + 4, top + 4, r.left + 8, top + 8};
+        FillRect(dc, &dot, GetSysColorBrush((style & WS_DISABLED) ? COLOR_GRAYTEXT : COLOR_WINDOWTEXT));
+    }
+    SetBkMode(dc, TRANSPARENT);
+    RECT text{r.left + 16, r.top, r.right, r.bottom};
+    draw_label(h, dc, text, DT_SINGLELINE | DT_LEFT | DT_VCENTER | DT_CALCRECT, style);
+    if (s & kFocus) {
+        // DT_CALCRECT gave the text's own box; centred as drawn.
+        const LONG height = text.bottom - text.top;
+        RECT f{text.left - 1, r.top + (r.bottom - r.top - height) / 2 - 1, text.right + 1, 0};
+        f.bottom = f.top + height + 2;
+        DrawFocusRect(dc, &f);
+    }
+}
+
+void paint_group(HWND h, HDC dc, const RECT& r, DWORD style) {
+    FillRect(dc, &r, GetSysColorBrush(COLOR_3DFACE));
+    HGDIOBJ old = select_font(dc, reinterpret_cast<HFONT>(GetWindowLongPtrA(h, 0)));
+    TEXTMETRICA tm{};
+    GetTextMetricsA(dc, &tm);
+    SelectObject(dc, old);
+    RECT frame{r.left, r.top + tm.tmHeight / 2, r.right, r.bottom};
+    RECT outer{frame.left, frame.top, frame.right - 1, frame.bottom - 1};
+    RECT inner{frame.left + 1, frame.top + 1, frame.right, frame.bottom};
+    ring(dc, outer, COLOR_3DSHADOW, COLOR_3DSHADOW);
+    ring(dc, inner, COLOR_3DHILIGHT, COLOR_3DHILIGHT);
+    RECT text{r.left + 8, r.top, r.right - 8, r.top + tm.tmHeight};
+    SetBkMode(dc, OPAQUE);
+    SetBkColor(dc, GetSysColor(COLOR_3DFACE));
+    draw_label(h, dc, text, DT_SINGLELINE | DT_LEFT | DT_TOP, style);
 }
 
 void paint(HWND h) {
@@ -34,6 +96,12 @@ void paint(HWND h) {
     GetClientRect(h, &r);
     control_brush(h, WM_CTLCOLORBTN, dc); // the parent may set the colours; the face is the system's
     if (!IsWindow(h)) return;
+    if (is_radio(h) || kind_of(h) == BS_GROUPBOX) {
+        if (is_radio(h)) paint_radio(h, dc, r, style, s);
+        else paint_group(h, dc, r, style);
+        EndPaint(h, &ps);
+        return;
+    }
     FillRect(dc, &r, GetSysColorBrush(COLOR_3DFACE));
     RECT inner = r;
     if (is_default(h)) ring(dc, inner, COLOR_WINDOWFRAME, COLOR_WINDOWFRAME);
@@ -64,16 +132,58 @@ void paint(HWND h) {
     EndPaint(h, &ps);
 }
 
+// The radio buttons of h's group, h included: its siblings from the last
+// WS_GROUP at or before it to the next one.
+std::vector<HWND> radio_group(HWND h) {
+    std::vector<HWND> group;
+    HWND parent = GetParent(h);
+    if (!parent) return {h};
+    std::vector<HWND> all;
+    for (HWND c = GetWindow(parent, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
+        all.push_back(c);
+    size_t at = 0;
+    while (at < all.size() && all[at] != h)
+        ++at;
+    if (at == all.size()) return {h};
+    size_t lo = at, hi = at + 1;
+    while (lo > 0 && !(GetWindowLongA(all[lo], GWL_STYLE) & WS_GROUP))
+        --lo;
+    while (hi < all.size() && !(GetWindowLongA(all[hi], GWL_STYLE) & WS_GROUP))
+        ++hi;
+    for (size_t i = lo; i < hi; ++i)
+        if (SendMessageA(all[i], WM_GETDLGCODE, 0, 0) & DLGC_RADIOBUTTON) group.push_back(all[i]);
+    return group;
+}
+
+void set_check(HWND h, WPARAM check) {
+    set_state(h, check == BST_CHECKED ? state_of(h) | kChecked : state_of(h) & ~kChecked);
+}
+
 void click(HWND h) {
+    if (kind_of(h) == BS_AUTORADIOBUTTON) {
+        // Checked first so that a handler of BN_CLICKED reads the new state.
+        for (HWND other : radio_group(h))
+            if (other != h && IsWindow(other)) SendMessageA(other, BM_SETCHECK, BST_UNCHECKED, 0);
+        if (!IsWindow(h)) return;
+        set_check(h, BST_CHECKED);
+    }
     notify_parent(h, BN_CLICKED);
 }
 
 } // namespace
 
+bool transparent_to_mouse(const Window* w) {
+    return w->cls && w->cls->system && w->cls->proc == button_procedure && (w->style & BS_TYPEMASK) == BS_GROUPBOX;
+}
+
 LRESULT CALLBACK button_procedure(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_PAINT: paint(h); return 0;
-    case WM_GETDLGCODE: return DLGC_BUTTON | (is_default(h) ? DLGC_DEFPUSHBUTTON : DLGC_UNDEFPUSHBUTTON);
+    case WM_GETDLGCODE:
+        if (kind_of(h) == BS_GROUPBOX) return DLGC_STATIC;
+        if (is_radio(h)) return DLGC_BUTTON | DLGC_RADIOBUTTON;
+        return DLGC_BUTTON | (is_default(h) ? DLGC_DEFPUSHBUTTON : DLGC_UNDEFPUSHBUTTON);
+
     case WM_SETFOCUS:
         set_state(h, state_of(h) | kFocus);
         if (GetWindowLongA(h, GWL_STYLE) & BS_NOTIFY) notify_parent(h, BN_SETFOCUS);
@@ -84,6 +194,7 @@ LRESULT CALLBACK button_procedure(HWND h, UINT message, WPARAM wParam, LPARAM lP
         return 0;
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
+        if (kind_of(h) == BS_GROUPBOX) return 0;
         SetFocus(h);
         if (IsWindow(h)) set_state(h, state_of(h) | kPushed | kMouse);
         return 0;
@@ -106,8 +217,10 @@ LRESULT CALLBACK button_procedure(HWND h, UINT message, WPARAM wParam, LPARAM lP
             if (IsWindow(h)) click(h);
         }
         return 0;
-    case BM_GETCHECK: return BST_UNCHECKED;
-    case BM_SETCHECK: return 0;
+    case BM_GETCHECK: return is_radio(h) && (state_of(h) & kChecked) ? BST_CHECKED : BST_UNCHECKED;
+    case BM_SETCHECK:
+        if (is_radio(h)) set_check(h, wParam);
+        return 0;
     case BM_GETSTATE: {
         const LONG_PTR s = state_of(h);
         return ((s & kPushed) ? BST_PUSHED : 0) | ((s & kFocus) ? BST_FOCUS : 0);

@@ -45,13 +45,6 @@ bool usable(const Window* c) {
     return (c->style & WS_VISIBLE) && !(c->style & WS_DISABLED);
 }
 
-// The child of dialog that holds control (itself or an ancestor), or null.
-Window* child_holding(Window* dialog, HWND control) {
-    for (Window* c = control ? live(control) : nullptr; c; c = c->parent)
-        if (c->parent == dialog) return c;
-    return nullptr;
-}
-
 bool is_push_button(HWND control) {
     return dlg_code(control) & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON);
 }
@@ -84,15 +77,32 @@ void follow_default(HWND dialog, HWND focus) {
     }
 }
 
+// The controls of dialog in tab order: its children, those of a child
+// with WS_EX_CONTROLPARENT (a page of a property sheet) in its place.
+void flatten(Window* parent, std::vector<Window*>& out) {
+    for (Window* c : parent->children) {
+        if ((c->ex_style & WS_EX_CONTROLPARENT) && usable(c))
+            flatten(c, out);
+        else
+            out.push_back(c);
+    }
+}
+
 HWND next_item(HWND dialog, HWND control, bool previous, bool group) {
     Window* d = live(dialog);
     if (!d || d->children.empty()) return nullptr;
-    const auto& kids = d->children;
+    std::vector<Window*> kids;
+    flatten(d, kids);
+    if (kids.empty()) return nullptr;
     const int n = static_cast<int>(kids.size());
-    Window* from = child_holding(d, control);
+    Window* from = nullptr;
     int at = -1;
-    for (int i = 0; i < n; ++i)
-        if (kids[static_cast<size_t>(i)] == from) at = i;
+    for (Window* c = control ? live(control) : nullptr; c && at < 0 && c != d; c = c->parent)
+        for (int i = 0; i < n; ++i)
+            if (kids[static_cast<size_t>(i)] == c) {
+                at = i;
+                from = c;
+            }
     int lo = 0, hi = n - 1; // the span searched
     if (group && at >= 0) {
         lo = at;
@@ -108,9 +118,40 @@ HWND next_item(HWND dialog, HWND control, bool previous, bool group) {
     for (int step = 1; step <= span; ++step) {
         const int i = lo + (((at - lo) + (previous ? -step : step)) % span + span) % span;
         Window* c = kids[static_cast<size_t>(i)];
-        if (usable(c) && (group || (c->style & WS_TABSTOP))) return c->handle();
+        if (!usable(c) || !(group || (c->style & WS_TABSTOP))) continue;
+        // Arrows pass over group boxes and labels.
+        if (group && (dlg_code(c->handle()) & DLGC_STATIC)) continue;
+        return c->handle();
     }
     return from ? from->handle() : nullptr;
+}
+
+// Tab leaves a group of radio buttons whole: it starts from the group's
+// first control going back, from its last going on.
+HWND tab_from(HWND control, bool previous) {
+    if (!control || !(dlg_code(control) & DLGC_RADIOBUTTON)) return control;
+    if (previous) {
+        while (!(GetWindowLongA(control, GWL_STYLE) & WS_GROUP))
+            if (HWND before = GetWindow(control, GW_HWNDPREV)) control = before;
+            else break;
+        return control;
+    }
+    while (HWND after = GetWindow(control, GW_HWNDNEXT)) {
+        if (GetWindowLongA(after, GWL_STYLE) & WS_GROUP) break;
+        control = after;
+    }
+    return control;
+}
+
+// Tab enters a group of radio buttons at its checked one.
+HWND checked_radio(HWND dialog, HWND control) {
+    if (!(dlg_code(control) & DLGC_RADIOBUTTON)) return control;
+    HWND c = control;
+    do {
+        if ((dlg_code(c) & DLGC_RADIOBUTTON) && SendMessageA(c, BM_GETCHECK, 0, 0) == BST_CHECKED) return c;
+        c = next_item(dialog, c, false, true);
+    } while (c && c != control);
+    return control;
 }
 
 void press_default(HWND dialog, const MSG* msg) {
@@ -150,6 +191,13 @@ void dialog_set_focus(HWND dialog, HWND control) {
 void dialog_remember_focus(HWND dialog, HWND control) {
     if (DialogInfo* i = info(dialog)) i->focus = control;
     if (control && GetActiveWindow() == dialog) dialog_set_focus(dialog, control);
+}
+
+void dialog_forget(HWND dialog) {
+    const auto it = dialogs().find(dialog);
+    if (it == dialogs().end()) return;
+    if (it->second.font) DeleteObject(it->second.font);
+    dialogs().erase(it);
 }
 
 void dialog_keep_font(HWND dialog, HFONT font) {
@@ -206,14 +254,7 @@ bool dialog_manager(Window* w, UINT message, WPARAM wParam, LPARAM lParam, LRESU
         result = reinterpret_cast<LRESULT>(i ? i->font : nullptr);
         return true;
     }
-    case WM_NCDESTROY: {
-        const auto it = dialogs().find(h);
-        if (it != dialogs().end()) {
-            if (it->second.font) DeleteObject(it->second.font);
-            dialogs().erase(it);
-        }
-        return false;
-    }
+    case WM_NCDESTROY: dialog_forget(h); return false;
     default: return false;
     }
 }
@@ -232,8 +273,8 @@ BOOL IsDialogMessageA(HWND dialog, LPMSG msg) {
             switch (msg->wParam) {
             case VK_TAB:
                 if (code & DLGC_WANTTAB) break;
-                if (HWND next = next_item(dialog, GetFocus() ? GetFocus() : msg->hwnd, shift, false))
-                    dialog_set_focus(dialog, next);
+                if (HWND next = next_item(dialog, tab_from(GetFocus() ? GetFocus() : msg->hwnd, shift), shift, false))
+                    dialog_set_focus(dialog, checked_radio(dialog, next));
                 return TRUE;
             case VK_LEFT:
             case VK_UP:
@@ -241,8 +282,10 @@ BOOL IsDialogMessageA(HWND dialog, LPMSG msg) {
             case VK_DOWN:
                 if (code & DLGC_WANTARROWS) break;
                 if (HWND next = next_item(dialog, GetFocus() ? GetFocus() : msg->hwnd,
-                                          msg->wParam == VK_LEFT || msg->wParam == VK_UP, true))
+                                          msg->wParam == VK_LEFT || msg->wParam == VK_UP, true)) {
                     dialog_set_focus(dialog, next);
+                    if (IsWindow(next) && (dlg_code(next) & DLGC_RADIOBUTTON)) SendMessageA(next, BM_CLICK, 0, 0);
+                }
                 return TRUE;
             case VK_RETURN:
             case VK_EXECUTE: press_default(dialog, msg); return TRUE;

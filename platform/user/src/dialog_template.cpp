@@ -66,6 +66,7 @@ class Reader {
         return true;
     }
     const uint8_t* here() const { return p_ + at_; }
+    size_t at() const { return at_; }
 
   private:
     const uint8_t* p_;
@@ -120,6 +121,7 @@ bool parse_dialog_template(const uint8_t* bytes, size_t size, DialogTemplate& t)
         }
         t.items.push_back(std::move(it));
     }
+    t.size = in.at();
     return true;
 }
 

@@ -30,6 +30,7 @@ struct DialogTemplate {
     WORD points = 0;
     std::string face;
     std::vector<DialogItem> items;
+    size_t size = 0; // bytes the template takes
 };
 
 // False when the template does not hold inside size bytes (or holds a

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 #include <new>
 
 namespace sorrelin_user {
@@ -55,6 +56,7 @@ HWND create_dialog(HINSTANCE module, const uint8_t* bytes, size_t size, HWND par
     DWORD style = t.style & ~(WS_VISIBLE | DS_SETFONT);
     DWORD ex = t.ex_style;
     if (t.style & DS_MODALFRAME) ex |= WS_EX_DLGMODALFRAME;
+    if (t.style & DS_CONTROL) ex |= WS_EX_CONTROLPARENT; // its controls join the parent dialog's
     RECT r{0, 0, dlu_x(t.cx, bu), dlu_y(t.cy, bu)};
     AdjustWindowRectEx(&r, style, FALSE, ex);
     LONG x = dlu_x(t.x, bu), y = dlu_y(t.y, bu);
@@ -111,6 +113,9 @@ HWND create_dialog(HINSTANCE module, const uint8_t* bytes, size_t size, HWND par
     }
     const LRESULT wants_focus = SendMessageA(dialog, WM_INITDIALOG, reinterpret_cast<WPARAM>(first_tab), param);
     if (!IsWindow(dialog)) return nullptr;
+    // Found again: the dialog's initialisation may have disabled or hidden
+    // the first tab stop.
+    if (wants_focus && first_tab) first_tab = GetNextDlgTabItem(dialog, nullptr, FALSE);
     if (wants_focus && first_tab) dialog_remember_focus(dialog, first_tab);
     if (t.style & WS_VISIBLE) ShowWindow(dialog, SW_SHOWNORMAL);
     return IsWindow(dialog) ? dialog : nullptr;
@@ -163,6 +168,34 @@ HWND CreateDialogIndirectParamA(HINSTANCE module, LPCDLGTEMPLATEA dialogTemplate
     if (!SorrelinResourceExtent(dialogTemplate, &extent)) extent = SIZE_MAX;
     return create_dialog(module, reinterpret_cast<const uint8_t*>(dialogTemplate), extent, parent, procedure,
                          param);
+}
+
+BOOL SorrelinDialogTemplateInfo(LPCDLGTEMPLATEA dialogTemplate, SIZE_T limit, SorrelinDialogInfo* info) {
+    if (!dialogTemplate || !info) return FALSE;
+    SIZE_T extent = 0;
+    if (SorrelinResourceExtent(dialogTemplate, &extent)) limit = std::min(limit, extent);
+    DialogTemplate t;
+    try {
+        if (!parse_dialog_template(reinterpret_cast<const uint8_t*>(dialogTemplate), limit, t)) return FALSE;
+    } catch (const std::bad_alloc&) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return FALSE;
+    }
+    const POINT bu = base_units(t);
+    info->size = t.size;
+    info->style = t.style;
+    info->cx = dlu_x(t.cx, bu);
+    info->cy = dlu_y(t.cy, bu);
+    info->baseX = bu.x;
+    info->baseY = bu.y;
+    info->points = t.has_font ? t.points : 0;
+    const size_t n = std::min(t.face.size(), sizeof info->face - 1);
+    std::memcpy(info->face, t.face.data(), n);
+    info->face[n] = 0;
+    const size_t c = std::min(t.caption.size(), sizeof info->caption - 1);
+    std::memcpy(info->caption, t.caption.data(), c);
+    info->caption[c] = 0;
+    return TRUE;
 }
 
 LRESULT DefDlgProcA(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {

@@ -16,6 +16,8 @@ struct ScriptStep {
     bool down = false;
     State::MouseEvent event{}; // handed to the mouse's own script when reached
     DWORD ms = 0;
+    bool started = false; // a wait under way, until the clock reads until
+    DWORD until = 0;
     void (*function)(void*) = nullptr;
     void* context = nullptr;
 };
@@ -88,6 +90,9 @@ void dialog_set_focus(HWND dialog, HWND control);
 void dialog_remember_focus(HWND dialog, HWND control);
 // The font a dialog made from its template (deleted with it).
 void dialog_keep_font(HWND dialog, HFONT font);
+// Frees what the dialog manager keeps for window dialog (in); also when a
+// window procedure took WM_NCDESTROY without default processing.
+void dialog_forget(HWND dialog);
 
 // Captions: the bar and its text inside the frame (r, window coordinates;
 // r's top moves below the bar).

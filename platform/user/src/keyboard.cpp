@@ -3,6 +3,8 @@
 // characters a key makes are handled before the next key arrives.
 #include "input_detail.h"
 #include "sorrelin/user/testing.h"
+#include "sorrelin/win32/codepage.h"
+#include "sorrelin/win32/crt16.h"
 #include "sorrelin/win32/errors.h"
 
 #include <cctype>
@@ -164,6 +166,23 @@ bool feed_script() {
     InputState& in = input();
     if (!in.queue.empty() || !state().posted.empty() || !state().script.empty()) return false;
     if (in.script.empty()) return false;
+    if (in.script.front().kind == ScriptStep::wait) {
+        // The clock runs to each due timer on the way, so that they fire in order.
+        ScriptStep& w = in.script.front();
+        DWORD& now = state().clock;
+        if (!w.started) {
+            w.until = now + w.ms;
+            w.started = true;
+        }
+        DWORD due;
+        if (next_timer_due(now, due) && due < w.until) {
+            now = due;
+            return true;
+        }
+        now = w.until;
+        in.script.pop_front();
+        return true;
+    }
     const ScriptStep step = in.script.front();
     if (step.kind == ScriptStep::mouse) {
         // Handed on before it leaves the script: without memory it stays for the next try.
@@ -181,8 +200,8 @@ bool feed_script() {
     case ScriptStep::key:
         if (key_message(step.code, step.down, m)) in.queue.push_back(m);
         break;
-    case ScriptStep::mouse: break;
-    case ScriptStep::wait: state().clock += step.ms; break;
+    case ScriptStep::mouse: break; // above
+    case ScriptStep::wait: break;  // above
     case ScriptStep::call: step.function(step.context); break;
     }
     return true;
@@ -249,6 +268,25 @@ BOOL MessageBeep(UINT kind) {
         // a beep less in the log
     }
     return TRUE;
+}
+
+namespace {
+// The 16-bit unit of an ANSI character, 0 when it has none.
+unsigned short ansi_unit(CHAR c) {
+    WCHAR unit = 0;
+    return MultiByteToWideChar(CP_ACP, 0, &c, 1, &unit, 1) == 1 ? unit : 0;
+}
+} // namespace
+
+BOOL IsCharAlphaA(CHAR character) {
+    const unsigned short u = ansi_unit(character);
+    return u && crt16::iswalpha(u) ? TRUE : FALSE;
+}
+
+BOOL IsCharAlphaNumericA(CHAR character) {
+    const unsigned short u = ansi_unit(character);
+    // Superscript digits count as digits, as the platform's class data have it.
+    return u && (crt16::iswalnum(u) || u == 0x00B2 || u == 0x00B3 || u == 0x00B9) ? TRUE : FALSE;
 }
 
 namespace sorrelin_user {

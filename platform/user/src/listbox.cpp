@@ -30,6 +30,7 @@ struct List {
     LONG item_height = 0; // 0: the font's
     HFONT font = nullptr;
     bool sorted = false, notify = false, focused = false, tracking = false;
+    bool owner_draw = false, strings = true; // strings: items keep their text
     HWND combo = nullptr;       // the combo box served, or null
     bool skip_release = false;  // the release of the press that opened the list
 };
@@ -97,11 +98,12 @@ LRESULT find(const List& l, WPARAM start, const char* text, bool exact) {
     return LB_ERR;
 }
 
-LRESULT insert(HWND h, List& l, int at, const char* text) {
+LRESULT insert(HWND h, List& l, int at, LPARAM value) {
     try {
-        Item item{text ? text : "", 0};
+        const auto* text = reinterpret_cast<const char*>(value);
+        Item item = l.strings ? Item{text ? text : "", 0} : Item{std::string(), value};
         if (at < 0 || at > count(l)) at = count(l);
-        if (l.sorted && at == count(l))
+        if (l.sorted && l.strings && at == count(l))
             at = static_cast<int>(std::upper_bound(l.items.begin(), l.items.end(), item,
                                                    [](const Item& a, const Item& b) {
                                                        return lstrcmpiA(a.text.c_str(), b.text.c_str()) < 0;
@@ -122,6 +124,70 @@ RECT item_rect(HWND h, const List& l, int index) {
     GetClientRect(h, &c);
     const LONG ih = height_of(l);
     return RECT{0, (index - l.top) * ih, c.right, (index - l.top + 1) * ih};
+}
+
+// Asks the parent to draw item index (in; -1: the caret of an empty list)
+// with action (in) in its present state. False when a handler destroyed h.
+bool draw_item(HWND h, List& l, HDC dc, int index, UINT action) {
+    DRAWITEMSTRUCT d{};
+    d.CtlType = ODT_LISTBOX;
+    d.CtlID = static_cast<UINT>(GetWindowLongPtrA(h, GWLP_ID));
+    d.itemID = static_cast<UINT>(index);
+    d.itemAction = action;
+    if (index >= 0 && index == l.selected) d.itemState |= ODS_SELECTED;
+    if (l.focused && (index == l.selected || (index < 0 && count(l) == 0))) d.itemState |= ODS_FOCUS;
+    d.hwndItem = h;
+    d.hDC = dc;
+    d.rcItem = item_rect(h, l, index < 0 ? 0 : index);
+    if (index >= 0) d.itemData = static_cast<ULONG_PTR>(l.items[static_cast<size_t>(index)].data);
+    SendMessageA(GetParent(h), WM_DRAWITEM, d.CtlID, reinterpret_cast<LPARAM>(&d));
+    return list_of(h) == &l;
+}
+
+// The item that shows the caret: the selection, or -1 over an empty list.
+int caret_of(const List& l) {
+    return count(l) == 0 ? -1 : l.selected;
+}
+
+// Draws now what a change of selection (from old) or of focus (focus
+// true) changed; the whole list when the change scrolled it.
+void draw_change(HWND h, List& l, int old, bool focusOnly) {
+    HDC dc = GetDC(h);
+    if (!dc) return;
+    HGDIOBJ font = select_font(dc, l.font);
+    const int now = caret_of(l);
+    bool alive = true;
+    if (focusOnly) {
+        if (now >= 0 || count(l) == 0) alive = draw_item(h, l, dc, now, ODA_FOCUS);
+    } else {
+        const bool focused = l.focused;
+        if (focused && old >= 0) {
+            // The caret leaves the old item first, still drawn selected.
+            const int selected = l.selected;
+            l.focused = false;
+            l.selected = old;
+            alive = draw_item(h, l, dc, old, ODA_FOCUS);
+            if (alive) {
+                l.focused = focused;
+                l.selected = selected;
+            }
+        }
+        if (alive && old >= 0 && old < count(l)) alive = draw_item(h, l, dc, old, ODA_SELECT);
+        if (alive && now >= 0) alive = draw_item(h, l, dc, now, ODA_SELECT);
+        if (alive && focused && now >= 0) alive = draw_item(h, l, dc, now, ODA_FOCUS);
+    }
+    SelectObject(dc, font);
+    ReleaseDC(h, dc);
+}
+
+// Moves the selection to index (in); an owner-drawn list draws the change
+// at once unless the list scrolled.
+void select(HWND h, List& l, int index) {
+    const int old = l.selected, top = l.top;
+    l.selected = index;
+    scroll_to(h, l, index);
+    if (!l.owner_draw || l.top != top) redraw(h);
+    else if (old != index) draw_change(h, l, old, false);
 }
 
 int item_at(HWND h, const List& l, LONG x, LONG y) {
@@ -152,6 +218,17 @@ void paint(HWND h, List& l) {
     GetClientRect(h, &c);
     FillRect(dc, &c, brush);
     HGDIOBJ old = select_font(dc, l.font);
+    if (l.owner_draw) {
+        bool alive = true;
+        for (int i = l.top; alive && i < count(l); ++i) {
+            if (item_rect(h, l, i).top >= c.bottom) break;
+            alive = draw_item(h, l, dc, i, ODA_DRAWENTIRE);
+        }
+        if (alive && l.focused && (count(l) == 0 || l.selected >= 0)) draw_item(h, l, dc, caret_of(l), ODA_FOCUS);
+        SelectObject(dc, old);
+        EndPaint(h, &ps);
+        return;
+    }
     SetBkMode(dc, TRANSPARENT);
     const COLORREF text = GetTextColor(dc);
     const bool disabled = GetWindowLongA(h, GWL_STYLE) & WS_DISABLED;
@@ -172,11 +249,13 @@ void paint(HWND h, List& l) {
 // Selects index (in) by the user's hand; LBN_SELCHANGE when it moved.
 void choose(HWND h, List& l, int index) {
     if (index < 0 || index >= count(l)) return;
-    scroll_to(h, l, index);
-    redraw(h);
-    if (index == l.selected) return;
-    l.selected = index;
-    notify(h, l, LBN_SELCHANGE);
+    if (index == l.selected) {
+        scroll_to(h, l, index);
+        if (!l.owner_draw) redraw(h);
+        return;
+    }
+    select(h, l, index);
+    if (list_of(h) == &l) notify(h, l, LBN_SELCHANGE);
 }
 
 LRESULT key_down(HWND h, List& l, UINT vk) {
@@ -268,12 +347,12 @@ LRESULT list_message(HWND h, List& l, UINT message, WPARAM wParam, LPARAM lParam
     switch (message) {
     case WM_PAINT: paint(h, l); return 0;
     case WM_ERASEBKGND: return 1;
-    case LB_ADDSTRING: return insert(h, l, -1, reinterpret_cast<const char*>(lParam));
+    case LB_ADDSTRING: return insert(h, l, -1, lParam);
     case LB_INSERTSTRING: {
         if (index < -1 || index > n) return LB_ERR;
         const bool sorted = l.sorted;
         l.sorted = false; // where asked, not in order
-        const LRESULT r = insert(h, l, index, reinterpret_cast<const char*>(lParam));
+        const LRESULT r = insert(h, l, index, lParam);
         l.sorted = sorted;
         return r;
     }
@@ -294,17 +373,22 @@ LRESULT list_message(HWND h, List& l, UINT message, WPARAM wParam, LPARAM lParam
     case LB_GETCOUNT: return n;
     case LB_GETCURSEL: return l.selected;
     case LB_SETCURSEL:
-        l.selected = valid ? index : -1;
-        scroll_to(h, l, l.selected);
-        redraw(h);
+        select(h, l, valid ? index : -1);
         return valid ? index : LB_ERR;
     case LB_GETTEXT: {
         if (!valid || !lParam) return LB_ERR;
+        if (!l.strings) {
+            const LPARAM value = l.items[static_cast<size_t>(index)].data;
+            std::memcpy(reinterpret_cast<void*>(lParam), &value, sizeof value);
+            return sizeof value;
+        }
         const std::string& s = l.items[static_cast<size_t>(index)].text;
         std::memcpy(reinterpret_cast<char*>(lParam), s.c_str(), s.size() + 1);
         return static_cast<LRESULT>(s.size());
     }
-    case LB_GETTEXTLEN: return valid ? static_cast<LRESULT>(l.items[static_cast<size_t>(index)].text.size()) : LB_ERR;
+    case LB_GETTEXTLEN:
+        if (valid && !l.strings) return sizeof(LPARAM);
+        return valid ? static_cast<LRESULT>(l.items[static_cast<size_t>(index)].text.size()) : LB_ERR;
     case LB_FINDSTRING: return find(l, wParam, reinterpret_cast<const char*>(lParam), false);
     case LB_FINDSTRINGEXACT: return find(l, wParam, reinterpret_cast<const char*>(lParam), true);
     case LB_GETITEMDATA: return valid ? l.items[static_cast<size_t>(index)].data : LB_ERR;
@@ -344,12 +428,16 @@ LRESULT list_message(HWND h, List& l, UINT message, WPARAM wParam, LPARAM lParam
     case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
     case WM_SETFOCUS:
         l.focused = true;
-        redraw(h);
+        if (l.owner_draw) draw_change(h, l, -1, true);
+        else redraw(h);
+        if (list_of(h) != &l) return 0;
         notify(h, l, LBN_SETFOCUS);
         return 0;
     case WM_KILLFOCUS:
         l.focused = false;
-        redraw(h);
+        if (l.owner_draw) draw_change(h, l, -1, true);
+        else redraw(h);
+        if (list_of(h) != &l) return 0;
         notify(h, l, LBN_KILLFOCUS);
         return 0;
     case WM_KEYDOWN: return key_down(h, l, static_cast<UINT>(wParam));
@@ -361,6 +449,21 @@ LRESULT list_message(HWND h, List& l, UINT message, WPARAM wParam, LPARAM lParam
         l.tracking = false;
         if (l.combo && reinterpret_cast<HWND>(lParam) != h) combo_list_done(l.combo, -1);
         return 0;
+    case WM_CREATE: {
+        if (!l.owner_draw) return 0;
+        MEASUREITEMSTRUCT m{};
+        m.CtlType = ODT_LISTBOX;
+        m.CtlID = static_cast<UINT>(GetWindowLongPtrA(h, GWLP_ID));
+        RECT c;
+        GetClientRect(h, &c);
+        m.itemWidth = static_cast<UINT>(c.right);
+        m.itemHeight = static_cast<UINT>(font_height(l.font));
+        SendMessageA(GetParent(h), WM_MEASUREITEM, m.CtlID, reinterpret_cast<LPARAM>(&m));
+        if (list_of(h) != &l) return -1;
+        // Heights a byte cannot hold are refused as LB_SETITEMHEIGHT does.
+        if (m.itemHeight > 0 && m.itemHeight <= 255) l.item_height = static_cast<LONG>(m.itemHeight);
+        return 0;
+    }
     case WM_ENABLE:
     case WM_SIZE: redraw(h); return 0;
     default: return DefWindowProcA(h, message, wParam, lParam);
@@ -386,6 +489,8 @@ LRESULT CALLBACK listbox_procedure(HWND h, UINT message, WPARAM wParam, LPARAM l
         }
         l->sorted = cs->style & LBS_SORT;
         l->notify = cs->style & LBS_NOTIFY;
+        l->owner_draw = cs->style & LBS_OWNERDRAWFIXED;
+        l->strings = !l->owner_draw || (cs->style & LBS_HASSTRINGS);
         SetLastError(0);
         SetWindowLongPtrA(h, 0, reinterpret_cast<LONG_PTR>(l));
         if (list_of(h) != l) {

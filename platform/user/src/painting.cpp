@@ -75,14 +75,14 @@ Region visible_region(const Window* w, bool client_only) {
     return r;
 }
 
-void invalidate(Window* w, const RECT* client_rect, bool erase) {
+void invalidate(Window* w, const RECT* client_rect, bool erase, bool children) {
     if (!visible_chain(w)) return;
     const RECT whole{0, 0, w->client.right - w->client.left, w->client.bottom - w->client.top};
     const RECT r = client_rect ? rect_and(*client_rect, whole) : whole;
     if (rect_empty(r)) return;
     w->update.unite(r);
     w->erase = w->erase || erase;
-    if (w->style & WS_CLIPCHILDREN) return;
+    if (!children || (w->style & WS_CLIPCHILDREN)) return;
     for (Window* c : w->children) {
         if (!(c->style & WS_VISIBLE)) continue;
         const RECT over = rect_and(r, c->rect);
@@ -130,6 +130,10 @@ void expose_desktop(const Region& area, const Window* skip) {
     for (const Window* t : state().top_level)
         if (t != skip && (t->style & WS_VISIBLE)) desk.subtract(screen_rect(t));
     if (desk.empty()) return;
+    if (painting_locked(nullptr)) {
+        keep_desktop_paint(desk);
+        return;
+    }
     if (HDC dc = make_dc(POINT{0, 0}, desk)) {
         const RECT all = screen_bounds();
         FillRect(dc, &all, GetSysColorBrush(COLOR_DESKTOP));
@@ -143,7 +147,7 @@ bool needs_paint(const Window* w) {
 }
 
 Window* next_to_paint(Window* w, HWND filter) {
-    if (!(w->style & WS_VISIBLE)) return nullptr;
+    if (!(w->style & WS_VISIBLE) || painting_locked(w)) return nullptr;
     if (needs_paint(w) && (!filter || w->handle() == filter)) return w;
     for (Window* c : w->children)
         if (Window* p = next_to_paint(c, filter)) return p;
@@ -169,6 +173,33 @@ BOOL InvalidateRect(HWND window, const RECT* rect, BOOL erase) {
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return FALSE;
     }
+}
+
+BOOL RedrawWindow(HWND window, const RECT* rect, HRGN region, UINT flags) {
+    if (region) {
+        SetLastError(ERROR_INVALID_PARAMETER); // regions are not taken yet
+        return FALSE;
+    }
+    Window* w = live(window);
+    if (!w) return FALSE;
+    try {
+        if (flags & RDW_INVALIDATE) {
+            invalidate(w, rect, (flags & RDW_ERASE) && !(flags & RDW_NOERASE), !(flags & RDW_NOCHILDREN));
+            if ((flags & RDW_FRAME) && visible_chain(w)) w->frame_due = true;
+        } else if (flags & RDW_VALIDATE) {
+            if (rect)
+                w->update.subtract(*rect);
+            else
+                w->update.clear();
+            if (flags & RDW_NOFRAME) w->frame_due = false;
+            if (w->update.empty()) w->erase = false;
+        }
+    } catch (const std::bad_alloc&) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return FALSE;
+    }
+    if (flags & RDW_UPDATENOW) UpdateWindow(window);
+    return TRUE;
 }
 
 BOOL ValidateRect(HWND window, const RECT* rect) {
@@ -208,6 +239,7 @@ BOOL GetUpdateRect(HWND window, LPRECT rect, BOOL erase) {
 BOOL UpdateWindow(HWND window) {
     Window* w = live(window);
     if (!w) return FALSE;
+    if (painting_locked(w)) return TRUE;
     CallGuard g(w);
     if (needs_paint(w) && visible_chain(w)) deliver(w, WM_PAINT, 0, 0);
     std::vector<HWND> kids;

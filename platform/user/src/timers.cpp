@@ -1,6 +1,8 @@
 // Timers on the virtual clock: a timer falls due when the clock reaches
 // its time and is scheduled again, from the clock, when its WM_TIMER is
-// taken; due timers come in the order of their times, then of setting.
+// taken; due timers come in the order of their times, then of setting. A
+// scripted wait moves the clock from one due time to the next, so that
+// each firing on the way comes in order.
 #include "user_detail.h"
 #include "sorrelin/win32/errors.h"
 
@@ -27,6 +29,16 @@ State::Timer* first_due(HWND filter) {
 
 bool timer_due(HWND filter) {
     return first_due(filter) != nullptr;
+}
+
+bool next_timer_due(DWORD after, DWORD& due) {
+    bool any = false;
+    for (const State::Timer& t : state().timers)
+        if (t.due > after && (!any || t.due < due)) {
+            due = t.due;
+            any = true;
+        }
+    return any;
 }
 
 bool take_timer(MSG* out, HWND filter, bool remove) {

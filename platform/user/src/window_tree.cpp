@@ -63,12 +63,29 @@ void mark_destroying(Window* w) {
         mark_destroying(c);
 }
 
-std::vector<HWND> handles(const std::vector<Window*>& list) {
-    std::vector<HWND> out;
-    out.reserve(list.size());
-    for (Window* w : list)
-        out.push_back(w->handle());
-    return out;
+// The handles of a list of windows, kept while their procedures change it.
+// Up to 64 need no memory, so that destroying a window mostly cannot run out
+// of it.
+class Handles {
+  public:
+    explicit Handles(const std::vector<Window*>& list) : n_(list.size()) {
+        if (n_ > std::size(small_)) big_.reserve(n_);
+        for (Window* w : list)
+            if (n_ > std::size(small_)) big_.push_back(w->handle());
+        for (size_t i = 0; i < n_ && n_ <= std::size(small_); ++i)
+            small_[i] = list[i]->handle();
+    }
+    const HWND* begin() const { return n_ > std::size(small_) ? big_.data() : small_; }
+    const HWND* end() const { return begin() + n_; }
+
+  private:
+    size_t n_;
+    HWND small_[64];
+    std::vector<HWND> big_;
+};
+
+Handles handles(const std::vector<Window*>& list) {
+    return Handles(list);
 }
 
 void send_destroy(Window* w) {
@@ -83,7 +100,9 @@ void send_ncdestroy(Window* w) {
     for (HWND h : handles(w->children))
         if (Window* c = live(h)) send_ncdestroy(c);
     if (w->dead) return;
+    const HWND h = w->handle();
     deliver(w, WM_NCDESTROY, 0, 0);
+    dialog_forget(h);
     kill(w);
 }
 
@@ -306,4 +325,34 @@ HWND GetDlgItem(HWND dialog, int id) {
 int GetDlgCtrlID(HWND window) {
     Window* w = live(window);
     return w && (w->style & WS_CHILD) ? static_cast<int>(w->child_id) : 0;
+}
+
+HWND SetParent(HWND window, HWND parent) {
+    Window* w = live(window);
+    if (!w) return nullptr;
+    Window* p = parent && parent != desktop_handle() ? live(parent) : nullptr;
+    if (parent && parent != desktop_handle() && !p) return nullptr;
+    for (const Window* a = p; a; a = a->parent)
+        if (a == w) {
+            SetLastError(ERROR_INVALID_PARAMETER); // a window cannot hold itself
+            return nullptr;
+        }
+    Window* old = w->parent;
+    auto& to = p ? p->children : state().top_level;
+    Region area;
+    try {
+        to.reserve(to.size() + 1);
+        if (visible_chain(w)) area = visible_region(w, false);
+    } catch (const std::bad_alloc&) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return nullptr;
+    }
+    auto& from = siblings(w);
+    from.erase(std::find(from.begin(), from.end(), w));
+    // On top of its new siblings, at the same numbers in its new parent.
+    to.insert(to.begin(), w);
+    w->parent = p;
+    expose(area, w);
+    invalidate_all(w);
+    return old ? old->handle() : desktop_handle();
 }

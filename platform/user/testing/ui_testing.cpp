@@ -102,6 +102,7 @@ const std::map<UINT, const char*>& names() {
         {WM_CTLCOLORBTN, "WM_CTLCOLORBTN"},
         {WM_SYSCOLORCHANGE, "WM_SYSCOLORCHANGE"},
         {WM_NOTIFY, "WM_NOTIFY"},
+        {WM_TIMER, "WM_TIMER"},
         {WM_MOUSEMOVE, "WM_MOUSEMOVE"},
         {WM_LBUTTONDOWN, "WM_LBUTTONDOWN"},
         {WM_LBUTTONUP, "WM_LBUTTONUP"},
@@ -143,9 +144,9 @@ Image capture_screen() {
     return img;
 }
 
-Image capture(HWND window) {
-    RECT r{};
-    if (!GetWindowRect(window, &r)) return Image{};
+namespace {
+
+Image screen_part(const RECT& r) {
     int sw = 0, sh = 0;
     const DWORD* bits = SorrelinScreenBits(&sw, &sh);
     Image img;
@@ -159,6 +160,20 @@ Image capture(HWND window) {
                 img.pixels[static_cast<size_t>(y) * img.width + x] = bits[static_cast<size_t>(sy) * sw + sx];
         }
     return img;
+}
+
+} // namespace
+
+Image capture(HWND window) {
+    RECT r{};
+    if (!GetWindowRect(window, &r)) return Image{};
+    return screen_part(r);
+}
+
+Image capture(HWND window, const RECT& part) {
+    POINT o{0, 0};
+    if (!ClientToScreen(window, &o)) return Image{};
+    return screen_part(RECT{part.left + o.x, part.top + o.y, part.right + o.x, part.bottom + o.y});
 }
 
 void write_png(const Image& image, const std::string& step) {
@@ -289,6 +304,10 @@ void UiTest::type(const std::string& text) {
         key(vk);
         if (shift) key_up(VK_SHIFT);
     }
+}
+
+void UiTest::pause(DWORD ms) {
+    ASSERT_TRUE(SorrelinScriptWait(ms));
 }
 
 void UiTest::deactivate_app() {

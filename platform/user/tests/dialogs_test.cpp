@@ -89,6 +89,15 @@ TEST_F(Dialogs, TemplateUnitsControlsAndInitialisation) {
     MapDialogRect(d, &units);
     EXPECT_TRUE(units.left == 6 && units.top == 13 && units.right == 12 && units.bottom == 26);
     EXPECT_FALSE(IsWindowVisible(d)); // no WS_VISIBLE in the template
+    // The template's font, for controls made later that take their parent's.
+    const auto font = reinterpret_cast<HFONT>(SendMessageA(d, WM_GETFONT, 0, 0));
+    ASSERT_NE(font, nullptr);
+    TEXTMETRICA tm{};
+    HDC dc = GetDC(d);
+    SelectObject(dc, font);
+    GetTextMetricsA(dc, &tm);
+    ReleaseDC(d, dc);
+    EXPECT_EQ(tm.tmHeight, 13);
     DestroyWindow(d);
     EXPECT_EQ(CreateDialogParamA(res, "MISSING", nullptr, dialog_proc, 0), nullptr);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_RESOURCE_NAME_NOT_FOUND));

@@ -1,7 +1,9 @@
 // Timers on the virtual clock and click activation: timers fall due in
-// order of their times and after painting, hold the script back until
-// they fire, restart when set again and end with their window; a press
-// asks WM_MOUSEACTIVATE first and activates, or not, as told.
+// order of their times and after painting, fire in order through a
+// scripted wait, hold the script back until they fire, restart when set
+// again and end with their window; a press asks WM_MOUSEACTIVATE first and
+// activates, or not, as told. Redraws without erasing or without children,
+// and the character classes.
 #include "test_util.h"
 
 #include "sorrelin/win32/errors.h"
@@ -92,6 +94,37 @@ TEST_F(Timers, ADueTimerFiresBeforeTheScriptsNextStep) {
     EXPECT_EQ(events(w), (Names{"timer 2", "WM_LBUTTONDOWN"}));
 }
 
+TEST_F(Timers, AScriptedWaitFiresEachTimerInOrderAtItsTime) {
+    const HWND w = make(WS_POPUP | WS_VISIBLE, nullptr, 0, 0, 20, 20);
+    ASSERT_TRUE(w);
+    std::vector<std::pair<UINT_PTR, DWORD>> fired; // timer id, clock
+    LambdaClass::current() = [&](HWND h, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
+        if (m == WM_TIMER) fired.emplace_back(wp, SorrelinTickCount());
+        return DefWindowProcA(h, m, wp, lp);
+    };
+    const DWORD t0 = SorrelinTickCount();
+    EXPECT_NE(SetTimer(w, 1, 300, nullptr), 0u);
+    EXPECT_NE(SetTimer(w, 2, 200, nullptr), 0u);
+    pause(650);
+    pump();
+    const std::vector<std::pair<UINT_PTR, DWORD>> expected = {
+        {2, t0 + 200}, {1, t0 + 300}, {2, t0 + 400}, {1, t0 + 600}, {2, t0 + 600}};
+    EXPECT_EQ(fired, expected);
+    EXPECT_EQ(SorrelinTickCount(), t0 + 650);
+    // Restarting a timer starts its period again; killing it ends it.
+    fired.clear();
+    SetTimer(w, 2, 100, nullptr);
+    EXPECT_TRUE(KillTimer(w, 1));
+    pause(250);
+    pump();
+    EXPECT_EQ(fired, (std::vector<std::pair<UINT_PTR, DWORD>>{{2, t0 + 750}, {2, t0 + 850}}));
+    // A jump of the clock leaves one WM_TIMER, not one a period.
+    fired.clear();
+    wait(1000);
+    pump();
+    EXPECT_EQ(fired.size(), 1u);
+}
+
 int thread_calls = 0;
 void CALLBACK count_call(HWND window, UINT message, UINT_PTR, DWORD) {
     if (message == WM_TIMER && !window) ++thread_calls;
@@ -168,6 +201,61 @@ TEST_F(Timers, AClickActivatesItsTopLevelWindowUnlessToldNot) {
     click(popup, 1, 1);
     pump();
     EXPECT_EQ(names_of(popup), (Names{"WM_LBUTTONDOWN", "WM_LBUTTONUP"}));
+}
+
+TEST_F(Timers, RedrawWindowInvalidatesWithoutErasingOrChildrenWhenAsked) {
+    const HWND parent = make(WS_POPUP | WS_VISIBLE, nullptr, 0, 0, 20, 20);
+    const HWND child = make(WS_CHILD | WS_VISIBLE, parent, 0, 0, 20, 20);
+    pump();
+    const auto erases_and_paints = [&](HWND w) {
+        int e = 0, p = 0;
+        for (UINT m : messages_of(w)) {
+            e += m == WM_ERASEBKGND;
+            p += m == WM_PAINT;
+        }
+        return std::make_pair(e, p);
+    };
+    const struct {
+        UINT flags;
+        std::pair<int, int> parent, child;
+    } cases[] = {
+        {RDW_INVALIDATE | RDW_NOERASE | RDW_NOCHILDREN, {0, 1}, {0, 0}},
+        {RDW_INVALIDATE | RDW_ERASE | RDW_NOCHILDREN, {1, 1}, {0, 0}},
+        {RDW_INVALIDATE | RDW_ERASE, {1, 1}, {1, 1}},
+        {RDW_INVALIDATE | RDW_ERASE | RDW_NOERASE, {0, 1}, {0, 1}},
+        {RDW_INVALIDATE | RDW_VALIDATE, {0, 1}, {0, 1}}, // invalidating wins
+    };
+    for (const auto& c : cases) {
+        clear_log();
+        EXPECT_TRUE(RedrawWindow(parent, nullptr, nullptr, c.flags));
+        pump();
+        EXPECT_EQ(erases_and_paints(parent), c.parent) << std::hex << c.flags;
+        EXPECT_EQ(erases_and_paints(child), c.child) << std::hex << c.flags;
+    }
+    // Painted at once, then validated.
+    clear_log();
+    RedrawWindow(parent, nullptr, nullptr, RDW_INVALIDATE | RDW_NOCHILDREN | RDW_UPDATENOW);
+    EXPECT_EQ(erases_and_paints(parent), std::make_pair(0, 1));
+    InvalidateRect(parent, nullptr, TRUE);
+    RedrawWindow(parent, nullptr, nullptr, RDW_VALIDATE | RDW_NOFRAME);
+    clear_log();
+    pump();
+    EXPECT_EQ(erases_and_paints(parent), std::make_pair(0, 0));
+    EXPECT_FALSE(RedrawWindow(parent, nullptr, reinterpret_cast<HRGN>(1), RDW_INVALIDATE));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+}
+
+TEST(CharacterClasses, LettersAndDigitsOfTheAnsiPage) {
+    const struct {
+        char c;
+        BOOL alpha, alnum;
+    } cases[] = {{'a', TRUE, TRUE},      {'Z', TRUE, TRUE},    {'5', FALSE, TRUE},    {'-', FALSE, FALSE},
+                 {' ', FALSE, FALSE},    {'\xE9', TRUE, TRUE}, {'\xB2', FALSE, TRUE}, {'\xB9', FALSE, TRUE},
+                 {'\xD7', FALSE, FALSE}, {'\0', FALSE, FALSE}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(IsCharAlphaA(c.c), c.alpha) << int(static_cast<unsigned char>(c.c));
+        EXPECT_EQ(IsCharAlphaNumericA(c.c), c.alnum) << int(static_cast<unsigned char>(c.c));
+    }
 }
 
 } // namespace

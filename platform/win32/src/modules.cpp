@@ -11,6 +11,7 @@
 
 #include <climits>
 #include <cstring>
+#include <new>
 #include <string>
 
 namespace {
@@ -22,6 +23,7 @@ struct Search {
     bool found = false;
     uintptr_t found_header = 0;
     std::string name;
+    bool name_lost = false; // no memory for the name
 };
 
 // The address of an object's ELF header: its first loaded segment at file
@@ -53,7 +55,12 @@ int visit(dl_phdr_info* info, size_t, void* data) {
     if (!match) return 0;
     s->found = true;
     s->found_header = header;
-    s->name = program ? std::string() : std::string(info->dlpi_name ? info->dlpi_name : "");
+    // Nothing may be thrown through the C library's loop.
+    try {
+        s->name = program ? std::string() : std::string(info->dlpi_name ? info->dlpi_name : "");
+    } catch (const std::bad_alloc&) {
+        s->name_lost = true;
+    }
     return 1;
 }
 
@@ -65,7 +72,7 @@ bool code_module_path(HMODULE module, std::string& path) {
     Search s;
     s.header = reinterpret_cast<uintptr_t>(module);
     dl_iterate_phdr(visit, &s);
-    if (!s.found) return false;
+    if (!s.found || s.name_lost) return false;
     path = s.name;
     return true;
 }

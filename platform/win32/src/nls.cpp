@@ -2,10 +2,12 @@
 // from their text digit by digit, so no floating point or locale enters.
 #include "sorrelin/win32/errors.h"
 #include "sorrelin/win32/nls.h"
+#include "sorrelin/win32/testing.h"
 
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <new>
 #include <string>
 #include <vector>
 #include <sys/time.h>
@@ -360,4 +362,65 @@ int GetTimeFormatA(LCID locale, DWORD flags, const SYSTEMTIME* time, LPCSTR pict
         }
     }
     return deliver(text, out, outChars);
+}
+
+namespace {
+
+struct LocaleDatum {
+    LCTYPE type;
+    const char* text;
+};
+
+// en-US as this platform fixes it ("hh:mm:ss tt", "MM/dd/yyyy").
+const LocaleDatum kLocaleData[] = {
+    {LOCALE_IDATE, "0"},     {LOCALE_ITIME, "0"},         {LOCALE_ICENTURY, "1"},
+    {LOCALE_ITLZERO, "1"},   {LOCALE_IDAYLZERO, "1"},     {LOCALE_IMONLZERO, "1"},
+    {LOCALE_SDATE, "/"},     {LOCALE_STIME, ":"},         {LOCALE_S1159, "AM"},
+    {LOCALE_S2359, "PM"},    {LOCALE_SDAYNAME1, kDays[1]}, {LOCALE_SDAYNAME2, kDays[2]},
+    {LOCALE_SDAYNAME3, kDays[3]}, {LOCALE_SDAYNAME4, kDays[4]}, {LOCALE_SDAYNAME5, kDays[5]},
+    {LOCALE_SDAYNAME6, kDays[6]}, {LOCALE_SDAYNAME7, kDays[0]}, {LOCALE_ITIMEMARKPOSN, "0"},
+};
+constexpr size_t kLocaleCount = sizeof kLocaleData / sizeof kLocaleData[0];
+
+// Testing overrides, by the index of the datum.
+struct LocaleOverride {
+    bool set = false;
+    std::string text;
+};
+LocaleOverride g_overrides[kLocaleCount];
+
+int locale_index(LCTYPE type) {
+    for (size_t i = 0; i < kLocaleCount; ++i)
+        if (kLocaleData[i].type == type) return static_cast<int>(i);
+    return -1;
+}
+
+} // namespace
+
+int GetLocaleInfoA(LCID locale, LCTYPE type, LPSTR out, int outChars) {
+    if (!known_locale(locale) || outChars < 0 || (outChars > 0 && !out)) return fail(ERROR_INVALID_PARAMETER);
+    const int i = locale_index(type & ~LOCALE_NOUSEROVERRIDE);
+    if (i < 0) return fail(ERROR_INVALID_FLAGS);
+    try {
+        return deliver(g_overrides[i].set ? g_overrides[i].text : std::string(kLocaleData[i].text), out, outChars);
+    } catch (const std::bad_alloc&) {
+        return fail(ERROR_NOT_ENOUGH_MEMORY);
+    }
+}
+
+BOOL SorrelinSetLocaleInfo(LCTYPE type, LPCSTR text) {
+    if (type == 0 && !text) {
+        for (LocaleOverride& o : g_overrides)
+            o = LocaleOverride{};
+        return TRUE;
+    }
+    const int i = locale_index(type);
+    if (i < 0) return FALSE;
+    try {
+        g_overrides[i].text = text ? text : "";
+        g_overrides[i].set = text != nullptr;
+    } catch (const std::bad_alloc&) {
+        return FALSE;
+    }
+    return TRUE;
 }

@@ -212,3 +212,52 @@ TEST(LocaleFormats, PicturesQuotesAndTimeFlags) {
 extern "C" __attribute__((visibility("default"))) const char* __lsan_default_suppressions() {
     return "leak:__argz_add_sep\n";
 }
+
+namespace {
+std::string info(LCTYPE type) {
+    char out[32];
+    return GetLocaleInfoA(LOCALE_USER_DEFAULT, type, out, sizeof out) ? std::string(out) : "<fail>";
+}
+} // namespace
+
+// The markers and day names are glibc's; the numbers agree with the
+// default pictures that GetTimeFormatA and GetDateFormatA use.
+TEST(LocaleInfo, AgreesWithGlibcAndTheDefaultPictures) {
+    EnUs en;
+    ASSERT_NE(en.loc, nullptr);
+    EXPECT_EQ(info(LOCALE_S1159), nl_langinfo_l(AM_STR, en.loc));
+    EXPECT_EQ(info(LOCALE_S2359), nl_langinfo_l(PM_STR, en.loc));
+    const nl_item days[] = {DAY_2, DAY_3, DAY_4, DAY_5, DAY_6, DAY_7, DAY_1}; // Monday first, Sunday 7th
+    for (int i = 0; i < 7; ++i)
+        EXPECT_EQ(info(LOCALE_SDAYNAME1 + i), nl_langinfo_l(days[i], en.loc)) << i;
+
+    const SYSTEMTIME t{2026, 3, 0, 4, 7, 5, 9, 0};
+    const std::string clock = time_of(t, 0), day = date(t, DATE_SHORTDATE);
+    EXPECT_EQ(clock, "07" + info(LOCALE_STIME) + "05:09 " + info(LOCALE_S1159));
+    EXPECT_EQ(day, "03" + info(LOCALE_SDATE) + "04/2026");
+    const std::pair<LCTYPE, const char*> numbers[] = {
+        {LOCALE_ITIME, "0"},    {LOCALE_ITLZERO, "1"}, {LOCALE_ITIMEMARKPOSN, "0"}, {LOCALE_IMONLZERO, "1"},
+        {LOCALE_IDAYLZERO, "1"}, {LOCALE_ICENTURY, "1"}, {LOCALE_IDATE, "0"}};
+    for (const auto& [type, text] : numbers)
+        EXPECT_EQ(info(type), text) << std::hex << type;
+}
+
+TEST(LocaleInfo, SizesBuffersAndBadArguments) {
+    char out[16] = "xxxxxxxx";
+    EXPECT_EQ(GetLocaleInfoA(0x0409, LOCALE_SDAYNAME3 | LOCALE_NOUSEROVERRIDE, nullptr, 0), 10);
+    SetLastError(0);
+    EXPECT_EQ(GetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_SDAYNAME3, out, 9), 0);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
+    EXPECT_EQ(GetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_SDAYNAME3, out, 10), 10);
+    EXPECT_STREQ(out, "Wednesday");
+    EXPECT_EQ(GetLocaleInfoA(LOCALE_USER_DEFAULT, 0x7777, out, sizeof out), 0);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_FLAGS));
+    EXPECT_EQ(GetLocaleInfoA(0x0407, LOCALE_SDATE, out, sizeof out), 0);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+
+    ASSERT_TRUE(SorrelinSetLocaleInfo(LOCALE_STIME, "."));
+    EXPECT_EQ(info(LOCALE_STIME), ".");
+    EXPECT_FALSE(SorrelinSetLocaleInfo(0x7777, "x"));
+    EXPECT_TRUE(SorrelinSetLocaleInfo(0, nullptr));
+    EXPECT_EQ(info(LOCALE_STIME), ":");
+}

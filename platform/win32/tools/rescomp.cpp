@@ -7,6 +7,7 @@
 //            [CLASS "name"] [FONT points "face"]
 //     { CONTROL id "class" style x y cx cy "text" ... }
 //     BITMAP id "file.pix" [BITS n] | "file.bmp"
+//     DLGINIT id { control "text" ... }   (after the DIALOG of that id)
 // (files beside the script);
 // Texts take C escapes (\n \t \r \a \b \f \v \0 \\ \" \' \xHH \uHHHH). A
 // style is numbers and style names joined by "|". Each statement is one
@@ -42,6 +43,15 @@ void dialog_statement(Tokens& in, rf::Resources& res, std::set<std::pair<uint32_
     res[{rf::Key(rf::kDialog), key}] = dialog_template(in);
 }
 
+void dlginit_statement(Tokens& in, rf::Resources& res, std::set<std::pair<uint32_t, uint32_t>>&) {
+    const Token& id = in.next();
+    const rf::Key key = any_id(id);
+    if (res.count({rf::Key(rf::kDlgInit), key})) throw Error{id.line, "DLGINIT " + id.word + " given twice"};
+    const auto dialog = res.find({rf::Key(rf::kDialog), key});
+    if (dialog == res.end()) throw Error{id.line, "DLGINIT " + id.word + " before its DIALOG"};
+    res[{rf::Key(rf::kDlgInit), key}] = dialog_init(in, dialog->second);
+}
+
 std::string script_folder = ".";
 
 void bitmap_statement(Tokens& in, rf::Resources& res, std::set<std::pair<uint32_t, uint32_t>>&) {
@@ -55,7 +65,8 @@ using Handler = void (*)(Tokens&, rf::Resources&, std::set<std::pair<uint32_t, u
 const struct {
     const char* keyword;
     Handler handler;
-} kStatements[] = {{"STRING", string_statement}, {"DIALOG", dialog_statement}, {"BITMAP", bitmap_statement}};
+} kStatements[] = {{"STRING", string_statement}, {"DIALOG", dialog_statement}, {"BITMAP", bitmap_statement},
+                   {"DLGINIT", dlginit_statement}};
 
 } // namespace
 
@@ -81,7 +92,7 @@ int main(int argc, char** argv) {
             Handler handler = nullptr;
             for (const auto& s : kStatements)
                 if (t.kind == Token::Word && t.word == s.keyword) handler = s.handler;
-            if (!handler) throw Error{t.line, "expected a statement (STRING, DIALOG, BITMAP), not " + t.describe()};
+            if (!handler) throw Error{t.line, "expected a statement (STRING, DIALOG, BITMAP, DLGINIT), not " + t.describe()};
             handler(in, res, seen);
         }
     } catch (const Error& e) {

@@ -50,6 +50,11 @@ uint32_t style(Tokens& in);
 // The classic dialog template of a DIALOG statement after its id.
 std::vector<uint8_t> dialog_template(Tokens& in);
 
+// The initial list items of a DLGINIT statement after its id, for the
+// controls of dialog (in: its compiled template, or empty when none came
+// before): "listbox" controls get LB_ADDSTRING, the others CB_ADDSTRING.
+std::vector<uint8_t> dialog_init(Tokens& in, const std::vector<uint8_t>& dialog);
+
 // The packed DIB of a BITMAP statement after its id; files are found from
 // folder (in).
 std::vector<uint8_t> bitmap_resource(Tokens& in, const std::string& folder);

@@ -4,6 +4,7 @@
 // scripts read the same.
 #include "script.h"
 
+#include <cctype>
 #include <cstring>
 #include <strings.h>
 
@@ -193,6 +194,73 @@ std::vector<uint8_t> dialog_template(Tokens& in) {
         put_text(out, it.text);
         put16(out, 0); // no creation data
     }
+    return out;
+}
+
+namespace {
+
+// Whether control id is a "listbox" of the compiled template t (which this
+// file wrote, so it is well formed).
+bool is_list_box(const std::vector<uint8_t>& t, uint16_t id) {
+    auto u16 = [&](size_t at) { return static_cast<uint16_t>(t[at] | t[at + 1] << 8); };
+    auto skip_text = [&](size_t at) {
+        while (u16(at))
+            at += 2;
+        return at + 2;
+    };
+    if (t.size() < 18) return false;
+    const uint32_t style = u16(0) | static_cast<uint32_t>(u16(2)) << 16;
+    const uint16_t count = u16(8);
+    size_t at = 18;
+    at = u16(at) == 0xFFFF ? at + 4 : skip_text(at); // class
+    at = skip_text(at);                              // caption
+    if (style & 0x40) at = skip_text(at + 2);        // font
+    for (uint16_t i = 0; i < count; ++i) {
+        at = (at + 3) & ~size_t(3);
+        const uint16_t item = u16(at + 16);
+        at += 18;
+        bool list = false;
+        if (u16(at) == 0xFFFF) {
+            list = u16(at + 2) == 0x83;
+            at += 4;
+        } else {
+            std::string name;
+            for (size_t k = at; u16(k); k += 2)
+                name += static_cast<char>(std::tolower(u16(k) & 0x7F));
+            list = name == "listbox";
+            at = skip_text(at);
+        }
+        at = skip_text(at) + 2; // text, no creation data
+        if (item == id) return list;
+    }
+    return false;
+}
+
+} // namespace
+
+std::vector<uint8_t> dialog_init(Tokens& in, const std::vector<uint8_t>& dialog) {
+    in.expect("{");
+    std::vector<uint8_t> out;
+    while (!in.next_is("}")) {
+        const Token& id = in.next();
+        if (id.kind != Token::Number || id.value < 1 || id.value > 0xFFFF)
+            throw Error{id.line, "bad control id " + id.describe()};
+        const Token& t = text(in);
+        std::string bytes;
+        for (char16_t c : t.text) {
+            if (c == 0 || c > 0xFF) throw Error{t.line, "list texts are Latin-1 without zeros"};
+            bytes += static_cast<char>(c);
+        }
+        const auto control = static_cast<uint16_t>(id.value);
+        put16(out, control);
+        put16(out, is_list_box(dialog, control) ? 0x0180 : 0x0143); // LB_ADDSTRING, CB_ADDSTRING
+        put32(out, static_cast<uint32_t>(bytes.size() + 1));
+        for (char c : bytes)
+            out.push_back(static_cast<uint8_t>(c));
+        out.push_back(0);
+    }
+    in.expect("}");
+    put16(out, 0);
     return out;
 }
 

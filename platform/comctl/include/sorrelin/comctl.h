@@ -8,6 +8,9 @@
 
 #include "comctl/imagelist.h"
 #include "comctl/treeview.h"
+#include "comctl/tab.h"
+#include "comctl/propsheet.h"
+#include "comctl/updown.h"
 
 #ifdef __cplusplus
 extern "C" {

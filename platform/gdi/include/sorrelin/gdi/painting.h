@@ -34,6 +34,12 @@ SORRELIN_GDI_BEGIN
  * an operation that needs a source (ERROR_INVALID_PARAMETER). */
 SORRELIN_GDI_API BOOL PatBlt(HDC dc, int x, int y, int width, int height, DWORD rop);
 
+/* Draws left, top to right, bottom (in, logical; right and bottom left out)
+ * in dc (in): a frame one pixel wide in the selected pen, the inside
+ * filled with the selected brush (with the null pen the brush fills it
+ * all). The current position stays. FALSE for a dead DC. */
+SORRELIN_GDI_API BOOL Rectangle(HDC dc, int left, int top, int right, int bottom);
+
 /* Combines width by height (in, positive) at x, y (in, logical) of dc (in)
  * by rop (in, any of the 256) with the pixels at srcX, srcY (in, logical)
  * of source (in; may be null when rop reads no source) and dc's brush.
@@ -63,11 +69,6 @@ SORRELIN_GDI_API BOOL MoveToEx(HDC dc, int x, int y, LPPOINT previous);
  * that end point left out, and makes x, y the current position. FALSE for
  * a dead DC. */
 SORRELIN_GDI_API BOOL LineTo(HDC dc, int x, int y);
-
-/* Fills left, top to right, bottom (in, logical, right and bottom left
- * out) of dc (in) with its brush and frames it inside with its pen, one
- * pixel wide; the current position is kept. FALSE for a dead DC. */
-SORRELIN_GDI_API BOOL Rectangle(HDC dc, int left, int top, int right, int bottom);
 
 SORRELIN_GDI_END
 

@@ -1,4 +1,4 @@
-// Arrays of the framework: pointers, unsigned ints and strings. Indices
+// Arrays of the framework: pointers, unsigned ints, 32-bit values and strings. Indices
 // are checked: an index outside the array is a caller's fault that reads
 // nothing (GetAt gives an empty value, SetAt and RemoveAt change nothing).
 // Growing throws CMemoryException* and leaves the array as it was.
@@ -129,6 +129,7 @@ template <class T, class Arg> class TypedArray : public CObject {
 
 class CPtrArray : public sorrelin_mfc::TypedArray<void*, void*> {};
 class CUIntArray : public sorrelin_mfc::TypedArray<UINT, UINT> {};
+class CDWordArray : public sorrelin_mfc::TypedArray<DWORD, DWORD> {};
 class CStringArray : public sorrelin_mfc::TypedArray<CString, LPCSTR> {
   public:
     using TypedArray::Add;

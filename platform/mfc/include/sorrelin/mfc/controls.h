@@ -79,6 +79,13 @@ class SORRELIN_MFC_API CListBox : public CWnd {
     int SetTopIndex(int index);
     int SetItemHeight(int index, UINT height);
     int GetItemHeight(int index) const;
+    // An owner-drawn list's WM_DRAWITEM and WM_MEASUREITEM, reflected from
+    // its parent; the defaults draw nothing and keep the height offered.
+    virtual void DrawItem(LPDRAWITEMSTRUCT item);
+    virtual void MeasureItem(LPMEASUREITEMSTRUCT item);
+
+  protected:
+    BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
 };
 
 // The combo box's calls answer as its messages do (CB_ERR, CB_ERRSPACE);

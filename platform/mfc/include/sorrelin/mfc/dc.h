@@ -34,6 +34,7 @@ class SORRELIN_MFC_API CDC : public CObject {
     CGdiObject* SelectObject(CGdiObject* object);
     CBitmap* SelectObject(CBitmap* bitmap);
     CBrush* SelectObject(CBrush* brush);
+    CPen* SelectObject(CPen* pen);
     CGdiObject* SelectStockObject(int index);
 
     COLORREF SetTextColor(COLORREF colour);
@@ -48,6 +49,16 @@ class SORRELIN_MFC_API CDC : public CObject {
     // Fills rect (in), or cx by cy at x, y (in), with colour (in).
     void FillSolidRect(LPCRECT rect, COLORREF colour);
     void FillSolidRect(int x, int y, int cx, int cy, COLORREF colour);
+    // Inverts (PATINVERT) the frame of rect (in) size (in) thick with brush
+    // (in; null: the halftone brush) after inverting back the frame of
+    // last (in, may be null) lastSize (in) thick with lastBrush (in; null:
+    // brush), so that each call erases the one before. A zero size draws
+    // nothing.
+    void DrawDragRect(LPCRECT rect, SIZE size, LPCRECT last, SIZE lastSize, CBrush* brush = nullptr,
+                      CBrush* lastBrush = nullptr);
+    // The framework's halftone brush: every other pixel, as a checkerboard
+    // (a temporary object, made once a process).
+    static CBrush* PASCAL GetHalftoneBrush();
     // The one-pixel edges of rect (in), or of cx by cy at x, y (in): top
     // and left (less their last pixel) in topLeft (in), right and bottom in
     // bottomRight (in).
@@ -55,6 +66,12 @@ class SORRELIN_MFC_API CDC : public CObject {
     void Draw3dRect(int x, int y, int cx, int cy, COLORREF topLeft, COLORREF bottomRight);
     void FillRect(LPCRECT rect, HBRUSH brush);
     COLORREF GetPixel(int x, int y) const;
+    // Lines and rectangles in the selected pen (and brush).
+    CPoint MoveTo(int x, int y);
+    BOOL LineTo(int x, int y);
+    BOOL Rectangle(int left, int top, int right, int bottom);
+    BOOL Rectangle(LPCRECT rect);
+    void DrawFocusRect(LPCRECT rect);
     COLORREF SetPixel(int x, int y, COLORREF colour);
 
     // Text (the GDI calls of the same names on this DC).

@@ -7,6 +7,8 @@
 
 #include "wnd.h"
 
+SORRELIN_MFC_API INT_PTR CALLBACK AfxDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+
 class SORRELIN_MFC_API CDialog : public CWnd {
     DECLARE_DYNAMIC(CDialog)
   public:
@@ -22,7 +24,9 @@ class SORRELIN_MFC_API CDialog : public CWnd {
     virtual BOOL Create(UINT templateId, CWnd* parent = nullptr);
     // As Create from template (in) in memory.
     virtual BOOL CreateIndirect(LPCDLGTEMPLATEA dialogTemplate, CWnd* parent = nullptr);
-    // The answer to WM_INITDIALOG: TRUE.
+    // The answer to WM_INITDIALOG (after the template's RT_DLGINIT lists
+    // are filled): the members written to the controls (UpdateData(FALSE)),
+    // TRUE.
     virtual BOOL OnInitDialog();
 
     // Runs the dialog modally: made from the template (or the one given to
@@ -41,13 +45,15 @@ class SORRELIN_MFC_API CDialog : public CWnd {
     BOOL PreTranslateMessage(MSG* msg) override;
 
   protected:
-    // EndDialog(IDOK) and EndDialog(IDCANCEL).
+    // UpdateData(TRUE), then EndDialog(IDOK) unless it failed; and
+    // EndDialog(IDCANCEL).
     virtual void OnOK();
     virtual void OnCancel();
     LPCDLGTEMPLATEA m_lpDialogTemplate;
     DECLARE_MESSAGE_MAP()
 
   protected:
+    friend INT_PTR CALLBACK AfxDlgProc(HWND, UINT, WPARAM, LPARAM);
     LPCSTR m_lpszTemplateName;
     CWnd* m_pParentWnd;
 };

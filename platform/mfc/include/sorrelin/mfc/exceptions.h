@@ -30,6 +30,15 @@ class SORRELIN_MFC_API CResourceException : public CException {
 };
 
 // Throws the static CMemoryException.
+// Thrown when data exchange finds a value it cannot take (the user was
+// told): one static object, never freed.
+class SORRELIN_MFC_API CUserException : public CException {
+    DECLARE_DYNAMIC(CUserException)
+  public:
+    CUserException();
+};
+
+[[noreturn]] SORRELIN_MFC_API void AFXAPI AfxThrowUserException();
 [[noreturn]] SORRELIN_MFC_API void AFXAPI AfxThrowMemoryException();
 // Throws the static CResourceException.
 [[noreturn]] SORRELIN_MFC_API void AFXAPI AfxThrowResourceException();

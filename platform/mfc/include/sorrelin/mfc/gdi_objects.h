@@ -69,6 +69,19 @@ class SORRELIN_MFC_API CBrush : public CGdiObject {
     BOOL CreatePatternBrush(CBitmap* bitmap);
 };
 
+class SORRELIN_MFC_API CPen : public CGdiObject {
+    DECLARE_DYNCREATE(CPen)
+  public:
+    CPen();
+    // A pen of style, width and colour (in); throws CResourceException*
+    // when it cannot be made.
+    CPen(int style, int width, COLORREF colour);
+    ~CPen() override;
+    operator HPEN() const;
+    static CPen* PASCAL FromHandle(HPEN pen);
+    BOOL CreatePen(int style, int width, COLORREF colour);
+};
+
 // The temporary object over object (in) for which is (in) holds, made by
 // make (in) when there is none: the temporary-object map a class derived
 // from one of these uses for its own FromHandle. Null for null; throws

@@ -31,11 +31,16 @@ enum AfxSig : UINT_PTR {
     AfxSig_vwww,  // void f(UINT, UINT, UINT): key messages (key, repeat count, flags)
     AfxSig_vW,    // void f(CWnd*): focus messages (the other window)
     AfxSig_cmd,   // void f(): a WM_COMMAND entry of nCode and nID to nLastID
+    AfxSig_vbn,   // void f(BOOL, NCCALCSIZE_PARAMS*): WM_NCCALCSIZE
+    AfxSig_vwl,   // void f(UINT, LPARAM): WM_PARENTNOTIFY (the event, its point or window)
+    AfxSig_notify, // void f(NMHDR*, LRESULT*): a WM_NOTIFY entry of nCode from nID to nLastID
     AfxSig_vbh,   // void f(BOOL, DWORD): WM_ACTIVATEAPP (active, the other thread)
     AfxSig_iWww,  // int f(CWnd*, UINT, UINT): WM_MOUSEACTIVATE (top-level window, hit code, message)
     AfxSig_vt,    // void f(UINT_PTR): WM_TIMER (the timer's id)
     AfxSig_vPOS,  // void f(WINDOWPOS*): WM_WINDOWPOSCHANGING and WM_WINDOWPOSCHANGED
     AfxSig_cmdUI, // void f(CCmdUI*): an update entry (ON_UPDATE_COMMAND_UI)
+    AfxSig_bWww,  // BOOL f(CWnd*, UINT, UINT): WM_SETCURSOR (window, hit code, message)
+    AfxSig_bb,    // BOOL f(BOOL): WM_NCACTIVATE
 };
 
 struct AFX_MSGMAP_ENTRY {
@@ -111,6 +116,9 @@ template <class F> inline AFX_PMSG handler(F f) {
 #define ON_WM_KEYUP() SORRELIN_MSG_ENTRY(WM_KEYUP, AfxSig_vwww, void (CWnd::*)(UINT, UINT, UINT), OnKeyUp)
 #define ON_WM_CHAR() SORRELIN_MSG_ENTRY(WM_CHAR, AfxSig_vwww, void (CWnd::*)(UINT, UINT, UINT), OnChar)
 #define ON_WM_SETFOCUS() SORRELIN_MSG_ENTRY(WM_SETFOCUS, AfxSig_vW, void (CWnd::*)(CWnd*), OnSetFocus)
+#define ON_WM_NCCALCSIZE() SORRELIN_MSG_ENTRY(WM_NCCALCSIZE, AfxSig_vbn, void (CWnd::*)(BOOL, NCCALCSIZE_PARAMS*), OnNcCalcSize)
+#define ON_WM_NCPAINT() SORRELIN_MSG_ENTRY(WM_NCPAINT, AfxSig_vv, void (CWnd::*)(), OnNcPaint)
+#define ON_WM_PARENTNOTIFY() SORRELIN_MSG_ENTRY(WM_PARENTNOTIFY, AfxSig_vwl, void (CWnd::*)(UINT, LPARAM), OnParentNotify)
 #define ON_WM_ACTIVATEAPP() SORRELIN_MSG_ENTRY(WM_ACTIVATEAPP, AfxSig_vbh, void (CWnd::*)(BOOL, DWORD), OnActivateApp)
 #define ON_WM_MBUTTONDOWN() SORRELIN_MSG_ENTRY(WM_MBUTTONDOWN, AfxSig_vwp, void (CWnd::*)(UINT, CPoint), OnMButtonDown)
 #define ON_WM_RBUTTONDOWN() SORRELIN_MSG_ENTRY(WM_RBUTTONDOWN, AfxSig_vwp, void (CWnd::*)(UINT, CPoint), OnRButtonDown)
@@ -119,6 +127,10 @@ template <class F> inline AFX_PMSG handler(F f) {
 #define ON_WM_TIMER() SORRELIN_MSG_ENTRY(WM_TIMER, AfxSig_vt, void (CWnd::*)(UINT_PTR), OnTimer)
 #define ON_WM_WINDOWPOSCHANGING() SORRELIN_MSG_ENTRY(WM_WINDOWPOSCHANGING, AfxSig_vPOS, void (CWnd::*)(WINDOWPOS*), OnWindowPosChanging)
 #define ON_WM_WINDOWPOSCHANGED() SORRELIN_MSG_ENTRY(WM_WINDOWPOSCHANGED, AfxSig_vPOS, void (CWnd::*)(WINDOWPOS*), OnWindowPosChanged)
+#define ON_WM_SETCURSOR() SORRELIN_MSG_ENTRY(WM_SETCURSOR, AfxSig_bWww, BOOL (CWnd::*)(CWnd*, UINT, UINT), OnSetCursor)
+#define ON_WM_NCACTIVATE() SORRELIN_MSG_ENTRY(WM_NCACTIVATE, AfxSig_bb, BOOL (CWnd::*)(BOOL), OnNcActivate)
+#define ON_WM_NCLBUTTONDOWN() SORRELIN_MSG_ENTRY(WM_NCLBUTTONDOWN, AfxSig_vwp, void (CWnd::*)(UINT, CPoint), OnNcLButtonDown)
+#define ON_WM_NCLBUTTONDBLCLK() SORRELIN_MSG_ENTRY(WM_NCLBUTTONDBLCLK, AfxSig_vwp, void (CWnd::*)(UINT, CPoint), OnNcLButtonDblClk)
 #define ON_WM_KILLFOCUS() SORRELIN_MSG_ENTRY(WM_KILLFOCUS, AfxSig_vW, void (CWnd::*)(CWnd*), OnKillFocus)
 
 // WM_COMMAND entries: a command id (menus, buttons) or a control's
@@ -129,8 +141,18 @@ template <class F> inline AFX_PMSG handler(F f) {
 #define ON_CONTROL(code, id, member) SORRELIN_CMD_ENTRY(code, id, id, member)
 #define ON_BN_CLICKED(id, member) ON_CONTROL(BN_CLICKED, id, member)
 #define ON_EN_CHANGE(id, member) ON_CONTROL(EN_CHANGE, id, member)
+#define ON_CBN_EDITCHANGE(id, member) ON_CONTROL(CBN_EDITCHANGE, id, member)
+#define ON_CBN_SETFOCUS(id, member) ON_CONTROL(CBN_SETFOCUS, id, member)
 #define ON_EN_KILLFOCUS(id, member) ON_CONTROL(EN_KILLFOCUS, id, member)
 #define ON_EN_SETFOCUS(id, member) ON_CONTROL(EN_SETFOCUS, id, member)
+
+// WM_NOTIFY entries: notification code from the control id (to last), the
+// handler given the record and the result to answer (0 unless it sets one).
+#define SORRELIN_NOTIFY_ENTRY(code, id, last, member)                                                      \
+    {WM_NOTIFY, (UINT)(code), id, last, AfxSig_notify,                                                     \
+     sorrelin_mfc::handler(static_cast<void (CCmdTarget::*)(NMHDR*, LRESULT*)>(&ThisClass::member))},
+#define ON_NOTIFY(code, id, member) SORRELIN_NOTIFY_ENTRY(code, id, id, member)
+#define ON_NOTIFY_RANGE(code, id, last, member) SORRELIN_NOTIFY_ENTRY(code, id, last, member)
 
 // The base of the classes with message maps.
 class SORRELIN_MFC_API CCmdTarget : public CObject {

@@ -21,6 +21,10 @@ SORRELIN_MFC_API HINSTANCE AFXAPI AfxGetResourceHandle();
 // Makes resource (in) the module state's resource handle.
 SORRELIN_MFC_API void AFXAPI AfxSetResourceHandle(HINSTANCE resource);
 SORRELIN_MFC_API CWinApp* AFXAPI AfxGetApp();
+// The handle whose module holds resource name (in) of type (in): the
+// current resource handle, else the program's instance; the current
+// resource handle when neither has it.
+SORRELIN_MFC_API HINSTANCE AFXAPI AfxFindResourceHandle(LPCSTR name, LPCSTR type);
 // Registers the window class wc (in) unless a class of its name exists
 // for its instance: TRUE when it exists afterwards.
 SORRELIN_MFC_API BOOL AFXAPI AfxRegisterClass(WNDCLASSA* wc);

@@ -31,6 +31,7 @@ class CDC;
 class CFont;
 class CFrameWnd;
 class CWnd;
+class CDataExchange;
 
 // m_nFlags of a window in a modal loop.
 #define WF_MODALLOOP 0x0200
@@ -104,8 +105,9 @@ class SORRELIN_MFC_API CWnd : public CCmdTarget {
     void GetClientRect(LPRECT rect) const;
     void GetWindowRect(LPRECT rect) const;
     // The window rectangle (in/out) of a client rectangle for this
-    // window's styles; adjustType (in) is not read.
-    virtual void CalcWindowRect(LPRECT clientRect, UINT adjustType = 0);
+    // window's styles; adjustType (in) is not read here (an override may).
+    enum AdjustType { adjustBorder = 0, adjustOutside = 1 };
+    virtual void CalcWindowRect(LPRECT clientRect, UINT adjustType = adjustBorder);
     BOOL SetWindowPos(const CWnd* insertAfter, int x, int y, int width, int height, UINT flags);
     void MoveWindow(int x, int y, int width, int height, BOOL repaint = TRUE);
     BOOL ShowWindow(int command);
@@ -125,6 +127,8 @@ class SORRELIN_MFC_API CWnd : public CCmdTarget {
     BOOL GetUpdateRect(LPRECT rect, BOOL erase = FALSE);
     void ClientToScreen(LPPOINT point) const;
     void ScreenToClient(LPPOINT point) const;
+    void ClientToScreen(LPRECT rect) const;
+    void ScreenToClient(LPRECT rect) const;
     // The mouse capture: the window that had it before (temporary), or
     // null.
     CWnd* SetCapture();
@@ -191,12 +195,30 @@ class SORRELIN_MFC_API CWnd : public CCmdTarget {
     BOOL SendChildNotifyLastMsg(LRESULT* result = nullptr);
     static BOOL PASCAL ReflectLastMsg(HWND child, LRESULT* result = nullptr);
 
+    // WM_NOTIFY: the map's entry for the record's (lParam (in)) code and
+    // sender id; TRUE when one took it, its answer in result (out).
+    virtual BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result);
+
     // A modal loop on this window (CDialog::DoModal): the pump's messages
     // through PreTranslateMessage until EndModalLoop, WM_ENTERIDLE to the
     // parent when nothing is due (unless flags (in) has MLF_NOIDLEMSG).
     // Result: the result given to EndModalLoop; -1 when the loop meets
     // WM_QUIT (posted again for the loops outside).
     virtual int RunModalLoop(DWORD flags = 0);
+    // Data exchange between the controls and the object's members: the
+    // controls read into the members (saveAndValidate TRUE) or the members
+    // written to the controls, by DoDataExchange. FALSE when a value was
+    // refused (CUserException*).
+    BOOL UpdateData(BOOL saveAndValidate = TRUE);
+    // The members to exchange (DDX_ calls); none here.
+    virtual void DoDataExchange(CDataExchange* dx);
+    // Fills the lists of the child controls from the RT_DLGINIT resource of
+    // templateName (in) in the resource handle, or from data (in) of size
+    // bytes (in). The data is checked whole before anything is filled: TRUE
+    // when there is none or it was applied, FALSE (nothing filled) when it
+    // is malformed.
+    BOOL ExecuteDlgInit(LPCSTR templateName);
+    BOOL ExecuteDlgInit(const void* data, DWORD size);
     virtual BOOL ContinueModal();
     virtual void EndModalLoop(int result);
     int m_nModalResult;
@@ -239,10 +261,18 @@ class SORRELIN_MFC_API CWnd : public CCmdTarget {
     afx_msg void OnWindowPosChanging(WINDOWPOS* pos);
     afx_msg void OnWindowPosChanged(WINDOWPOS* pos);
     afx_msg void OnSetFocus(CWnd* old);
+    afx_msg void OnNcCalcSize(BOOL validate, NCCALCSIZE_PARAMS* params);
+    afx_msg void OnNcPaint();
+    afx_msg void OnParentNotify(UINT message, LPARAM lParam);
     // The application gaining or losing activation (active (in)); thread
     // (in) the other application's. Default processing.
     afx_msg void OnActivateApp(BOOL active, DWORD thread);
     afx_msg void OnKillFocus(CWnd* next);
+    afx_msg BOOL OnSetCursor(CWnd* window, UINT hitTest, UINT message);
+    afx_msg BOOL OnNcActivate(BOOL active);
+    // Non-client clicks: hitTest (in) the part, point (in) on the screen.
+    afx_msg void OnNcLButtonDown(UINT hitTest, CPoint point);
+    afx_msg void OnNcLButtonDblClk(UINT hitTest, CPoint point);
 
     DECLARE_MESSAGE_MAP()
     friend LRESULT AfxCallWndProc(CWnd*, HWND, UINT, WPARAM, LPARAM);

@@ -62,9 +62,21 @@
 /* Button: the classic raised push button, a black ring round the default
  * one, sunken while pushed, a dotted focus rectangle; other kinds are drawn
  * as push buttons. BN_CLICKED on a release of the mouse inside it, on the
- * release of Space, and for BM_CLICK. */
+ * release of Space, and for BM_CLICK.
+ * BS_RADIOBUTTON, BS_AUTORADIOBUTTON: a sunken 12x12 box at the left, its
+ * centre 4x4 dot drawn while checked, the text after it (focus rectangle
+ * round the text). An automatic one checks itself when clicked and
+ * unchecks the other radio buttons of its group (the siblings from one
+ * WS_GROUP to the next) before BN_CLICKED. In a dialog the arrow keys move
+ * through the group and click the radio button they reach; Tab enters a
+ * group at its checked one.
+ * BS_GROUPBOX: an etched frame from half the text height down, the text in
+ * it at 8 pixels from the left; it takes no focus and no clicks. */
 #define BS_PUSHBUTTON 0x00000000L
 #define BS_DEFPUSHBUTTON 0x00000001L
+#define BS_RADIOBUTTON 0x00000004L
+#define BS_GROUPBOX 0x00000007L
+#define BS_AUTORADIOBUTTON 0x00000009L
 #define BS_TYPEMASK 0x0000000FL
 #define BS_LEFT 0x00000100L
 #define BS_RIGHT 0x00000200L
@@ -95,9 +107,18 @@
  * case by the code page's characters: LB_FINDSTRING by prefix,
  * LB_FINDSTRINGEXACT whole, both from the item after the start (-1: from
  * the first) round to it. A failed allocation answers LB_ERRSPACE and
- * sends LBN_ERRSPACE. No owner drawing, multiple selection or scroll bar. */
+ * sends LBN_ERRSPACE. No multiple selection or scroll bar.
+ * LBS_OWNERDRAWFIXED: the parent gives the item height once at creation
+ * (WM_MEASUREITEM) and draws every item (WM_DRAWITEM, ODT_LISTBOX): the
+ * whole item when painted (ODA_DRAWENTIRE), the old and new selection at
+ * once when it moves (ODA_SELECT), the caret when the focus comes or goes
+ * (ODA_FOCUS; item id -1 over the first item's place in an empty list).
+ * Without LBS_HASSTRINGS an owner-drawn list keeps no text: LB_ADDSTRING's
+ * lParam is the item's value, LB_GETTEXT copies that value, sorting does
+ * not apply. */
 #define LBS_NOTIFY 0x0001L
 #define LBS_SORT 0x0002L
+#define LBS_OWNERDRAWFIXED 0x0010L
 #define LBS_NOINTEGRALHEIGHT 0x0100L
 #define LBS_HASSTRINGS 0x0040L
 
@@ -120,6 +141,13 @@
 #define LB_GETITEMHEIGHT 0x01A1
 #define LB_FINDSTRINGEXACT 0x01A2
 #define LB_ITEMFROMPOINT 0x01A9
+
+#define ODT_LISTBOX 2
+#define ODA_DRAWENTIRE 0x0001
+#define ODA_SELECT 0x0002
+#define ODA_FOCUS 0x0004
+#define ODS_SELECTED 0x0001
+#define ODS_FOCUS 0x0010
 
 #define LB_OKAY 0
 #define LB_ERR (-1)

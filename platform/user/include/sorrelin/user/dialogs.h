@@ -82,6 +82,24 @@ SORRELIN_USER_API LRESULT SendDlgItemMessageA(HWND dialog, int id, UINT message,
 SORRELIN_USER_API BOOL SetDlgItemTextA(HWND dialog, int id, LPCSTR text);
 SORRELIN_USER_API UINT GetDlgItemTextA(HWND dialog, int id, LPSTR buffer, int size);
 
+/* What a template holds for those who place it before it is made. */
+typedef struct SorrelinDialogInfo {
+    SIZE_T size;       /* bytes the template takes */
+    DWORD style;       /* its style */
+    LONG cx, cy;       /* the client size in pixels of its font */
+    LONG baseX, baseY; /* the base units of its font */
+    WORD points;       /* the font's size (0: no font) */
+    char face[32];     /* and face (cut to fit) */
+    char caption[256]; /* the caption (cut to fit) */
+} SorrelinDialogInfo;
+
+/* Reads the header of dialogTemplate (in; no further than limit (in) bytes,
+ * nor past its resource when it lies in one) into info (out). FALSE when
+ * the template is malformed there, as CreateDialogIndirectParamA would
+ * refuse it. */
+SORRELIN_USER_API BOOL SorrelinDialogTemplateInfo(LPCDLGTEMPLATEA dialogTemplate, SIZE_T limit,
+                                                  SorrelinDialogInfo* info);
+
 /* Dialog units to pixels of dialog (in), rect (in/out). */
 SORRELIN_USER_API BOOL MapDialogRect(HWND dialog, LPRECT rect);
 

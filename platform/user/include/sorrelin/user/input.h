@@ -179,6 +179,12 @@ SORRELIN_USER_API BOOL GetCaretPos(LPPOINT point);
  * nothing is heard; each one is logged for the testing hooks. TRUE. */
 SORRELIN_USER_API BOOL MessageBeep(UINT kind);
 
+/* Whether character (in, of the ANSI code page) is a letter, or a letter or
+ * a digit, as the 16-bit class data say (superscript digits, for one, are
+ * digits too). */
+SORRELIN_USER_API BOOL IsCharAlphaA(CHAR character);
+SORRELIN_USER_API BOOL IsCharAlphaNumericA(CHAR character);
+
 SORRELIN_USER_END
 
 #endif

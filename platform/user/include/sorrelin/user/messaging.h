@@ -11,6 +11,11 @@
 #define PM_NOREMOVE 0x0000
 #define PM_REMOVE 0x0001
 
+/* A timer's procedure: window, WM_TIMER, the timer's id, the clock. */
+typedef void(CALLBACK* TIMERPROC)(HWND, UINT, UINT_PTR, DWORD);
+#define USER_TIMER_MINIMUM 0x0000000A
+#define USER_TIMER_MAXIMUM 0x7FFFFFFF
+
 #define WH_CBT 5
 #define HCBT_CREATEWND 3
 #define HCBT_DESTROYWND 4

@@ -16,6 +16,25 @@ SORRELIN_USER_BEGIN
  * FALSE for a dead window. */
 SORRELIN_USER_API BOOL InvalidateRect(HWND window, const RECT* rect, BOOL erase);
 
+/* RedrawWindow's flags. */
+#define RDW_INVALIDATE 0x0001
+#define RDW_ERASE 0x0004
+#define RDW_VALIDATE 0x0008
+#define RDW_NOERASE 0x0020
+#define RDW_NOCHILDREN 0x0040
+#define RDW_UPDATENOW 0x0100
+#define RDW_FRAME 0x0400
+#define RDW_NOFRAME 0x0800
+
+/* With RDW_INVALIDATE adds rect (in, client coordinates; null for the
+ * client area) of window (in) to its update region, erasing first only
+ * with RDW_ERASE and not RDW_NOERASE, its children too unless
+ * RDW_NOCHILDREN, its frame with RDW_FRAME; with RDW_VALIDATE removes it
+ * instead (RDW_NOFRAME: the frame too). RDW_UPDATENOW then paints at once
+ * (UpdateWindow). region (in) must be null (ERROR_INVALID_PARAMETER).
+ * FALSE for a dead window or no memory. */
+SORRELIN_USER_API BOOL RedrawWindow(HWND window, const RECT* rect, HRGN region, UINT flags);
+
 /* Removes rect (in; null for all) from window's (in) update region. */
 SORRELIN_USER_API BOOL ValidateRect(HWND window, const RECT* rect);
 
@@ -41,6 +60,30 @@ SORRELIN_USER_API BOOL EndPaint(HWND window, const PAINTSTRUCT* paint);
 SORRELIN_USER_API HDC GetDC(HWND window);
 SORRELIN_USER_API HDC GetWindowDC(HWND window);
 SORRELIN_USER_API int ReleaseDC(HWND window, HDC dc);
+
+#define DCX_WINDOW 0x00000001L
+#define DCX_CACHE 0x00000002L
+#define DCX_CLIPCHILDREN 0x00000008L
+#define DCX_CLIPSIBLINGS 0x00000010L
+#define DCX_LOCKWINDOWUPDATE 0x00000400L
+
+/* GetDC (or with DCX_WINDOW (in flags) GetWindowDC) of window (in; null or
+ * the desktop window: the whole screen, over every window). clip (in) must
+ * be null (else ERROR_INVALID_PARAMETER); DCX_CACHE and
+ * DCX_LOCKWINDOWUPDATE are accepted: every DC here is its own and draws
+ * also while updates are locked. Released by ReleaseDC. */
+SORRELIN_USER_API HDC GetDCEx(HWND window, HRGN clip, DWORD flags);
+
+/* The desktop window: the whole screen behind the top-level windows. Its
+ * window and client rectangles are the screen's. */
+SORRELIN_USER_API HWND GetDesktopWindow(void);
+
+/* Locks updates of window (in; the desktop: every window) so that drawing
+ * on the screen through GetDCEx stays undisturbed: painting of the window
+ * and what lies inside it waits (invalid parts accumulate) until the lock
+ * is lifted by a null window, which paints what waited. One window at a
+ * time: FALSE while another is locked, or for a dead window. */
+SORRELIN_USER_API BOOL LockWindowUpdate(HWND window);
 
 /* Fills rect (in) of dc (in) with brush (in; a system colour index + 1 is
  * that colour's brush). 1, or 0 for a bad DC or brush. */

@@ -33,6 +33,9 @@ struct Image {
 // What the screen shows of window's (in) rectangle (its frame included),
 // or of the whole screen.
 Image capture(HWND window);
+// What the screen shows of rectangle part (in; client coordinates) of
+// window (in).
+Image capture(HWND window, const RECT& part);
 Image capture_screen();
 
 // Whether image equals the .pix text (in; '?' any pixel). On a mismatch
@@ -92,6 +95,9 @@ class UiTest : public ::testing::Test {
     void key_up(UINT vk);
     void type(const std::string& text);
     void then(std::function<void()> step);
+    // The clock moved on by ms (in) in the script, in order with its other
+    // events; timers fire in order on the way (a held button's repeats).
+    void pause(DWORD ms);
     // The application losing activation to another one, in the script's
     // order (SorrelinScriptDeactivateApp).
     void deactivate_app();

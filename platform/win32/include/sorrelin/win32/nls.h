@@ -81,6 +81,38 @@ SORRELIN_WIN32_API int GetDateFormatA(LCID locale, DWORD flags, const SYSTEMTIME
 SORRELIN_WIN32_API int GetTimeFormatA(LCID locale, DWORD flags, const SYSTEMTIME* time, LPCSTR picture,
                                       LPSTR out, int outChars);
 
+/* Locale information types of GetLocaleInfoA: texts and decimal numbers. */
+#define LOCALE_IDATE 0x00000021          /* short date order: 0 M-D-Y, 1 D-M-Y, 2 Y-M-D */
+#define LOCALE_ITIME 0x00000023          /* 1: 24-hour clock */
+#define LOCALE_ICENTURY 0x00000024       /* 1: four-digit years */
+#define LOCALE_ITLZERO 0x00000025        /* 1: hours with a leading zero */
+#define LOCALE_IDAYLZERO 0x00000026      /* 1: days with a leading zero */
+#define LOCALE_IMONLZERO 0x00000027      /* 1: months with a leading zero */
+#define LOCALE_SDATE 0x0000001D          /* date separator */
+#define LOCALE_STIME 0x0000001E          /* time separator */
+#define LOCALE_S1159 0x00000028          /* morning marker */
+#define LOCALE_S2359 0x00000029          /* afternoon marker */
+#define LOCALE_SDAYNAME1 0x0000002A      /* Monday; 2 to 7 follow, 7 Sunday */
+#define LOCALE_SDAYNAME2 0x0000002B
+#define LOCALE_SDAYNAME3 0x0000002C
+#define LOCALE_SDAYNAME4 0x0000002D
+#define LOCALE_SDAYNAME5 0x0000002E
+#define LOCALE_SDAYNAME6 0x0000002F
+#define LOCALE_SDAYNAME7 0x00000030
+#define LOCALE_ITIMEMARKPOSN 0x00001005  /* 1: the marker before the time */
+
+/* Copies datum type (in, a LOCALE_ constant, optionally with
+ * LOCALE_NOUSEROVERRIDE) of locale (in, as for GetNumberFormatA) into out
+ * (out) of outChars (in; 0 asks for the size) characters, as text with its
+ * terminator; numbers are written in decimal. en-US: "AM", "PM", ":", "/",
+ * 12-hour clock, hours, days and months with a leading zero
+ * ("hh:mm:ss tt", "MM/dd/yyyy"), four-digit years, month-day-year, the
+ * marker after the time, English day names. Result: characters written
+ * with the terminator (or needed), 0 on failure with
+ * ERROR_INVALID_PARAMETER (bad locale, null out with outChars),
+ * ERROR_INVALID_FLAGS (unknown type) or ERROR_INSUFFICIENT_BUFFER. */
+SORRELIN_WIN32_API int GetLocaleInfoA(LCID locale, LCTYPE type, LPSTR out, int outChars);
+
 SORRELIN_WIN32_END
 
 #endif

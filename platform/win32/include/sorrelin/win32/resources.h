@@ -15,6 +15,10 @@
 #define RT_BITMAP MAKEINTRESOURCE(2)
 #define RT_DIALOG MAKEINTRESOURCE(5)
 #define RT_STRING MAKEINTRESOURCE(6)
+/* A dialog's initial list items: records of control id (16 bits, 0 ends
+ * the data), message (16 bits: LB_ADDSTRING or CB_ADDSTRING), length (32
+ * bits) and that many bytes of zero-terminated text. */
+#define RT_DLGINIT MAKEINTRESOURCE(240)
 
 typedef void* HGLOBAL;
 

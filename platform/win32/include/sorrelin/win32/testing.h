@@ -1,5 +1,5 @@
-/* Testing hooks of the layer: message-box answers and the boxes shown, and
- * the registry store's file. Not for production code. */
+/* Testing hooks of the layer: message-box answers and the boxes shown, the
+ * registry store's file and locale data. Not for production code. */
 #ifndef SORRELIN_WIN32_TESTING_H
 #define SORRELIN_WIN32_TESTING_H
 
@@ -26,6 +26,11 @@ SORRELIN_WIN32_API BOOL SorrelinGetMessageBox(int index, const char** caption, c
  * (else the user's store). Handles of the previous store are invalid
  * afterwards. Result: ERROR_SUCCESS or the store's error. */
 SORRELIN_WIN32_API LONG SorrelinReopenRegistry(void);
+
+/* Makes GetLocaleInfoA answer text (in, copied; null: the locale's own
+ * again) for type (in, a LOCALE_ constant); type 0 with a null text puts
+ * every datum back. FALSE for an unknown type or no memory. */
+SORRELIN_WIN32_API BOOL SorrelinSetLocaleInfo(LCTYPE type, LPCSTR text);
 
 SORRELIN_WIN32_END
 

@@ -26,6 +26,7 @@ typedef ULONG_PTR DWORD_PTR;
 typedef ULONG_PTR SIZE_T;
 typedef LONG HRESULT;
 typedef DWORD LCID;
+typedef DWORD LCTYPE;
 
 typedef BOOL* LPBOOL;
 typedef BYTE* LPBYTE;

@@ -1,0 +1,167 @@
+// Radio buttons and group boxes: checks kept within a WS_GROUP group by
+// clicks, arrows and Tab in a modal dialog, BN_CLICKED after the check,
+// BM_GETCHECK and BM_SETCHECK, and their pixels.
+#include "test_util.h"
+
+using namespace usertest;
+using sorrelin_ui::UiTest;
+
+namespace {
+
+const char kForm[] = "DIALOG RADIOS 0 0 160 90\n"
+                     "STYLE WS_POPUP | WS_CAPTION | DS_MODALFRAME\n"
+                     "FONT 8 \"MS Sans Serif\"\n"
+                     "{\n"
+                     "  CONTROL 9 \"button\" WS_VISIBLE | BS_GROUPBOX 2 2 80 54 \"Kind\"\n"
+                     "  CONTROL 10 \"button\" WS_VISIBLE | WS_GROUP | WS_TABSTOP | BS_AUTORADIOBUTTON 6 12 70 10 \"a\"\n"
+                     "  CONTROL 11 \"button\" WS_VISIBLE | BS_AUTORADIOBUTTON 6 24 70 10 \"b\"\n"
+                     "  CONTROL 12 \"button\" WS_VISIBLE | BS_AUTORADIOBUTTON 6 36 70 10 \"c\"\n"
+                     "  CONTROL 20 \"button\" WS_VISIBLE | WS_GROUP | WS_TABSTOP | BS_AUTORADIOBUTTON 90 12 60 10 \"x\"\n"
+                     "  CONTROL 21 \"button\" WS_VISIBLE | BS_AUTORADIOBUTTON 90 24 60 10 \"y\"\n"
+                     "  CONTROL 1 \"button\" WS_VISIBLE | WS_GROUP | WS_TABSTOP | BS_DEFPUSHBUTTON 90 60 50 14 \"OK\"\n"
+                     "}\n";
+
+struct Record {
+    std::vector<std::pair<int, std::vector<int>>> clicks; // id, then the checked ones
+    HWND dialog = nullptr;
+};
+Record record;
+
+std::vector<int> checked(HWND dialog) {
+    std::vector<int> out;
+    for (int id : {10, 11, 12, 20, 21})
+        if (SendDlgItemMessageA(dialog, id, BM_GETCHECK, 0, 0) == BST_CHECKED) out.push_back(id);
+    return out;
+}
+
+INT_PTR CALLBACK form_proc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+    if (message == WM_INITDIALOG) {
+        record.dialog = dialog;
+        return TRUE;
+    }
+    if (message == WM_COMMAND && HIWORD(wParam) == BN_CLICKED) {
+        if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL) EndDialog(dialog, LOWORD(wParam));
+        else record.clicks.emplace_back(LOWORD(wParam), checked(dialog));
+        return TRUE;
+    }
+    return FALSE;
+}
+
+struct Radio : UiTest {
+    HMODULE res = nullptr;
+    void SetUp() override {
+        UiTest::SetUp();
+        record = {};
+        res = compile(kForm);
+        ASSERT_NE(res, nullptr);
+    }
+    void TearDown() override {
+        UiTest::TearDown();
+        FreeLibrary(res);
+    }
+    HWND item(int id) const { return GetDlgItem(record.dialog, id); }
+};
+
+TEST_F(Radio, ClicksArrowsAndTabKeepOneCheckAGroup) {
+    using Clicks = std::vector<std::pair<int, std::vector<int>>>;
+    then([&] {
+        EXPECT_EQ(GetDlgCtrlID(GetFocus()), 10);
+        EXPECT_TRUE(checked(record.dialog).empty());
+        EXPECT_EQ(SendMessageA(item(9), WM_GETDLGCODE, 0, 0), DLGC_STATIC);
+        click(item(11), 3, 3); // through the group box over it
+        // Steps made inside a step come after the script queued so far:
+        // the rest follows from here.
+        then([&] {
+            EXPECT_EQ(GetFocus(), item(11));
+            key(VK_DOWN); // to c, clicked
+            key(VK_DOWN); // round to a
+            key(VK_UP);   // back to c
+            key(VK_TAB);  // to the next group's first tab stop
+            key(VK_DOWN); // y
+            key(VK_TAB);  // OK
+            key_down(VK_SHIFT);
+            key(VK_TAB); // back into the second group at its checked one
+            key(VK_TAB); // and into the first at c
+            key_up(VK_SHIFT);
+            then([&] {
+                EXPECT_EQ(GetFocus(), item(12));
+                // A plain BM_SETCHECK changes one button alone and notifies
+                // nobody.
+                SendMessageA(item(10), BM_SETCHECK, BST_CHECKED, 0);
+                EXPECT_EQ(checked(record.dialog), (std::vector<int>{10, 12, 21}));
+                SendMessageA(item(10), BM_SETCHECK, BST_UNCHECKED, 0);
+                key(VK_ESCAPE);
+            });
+        });
+    });
+    EXPECT_EQ(DialogBoxParamA(res, "RADIOS", nullptr, form_proc, 0), IDCANCEL);
+    pump(); // Escape's release
+    EXPECT_EQ(record.clicks, (Clicks{{11, {11}},
+                                     {12, {12}},
+                                     {10, {10}},
+                                     {12, {12}},
+                                     {21, {12, 21}}}));
+}
+
+// The box of a checked radio button without text, and the etched frame of
+// a group box (half the system font's height down).
+TEST_F(Radio, ARadioButtonAndAGroupBoxPaint) {
+    LambdaClass cls{"Panel", 0, reinterpret_cast<HBRUSH>(COLOR_3DFACE + 1)};
+    const HWND panel = CreateWindowExA(0, "Panel", "", WS_POPUP | WS_VISIBLE, 0, 0, 100, 60, nullptr, nullptr,
+                                       GetModuleHandleA(nullptr), nullptr);
+    const HWND radio = CreateWindowExA(0, "button", "", WS_CHILD | WS_VISIBLE | BS_AUTORADIOBUTTON, 2, 2, 16, 14,
+                                       panel, nullptr, GetModuleHandleA(nullptr), nullptr);
+    const HWND group = CreateWindowExA(0, "button", "", WS_CHILD | WS_VISIBLE | BS_GROUPBOX, 30, 2, 12, 14, panel,
+                                       nullptr, GetModuleHandleA(nullptr), nullptr);
+    SendMessageA(radio, BM_SETCHECK, BST_CHECKED, 0);
+    pump();
+    EXPECT_TRUE(sorrelin_ui::matches(sorrelin_ui::capture(radio), R"(pix 16 14
+. C0C0C0
+s 808080
+h FFFFFF
+d 000000
+l DFDFDF
+................
+sssssssssssh....
+sdddddddddlh....
+sdhhhhhhhhlh....
+sdhhhhhhhhlh....
+sdhhddddhhlh....
+sdhhddddhhlh....
+sdhhddddhhlh....
+sdhhddddhhlh....
+sdhhhhhhhhlh....
+sdhhhhhhhhlh....
+sllllllllllh....
+hhhhhhhhhhhh....
+................
+)"));
+    EXPECT_TRUE(sorrelin_ui::matches(sorrelin_ui::capture(group), R"(pix 12 14
+. C0C0C0
+s 808080
+h FFFFFF
+............
+............
+............
+............
+............
+............
+............
+............
+sssssssssss.
+shhhhhhhhhhh
+sh........sh
+sh........sh
+shsssssssssh
+.hhhhhhhhhhh
+)"));
+    // A click on a group box is no click.
+    clear_log();
+    click(group, 5, 10);
+    pump();
+    for (const auto& d : log())
+        EXPECT_FALSE(d.message == WM_COMMAND && d.window == panel);
+    DestroyWindow(panel);
+}
+
+} // namespace
