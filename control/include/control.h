@@ -15,6 +15,7 @@
 #include "ytoolbar.h"
 #include "yflyout.h"
 #include "ccustomframe.h"
+#include "ydockcontext.h"
 #include "ybitmaplistbox.h"
 #include "csettingssheet.h"
 

@@ -262,7 +262,8 @@ void CControlBar::OnLButtonDown(UINT flags, CPoint point) {
 // CFrameWnd's docking
 
 void CFrameWnd::EnableDocking(DWORD dockStyle) {
-    m_pFloatingFrameClass = RUNTIME_CLASS(CMiniDockFrameWnd);
+    // A frame may have named its own class of floating frames.
+    if (!m_pFloatingFrameClass) m_pFloatingFrameClass = RUNTIME_CLASS(CMiniDockFrameWnd);
     for (const auto& d : kDockBars) {
         if (!(dockStyle & d.side) || dock_bar_of(this, d.id)) continue;
         auto* bar = new CDockBar;

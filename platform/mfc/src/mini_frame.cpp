@@ -108,3 +108,20 @@ void CMiniDockFrameWnd::OnNcLButtonDblClk(UINT hitTest, CPoint point) {
     }
     CMiniFrameWnd::OnNcLButtonDblClk(hitTest, point);
 }
+
+HCURSOR AFXAPI AfxLoadContextHelpCursor() {
+    // An arrow with a question mark beside it, 32 x 32, hot spot at the tip.
+    static const HCURSOR cursor = [] {
+        WORD and_mask[64], xor_mask[64];
+        for (int y = 0; y < 32; ++y) {
+            const WORD arrow = y < 16 ? static_cast<WORD>(0xFFFF << (15 - y / 2)) : 0;
+            const WORD mark = y >= 2 && y < 12 ? 0x00F0 : 0;
+            and_mask[2 * y] = static_cast<WORD>(~(arrow | mark));
+            and_mask[2 * y + 1] = 0xFFFF;
+            xor_mask[2 * y] = 0;
+            xor_mask[2 * y + 1] = 0;
+        }
+        return ::CreateCursor(AfxGetInstanceHandle(), 0, 0, 32, 32, and_mask, xor_mask);
+    }();
+    return cursor;
+}

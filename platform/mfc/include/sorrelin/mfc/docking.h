@@ -165,3 +165,7 @@ class SORRELIN_MFC_API CDockContext {
     void UpdateState(BOOL* flag, BOOL value);
     void EndDrag();
 };
+
+// The framework's context-help cursor (AFX_IDC_CONTEXTHELP), made at the
+// first call and kept for the process; null when it cannot be made.
+SORRELIN_MFC_API HCURSOR AFXAPI AfxLoadContextHelpCursor();
