@@ -166,7 +166,8 @@ TEST(Gdi, LinesInThePenLeaveTheirEndOut) {
 }
 
 // Rectangles: the pen frames the inside of the area, the brush fills the
-// rest; without a pen the brush fills it all; the current position stays.
+// rest; without a pen the brush stops one row and column short, where a
+// frame would have ended; the current position stays.
 TEST(Gdi, RectanglesFrameTheirInsideAndKeepThePosition) {
     const int objects = SorrelinGdiObjectCount(0);
     HDC dc = CreateCompatibleDC(nullptr);
@@ -192,8 +193,8 @@ TEST(Gdi, RectanglesFrameTheirInsideAndKeepThePosition) {
         }
         rows.push_back(s);
     }
-    EXPECT_EQ(rows, (std::vector<std::string>{"kkkkk...", "krrrk...", "krrrk...", "kkkkk.rr", "......rr",
-                                              "......rr"}));
+    EXPECT_EQ(rows, (std::vector<std::string>{"kkkkk...", "krrrk...", "krrrk...", "kkkkk.r.", "......r.",
+                                              "........"}));
     SelectObject(dc, oldBrush);
     SelectObject(dc, GetStockObject(BLACK_PEN));
     DeleteObject(red);

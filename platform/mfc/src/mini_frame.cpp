@@ -51,6 +51,8 @@ BOOL CMiniDockFrameWnd::Create(CWnd* parent, DWORD barStyle) {
     if (!m_wndDockBar.Create(this, WS_CHILD | WS_VISIBLE | side | (barStyle & CBRS_FLOAT_MULTI),
                              AFX_IDW_DOCKBAR_FLOAT))
         return FALSE;
+    // The dock bar belongs to the frame the bars dock in, not to this one.
+    m_listControlBars.RemoveAll();
     m_wndDockBar.m_pDockSite = parent && parent->IsFrameWnd() ? static_cast<CFrameWnd*>(parent) : nullptr;
     m_bCreated = TRUE;
     return TRUE;
