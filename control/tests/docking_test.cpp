@@ -144,6 +144,44 @@ TEST_F(Docking, CtrlForcesFloatingUntilReleasedAndShiftAloneChangesNothing) {
     EXPECT_EQ(a.GetBarStyle() & CBRS_ALIGN_ANY, static_cast<DWORD>(CBRS_ALIGN_TOP));
 }
 
+// The rectangle on the screen: over a dock side a one-pixel frame in the
+// white brush (inverting), floating a three-pixel halftone frame; each
+// draw erases the one before, and the screen is whole again after the
+// drag.
+TEST_F(Docking, TheDragRectangleInvertsTheScreenAndLeavesItWhole) {
+    const auto part = [](int x, int y, int w, int h) {
+        const auto all = sorrelin_ui::capture_screen();
+        sorrelin_ui::Image img;
+        img.width = w;
+        img.height = h;
+        for (int j = 0; j < h; ++j)
+            for (int i = 0; i < w; ++i)
+                img.pixels.push_back(all.at(x + i, y + j));
+        return img;
+    };
+    const auto before = sorrelin_ui::capture_screen();
+    press(a.m_hWnd, 2, 8);
+    move(nullptr, 398, 100);
+    then([&] {
+        ASSERT_EQ(a.m_pDockContext->m_rectLast, CRect(384, 93, 412, 200));
+        EXPECT_TRUE(sorrelin_ui::matches(part(382, 91, 6, 4), "pix 6 4\nd 008080\ni FF7F7F\n"
+                                                             "dddddd\ndddddd\nddiiii\nddiddd\n"));
+        write_png(sorrelin_ui::capture_screen(), "docked");
+    });
+    move(nullptr, 200, 100);
+    then([&] {
+        ASSERT_EQ(a.m_pDockContext->m_rectLast, CRect(195, 74, 316, 125));
+        EXPECT_TRUE(sorrelin_ui::matches(part(193, 72, 6, 6), "pix 6 6\nd 008080\ni FF7F7F\n"
+                                                             "dddddd\ndddddd\nddidid\ndddidi\nddidid\ndddidd\n"));
+        EXPECT_EQ(part(384, 93, 1, 1).at(0, 0), 0x008080u); // the docked frame is gone
+        write_png(sorrelin_ui::capture_screen(), "floating");
+    });
+    key(VK_ESCAPE);
+    release(nullptr, 200, 100);
+    pump();
+    EXPECT_EQ(sorrelin_ui::capture_screen().pixels, before.pixels);
+}
+
 // A drag that starts while another window holds the capture does nothing.
 TEST_F(Docking, ADragWhileAnotherWindowHoldsTheCaptureDoesNothing) {
     const CRect before = screen_rect(a);
