@@ -193,4 +193,188 @@ TEST_F(Docking, ADragWhileAnotherWindowHoldsTheCaptureDoesNothing) {
     ::ReleaseCapture();
 }
 
+
+// The floating frame of A (three sections), alone at 100, 100.
+struct Floating : Docking {
+    CFrameWnd* mini = nullptr;
+    void SetUp() override {
+        Docking::SetUp();
+        ::SetActiveWindow(frame.m_hWnd);
+        frame.FloatControlBar(&a, CPoint(100, 100));
+        pump();
+        mini = a.GetParentFrame();
+        ASSERT_NE(mini, &frame);
+    }
+    CRect window() { return screen_rect(*mini); }
+    // A press at screen point at, moves to to, and the release there.
+    void border_drag(CPoint at, CPoint to) {
+        press(nullptr, at.x, at.y);
+        move(nullptr, to.x, to.y);
+        release(nullptr, to.x, to.y);
+        pump();
+    }
+};
+
+TEST_F(Floating, ItIsAYMiniDockFrameWndSizedAroundItsBar) {
+    EXPECT_TRUE(mini->IsKindOf(RUNTIME_CLASS(YMiniDockFrameWnd)));
+    EXPECT_EQ(mini->GetStyle() & MFS_MOVEFRAME, 0u);
+    EXPECT_EQ(window().TopLeft(), CPoint(100, 100));
+    const CSize bar = screen_rect(a).Size();
+    // A thick frame of 4 and the small caption of 15.
+    EXPECT_EQ(window().Size(), CSize(bar.cx + 8, bar.cy + 23));
+    EXPECT_EQ(a.m_ptFloatPos, CPoint(100, 100));
+}
+
+// The right border dragged left past the layout's width asks for one row
+// more; back right past a frame of one row fewer gives it back. The frame
+// keeps the corner opposite the border and is sized around the bar.
+TEST_F(Floating, TheRightBorderTakesAndGivesRows) {
+    const CRect one = window();
+    const CSize one_row = a.CalcFixedLayout(FALSE, TRUE);
+    border_drag(CPoint(one.right - 2, one.top + 30), CPoint(one.right - 12, one.top + 30));
+    EXPECT_EQ(a.m_nRows, 2);
+    const CRect two = window();
+    EXPECT_EQ(two.TopLeft(), one.TopLeft());
+    const CSize two_rows = a.CalcFixedLayout(FALSE, TRUE);
+    EXPECT_LT(two_rows.cx, one_row.cx);
+    EXPECT_GT(two_rows.cy, one_row.cy);
+    EXPECT_EQ(two.Size(), CSize(two_rows.cx + 8, two_rows.cy + 23));
+    write_png(sorrelin_ui::capture_screen(), "two_rows");
+    // Not far enough right: still two rows.
+    border_drag(CPoint(two.right - 2, two.top + 30), CPoint(one.left + one.Width() - 4, two.top + 30));
+    EXPECT_EQ(a.m_nRows, 2);
+    border_drag(CPoint(two.right - 2, two.top + 30), CPoint(one.right + 2, two.top + 30));
+    EXPECT_EQ(a.m_nRows, 1);
+    EXPECT_EQ(window(), one);
+}
+
+// The other borders by table: each keeps the opposite corner; Esc and the
+// right button leave the frame as it was.
+TEST_F(Floating, TheOtherBordersKeepTheOppositeCornerAndCancelsChangeNothing) {
+    const CRect one = window();
+    const struct {
+        const char* name;
+        CPoint at, to;
+        bool keeps_bottom_right;
+    } cases[] = {{"left", {one.left + 1, one.top + 30}, {one.left + 12, one.top + 30}, true},
+                 {"top", {one.left + 60, one.top + 1}, {one.left + 60, one.top + 5}, true},
+                 {"bottom", {one.left + 60, one.bottom - 2}, {one.left + 60, one.bottom + 8}, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        border_drag(c.at, c.to);
+        EXPECT_EQ(a.m_nRows, 2);
+        const CRect now = window();
+        if (c.keeps_bottom_right)
+            EXPECT_EQ(now.BottomRight(), one.BottomRight());
+        else
+            EXPECT_EQ(now.TopLeft(), one.TopLeft());
+        a.m_nRows = 1;
+        mini->RecalcLayout();
+        mini->SetWindowPos(nullptr, one.left, one.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        pump();
+        ASSERT_EQ(window(), one);
+    }
+    press(nullptr, one.right - 2, one.top + 30);
+    move(nullptr, one.right - 40, one.top + 30);
+    key(VK_ESCAPE);
+    release(nullptr, one.right - 40, one.top + 30);
+    press(nullptr, one.right - 2, one.top + 30);
+    move(nullptr, one.right - 40, one.top + 30);
+    click(nullptr, one.right - 40, one.top + 30, SORRELIN_BUTTON_RIGHT);
+    release(nullptr, one.right - 40, one.top + 30);
+    pump();
+    EXPECT_EQ(a.m_nRows, 1);
+    EXPECT_EQ(window(), one);
+    EXPECT_EQ(::GetCapture(), nullptr);
+}
+
+TEST_F(Floating, TheCursorShowsHowABorderSizes) {
+    const CRect r = window();
+    const struct {
+        CPoint at;
+        LPCSTR cursor;
+    } cases[] = {{{r.left + 1, r.top + 30}, IDC_SIZEWE}, {{r.right - 2, r.top + 30}, IDC_SIZEWE},
+                 {{r.left + 60, r.top + 1}, IDC_SIZENS}, {{r.left + 60, r.bottom - 2}, IDC_SIZENS},
+                 {{r.left + 60, r.top + 10}, IDC_ARROW}};
+    for (const auto& c : cases) {
+        move(nullptr, c.at.x, c.at.y);
+        pump();
+        EXPECT_EQ(::GetCursor(), ::LoadCursorA(nullptr, c.cursor)) << c.at.x << "," << c.at.y;
+    }
+    // In context-help mode the caption shows the framework's help cursor.
+    frame.m_bHelpMode = TRUE;
+    move(nullptr, r.left + 61, r.top + 10);
+    pump();
+    EXPECT_EQ(::GetCursor(), AfxLoadContextHelpCursor());
+    EXPECT_NE(::GetCursor(), nullptr);
+    frame.m_bHelpMode = FALSE;
+}
+
+// A caption double click docks the bar at its last dock bar and place;
+// closing the frame hides the bar, the frame lives on, and the bar shows
+// again with it.
+TEST_F(Floating, TheCaptionDocksAgainAndClosingOnlyHides) {
+    const CPoint docked = a.m_ptDockPos;
+    EXPECT_EQ(a.m_nDockID, static_cast<UINT>(AFX_IDW_DOCKBAR_TOP));
+    const HWND frame_window = mini->m_hWnd;
+    mini->SendMessage(WM_CLOSE);
+    pump();
+    EXPECT_TRUE(::IsWindow(frame_window));
+    EXPECT_FALSE(a.IsWindowVisible());
+    EXPECT_FALSE(::IsWindowVisible(frame_window));
+    frame.ShowControlBar(&a, TRUE, FALSE);
+    pump();
+    EXPECT_TRUE(a.IsWindowVisible());
+    EXPECT_TRUE(::IsWindowVisible(frame_window));
+    const CRect r = window();
+    double_click(nullptr, r.left + 60, r.top + 10);
+    pump();
+    EXPECT_EQ(dock_of(a), static_cast<UINT>(AFX_IDW_DOCKBAR_TOP));
+    EXPECT_EQ(screen_rect(a).TopLeft(), docked);
+    EXPECT_FALSE(::IsWindow(frame_window)); // its last bar left it
+}
+
+// While m_bStayActive is set a click leaves the floating frame inactive
+// and its caption drawn active, also when its frame loses activation;
+// cleared, a click activates it.
+TEST_F(Floating, StayingActiveKeepsTheCaptionActiveAndTheFrameInactive) {
+    auto& floating = *static_cast<YMiniDockFrameWnd*>(mini);
+    const auto caption = [&] {
+        CRect r = window();
+        RECT part{r.left + 4, r.top + 4, r.left + 7, r.top + 6};
+        sorrelin_ui::Image img;
+        const auto all = sorrelin_ui::capture_screen();
+        img.width = 3;
+        img.height = 2;
+        for (LONG y = part.top; y < part.bottom; ++y)
+            for (LONG x = part.left; x < part.right; ++x)
+                img.pixels.push_back(all.at(x, y));
+        return img;
+    };
+    const char* active = "pix 3 2\nb 000080\nbbb\nbbb\n";
+    const char* inactive = "pix 3 2\ng 808080\nggg\nggg\n";
+    ASSERT_TRUE(sorrelin_ui::matches(caption(), active));
+    floating.m_bStayActive = TRUE;
+    const CRect r = window();
+    click(a.m_hWnd, 40, 8); // a button: its command runs
+    pump();
+    EXPECT_EQ(::GetActiveWindow(), frame.m_hWnd);
+    EXPECT_TRUE(sorrelin_ui::matches(caption(), active));
+    // Another window takes activation: the caption still shows active.
+    CFrameWnd other;
+    ASSERT_TRUE(other.Create(nullptr, "other", WS_POPUP | WS_VISIBLE, RECT{600, 600, 700, 700}));
+    ::SetActiveWindow(other.m_hWnd);
+    pump();
+    EXPECT_TRUE(sorrelin_ui::matches(caption(), active));
+    floating.m_bStayActive = FALSE;
+    ::SetActiveWindow(frame.m_hWnd);
+    ::SetActiveWindow(other.m_hWnd);
+    pump();
+    EXPECT_TRUE(sorrelin_ui::matches(caption(), inactive));
+    click(nullptr, r.left + 60, r.bottom - 6);
+    pump();
+    EXPECT_EQ(::GetActiveWindow(), mini->m_hWnd);
+    EXPECT_TRUE(sorrelin_ui::matches(caption(), active));
+    other.DestroyWindow();
+}
 } // namespace

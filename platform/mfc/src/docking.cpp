@@ -182,7 +182,7 @@ BOOL CDockBar::DockControlBar(CControlBar* bar, LPCRECT rect) {
                 CRect at;
                 b->GetWindowRect(&at);
                 ScreenToClient(&at);
-                if (before == i && (horz ? at.left : at.top) > pos) before = j;
+                if (before == i && (horz ? at.left : at.top) >= pos) before = j;
             }
             if (i == m_arrBars.GetSize() && start == i) break;
             if (lead < across) {

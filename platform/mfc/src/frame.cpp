@@ -166,7 +166,7 @@ void CFrameWnd::ShowControlBar(CControlBar* bar, BOOL show, BOOL delay) {
     else
         frame->RecalcLayout();
     // A floating frame shows while it holds a visible bar.
-    if (bar->IsFloating() && bar->m_pDockBar && frame != this && ::IsWindow(frame->m_hWnd))
+    if (bar->IsFloating() && bar->m_pDockBar && bar->m_pDockBar->m_bFloating && ::IsWindow(frame->m_hWnd))
         frame->ShowWindow(bar->m_pDockBar->GetDockedVisibleCount() ? SW_SHOWNA : SW_HIDE);
 }
 
