@@ -98,6 +98,10 @@ void YMiniDockFrameWnd::DockWndTrackSize(CWnd* bar, const CPoint& point, UINT hi
             ::PostQuitMessage(static_cast<int>(msg.wParam));
             break;
         }
+        if (::GetCapture() != self) {
+            ::DispatchMessageA(&msg); // lost meanwhile: a cancel
+            break;
+        }
         if (msg.message == WM_MOUSEMOVE) {
             record.point = msg.pt;
             record.rect = m_rectTrack;

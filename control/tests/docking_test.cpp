@@ -45,6 +45,13 @@ struct Docking : Toolbars {
     CDockBar* dock_bar(UINT id) {
         return static_cast<CDockBar*>(CWnd::FromHandlePermanent(::GetDlgItem(frame.m_hWnd, static_cast<int>(id))));
     }
+    // The floating frame r's right border dragged 12 pixels left.
+    void border_drag_of(const CRect& r) {
+        press(nullptr, r.right - 2, r.top + 30);
+        move(nullptr, r.right - 14, r.top + 30);
+        release(nullptr, r.right - 14, r.top + 30);
+        pump();
+    }
     // A drag of bar by its left border (a point off its buttons) to screen
     // point to; keys (in) between the move and the release.
     void drag(YToolBar& bar, CPoint to, std::function<void()> between = nullptr) {
@@ -376,5 +383,181 @@ TEST_F(Floating, StayingActiveKeepsTheCaptionActiveAndTheFrameInactive) {
     EXPECT_EQ(::GetActiveWindow(), mini->m_hWnd);
     EXPECT_TRUE(sorrelin_ui::matches(caption(), active));
     other.DestroyWindow();
+}
+
+// The positions a bar keeps: where it was docked (and in which dock bar)
+// and where its floating frame was; a double click on a docked bar's
+// background floats it there, the first time at the owner's client
+// top-left.
+TEST_F(Docking, DockAndFloatPositionsFollowTheBarAndADoubleClickFloatsThere) {
+    EXPECT_EQ(a.m_ptFloatPos, CPoint(-1, -1));
+    drag(b, CPoint(2, 120));
+    EXPECT_EQ(b.m_nDockID, static_cast<UINT>(AFX_IDW_DOCKBAR_LEFT));
+    EXPECT_EQ(b.m_ptDockPos, screen_rect(b).TopLeft());
+    double_click(a.m_hWnd, 2, 8);
+    pump();
+    ASSERT_TRUE(a.IsFloating());
+    CPoint origin(0, 0);
+    frame.ClientToScreen(&origin);
+    EXPECT_EQ(screen_rect(*a.GetParentFrame()).TopLeft(), origin);
+    // The floating frame dragged by its caption elsewhere.
+    CRect r = screen_rect(*a.GetParentFrame());
+    press(nullptr, r.left + 60, r.top + 10);
+    move(nullptr, r.left + 160, r.top + 60);
+    release(nullptr, r.left + 160, r.top + 60);
+    pump();
+    ASSERT_TRUE(a.IsFloating());
+    const CPoint moved = screen_rect(*a.GetParentFrame()).TopLeft();
+    EXPECT_EQ(a.m_ptFloatPos, moved);
+    EXPECT_NE(moved, origin);
+    a.SendMessage(WM_CHANGEDOCKSTATE);
+    EXPECT_EQ(dock_of(a), static_cast<UINT>(AFX_IDW_DOCKBAR_TOP));
+    double_click(a.m_hWnd, 2, 8);
+    pump();
+    ASSERT_TRUE(a.IsFloating());
+    EXPECT_EQ(screen_rect(*a.GetParentFrame()).TopLeft(), moved);
+}
+
+// A last dock bar that names no dock bar of the frame (read from
+// elsewhere) docks the bar at the top.
+TEST_F(Docking, ADockIdOfNoDockBarDocksAtTheTop) {
+    frame.FloatControlBar(&a, CPoint(150, 100));
+    for (UINT id : {0xE8F0u, static_cast<UINT>(AFX_IDW_STATUS_BAR), 0u}) {
+        ASSERT_TRUE(a.IsFloating());
+        a.m_nDockID = id;
+        EXPECT_EQ(a.SendMessage(WM_CHANGEDOCKSTATE), 1);
+        EXPECT_EQ(dock_of(a), static_cast<UINT>(AFX_IDW_DOCKBAR_TOP)) << id;
+        EXPECT_EQ(a.m_nDockID, static_cast<UINT>(AFX_IDW_DOCKBAR_TOP));
+        frame.FloatControlBar(&a, CPoint(150, 100));
+    }
+}
+
+// Loops that lose their bar or their capture end as a cancel: nothing
+// locked or captured, no DC or object left, nothing dead touched.
+TEST_F(Docking, LoopsEndCleanlyWhenTheirBarDiesOrTheCaptureGoes) {
+    const auto clean = [&] {
+        EXPECT_EQ(SorrelinLockedWindow(), nullptr);
+        EXPECT_EQ(::GetCapture(), nullptr);
+    };
+    // Another window takes the capture, or the bar is told to cancel.
+    press(a.m_hWnd, 2, 8);
+    move(nullptr, 200, 100);
+    then([&] { a.SendMessage(WM_CANCELMODE); });
+    release(nullptr, 200, 100);
+    pump();
+    clean();
+    EXPECT_EQ(dock_of(a), static_cast<UINT>(AFX_IDW_DOCKBAR_TOP));
+    press(a.m_hWnd, 2, 8);
+    move(nullptr, 200, 100);
+    then([&] { status.SetCapture(); });
+    release(nullptr, 200, 100);
+    pump();
+    EXPECT_EQ(::GetCapture(), status.m_hWnd); // not taken from its holder
+    ::ReleaseCapture();
+    clean();
+    EXPECT_EQ(dock_of(a), static_cast<UINT>(AFX_IDW_DOCKBAR_TOP));
+    // The floating frame's border loop, its capture lost.
+    frame.FloatControlBar(&b, CPoint(100, 100));
+    pump();
+    CRect r = screen_rect(*b.GetParentFrame());
+    press(nullptr, r.right - 2, r.top + 30);
+    move(nullptr, r.right - 20, r.top + 30);
+    then([&] { status.SetCapture(); });
+    release(nullptr, r.right - 20, r.top + 30);
+    pump();
+    ::ReleaseCapture();
+    clean();
+    EXPECT_EQ(b.m_nRows, 1);
+    // A timer closes the frame while each loop dispatches.
+    const auto close_frame = [](HWND window, UINT, UINT_PTR id, DWORD) {
+        ::KillTimer(window, id);
+        ::DestroyWindow(window);
+    };
+    r = screen_rect(*b.GetParentFrame());
+    ::SetTimer(frame.m_hWnd, 7, 50, close_frame);
+    press(nullptr, r.right - 2, r.top + 30);
+    move(nullptr, r.right - 20, r.top + 30);
+    pause(100);
+    release(nullptr, r.right - 20, r.top + 30);
+    expect_idle_quits(1);
+    pump();
+    clean();
+    EXPECT_FALSE(::IsWindow(b.m_hWnd));
+}
+
+TEST_F(Docking, ATimerClosingTheFrameEndsADragWithoutDrop) {
+    const auto close_frame = [](HWND window, UINT, UINT_PTR id, DWORD) {
+        ::KillTimer(window, id);
+        ::DestroyWindow(window);
+    };
+    ::SetTimer(frame.m_hWnd, 7, 50, close_frame);
+    press(a.m_hWnd, 2, 8);
+    move(nullptr, 200, 100);
+    pause(100);
+    release(nullptr, 200, 100);
+    pump();
+    EXPECT_EQ(SorrelinLockedWindow(), nullptr);
+    EXPECT_EQ(::GetCapture(), nullptr);
+    EXPECT_FALSE(::IsWindow(a.m_hWnd));
+}
+
+// The floating frame used for measuring cannot be made: the framework's
+// resource exception, nothing locked or captured.
+class RefusedFrame : public CMiniDockFrameWnd {
+    DECLARE_DYNCREATE(RefusedFrame)
+  public:
+    BOOL Create(CWnd*, DWORD) override { return FALSE; }
+};
+IMPLEMENT_DYNCREATE(RefusedFrame, CMiniDockFrameWnd)
+
+TEST_F(Docking, AFloatingFrameThatCannotBeMadeRaisesTheResourceException) {
+    frame.m_pFloatingFrameClass = RUNTIME_CLASS(RefusedFrame);
+    const int windows = SorrelinWindowCount();
+    bool raised = false;
+    try {
+        a.m_pDockContext->StartDrag(CPoint(2, 8));
+    } catch (CResourceException* e) {
+        raised = true;
+        e->Delete();
+    }
+    EXPECT_TRUE(raised);
+    EXPECT_EQ(SorrelinLockedWindow(), nullptr);
+    EXPECT_EQ(::GetCapture(), nullptr);
+    EXPECT_EQ(SorrelinWindowCount(), windows);
+    frame.m_pFloatingFrameClass = RUNTIME_CLASS(YMiniDockFrameWnd);
+}
+
+// Sizing by a corner or any other part than the four borders takes
+// nothing: no capture, no lock, no DC.
+TEST_F(Docking, SizingByAnotherHitCodeTakesNothing) {
+    frame.FloatControlBar(&a, CPoint(100, 100));
+    pump();
+    auto* mini = static_cast<YMiniDockFrameWnd*>(a.GetParentFrame());
+    const int objects = SorrelinGdiObjectCount(0);
+    for (UINT hit : {HTTOPLEFT, HTTOPRIGHT, HTBOTTOMLEFT, HTBOTTOMRIGHT, HTCAPTION, HTCLIENT}) {
+        mini->DockWndTrackSize(&a, CPoint(100, 100), hit);
+        EXPECT_EQ(::GetCapture(), nullptr) << hit;
+        EXPECT_EQ(SorrelinLockedWindow(), nullptr) << hit;
+        EXPECT_EQ(SorrelinGdiObjectCount(0), objects) << hit;
+    }
+}
+
+// Many drags, floats, docks and sizings leave no window, DC, object or
+// lock behind.
+TEST_F(Docking, AHundredDragsAndSizingsLeaveNothingBehind) {
+    const int windows = SorrelinWindowCount();
+    const int objects = SorrelinGdiObjectCount(0);
+    for (int i = 0; i < 25; ++i) {
+        drag(a, CPoint(200, 100));                 // floats
+        CRect r = screen_rect(*a.GetParentFrame());
+        border_drag_of(r);                         // two rows
+        a.SendMessage(WM_CHANGEDOCKSTATE);         // docks
+        drag(a, CPoint(2, 120));                   // left
+        drag(a, CPoint(2, 2));                     // top
+    }
+    pump();
+    EXPECT_EQ(SorrelinWindowCount(), windows);
+    EXPECT_EQ(SorrelinGdiObjectCount(0), objects);
+    EXPECT_EQ(SorrelinLockedWindow(), nullptr);
 }
 } // namespace

@@ -231,6 +231,17 @@ void CDockContext::TrackDrag() {
             ::PostQuitMessage(static_cast<int>(msg.wParam));
             break;
         }
+        if (::GetCapture() != bar) {
+            // Lost while the message came (the bar cancelled, another window
+            // took the capture): a cancel; the message goes where it was sent.
+            ::DispatchMessageA(&msg);
+            if (!::IsWindow(bar)) {
+                dc.Detach();
+                hold.release();
+                return;
+            }
+            break;
+        }
         bool done = false;
         switch (msg.message) {
         case WM_LBUTTONUP:

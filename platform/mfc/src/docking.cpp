@@ -90,7 +90,9 @@ CSize CDockBar::LayoutBars(int extent, BOOL move) {
         if (move) {
             const int x = horz ? at : across, y = horz ? across : at;
             CRect want(x, y, x + size.cx, y + size.cy);
-            if (!::EqualRect(&now, &want))
+            // A floating bar is placed again each time, so that it notes
+            // where its frame went.
+            if (m_bFloating || !::EqualRect(&now, &want))
                 bar->SetWindowPos(nullptr, x, y, size.cx, size.cy, SWP_NOZORDER | SWP_NOACTIVATE);
         }
         along = at + length;
