@@ -1,7 +1,8 @@
 // gallery --png FILE: draws one sheet of the library's controls in their
 // states (the dialog SHEET of gallery.sres, beside the program, and its
-// bitmaps, with colour pickers to its right, a frame of toolbars below and
-// a settings sheet of two pages under that) and writes it as a PNG picture.
+// bitmaps, with colour pickers to its right, a frame of toolbars below, one
+// with its flyout open, and a settings sheet of two pages under that) and
+// writes it as a PNG picture.
 #include "control.h"
 
 #include "sorrelin/gdi/testing.h"
@@ -16,6 +17,24 @@
 #include <vector>
 
 namespace {
+
+// The picture of rectangle (screen) written to file, while flyout (may be
+// null) is open.
+struct Shot {
+    const char* file;
+    RECT rect;
+    YFlyout* flyout;
+    BOOL ok;
+};
+
+void write_shot(void* context) {
+    auto* shot = static_cast<Shot*>(context);
+    if (shot->flyout) shot->flyout->UpdateWindow(); // scripted steps come before painting
+    const RECT& r = shot->rect;
+    int sw = 0;
+    const DWORD* screen = SorrelinScreenBits(&sw, nullptr);
+    shot->ok = SorrelinWritePng(shot->file, screen + r.top * sw + r.left, r.right - r.left, r.bottom - r.top, sw);
+}
 
 INT_PTR CALLBACK sheet_procedure(HWND, UINT message, WPARAM, LPARAM) {
     return message == WM_INITDIALOG;
@@ -79,8 +98,9 @@ struct Fields {
 };
 // A frame below the sheet with toolbars: the button states in one row,
 // then a toolbar of sections; their images from categories of the sheet's
-// glyph. The frame's bottom edge (out).
-CCustomFrame* show_toolbars(HMODULE sheet, const RECT& below, LONG& bottom) {
+// glyph; at the right a bar of one flyout button (flyout (out)). The
+// frame's bottom edge (out).
+CCustomFrame* show_toolbars(HMODULE sheet, const RECT& below, LONG& bottom, YToolBar*& flyout) {
     auto* frame = new CCustomFrame;
     const char* names[] = {"Normal", "Pressed", "Checked", "Disabled", "Indeterminate", "Disabled checked"};
     for (UINT id = 1; id <= 6; ++id)
@@ -94,7 +114,12 @@ CCustomFrame* show_toolbars(HMODULE sheet, const RECT& below, LONG& bottom) {
     frame->m_bToolTips = FALSE;
     auto* states = new YToolBar;
     auto* sections = new YToolBar;
-    states->m_bAutoDelete = sections->m_bAutoDelete = TRUE;
+    flyout = new YToolBar;
+    states->m_bAutoDelete = sections->m_bAutoDelete = flyout->m_bAutoDelete = TRUE;
+    // Made first, so that it takes the frame's whole height.
+    const UINT flyout_ids[] = {1, 3, 5};
+    flyout->Create(frame, "flyout", flyout_ids, 1, -1, static_cast<DWORD>(-1), WS_CHILD | WS_VISIBLE | CBRS_RIGHT);
+    flyout->AddFlyout(0, flyout_ids, 3);
     const UINT state_ids[] = {1, 2, 3, 4, 5, 6};
     const UINT section_ids[] = {1, 0, 1, 1, 0, 1};
     states->Create(frame, "states", state_ids, 6, -1, static_cast<DWORD>(-1),
@@ -240,7 +265,8 @@ int main(int argc, char** argv) {
     };
     extend(plain);
     extend(full);
-    CCustomFrame* toolbars = show_toolbars(sheet, r, r.bottom);
+    YToolBar* flyout = nullptr;
+    CCustomFrame* toolbars = show_toolbars(sheet, r, r.bottom, flyout);
     CPropertyPage units("PAGE1"), display("PAGE2");
     GallerySettings settings;
     settings.AddPage(&units);
@@ -251,9 +277,29 @@ int main(int argc, char** argv) {
         extend(settings);
     }
     SorrelinPump();
-    int sw = 0;
-    const DWORD* screen = SorrelinScreenBits(&sw, nullptr);
-    const BOOL ok = SorrelinWritePng(argv[2], screen + r.top * sw + r.left, r.right - r.left, r.bottom - r.top, sw);
+    Shot shot{argv[2], r, nullptr, FALSE};
+    if (flyout && flyout->IsFlyout(0)) {
+        // The flyout opened by holding its button, its second command
+        // highlighted by the keys; the sheet is written while it is open.
+        shot.flyout = static_cast<YFlyout*>(flyout->m_arrFlyouts[0]);
+        CRect b;
+        flyout->GetItemRect(0, &b);
+        flyout->MapWindowPoints(nullptr, &b);
+        SorrelinScriptMouse(SORRELIN_MOUSE_PRESS, SORRELIN_BUTTON_LEFT, b.left + 5, b.top + 5, FALSE);
+        SorrelinScriptWait(static_cast<DWORD>(YToolBar::GetFlyoutTime()) + 50);
+        SorrelinScriptMouse(SORRELIN_MOUSE_RELEASE, SORRELIN_BUTTON_LEFT, b.left + 5, b.top + 5, FALSE);
+        for (UINT vk : {VK_DOWN, VK_DOWN}) {
+            SorrelinScriptKey(vk, TRUE);
+            SorrelinScriptKey(vk, FALSE);
+        }
+        SorrelinScriptCall(write_shot, &shot);
+        SorrelinScriptKey(VK_ESCAPE, TRUE);
+        SorrelinScriptKey(VK_ESCAPE, FALSE);
+        SorrelinPump();
+    } else {
+        write_shot(&shot);
+    }
+    const BOOL ok = shot.ok;
     lists.DestroyWindow();
     if (settings.m_hWnd) settings.DestroyWindow();
     plain.DestroyWindow();

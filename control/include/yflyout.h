@@ -18,8 +18,10 @@ class CONTROL_API YFlyout : public YToolBar {
     // made.
     virtual BOOL Create(CWnd* frame, BOOL vertical);
     // Shows the flyout next to button index (in) of bar (in) and runs its
-    // loop: the chosen command, or -1 (cancelled, nothing highlighted, no
-    // buttons, WM_QUIT met, or the flyout or bar destroyed meanwhile).
+    // loop: the chosen command, or -1 (cancelled by a click elsewhere, Esc,
+    // the right or middle button, a cancelled mode or the application's
+    // deactivation; nothing highlighted; no buttons; WM_QUIT met, posted
+    // again; or the flyout or bar destroyed meanwhile).
     int DisplayFlyout(CToolBar* bar, int index);
     // n buttons of w by h sharing one-pixel edges: (n*w - n + 1) by h
     // horizontally (in), w by (n*h - n + 1) vertically.
@@ -47,9 +49,13 @@ class CONTROL_API YFlyout : public YToolBar {
     afx_msg void OnLButtonDown(UINT flags, CPoint point);
     afx_msg void OnMouseMove(UINT flags, CPoint point);
     afx_msg int OnMouseActivate(CWnd* topLevel, UINT hitTest, UINT message);
+    // A cancelled mode (or the application's deactivation, which the
+    // holder passes on as one) ends an open loop with -1.
+    afx_msg void OnCancelMode();
     DECLARE_MESSAGE_MAP()
 
   private:
     void Highlight(int index);
     void Prompt(UINT id);
+    bool m_bEndLoop = false;
 };

@@ -156,9 +156,9 @@ class CONTROL_API YToolBar : public CToolBar {
     // (in, screen) or on an empty toolbar, else at the first item right of
     // (vertical: below) the rectangle's left (top) edge, a separator there
     // removed when the rectangle's centre falls inside it (and passed when
-    // the centre is at or past its far edge). The index, or -1 when memory
-    // or a bitmap runs out (nothing changed). flyoutIds (in, flyoutCount
-    // (in)) are kept for the flyout of the button.
+    // the centre is at or past its far edge), with a flyout of flyoutIds
+    // (in, flyoutCount (in); null: none). The index, or -1 when memory, a
+    // bitmap or the flyout runs out (nothing changed).
     int AddButton(UINT id, LPCRECT dropRect = nullptr, const UINT* flyoutIds = nullptr, int flyoutCount = 0);
     // Removes button index (in), its flyout and its image and strips the
     // separators; FALSE when no button remains (the records then stay as

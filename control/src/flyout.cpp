@@ -7,23 +7,29 @@ BEGIN_MESSAGE_MAP(YFlyout, YToolBar)
 ON_WM_LBUTTONDOWN()
 ON_WM_MOUSEMOVE()
 ON_WM_MOUSEACTIVATE()
+ON_WM_CANCELMODE()
 END_MESSAGE_MAP()
 
 namespace {
 
 constexpr UINT kFlyoutBarId = 0xE800;
 
-// The framework's bar class, registered here too: the holder is made
-// before its bar.
-BOOL register_bar_class() {
-    WNDCLASSA wc{};
-    wc.lpfnWndProc = DefWindowProcA;
-    wc.hInstance = AfxGetInstanceHandle();
-    wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
-    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-    wc.lpszClassName = "AfxControlBar";
-    return AfxRegisterClass(&wc);
-}
+// The hidden pop-up holding the bar. The application losing activation
+// cancels the open flyout, as a cancelled mode does, so that it never
+// stays over another application.
+class FlyoutHolder : public CWnd {
+  protected:
+    afx_msg void OnActivateApp(BOOL active, DWORD thread) {
+        CWnd::OnActivateApp(active, thread);
+        if (active || !::IsWindow(m_hWnd)) return;
+        if (HWND bar = ::GetDlgItem(m_hWnd, kFlyoutBarId)) ::SendMessageA(bar, WM_CANCELMODE, 0, 0);
+    }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(FlyoutHolder, CWnd)
+ON_WM_ACTIVATEAPP()
+END_MESSAGE_MAP()
 
 } // namespace
 
@@ -42,8 +48,8 @@ YFlyout::~YFlyout() {
 }
 
 BOOL YFlyout::Create(CWnd* frame, BOOL vertical) {
-    if (m_pFlyoutParent || !register_bar_class()) return FALSE;
-    auto* holder = new (std::nothrow) CWnd;
+    if (m_pFlyoutParent || !AfxRegisterControlBarClass()) return FALSE;
+    auto* holder = new (std::nothrow) FlyoutHolder;
     if (!holder) return FALSE;
     if (!holder->CreateEx(0, "AfxControlBar", nullptr, WS_POPUP, 0, 0, 0, 0, frame ? frame->m_hWnd : nullptr,
                           nullptr)) {
@@ -160,8 +166,9 @@ void YFlyout::ProcessArrowKey(UINT key) {
 }
 
 int YFlyout::DisplayFlyout(CToolBar* bar, int index) {
-    if (!m_pFlyoutParent || !m_hWnd || !bar || m_nCount <= 0) return -1;
+    if (!m_pFlyoutParent || !m_hWnd || !bar || !::IsWindow(bar->m_hWnd) || m_nCount <= 0) return -1;
     const HWND self = m_hWnd, source = bar->m_hWnd;
+    m_bEndLoop = false;
     Highlight(-1);
     AdjustFly(bar, index);
     CRect button;
@@ -171,6 +178,17 @@ int YFlyout::DisplayFlyout(CToolBar* bar, int index) {
     SetCapture();
     bool entered = false;
     MSG msg;
+    // Whether the loop must end before msg (in hand) is looked at: this
+    // flyout or its bar died, the mode was cancelled or the application
+    // lost activation (scripted steps and sent messages run inside
+    // GetMessageA and DispatchMessageA alike). The flyout, when alive, is
+    // closed; msg is dispatched as the application's own.
+    const auto gone = [&](bool dispatch) {
+        if (::IsWindow(self) && ::IsWindow(source) && !m_bEndLoop) return false;
+        if (::IsWindow(self)) CancelFlyout();
+        if (dispatch) ::DispatchMessageA(&msg);
+        return true;
+    };
     for (;;) {
         const BOOL got = ::GetMessageA(&msg, nullptr, 0, 0);
         if (got == 0 || got == -1) {
@@ -178,6 +196,7 @@ int YFlyout::DisplayFlyout(CToolBar* bar, int index) {
             if (::IsWindow(self)) CancelFlyout();
             return -1;
         }
+        if (gone(true)) return -1;
         bool end = false;
         switch (msg.message) {
         case WM_LBUTTONDOWN:
@@ -223,16 +242,13 @@ int YFlyout::DisplayFlyout(CToolBar* bar, int index) {
             break;
         }
         if (end) {
-            const int chosen = m_nHighlight >= 0 && m_nHighlight < m_nCount ? static_cast<int>(GetItemID(m_nHighlight)) : -1;
+            const int chosen =
+                m_nHighlight >= 0 && m_nHighlight < m_nCount ? static_cast<int>(GetItemID(m_nHighlight)) : -1;
             CancelFlyout();
             return chosen;
         }
         ::DispatchMessageA(&msg);
-        // A dispatched message may have destroyed the flyout or its bar.
-        if (!::IsWindow(self) || !::IsWindow(source)) {
-            if (::IsWindow(self)) CancelFlyout();
-            return -1;
-        }
+        if (gone(false)) return -1;
     }
 }
 
@@ -250,6 +266,13 @@ void YFlyout::OnMouseMove(UINT, CPoint point) {
     if (hit == m_nHighlight) return;
     Highlight(hit);
     Prompt(hit < 0 ? AFX_IDS_IDLEMESSAGE : GetItemID(hit));
+}
+
+void YFlyout::OnCancelMode() {
+    YToolBar::OnCancelMode();
+    m_bEndLoop = true;
+    // Wakes an open loop waiting in GetMessageA.
+    if (m_pFlyoutParent && m_pFlyoutParent->IsWindowVisible()) PostMessage(WM_NULL);
 }
 
 int YFlyout::OnMouseActivate(CWnd*, UINT, UINT) {

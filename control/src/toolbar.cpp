@@ -122,7 +122,13 @@ YFlyout* YToolBar::MakeFlyout(const UINT* ids, int count) {
     }
     // No ids make a flyout without buttons, not one blank button.
     static const UINT none = 0;
-    flyout->SetButtonIDs(ids && count > 0 ? ids : &none, ids && count > 0 ? count : 0);
+    const int n = ids && count > 0 ? count : 0;
+    flyout->SetButtonIDs(n ? ids : &none, n);
+    // A button that could not be added leaves a flyout short of commands.
+    if (flyout->m_nCount != n) {
+        delete flyout;
+        return nullptr;
+    }
     return flyout;
 }
 
@@ -459,8 +465,11 @@ int YToolBar::AddButton(UINT id, LPCRECT dropRect, const UINT* flyoutIds, int fl
             break;
         }
     }
-    // The new id list, flyout slots, records and strip are all made before
-    // any is changed, so that running out leaves the toolbar as it was.
+    // The flyout, new id list, flyout slots, records and strip are all made
+    // before any is changed, so that running out leaves the toolbar as it
+    // was.
+    YFlyout* flyout = nullptr;
+    if (flyoutIds && id && !(flyout = MakeFlyout(flyoutIds, flyoutCount))) return -1;
     CUIntArray ids;
     try {
         for (int i = 0; i < m_nCount; ++i)
@@ -469,6 +478,7 @@ int YToolBar::AddButton(UINT id, LPCRECT dropRect, const UINT* flyoutIds, int fl
         m_arrFlyouts.InsertAt(at, nullptr);
     } catch (CMemoryException* e) {
         e->Delete();
+        delete flyout;
         return -1;
     }
     if (removed >= 0) ids.RemoveAt(removed < at ? removed : removed + 1);
@@ -483,6 +493,7 @@ int YToolBar::AddButton(UINT id, LPCRECT dropRect, const UINT* flyoutIds, int fl
         delete[] records;
         if (image) DeleteObject(image);
         m_arrFlyouts.RemoveAt(at);
+        delete flyout;
         return -1;
     }
     if (image) DeleteObject(image);
@@ -499,7 +510,7 @@ int YToolBar::AddButton(UINT id, LPCRECT dropRect, const UINT* flyoutIds, int fl
         if (removed >= 0 && removed < m_nIndex) --m_nIndex;
         if (index <= m_nIndex) ++m_nIndex;
     }
-    if (flyoutIds && id) m_arrFlyouts[index] = MakeFlyout(flyoutIds, flyoutCount);
+    m_arrFlyouts[index] = flyout;
     if (m_hWnd) Invalidate();
     return index;
 }

@@ -166,8 +166,8 @@ TEST(Gdi, LinesInThePenLeaveTheirEndOut) {
 }
 
 // Rectangles: the pen frames the inside of the area, the brush fills the
-// rest; without a pen the brush stops one row and column short, where a
-// frame would have ended; the current position stays.
+// rest; without a pen the brush stops one row and column short; the
+// current position stays.
 TEST(Gdi, RectanglesFrameTheirInsideAndKeepThePosition) {
     const int objects = SorrelinGdiObjectCount(0);
     HDC dc = CreateCompatibleDC(nullptr);

@@ -116,13 +116,7 @@ void CControlBar::DoPaint(CDC* dc) {
 
 BOOL CControlBar::PreCreateWindow(CREATESTRUCTA& cs) {
     if (!cs.lpszClass) {
-        WNDCLASSA wc{};
-        wc.lpfnWndProc = DefWindowProcA;
-        wc.hInstance = AfxGetInstanceHandle();
-        wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
-        wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-        wc.lpszClassName = "AfxControlBar";
-        if (!AfxRegisterClass(&wc)) return FALSE;
+        if (!AfxRegisterControlBarClass()) return FALSE;
         cs.lpszClass = "AfxControlBar";
     }
     return TRUE;
