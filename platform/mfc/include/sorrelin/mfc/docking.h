@@ -15,17 +15,8 @@
 #define MFS_MOVEFRAME 0x00000800L // the borders move the frame, not size it
 #define MFS_BLOCKSYSMENU 0x00001000L
 
-// WM_FLOATSTATUS (wParam FS_ flags): sent by a frame to its floating frames
-// as it is activated or deactivated, shown or hidden.
-#define WM_FLOATSTATUS 0x036D
-#define FS_SHOW 0x01
-#define FS_HIDE 0x02
-#define FS_ACTIVATE 0x04
-#define FS_DEACTIVATE 0x08
-#define FS_ENABLE 0x10
-#define FS_DISABLE 0x20
-#define FS_SYNCACTIVE 0x40
-
+// Floating frames hear of their frame's activation by WM_FLOATSTATUS
+// (FS_ACTIVATE, FS_DEACTIVATE; wnd.h).
 #define AFX_IDW_DOCKBAR_FLOAT 0xE81F
 // The framework's context-help cursor.
 #define AFX_IDC_CONTEXTHELP 30977
