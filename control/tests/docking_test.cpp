@@ -126,6 +126,17 @@ TEST_F(Docking, DragsDockOnEachSideFloatInTheMiddleAndCancelsLeaveAll) {
 // Ctrl shows the floating rectangle over a dock side and floats on the
 // release; Ctrl's release lets the bar dock again; Shift alone changes
 // nothing.
+// The drag asks the bar for its docked size, then its floating size.
+TEST_F(Docking, TheDragAsksTheDockedSizeThenTheFloatingSize) {
+    clear_log();
+    drag(a, CPoint(200, 100));
+    std::vector<std::pair<UINT, WPARAM>> asked;
+    for (const auto& d : log())
+        if (d.window == a.m_hWnd && d.message == WM_DOCKCONTEXTGETSIZE) asked.emplace_back(d.message, d.wParam);
+    EXPECT_EQ(asked, (std::vector<std::pair<UINT, WPARAM>>{{WM_DOCKCONTEXTGETSIZE, 1}, {WM_DOCKCONTEXTGETSIZE, 0}}));
+    EXPECT_TRUE(a.IsFloating());
+}
+
 TEST_F(Docking, CtrlForcesFloatingUntilReleasedAndShiftAloneChangesNothing) {
     std::vector<DWORD> over;
     const auto note = [&] { then([&] { over.push_back(a.m_pDockContext->m_dwOverDockStyle); }); };
@@ -238,8 +249,14 @@ TEST_F(Floating, ItIsAYMiniDockFrameWndSizedAroundItsBar) {
 TEST_F(Floating, TheRightBorderTakesAndGivesRows) {
     const CRect one = window();
     const CSize one_row = a.CalcFixedLayout(FALSE, TRUE);
+    clear_log();
     border_drag(CPoint(one.right - 2, one.top + 30), CPoint(one.right - 12, one.top + 30));
     EXPECT_EQ(a.m_nRows, 2);
+    // The frame's messages to its bar, in order: the move, then the end.
+    std::vector<UINT> asked;
+    for (UINT m : messages_of(a.m_hWnd))
+        if (m >= WM_DOCKWNDTRACKSIZE && m <= WM_DOCKCONTEXTGETSIZE) asked.push_back(m);
+    EXPECT_EQ(asked, (std::vector<UINT>{WM_DOCKWNDTRACKSIZE, WM_DOCKWNDRESIZE}));
     const CRect two = window();
     EXPECT_EQ(two.TopLeft(), one.TopLeft());
     const CSize two_rows = a.CalcFixedLayout(FALSE, TRUE);

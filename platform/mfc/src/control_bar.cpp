@@ -27,6 +27,12 @@ CControlBar::CControlBar()
       m_pDockContext(nullptr) {}
 
 CControlBar::~CControlBar() {
+    // The window goes while the bar is still a bar: it leaves its dock bar
+    // (and an emptied floating frame) through OnDestroy.
+    if (m_hWnd && ::IsWindow(m_hWnd)) {
+        m_bAutoDelete = FALSE; // being deleted already
+        DestroyWindow();
+    }
     delete m_pDockContext;
     if (m_pDockBar) m_pDockBar->RemoveControlBar(this);
     if (m_hWndToolTip && ::IsWindow(m_hWndToolTip)) ::DestroyWindow(m_hWndToolTip);
