@@ -180,6 +180,19 @@ LRESULT YToolBar::OnChangeDockState(WPARAM, LPARAM) {
         if (owner) owner->ClientToScreen(&origin);
         m_ptFloatPos = origin;
     }
+    const HWND self = m_hWnd;
     site->FloatControlBar(this, m_ptFloatPos, CBRS_ALIGN_TOP);
+    // A place from elsewhere (the registry) may lie off the screen: the
+    // frame is brought onto it whole.
+    CWnd* frame = ::IsWindow(self) && IsFloating() ? GetParentFrame() : nullptr;
+    if (frame) {
+        CRect r;
+        frame->GetWindowRect(&r);
+        const int sw = ::GetSystemMetrics(SM_CXSCREEN), sh = ::GetSystemMetrics(SM_CYSCREEN);
+        const int x = std::max(0, std::min<int>(r.left, sw - r.Width()));
+        const int y = std::max(0, std::min<int>(r.top, sh - r.Height()));
+        if (x != r.left || y != r.top)
+            frame->SetWindowPos(nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
     return 1;
 }

@@ -435,6 +435,26 @@ TEST_F(Docking, DockAndFloatPositionsFollowTheBarAndADoubleClickFloatsThere) {
     EXPECT_EQ(screen_rect(*a.GetParentFrame()).TopLeft(), moved);
 }
 
+// A float position off the screen (read from elsewhere) puts the floating
+// frame on the screen, whole.
+TEST_F(Docking, AFloatPositionOffTheScreenFloatsOnIt) {
+    const struct {
+        CPoint at;
+        CPoint expected_corner; // -1: the frame's size decides
+    } cases[] = {{{5000, 300}, {-1, 300}}, {{-400, -50}, {0, 0}}, {{300, 2000}, {300, -1}}, {{40, 50}, {40, 50}}};
+    for (const auto& c : cases) {
+        a.m_ptFloatPos = c.at;
+        a.SendMessage(WM_CHANGEDOCKSTATE);
+        ASSERT_TRUE(a.IsFloating());
+        const CRect r = screen_rect(*a.GetParentFrame());
+        EXPECT_TRUE(r.left >= 0 && r.top >= 0 && r.right <= 1024 && r.bottom <= 768) << c.at.x << "," << c.at.y;
+        EXPECT_EQ(r.left, c.expected_corner.x == -1 ? 1024 - r.Width() : c.expected_corner.x);
+        EXPECT_EQ(r.top, c.expected_corner.y == -1 ? 768 - r.Height() : c.expected_corner.y);
+        a.SendMessage(WM_CHANGEDOCKSTATE);
+        ASSERT_FALSE(a.IsFloating());
+    }
+}
+
 // A last dock bar that names no dock bar of the frame (read from
 // elsewhere) docks the bar at the top.
 TEST_F(Docking, ADockIdOfNoDockBarDocksAtTheTop) {
