@@ -273,6 +273,14 @@ int main(int argc, char** argv) {
     plain.Create(owner, r.right + 8, r.top, WS_POPUP | WS_BORDER | WS_VISIBLE, 1);
     full.Create(owner, r.right + 8 + 133, r.top, WS_POPUP | WS_BORDER | WS_VISIBLE | 0x0007, 2);
     full.SetCurrentColor(0x0000FF);
+    // An undo list with its three most recent steps selected, under the pickers.
+    CUndoList undo;
+    if (undo.Create(owner, 1, 5)) {
+        for (const char* step : {"Move", "Rotate", "Scale", "Delete", "Copy", "Mirror"})
+            undo.m_listBox.AddString(step);
+        undo.m_listBox.SelItemRange(TRUE, 0, 2);
+        undo.SetWindowPos(nullptr, r.right + 8, r.top + 180, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    }
     SorrelinPump();
     const auto extend = [&r](const CWnd& w) {
         RECT q;
@@ -282,6 +290,7 @@ int main(int argc, char** argv) {
     };
     extend(plain);
     extend(full);
+    extend(undo);
     YToolBar* flyout = nullptr;
     CWnd* floating = nullptr;
     CCustomFrame* toolbars = show_toolbars(sheet, r, r.bottom, flyout, floating);
@@ -323,6 +332,7 @@ int main(int argc, char** argv) {
     if (settings.m_hWnd) settings.DestroyWindow();
     plain.DestroyWindow();
     full.DestroyWindow();
+    if (undo.m_hWnd) undo.DestroyWindow();
     DestroyWindow(dialog);
     if (toolbars) {
         toolbars->DestroyWindow();

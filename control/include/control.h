@@ -9,6 +9,7 @@
 #include "ctransbitmap.h"
 #include "ystayactive.h"
 #include "ycolorpicker.h"
+#include "cundolist.h"
 #include "ytreeview.h"
 #include "ctimecontrol.h"
 #include "cdatecontrol.h"

@@ -17,6 +17,7 @@
 #include "ybitmaplistbox.h"
 #include "csettingssheet.h"
 #include "ycolorpicker.h"
+#include "cundolist.h"
 
 #include "sorrelin/ui_testing.h"
 #include "sorrelin/win32/codepage.h"
@@ -28,6 +29,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 
 using sorrelin_test::each_failing_allocation;
 using sorrelin_test::fail_new_countdown;
@@ -512,6 +514,85 @@ TEST_F(Allocation, ListsWithoutTheirResourcesKeepTheSystemFont) {
     EXPECT_EQ(AfxGetResourceHandle(), resources);
     weights.DestroyWindow();
     parent.DestroyWindow();
+}
+
+} // namespace
+
+namespace {
+
+struct UndoProbe : CUndoList {
+    std::string caption() { return static_cast<const char*>(m_strCaption); }
+    HFONT font() const { return m_hFont; }
+    CRect caption_rect() const { return CRect(m_rectCaption); }
+};
+
+// Making the undo list with each allocation failing in turn: no window
+// or object is left of a pop-up that failed, and one made without its
+// font is laid out in the system font's rows.
+TEST_F(Allocation, AnUndoListIsMadeWholeOrNotAtAll) {
+    const int windows = SorrelinWindowCount(), objects = SorrelinGdiObjectCount(0);
+    int without_font = 0;
+    std::optional<UndoProbe> p;
+    p.emplace();
+    EXPECT_GT(each_failing_allocation([&] { return p->Create(nullptr, 1, 4) != 0; },
+                                      [&](bool ok, int n) {
+                                          if (ok) {
+                                              const int h = p->font() ? 13 : 16;
+                                              if (!p->font()) ++without_font;
+                                              CRect client;
+                                              p->m_listBox.GetClientRect(&client);
+                                              EXPECT_EQ(client.Size(), CSize(140, 4 * h)) << n;
+                                              EXPECT_EQ(p->caption_rect().Height(), 2 * h) << n;
+                                          } else {
+                                              EXPECT_EQ(p->m_hWnd, nullptr) << n;
+                                          }
+                                          p.reset();
+                                          AfxDeleteTempMaps();
+                                          EXPECT_EQ(SorrelinWindowCount(), windows) << n;
+                                          EXPECT_EQ(SorrelinGdiObjectCount(0), objects) << n;
+                                          p.emplace();
+                                      }),
+              0);
+    EXPECT_GT(without_font, 0);
+}
+
+// The undo list painted with each allocation failing in turn: painting
+// ends, or comes again when memory is back, the caption is never half made, nothing
+// stays behind. Without the resource library the caption is empty.
+TEST_F(Allocation, TheUndoListPaintsWithoutMemoryAndWithoutItsStrings) {
+    const int windows = SorrelinWindowCount(), objects = SorrelinGdiObjectCount(0);
+    {
+        UndoProbe p;
+        ASSERT_NE(p.Create(nullptr, 1, 4), 0);
+        for (const char* s : {"a", "b", "c"})
+            p.m_listBox.AddString(s);
+        p.ShowWindow(SW_SHOWNA);
+        p.UpdateWindow();
+        EXPECT_EQ(p.caption(), ""); // no library here: its strings are missing
+        int k = 0;
+        auto next_selection = [&] {
+            p.m_listBox.SetSel(-1, FALSE);
+            p.m_listBox.SelItemRange(TRUE, 0, k++ % 3);
+            p.Invalidate(FALSE);
+        };
+        next_selection();
+        EXPECT_GT(each_failing_allocation(
+                      [&] {
+                          SorrelinPump();
+                          return true;
+                      },
+                      [&](bool, int n) {
+                          RECT r;
+                          p.UpdateWindow(); // a paint that found no DC comes again, and ends
+                          EXPECT_FALSE(GetUpdateRect(p.m_hWnd, &r, FALSE)) << n;
+                          EXPECT_EQ(p.caption(), "") << n;
+                          next_selection();
+                      }),
+                  0);
+    }
+    SorrelinPump();
+    EXPECT_EQ(SorrelinWindowCount(), windows);
+    EXPECT_EQ(SorrelinGdiObjectCount(0), objects);
 }
 
 } // namespace

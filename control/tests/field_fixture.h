@@ -5,12 +5,11 @@
 #pragma once
 
 #include "control.h"
+#include "pictures.h"
 #include "sorrelin/ui_testing.h"
 #include "sorrelin/win32/testing.h"
 
-#include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -96,12 +95,7 @@ struct FieldTest : sorrelin_ui::UiTest {
     }
 };
 
-// A picture of the field tests' folder (pix/, from make_field_pix.py).
-inline std::string picture(const std::string& name) {
-    std::ifstream in(std::string(CONTROL_PIX_DIR) + "/" + name);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+// A picture of the field tests (from make_field_pix.py).
+using control_pictures::picture;
 
 } // namespace field_test

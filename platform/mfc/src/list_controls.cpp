@@ -1,6 +1,8 @@
 // CListBox and CComboBox: their calls are their controls' messages.
 #include "sorrelin/mfc.h"
 
+#include <utility>
+
 IMPLEMENT_DYNAMIC(CListBox, CWnd)
 IMPLEMENT_DYNAMIC(CComboBox, CWnd)
 
@@ -87,6 +89,25 @@ int CListBox::GetTopIndex() const {
 }
 int CListBox::SetTopIndex(int index) {
     return send(m_hWnd, LB_SETTOPINDEX, index_of(index));
+}
+int CListBox::GetSel(int index) const {
+    return send(m_hWnd, LB_GETSEL, index_of(index));
+}
+int CListBox::SetSel(int index, BOOL select) {
+    return send(m_hWnd, LB_SETSEL, select, index);
+}
+int CListBox::GetSelCount() const {
+    return send(m_hWnd, LB_GETSELCOUNT);
+}
+int CListBox::SelItemRange(BOOL select, int first, int last) {
+    if (first > last) std::swap(first, last);
+    // The range message selects a range of one whichever way it is given.
+    if (!select && first == last) return send(m_hWnd, LB_SETSEL, FALSE, first);
+    return select ? send(m_hWnd, LB_SELITEMRANGEEX, index_of(first), last)
+                  : send(m_hWnd, LB_SELITEMRANGEEX, index_of(last), first);
+}
+int CListBox::GetCaretIndex() const {
+    return send(m_hWnd, LB_GETCARETINDEX);
 }
 int CListBox::SetItemHeight(int index, UINT height) {
     return send(m_hWnd, LB_SETITEMHEIGHT, index_of(index), MAKELPARAM(height, 0));

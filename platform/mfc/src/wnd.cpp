@@ -243,6 +243,12 @@ void CWnd::InvalidateRect(LPCRECT rect, BOOL erase) {
 void CWnd::UpdateWindow() {
     ::UpdateWindow(m_hWnd);
 }
+void CWnd::SetRedraw(BOOL redraw) {
+    ::SendMessageA(m_hWnd, WM_SETREDRAW, redraw, 0);
+}
+LRESULT CWnd::OnQuery3dControls(WPARAM, LPARAM) {
+    return TRUE;
+}
 BOOL CWnd::GetUpdateRect(LPRECT rect, BOOL erase) {
     return ::GetUpdateRect(m_hWnd, rect, erase);
 }

@@ -22,6 +22,7 @@ constexpr LONG kTextMargin = 2;
 struct Item {
     std::string text;
     LPARAM data = 0;
+    bool picked = false; // in the selection of a multiple-selection list
 };
 
 struct List {
@@ -33,6 +34,9 @@ struct List {
     bool owner_draw = false, strings = true; // strings: items keep their text
     HWND combo = nullptr;       // the combo box served, or null
     bool skip_release = false;  // the release of the press that opened the list
+    bool extended = false;      // several items selected, by ranges from an anchor
+    int caret = 0, anchor = 0;  // of an extended list
+    bool frozen = false;        // WM_SETREDRAW off: changes wait for it to come back on
 };
 
 List* list_of(HWND h) {
@@ -65,6 +69,7 @@ int visible(HWND h, const List& l) {
 }
 
 void redraw(HWND h) {
+    if (const List* l = list_of(h); l && l->frozen) return;
     InvalidateRect(h, nullptr, FALSE);
 }
 
@@ -134,8 +139,10 @@ bool draw_item(HWND h, List& l, HDC dc, int index, UINT action) {
     d.CtlID = static_cast<UINT>(GetWindowLongPtrA(h, GWLP_ID));
     d.itemID = static_cast<UINT>(index);
     d.itemAction = action;
-    if (index >= 0 && index == l.selected) d.itemState |= ODS_SELECTED;
-    if (l.focused && (index == l.selected || (index < 0 && count(l) == 0))) d.itemState |= ODS_FOCUS;
+    const int current = l.extended ? l.caret : l.selected;
+    if (index >= 0 && (l.extended ? l.items[static_cast<size_t>(index)].picked : index == l.selected))
+        d.itemState |= ODS_SELECTED;
+    if (l.focused && (index == current || (index < 0 && count(l) == 0))) d.itemState |= ODS_FOCUS;
     d.hwndItem = h;
     d.hDC = dc;
     d.rcItem = item_rect(h, l, index < 0 ? 0 : index);
@@ -144,9 +151,10 @@ bool draw_item(HWND h, List& l, HDC dc, int index, UINT action) {
     return list_of(h) == &l;
 }
 
-// The item that shows the caret: the selection, or -1 over an empty list.
+// The item that shows the caret: the selection (an extended list's caret),
+// or -1 over an empty list.
 int caret_of(const List& l) {
-    return count(l) == 0 ? -1 : l.selected;
+    return count(l) == 0 ? -1 : l.extended ? l.caret : l.selected;
 }
 
 // Draws now what a change of selection (from old) or of focus (focus
@@ -224,7 +232,7 @@ void paint(HWND h, List& l) {
             if (item_rect(h, l, i).top >= c.bottom) break;
             alive = draw_item(h, l, dc, i, ODA_DRAWENTIRE);
         }
-        if (alive && l.focused && (count(l) == 0 || l.selected >= 0)) draw_item(h, l, dc, caret_of(l), ODA_FOCUS);
+        if (alive && l.focused && (count(l) == 0 || caret_of(l) >= 0)) draw_item(h, l, dc, caret_of(l), ODA_FOCUS);
         SelectObject(dc, old);
         EndPaint(h, &ps);
         return;
@@ -235,12 +243,12 @@ void paint(HWND h, List& l) {
     for (int i = l.top; i < count(l); ++i) {
         const RECT r = item_rect(h, l, i);
         if (r.top >= c.bottom) break;
-        const bool sel = i == l.selected;
+        const bool sel = l.extended ? l.items[static_cast<size_t>(i)].picked : i == l.selected;
         if (sel) FillRect(dc, &r, GetSysColorBrush(COLOR_HIGHLIGHT));
         SetTextColor(dc, disabled ? GetSysColor(COLOR_GRAYTEXT) : sel ? GetSysColor(COLOR_HIGHLIGHTTEXT) : text);
         const std::string& s = l.items[static_cast<size_t>(i)].text;
         ExtTextOutA(dc, kTextMargin, r.top, ETO_CLIPPED, &r, s.data(), static_cast<UINT>(s.size()), nullptr);
-        if (sel && l.focused) DrawFocusRect(dc, &r);
+        if (l.focused && (l.extended ? i == l.caret : sel)) DrawFocusRect(dc, &r);
     }
     SelectObject(dc, old);
     EndPaint(h, &ps);
@@ -340,7 +348,162 @@ LRESULT mouse(HWND h, List& l, UINT message, LPARAM lParam) {
     }
 }
 
+// Extended selection: a run from the anchor to the caret, set by presses,
+// drags and navigation keys (Shift keeps the anchor), and by messages.
+
+void select_range(List& l, int first, int last, bool on) {
+    if (count(l) == 0) return;
+    first = std::clamp(first, 0, count(l) - 1);
+    last = std::clamp(last, 0, count(l) - 1);
+    for (int i = first; i <= last; ++i)
+        l.items[static_cast<size_t>(i)].picked = on;
+}
+
+// Only anchor to to (in) selected, to becoming the caret.
+void select_run(HWND h, List& l, int to) {
+    if (to < 0 || to >= count(l)) return;
+    select_range(l, 0, count(l) - 1, false);
+    select_range(l, std::min(l.anchor, to), std::max(l.anchor, to), true);
+    l.caret = to;
+    scroll_to(h, l, to);
+    redraw(h);
+    notify(h, l, LBN_SELCHANGE);
+}
+
+void extended_key(HWND h, List& l, UINT vk) {
+    const int n = count(l);
+    if (n == 0) return;
+    const int v = visible(h, l), at = l.caret;
+    int to = at;
+    switch (vk) {
+    case VK_UP:
+    case VK_LEFT: to = at - 1; break;
+    case VK_DOWN:
+    case VK_RIGHT: to = at + 1; break;
+    case VK_HOME: to = 0; break;
+    case VK_END: to = n - 1; break;
+    case VK_PRIOR: to = at - (v - 1); break;
+    case VK_NEXT: to = at + (v - 1); break;
+    default: return;
+    }
+    to = std::clamp(to, 0, n - 1);
+    if (!(GetKeyState(VK_SHIFT) & 0x8000)) l.anchor = to;
+    select_run(h, l, to);
+}
+
+void extended_mouse(HWND h, List& l, UINT message, LPARAM lParam) {
+    const LONG x = static_cast<short>(LOWORD(lParam)), y = static_cast<short>(HIWORD(lParam));
+    RECT c;
+    GetClientRect(h, &c);
+    switch (message) {
+    case WM_LBUTTONDOWN: {
+        const int i = item_at(h, l, x, y);
+        if (!l.focused) {
+            SetFocus(h);
+            if (list_of(h) != &l) return;
+        }
+        l.tracking = true;
+        SetCapture(h);
+        if (i < 0) return;
+        if (!(GetKeyState(VK_SHIFT) & 0x8000)) l.anchor = i;
+        select_run(h, l, i);
+        return;
+    }
+    case WM_MOUSEMOVE:
+        if (l.tracking)
+            select_run(h, l, item_at(h, l, std::clamp<LONG>(x, 0, c.right - 1), std::clamp<LONG>(y, 0, c.bottom - 1)));
+        return;
+    case WM_LBUTTONUP:
+        if (l.tracking) {
+            l.tracking = false;
+            if (GetCapture() == h) ReleaseCapture();
+        }
+        return;
+    default: return;
+    }
+}
+
+void vertical_scroll(HWND h, List& l, WPARAM code) {
+    const int last = std::max(0, count(l) - visible(h, l));
+    int top = l.top;
+    switch (LOWORD(code)) {
+    case SB_LINEUP: --top; break;
+    case SB_LINEDOWN: ++top; break;
+    case SB_PAGEUP: top -= visible(h, l); break;
+    case SB_PAGEDOWN: top += visible(h, l); break;
+    case SB_TOP: top = 0; break;
+    case SB_BOTTOM: top = last; break;
+    default: return;
+    }
+    top = std::clamp(top, 0, last);
+    if (top == l.top) return;
+    l.top = top;
+    redraw(h);
+}
+
+// True with result (out) for what an extended list answers apart from a
+// single-selection one, and for scrolling and redraw switches of any list.
+bool extended_message(HWND h, List& l, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
+    const int n = count(l);
+    const auto index = static_cast<int>(static_cast<INT_PTR>(wParam));
+    result = 0;
+    switch (message) {
+    case WM_VSCROLL: vertical_scroll(h, l, wParam); return true;
+    case WM_SETREDRAW:
+        l.frozen = wParam == 0;
+        redraw(h);
+        return true;
+    default: break;
+    }
+    if (!l.extended || l.combo) {
+        switch (message) {
+        case LB_SELITEMRANGEEX:
+        case LB_GETSELCOUNT:
+        case LB_SETSEL: result = LB_ERR; return true;
+        case LB_GETSEL: result = index >= 0 && index < n ? (index == l.selected ? 1 : 0) : LB_ERR; return true;
+        case LB_GETCARETINDEX: result = l.selected >= 0 ? l.selected : 0; return true;
+        default: return false;
+        }
+    }
+    switch (message) {
+    case LB_SELITEMRANGEEX: {
+        const auto last = static_cast<int>(lParam);
+        if (index <= last) select_range(l, index, last, true);
+        else select_range(l, last, index, false);
+        redraw(h);
+        return true;
+    }
+    case LB_GETSELCOUNT:
+        result = std::count_if(l.items.begin(), l.items.end(), [](const Item& i) { return i.picked; });
+        return true;
+    case LB_GETSEL:
+        result = index >= 0 && index < n ? (l.items[static_cast<size_t>(index)].picked ? 1 : 0) : LB_ERR;
+        return true;
+    case LB_SETSEL: {
+        const auto at = static_cast<int>(static_cast<INT_PTR>(lParam));
+        if (at == -1) select_range(l, 0, n - 1, wParam != 0);
+        else if (at >= 0 && at < n) l.items[static_cast<size_t>(at)].picked = wParam != 0;
+        else result = LB_ERR;
+        redraw(h);
+        return true;
+    }
+    case LB_GETCARETINDEX: result = n ? l.caret : 0; return true;
+    case LB_GETCURSEL: result = n ? l.caret : LB_ERR; return true;
+    case LB_SETCURSEL: result = LB_ERR; return true;
+    case LB_RESETCONTENT:
+    case LB_DELETESTRING:
+        l.caret = l.anchor = 0;
+        return false;
+    case WM_KEYDOWN: extended_key(h, l, static_cast<UINT>(wParam)); return true;
+    case WM_LBUTTONDOWN:
+    case WM_MOUSEMOVE:
+    case WM_LBUTTONUP: extended_mouse(h, l, message, lParam); return true;
+    default: return false;
+    }
+}
+
 LRESULT list_message(HWND h, List& l, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (LRESULT r = 0; extended_message(h, l, message, wParam, lParam, r)) return r;
     const int n = count(l);
     const auto index = static_cast<int>(static_cast<INT_PTR>(wParam));
     const bool valid = index >= 0 && index < n;
@@ -489,6 +652,7 @@ LRESULT CALLBACK listbox_procedure(HWND h, UINT message, WPARAM wParam, LPARAM l
         }
         l->sorted = cs->style & LBS_SORT;
         l->notify = cs->style & LBS_NOTIFY;
+        l->extended = cs->style & (LBS_EXTENDEDSEL | LBS_MULTIPLESEL);
         l->owner_draw = cs->style & LBS_OWNERDRAWFIXED;
         l->strings = !l->owner_draw || (cs->style & LBS_HASSTRINGS);
         SetLastError(0);

@@ -79,6 +79,15 @@ class SORRELIN_MFC_API CListBox : public CWnd {
     int SetTopIndex(int index);
     int SetItemHeight(int index, UINT height);
     int GetItemHeight(int index) const;
+    // Multiple-selection lists (LBS_EXTENDEDSEL): index -1 of SetSel is
+    // every item; SelItemRange selects (select (in) TRUE) or deselects
+    // first to last (in).
+    int GetSel(int index) const;
+    int SetSel(int index, BOOL select = TRUE);
+    int GetSelCount() const;
+    int SelItemRange(BOOL select, int first, int last);
+    int GetCaretIndex() const;
+
     // An owner-drawn list's WM_DRAWITEM and WM_MEASUREITEM, reflected from
     // its parent; the defaults draw nothing and keep the height offered.
     virtual void DrawItem(LPDRAWITEMSTRUCT item);

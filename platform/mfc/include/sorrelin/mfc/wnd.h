@@ -26,6 +26,9 @@
 #define FS_ENABLE 0x10
 #define FS_DISABLE 0x20
 #define FS_SYNCACTIVE 0x40
+// The framework's question whether a window wants three-dimensional child
+// controls; CWnd::OnQuery3dControls gives the framework's answer (yes).
+#define WM_QUERY3DCONTROLS 0x036F
 
 class CDC;
 class CFont;
@@ -124,6 +127,8 @@ class SORRELIN_MFC_API CWnd : public CCmdTarget {
     void Invalidate(BOOL erase = TRUE);
     void InvalidateRect(LPCRECT rect, BOOL erase = TRUE);
     void UpdateWindow();
+    // WM_SETREDRAW (redraw (in)).
+    void SetRedraw(BOOL redraw = TRUE);
     BOOL GetUpdateRect(LPRECT rect, BOOL erase = FALSE);
     void ClientToScreen(LPPOINT point) const;
     void ScreenToClient(LPPOINT point) const;
@@ -273,6 +278,9 @@ class SORRELIN_MFC_API CWnd : public CCmdTarget {
     // Non-client clicks: hitTest (in) the part, point (in) on the screen.
     afx_msg void OnNcLButtonDown(UINT hitTest, CPoint point);
     afx_msg void OnNcLButtonDblClk(UINT hitTest, CPoint point);
+    // The framework's answer to WM_QUERY3DCONTROLS, for message maps that
+    // name it: TRUE.
+    afx_msg LRESULT OnQuery3dControls(WPARAM, LPARAM);
 
     DECLARE_MESSAGE_MAP()
     friend LRESULT AfxCallWndProc(CWnd*, HWND, UINT, WPARAM, LPARAM);

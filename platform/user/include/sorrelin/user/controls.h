@@ -107,7 +107,7 @@
  * case by the code page's characters: LB_FINDSTRING by prefix,
  * LB_FINDSTRINGEXACT whole, both from the item after the start (-1: from
  * the first) round to it. A failed allocation answers LB_ERRSPACE and
- * sends LBN_ERRSPACE. No multiple selection or scroll bar.
+ * sends LBN_ERRSPACE. No scroll bar.
  * LBS_OWNERDRAWFIXED: the parent gives the item height once at creation
  * (WM_MEASUREITEM) and draws every item (WM_DRAWITEM, ODT_LISTBOX): the
  * whole item when painted (ODA_DRAWENTIRE), the old and new selection at
@@ -115,12 +115,32 @@
  * (ODA_FOCUS; item id -1 over the first item's place in an empty list).
  * Without LBS_HASSTRINGS an owner-drawn list keeps no text: LB_ADDSTRING's
  * lParam is the item's value, LB_GETTEXT copies that value, sorting does
- * not apply. */
+ * not apply.
+ *
+ * LBS_EXTENDEDSEL (or LBS_MULTIPLESEL, handled the same way) selects a run
+ * from an anchor to the caret: a press, or a navigation key without Shift,
+ * selects the one item it reaches and makes it the anchor; with Shift, and
+ * while the pressed button is dragged, the run goes from the anchor to the
+ * item reached. LB_SELITEMRANGEEX (first, last) selects first to last, or
+ * deselects last to first when last is the smaller, clamped to the items;
+ * LB_SETSEL (on, index; -1 all); LB_GETSEL, LB_GETSELCOUNT; LB_GETCURSEL
+ * and LB_GETCARETINDEX give the caret, LB_SETCURSEL is refused. On a
+ * single-selection list the multiple-selection messages answer LB_ERR.
+ * Any list scrolls by WM_VSCROLL (SB_LINEUP, SB_LINEDOWN, SB_PAGEUP,
+ * SB_PAGEDOWN, SB_TOP, SB_BOTTOM; the last top shows a full page) and holds
+ * its repainting while WM_SETREDRAW is FALSE. */
 #define LBS_NOTIFY 0x0001L
 #define LBS_SORT 0x0002L
 #define LBS_OWNERDRAWFIXED 0x0010L
 #define LBS_NOINTEGRALHEIGHT 0x0100L
 #define LBS_HASSTRINGS 0x0040L
+#define LBS_MULTIPLESEL 0x0008L
+#define LBS_EXTENDEDSEL 0x0800L
+#define LB_SELITEMRANGEEX 0x0183
+#define LB_SETSEL 0x0185
+#define LB_GETSEL 0x0187
+#define LB_GETSELCOUNT 0x0190
+#define LB_GETCARETINDEX 0x019F
 
 #define LB_ADDSTRING 0x0180
 #define LB_INSERTSTRING 0x0181
