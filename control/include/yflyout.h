@@ -17,6 +17,7 @@ class CONTROL_API YFlyout : public YToolBar {
     // out vertically (in) or horizontally. FALSE when a window cannot be
     // made.
     virtual BOOL Create(CWnd* frame, BOOL vertical);
+    using YToolBar::Create;
     // Shows the flyout next to button index (in) of bar (in) and runs its
     // loop: the chosen command, or -1 (cancelled by a click elsewhere, Esc,
     // the right or middle button, a cancelled mode or the application's

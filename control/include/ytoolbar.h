@@ -68,10 +68,11 @@ class CONTROL_API YToolBar : public CToolBar {
     // window text, positions, dock bar, saved cursor, copy mode, default
     // flag, flyout index and rows; docking on every side; deleted with its
     // window; the default ids of a default source, and its current ids
-    // when it has images or is no default toolbar. FALSE when the window
-    // cannot be made.
+    // when it has images or is no default toolbar, with flyouts of the same
+    // commands on the same buttons. FALSE when the window cannot be made.
     BOOL CreateCopy(CWnd* parent, const YToolBar& source);
-    // The framework's SetSizes, then the images again at the new size.
+    // The framework's SetSizes, then the images again at the new size; the
+    // same for every flyout.
     void SetSizes(SIZE button, SIZE image);
     // The default button set (ids (in), count (in)); the toolbar becomes a
     // default toolbar.

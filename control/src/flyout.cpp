@@ -57,11 +57,11 @@ BOOL YFlyout::Create(CWnd* frame, BOOL vertical) {
         return FALSE;
     }
     m_pFlyoutParent = holder;
-    const DWORD align = vertical ? CBRS_ALIGN_LEFT | CBRS_ALIGN_RIGHT : CBRS_ALIGN_TOP | CBRS_ALIGN_BOTTOM;
-    if (!YToolBar::Create(holder, WS_CHILD | WS_VISIBLE | align, kFlyoutBarId)) return FALSE;
-    // The flyout's prompts and commands go to the frame, not the holder.
+    // The flyout's prompts and commands go to the frame, not the holder,
+    // and the frame's settings (tool tips, large buttons) apply to it.
     if (frame) SetOwner(frame);
-    return TRUE;
+    const DWORD align = vertical ? CBRS_ALIGN_LEFT | CBRS_ALIGN_RIGHT : CBRS_ALIGN_TOP | CBRS_ALIGN_BOTTOM;
+    return YToolBar::Create(holder, WS_CHILD | WS_VISIBLE | align, kFlyoutBarId);
 }
 
 CSize YFlyout::CalcFixedLayout(BOOL horizontal) {

@@ -236,6 +236,14 @@ BOOL YToolBar::CreateCopy(CWnd* parent, const YToolBar& source) {
             ids.push_back((source.m_pData[i].nStyle & TBBS_SEPARATOR) ? 0 : source.m_pData[i].nID);
         SetButtonIDs(ids.data(), static_cast<int>(ids.size()));
     }
+    for (int i = 0; i < source.m_nCount && i < m_nCount && i < source.m_arrFlyouts.GetSize(); ++i) {
+        auto* flyout = static_cast<YFlyout*>(source.m_arrFlyouts[i]);
+        if (!flyout) continue;
+        std::vector<UINT> ids;
+        for (int k = 0; k < flyout->m_nCount; ++k)
+            ids.push_back(flyout->m_pData[k].nID);
+        AddFlyout(i, ids.data(), static_cast<int>(ids.size()));
+    }
     return TRUE;
 }
 
@@ -269,6 +277,8 @@ void YToolBar::EnableDocking(DWORD dockStyle) {
 void YToolBar::SetSizes(SIZE button, SIZE image) {
     CToolBar::SetSizes(button, image);
     ReloadBitmap();
+    for (int i = 0; i < m_arrFlyouts.GetSize(); ++i)
+        if (auto* flyout = static_cast<YFlyout*>(m_arrFlyouts[i])) flyout->SetSizes(button, image);
 }
 
 void YToolBar::SetDefaultButtons(const UINT* ids, int count) {

@@ -35,6 +35,7 @@ struct Flyouts : Toolbars {
 
 TEST_F(Flyouts, SizeSharesOneEdgeBetweenButtons) {
     open_bar({kLine}, {kBox, kDisc, kCurve, kArc, kLine});
+    EXPECT_EQ(flyout().GetRuntimeClass(), RUNTIME_CLASS(YToolBar)); // none of its own
     EXPECT_EQ(flyout().CalcFixedLayout(FALSE), CSize(24, 106));
     EXPECT_EQ(flyout().CalcFixedLayout(TRUE), CSize(116, 22));
     EXPECT_TRUE(bar.IsFlyout(0));
@@ -559,6 +560,48 @@ TEST_F(Flyouts, TwoHundredFlyoutsLeaveNothingBehind) {
         ASSERT_EQ(SorrelinGdiObjectCount(0), objects);
     }
     EXPECT_EQ(frame.commands.size(), 200u);
+}
+
+} // namespace
+
+namespace {
+
+// A flyout follows its toolbar's button size, whether the frame asks for
+// large buttons before it is made or the toolbar changes size later, and
+// a copy of the toolbar has the same flyouts.
+TEST_F(Flyouts, FlyoutsFollowTheirToolbarsSizeAndCopies) {
+    frame.m_bLargeButtons = TRUE;
+    open_bar();
+    EXPECT_EQ(flyout().m_sizeButton, CSize(32, 30));
+    EXPECT_EQ(flyout().CalcFixedLayout(FALSE), CSize(32, 88));
+    bar.SetSizes(CSize(24, 22), CSize(16, 15));
+    EXPECT_EQ(flyout().m_sizeButton, CSize(24, 22));
+    EXPECT_EQ(flyout().m_sizeImage, CSize(16, 15));
+    EXPECT_EQ(flyout().GetNumberImages(), 3);
+    YToolBar copy;
+    ASSERT_TRUE(copy.CreateCopy(&frame, bar));
+    copy.m_bAutoDelete = FALSE;
+    ASSERT_TRUE(copy.IsFlyout(0));
+    EXPECT_FALSE(copy.IsFlyout(1));
+    EXPECT_EQ(ids(*static_cast<YFlyout*>(copy.m_arrFlyouts[0])), (std::vector<UINT>{kBox, kDisc, kCurve}));
+    EXPECT_NE(copy.m_arrFlyouts[0], bar.m_arrFlyouts[0]);
+}
+
+} // namespace
+
+namespace {
+
+// New system colours reach a flyout's images too, though its holder is no
+// child of the frame.
+TEST_F(Flyouts, FlyoutImagesFollowTheSystemColours) {
+    open_bar();
+    EXPECT_EQ(pixel(flyout().m_hbmImages, 0, 0), RGB(192, 192, 192));
+    const int index[] = {COLOR_BTNFACE};
+    const COLORREF face[] = {RGB(0, 128, 0)};
+    ASSERT_TRUE(SetSysColors(1, index, face));
+    pump();
+    EXPECT_EQ(pixel(flyout().m_hbmImages, 0, 0), RGB(0, 128, 0));
+    EXPECT_EQ(pixel(bar.m_hbmImages, 0, 0), RGB(0, 128, 0));
 }
 
 } // namespace
