@@ -33,6 +33,7 @@ class CONTROL_API YMiniDockFrameWnd : public CMiniDockFrameWnd, public YStayActi
   public:
     YMiniDockFrameWnd();
 
+    using CMiniDockFrameWnd::Create;
     // The framework's floating frame; a CCustomFrame parent (in) gives
     // m_bStayActive its customise-mode flag; the borders then size the
     // frame (MFS_MOVEFRAME removed). FALSE when a window cannot be made.

@@ -543,6 +543,7 @@ TEST_F(Docking, ATimerClosingTheFrameEndsADragWithoutDrop) {
 class RefusedFrame : public CMiniDockFrameWnd {
     DECLARE_DYNCREATE(RefusedFrame)
   public:
+    using CMiniDockFrameWnd::Create;
     BOOL Create(CWnd*, DWORD) override { return FALSE; }
 };
 IMPLEMENT_DYNCREATE(RefusedFrame, CMiniDockFrameWnd)

@@ -44,8 +44,9 @@ CMiniDockFrameWnd::CMiniDockFrameWnd() : m_wndDockBar(TRUE) {}
 
 BOOL CMiniDockFrameWnd::Create(CWnd* parent, DWORD barStyle) {
     const CRect none(0, 0, 0, 0);
+    const UINT no_id = 0;
     if (!CMiniFrameWnd::Create(nullptr, "", WS_CAPTION | WS_SYSMENU | MFS_MOVEFRAME | MFS_4THICKFRAME, none,
-                               parent))
+                               parent, no_id))
         return FALSE;
     const DWORD side = (barStyle & CBRS_ORIENT_HORZ) ? CBRS_ALIGN_TOP : CBRS_ALIGN_LEFT;
     if (!m_wndDockBar.Create(this, WS_CHILD | WS_VISIBLE | side | (barStyle & CBRS_FLOAT_MULTI),

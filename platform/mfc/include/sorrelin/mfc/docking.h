@@ -78,7 +78,7 @@ class SORRELIN_MFC_API CMiniFrameWnd : public CFrameWnd {
     // at rect (in, screen), owned by parent (in). FALSE when the window
     // cannot be made.
     BOOL Create(LPCSTR className, LPCSTR title, DWORD style, const RECT& rect, CWnd* parent = nullptr,
-                UINT id = 0);
+                UINT id = 0) override;
 
   protected:
     afx_msg LRESULT OnNcHitTestMessage(WPARAM wParam, LPARAM lParam);
@@ -96,6 +96,7 @@ class SORRELIN_MFC_API CMiniDockFrameWnd : public CMiniFrameWnd {
     CMiniDockFrameWnd();
     CDockBar m_wndDockBar;
 
+    using CMiniFrameWnd::Create;
     // The floating frame of parent (in, the dock site) for bars of
     // barStyle (in: CBRS_ALIGN_TOP or _BOTTOM horizontal, else vertical;
     // CBRS_FLOAT_MULTI). FALSE when a window cannot be made.
