@@ -2,7 +2,7 @@
 // states (the dialog SHEET of gallery.sres, beside the program, and its
 // bitmaps, with colour pickers to its right, a frame of toolbars below, one
 // with its flyout open, a floating toolbar beside them, and a settings
-// sheet of two pages under that) and
+// sheet of two pages under that with the other pickers beside it) and
 // writes it as a PNG picture.
 #include "control.h"
 
@@ -12,6 +12,7 @@
 #include "sorrelin/win32/files.h"
 #include "sorrelin/win32/resources.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -304,6 +305,43 @@ int main(int argc, char** argv) {
         settings.SetWindowPos(nullptr, 0, r.bottom + 4, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
         extend(settings);
     }
+    // The pickers right of the settings sheet, each in a state: a weight
+    // and its field, a style named in its box, a scrolled text list with
+    // the arrows' text item under it, and a pattern.
+    YWeightDropdown weights;
+    YTextDropdown texts;
+    YStyleDropdown styles;
+    YPatternDropdown patterns;
+    YArrowDropdown arrows;
+    weights.Create(owner);
+    weights.SetWeight(0.00035);
+    texts.Create(owner);
+    for (const char* t : {"Annotation", "Border", "Centre line", "Dimension", "Hatch", "Hidden", "Title", "Text"})
+        texts.AddString(t);
+    texts.SetCurSel(6);
+    styles.Create(owner);
+    styles.SetIndex(6);
+    patterns.Create(owner);
+    patterns.SendMessageToDescendants(LB_SETCURSEL, 2, 0);
+    arrows.Create(owner);
+    arrows.SetIndex(6);
+    {
+        RECT below{0, r.bottom, 0, r.bottom};
+        if (settings.m_hWnd) GetWindowRect(settings.m_hWnd, &below);
+        const int x0 = below.right + 8, y0 = below.top;
+        const auto place = [](CWnd& w, int x, int y) {
+            if (w.m_hWnd) w.SetWindowPos(nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+        };
+        place(weights, x0, y0);
+        place(styles, x0 + 133, y0);
+        place(texts, x0 + 266, y0);
+        place(arrows, x0 + 266, y0 + 95);
+        place(patterns, x0 + 266 + 141, y0);
+        SorrelinPump();
+        for (CWnd* w : {static_cast<CWnd*>(&weights), static_cast<CWnd*>(&texts), static_cast<CWnd*>(&styles),
+                        static_cast<CWnd*>(&patterns), static_cast<CWnd*>(&arrows)})
+            extend(*w);
+    }
     SorrelinPump();
     Shot shot{argv[2], r, nullptr, FALSE};
     if (flyout && flyout->IsFlyout(0)) {
@@ -333,6 +371,9 @@ int main(int argc, char** argv) {
     plain.DestroyWindow();
     full.DestroyWindow();
     if (undo.m_hWnd) undo.DestroyWindow();
+    for (CWnd* w : {static_cast<CWnd*>(&weights), static_cast<CWnd*>(&texts), static_cast<CWnd*>(&styles),
+                    static_cast<CWnd*>(&patterns), static_cast<CWnd*>(&arrows)})
+        if (w->m_hWnd) w->DestroyWindow();
     DestroyWindow(dialog);
     if (toolbars) {
         toolbars->DestroyWindow();

@@ -18,6 +18,7 @@
 #include "ccustomframe.h"
 #include "ydockcontext.h"
 #include "ybitmaplistbox.h"
+#include "ydropdown.h"
 #include "csettingssheet.h"
 
 // Registers the library's window classes (application-global, named after

@@ -26,6 +26,8 @@ int run_dropdown_loop(HWND popup, HWND frame, const std::function<LoopStep(const
             return 1;
         }
         const LoopStep s = step(msg);
+        if (s == LoopStep::ended) return 1;
+        if (s == LoopStep::translate) ::TranslateMessage(&msg);
         if (s == LoopStep::close || s == LoopStep::close_dispatch) {
             cleanup();
             if (s == LoopStep::close_dispatch) ::DispatchMessageA(&msg);

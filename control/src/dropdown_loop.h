@@ -21,6 +21,8 @@ enum class LoopStep {
     close,          // clean up and end, not dispatching it
     close_dispatch, // clean up, dispatch it and end
     dispatch_close, // dispatch it, then clean up and end
+    translate,      // translate and dispatch it and go on
+    ended,          // the step closed the palette itself: end at once
 };
 
 // Runs popup's (in) loop on GetMessageA, without translation: step (in)

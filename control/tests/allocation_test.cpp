@@ -18,6 +18,7 @@
 #include "csettingssheet.h"
 #include "ycolorpicker.h"
 #include "cundolist.h"
+#include "ydropdown.h"
 
 #include "sorrelin/ui_testing.h"
 #include "sorrelin/win32/codepage.h"
@@ -30,6 +31,7 @@
 #include <fstream>
 #include <functional>
 #include <optional>
+#include <memory>
 
 using sorrelin_test::each_failing_allocation;
 using sorrelin_test::fail_new_countdown;
@@ -514,6 +516,78 @@ TEST_F(Allocation, ListsWithoutTheirResourcesKeepTheSystemFont) {
     EXPECT_EQ(AfxGetResourceHandle(), resources);
     weights.DestroyWindow();
     parent.DestroyWindow();
+}
+
+// Each picker made with the N-th allocation failing: made whole, or
+// without its list (and field), or not at all; it still drops down and
+// closes, and nothing is left behind.
+struct PickerAllocation : Allocation {
+    void SetUp() override {
+        { YButton first; } // the buttons' shared drawing state, before the leak count starts
+        Allocation::SetUp();
+    }
+};
+
+TEST_F(PickerAllocation, PickersWithoutMemoryStillDropDown) {
+    CFrameWnd frame;
+    ASSERT_TRUE(frame.Create(nullptr, "Frame", WS_POPUP | WS_CAPTION | WS_VISIBLE, CRect(100, 100, 400, 300)));
+    SetActiveWindow(frame.m_hWnd);
+    YButton button;
+    ASSERT_TRUE(button.Create(&frame, CRect(10, 10, 50, 32), WS_VISIBLE | 0x0001, 5));
+    const int windows = SorrelinWindowCount(), objects = SorrelinGdiObjectCount(0);
+    auto attempt = [](const std::function<bool()>& f) {
+        try {
+            return f();
+        } catch (CException* e) {
+            e->Delete();
+            return false;
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+    };
+    auto check = [&](auto make, bool hasList) { // hasList: the picker makes a child list
+        std::unique_ptr<CWnd> picker;
+        int without_list = 0;
+        EXPECT_GT(each_failing_allocation(
+                      [&] {
+                          return attempt([&] {
+                              picker = make();
+                              return true;
+                          });
+                      },
+                      [&](bool ok, int n) {
+                          if (ok && picker->m_hWnd) {
+                              if (hasList && !::GetWindow(picker->m_hWnd, GW_CHILD)) ++without_list;
+                              key(VK_ESCAPE);
+                              int shown = -1;
+                              if (auto* w = dynamic_cast<YWeightDropdown*>(picker.get())) shown = w->ShowDropDown(&button);
+                              if (auto* t = dynamic_cast<YTextDropdown*>(picker.get())) shown = t->ShowDropDown(&button);
+                              if (auto* s = dynamic_cast<YStyleDropdown*>(picker.get())) shown = s->ShowDropDown(&button);
+                              if (auto* p = dynamic_cast<YPatternDropdown*>(picker.get())) shown = p->ShowDropDown(&button);
+                              if (auto* a = dynamic_cast<YArrowDropdown*>(picker.get())) shown = a->ShowDropDown(&button);
+                              pump(); // the key's release
+                              EXPECT_EQ(shown, 1) << n;
+                              EXPECT_FALSE(picker->IsWindowVisible()) << n;
+                          }
+                          picker.reset();
+                          EXPECT_EQ(SorrelinWindowCount(), windows) << n;
+                          EXPECT_EQ(SorrelinGdiObjectCount(0), objects) << n;
+                      }),
+                  0);
+        // Some failures leave the pop-up made without its list.
+        EXPECT_EQ(without_list > 0, hasList);
+    };
+    auto made = [&](auto* p) {
+        std::unique_ptr<CWnd> owned(p);
+        p->Create(&frame);
+        return owned;
+    };
+    check([&] { return made(new YWeightDropdown); }, true);
+    check([&] { return made(new YTextDropdown); }, false);
+    check([&] { return made(new YStyleDropdown); }, true);
+    check([&] { return made(new YPatternDropdown); }, true);
+    check([&] { return made(new YArrowDropdown); }, true);
+    frame.DestroyWindow();
 }
 
 } // namespace

@@ -19,6 +19,7 @@ std::set<std::string> declared() {
     // Static data members, one or more names a declaration.
     const std::regex static_data(R"(static\s+[\w:<>\*\s]+?\s\*?(\w+)(\([^)]*\))?\s*(,\s*\*?(\w+))?\s*;)");
     const std::regex free_fn(R"(CONTROL_API\s+[\w\s\*&]+?\b(\w+)\s*\()");
+    const std::regex data(R"(CONTROL_API\s+extern\s+[\w\s\*&]+?\b(\w+)\s*[\[;])");
     for (const auto& e : std::filesystem::directory_iterator(CONTROL_INCLUDE_DIR)) {
         std::ifstream in(e.path());
         std::stringstream all;
@@ -56,6 +57,8 @@ std::set<std::string> declared() {
             s = s.substr(0, size_t(m.position(0))) + s.substr(close + 1);
         }
         for (std::sregex_iterator it(s.begin(), s.end(), free_fn), end; it != end; ++it)
+            names.insert((*it)[1]);
+        for (std::sregex_iterator it(s.begin(), s.end(), data), end; it != end; ++it)
             names.insert((*it)[1]);
     }
     return names;

@@ -259,43 +259,7 @@ void paint(Tree& t) {
 
 void paint_scroll_bar(Tree& t) {
     if (!t.scroll_bar) return;
-    RECT wr{}, c{};
-    GetWindowRect(t.window, &wr);
-    GetClientRect(t.window, &c);
-    POINT origin{0, 0};
-    ClientToScreen(t.window, &origin);
-    const int cx = GetSystemMetrics(SM_CXVSCROLL);
-    const int left = origin.x - wr.left + c.right, top = origin.y - wr.top, bottom = top + c.bottom;
-    const int total = static_cast<int>(rows(t).size()), shown = visible_count(t);
-    HDC dc = GetWindowDC(t.window);
-    if (!dc) return;
-    const COLORREF face = GetSysColor(COLOR_BTNFACE), light = GetSysColor(COLOR_BTNHIGHLIGHT),
-                   shadow = GetSysColor(COLOR_BTNSHADOW), text = GetSysColor(COLOR_BTNTEXT);
-    fill(dc, left, top, left + cx, bottom, GetSysColor(COLOR_SCROLLBAR));
-    // A raised box: light top and left, shadow bottom and right.
-    const auto raised = [&](int y0, int y1) {
-        fill(dc, left, y0, left + cx, y1, face);
-        fill(dc, left, y0, left + cx, y0 + 1, light);
-        fill(dc, left, y0, left + 1, y1, light);
-        fill(dc, left, y1 - 1, left + cx, y1, shadow);
-        fill(dc, left + cx - 1, y0, left + cx, y1, shadow);
-    };
-    const int arrow = std::min(cx, (bottom - top) / 2);
-    raised(top, top + arrow);
-    raised(bottom - arrow, bottom);
-    // Arrow heads: rows of 1, 3, 5, 7 pixels, centred.
-    const int mx = left + cx / 2;
-    for (int i = 0; i < 4; ++i) {
-        fill(dc, mx - i, top + arrow / 2 - 2 + i, mx + i + 1, top + arrow / 2 - 1 + i, text);
-        fill(dc, mx - i, bottom - arrow / 2 + 1 - i, mx + i + 1, bottom - arrow / 2 + 2 - i, text);
-    }
-    const int track = bottom - top - 2 * arrow;
-    if (track > 8 && total > shown) {
-        const int thumb = std::max(8, track * shown / total);
-        const int at = top + arrow + (track - thumb) * t.top / std::max(1, total - shown);
-        raised(at, at + thumb);
-    }
-    ReleaseDC(t.window, dc);
+    SorrelinPaintVScrollBar(t.window, static_cast<int>(rows(t).size()), visible_count(t), t.top);
 }
 
 void update_scroll(Tree& t) {

@@ -96,11 +96,27 @@ ON_WM_NCACTIVATE()
 ON_MESSAGE(WM_SETMESSAGESTRING, OnSetMessageString)
 ON_MESSAGE(WM_IDLEUPDATECMDUI, OnIdleUpdateCmdUI)
 ON_MESSAGE(WM_NOTIFY, OnNotifyMessage)
+ON_MESSAGE(WM_ACTIVATE, OnActivateMessage)
 END_MESSAGE_MAP()
 
 CFrameWnd::CFrameWnd()
     : m_bAutoMenuEnable(TRUE), m_nIDLastMessage(0), m_nIDTracking(0), m_pFloatingFrameClass(nullptr),
-      m_bHelpMode(FALSE), m_nIdleFlags(0) {}
+      m_bHelpMode(FALSE), m_nIdleFlags(0), m_hWndLastFocus(nullptr) {}
+
+LRESULT CFrameWnd::OnActivateMessage(WPARAM wParam, LPARAM) {
+    if (LOWORD(wParam) == WA_INACTIVE) {
+        const HWND focus = ::GetFocus();
+        m_hWndLastFocus = focus && ::IsChild(m_hWnd, focus) ? focus : nullptr;
+        return Default();
+    }
+    const HWND last = m_hWndLastFocus;
+    m_hWndLastFocus = nullptr;
+    if (last && ::IsWindow(last) && ::IsChild(m_hWnd, last) && ::IsWindowEnabled(last)) {
+        ::SetFocus(last);
+        return 0;
+    }
+    return Default();
+}
 
 CFrameWnd::~CFrameWnd() {
     // The bars may outlive this object: they must not reach its list.

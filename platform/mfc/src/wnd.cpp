@@ -362,8 +362,13 @@ void CWnd::OnActivateApp(BOOL, DWORD) {
     Default();
 }
 
-void CWnd::CalcWindowRect(LPRECT clientRect, UINT) {
-    ::AdjustWindowRectEx(clientRect, GetStyle(), FALSE, GetExStyle());
+void CWnd::CalcWindowRect(LPRECT clientRect, UINT adjustType) {
+    const DWORD style = GetStyle();
+    if (adjustType == adjustOutside) {
+        if (style & WS_VSCROLL) clientRect->right += ::GetSystemMetrics(SM_CXVSCROLL);
+        if (style & WS_HSCROLL) clientRect->bottom += ::GetSystemMetrics(SM_CYHSCROLL);
+    }
+    ::AdjustWindowRectEx(clientRect, style, FALSE, GetExStyle());
 }
 
 void CWnd::OnCancelMode() {

@@ -183,3 +183,36 @@ TEST_F(Bars, TipsComeAfterTheirDelayAndFlyByShowsThePrompt) {
 }
 
 } // namespace
+
+namespace {
+
+struct FrameFocus : UiTest {};
+
+// Activation leaving the frame remembers its focused child; coming back
+// gives it the focus again, or the frame itself when that child went or
+// was disabled.
+TEST_F(FrameFocus, ActivationGivesTheFocusBackToTheLastFocusedChild) {
+    enum Then { kept, destroyed, disabled };
+    for (Then then : {kept, destroyed, disabled}) {
+        SCOPED_TRACE(then);
+        CFrameWnd frame;
+        ASSERT_TRUE(frame.Create(nullptr, "frame", WS_POPUP | WS_VISIBLE, RECT{0, 0, 300, 200}));
+        CEdit first, second;
+        ASSERT_TRUE(first.Create(WS_CHILD | WS_VISIBLE, CRect(10, 10, 100, 30), &frame, 1));
+        ASSERT_TRUE(second.Create(WS_CHILD | WS_VISIBLE, CRect(10, 40, 100, 60), &frame, 2));
+        SetActiveWindow(frame.m_hWnd);
+        second.SetFocus();
+        CWnd other;
+        ASSERT_TRUE(other.CreateEx(0, nullptr, "other", WS_POPUP | WS_VISIBLE, 400, 0, 50, 50, nullptr, nullptr));
+        SetActiveWindow(other.m_hWnd);
+        EXPECT_NE(GetFocus(), second.m_hWnd);
+        if (then == destroyed) second.DestroyWindow();
+        if (then == disabled) second.EnableWindow(FALSE);
+        SetActiveWindow(frame.m_hWnd);
+        EXPECT_EQ(GetFocus(), then == kept ? second.m_hWnd : frame.m_hWnd);
+        other.DestroyWindow();
+        frame.DestroyWindow();
+    }
+}
+
+} // namespace

@@ -309,10 +309,28 @@ TEST_F(Framework, NotificationsReachTheirEntriesByCodeAndId) {
         EXPECT_EQ(w.SendMessage(WM_NOTIFY, c.id, reinterpret_cast<LPARAM>(&h)), c.answer);
     }
     EXPECT_EQ(w.heard, (std::vector<std::pair<UINT, UINT_PTR>>{{7, 10}, {107, 25}}));
-    // The base CalcWindowRect grows by the styles' frame.
+    // The base CalcWindowRect grows by the styles' frame, and outside it
+    // by the scroll bars the styles ask for.
     CRect r(10, 10, 20, 20);
     w.CalcWindowRect(&r);
     EXPECT_EQ(r, CRect(9, 9, 21, 21));
+    const struct {
+        DWORD bars;
+        UINT adjust;
+        CRect grown;
+    } bars[] = {
+        {WS_VSCROLL, CWnd::adjustOutside, CRect(9, 9, 37, 21)},
+        {WS_HSCROLL, CWnd::adjustOutside, CRect(9, 9, 21, 37)},
+        {WS_VSCROLL | WS_HSCROLL, CWnd::adjustOutside, CRect(9, 9, 37, 37)},
+        {WS_VSCROLL | WS_HSCROLL, CWnd::adjustBorder, CRect(9, 9, 21, 21)},
+    };
+    for (const auto& c : bars) {
+        ::SetWindowLongA(w.m_hWnd, GWL_STYLE, static_cast<LONG>(WS_POPUP | WS_VISIBLE | WS_BORDER | c.bars));
+        CRect g(10, 10, 20, 20);
+        w.CalcWindowRect(&g, c.adjust);
+        EXPECT_EQ(g, c.grown) << c.bars << " " << c.adjust;
+    }
+    EXPECT_EQ(w.SendMessage(WM_QUERY3DCONTROLS), 0); // no entry: default processing
     w.DestroyWindow();
 }
 

@@ -68,9 +68,23 @@ int visible(HWND h, const List& l) {
     return std::max<int>(1, static_cast<int>(c.bottom / height_of(l)));
 }
 
+bool has_bar(HWND h) {
+    return (GetWindowLongA(h, GWL_STYLE) & WS_VSCROLL) != 0;
+}
+
+// A list made with WS_VSCROLL keeps its bar; the thumb shows when the
+// items pass the height.
+void paint_bar(HWND h, const List& l);
+
 void redraw(HWND h) {
     if (const List* l = list_of(h); l && l->frozen) return;
     InvalidateRect(h, nullptr, FALSE);
+    if (has_bar(h))
+        if (const List* l = list_of(h)) paint_bar(h, *l);
+}
+
+void paint_bar(HWND h, const List& l) {
+    SorrelinPaintVScrollBar(h, count(l), visible(h, l), l.top);
 }
 
 void notify(HWND h, const List& l, int code) {
@@ -626,6 +640,17 @@ LRESULT list_message(HWND h, List& l, UINT message, WPARAM wParam, LPARAM lParam
         // Heights a byte cannot hold are refused as LB_SETITEMHEIGHT does.
         if (m.itemHeight > 0 && m.itemHeight <= 255) l.item_height = static_cast<LONG>(m.itemHeight);
         return 0;
+    }
+    case WM_NCCALCSIZE: {
+        const LRESULT r = DefWindowProcA(h, message, wParam, lParam);
+        RECT* c = wParam ? &reinterpret_cast<NCCALCSIZE_PARAMS*>(lParam)->rgrc[0] : reinterpret_cast<RECT*>(lParam);
+        if (c && has_bar(h)) c->right = std::max(c->left, c->right - GetSystemMetrics(SM_CXVSCROLL));
+        return r;
+    }
+    case WM_NCPAINT: {
+        const LRESULT r = DefWindowProcA(h, message, wParam, lParam);
+        if (has_bar(h)) paint_bar(h, l);
+        return r;
     }
     case WM_ENABLE:
     case WM_SIZE: redraw(h); return 0;

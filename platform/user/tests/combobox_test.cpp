@@ -347,4 +347,39 @@ TEST_F(Combo, AListBoxSelectsByKeysAndClicksAndScrollsToTheSelection) {
     EXPECT_EQ(SendMessageA(l, LB_GETCURSEL, 0, 0), LB_ERR);
 }
 
+// A pop-up list of its owner: sorted, its bar right of the client area,
+// moving by a sent key.
+TEST_F(Combo, APopupListBoxKeepsItsBarAndTellsItsOwner) {
+    HWND l = CreateWindowExA(0, "Listbox", "",
+                             WS_POPUP | WS_BORDER | WS_VSCROLL | LBS_HASSTRINGS | LBS_SORT | LBS_NOTIFY, 40, 40, 80,
+                             2 + 4 * 13, parent, nullptr, GetModuleHandleA(nullptr), nullptr);
+    ASSERT_NE(l, nullptr);
+    SendMessageA(l, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    for (const char* s : {"d", "b", "a", "e", "c"})
+        SendMessageA(l, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s));
+    RECT c{};
+    GetClientRect(l, &c);
+    EXPECT_EQ(c.right, 80 - 2 - GetSystemMetrics(SM_CXVSCROLL));
+    char first[8] = "";
+    SendMessageA(l, LB_GETTEXT, 0, reinterpret_cast<LPARAM>(first));
+    EXPECT_STREQ(first, "a");
+    ShowWindow(l, SW_SHOWNOACTIVATE);
+    SendMessageA(l, LB_SETCURSEL, 3, 0);
+    SendMessageA(l, WM_KEYDOWN, VK_DOWN, 0);
+    EXPECT_EQ(SendMessageA(l, LB_GETCURSEL, 0, 0), 4);
+    EXPECT_EQ(SendMessageA(l, LB_GETTOPINDEX, 0, 0), 1);
+    // The bar (52 high): arrow boxes of 16 at both ends and, the last four
+    // of five rows showing, a thumb of 16 at the bottom of the 20-pixel
+    // track.
+    pump();
+    const sorrelin_ui::Image bar = sorrelin_ui::capture(l);
+    const int x = 1 + c.right + 8;
+    EXPECT_EQ(bar.at(1 + c.right, 1), 0xFFFFFFu);  // the top box's light edge
+    EXPECT_EQ(bar.at(x, 1 + 51), 0x808080u);       // the bottom box's shadow
+    EXPECT_EQ(bar.at(x, 1 + 35), 0x808080u);       // the thumb's shadow right above it
+    EXPECT_EQ(bar.at(x, 1 + 20), 0xFFFFFFu);       // its light top
+    EXPECT_EQ(bar.at(x, 1 + 18), GetSysColor(COLOR_SCROLLBAR) & 0xFFFFFFu); // the track over it
+    DestroyWindow(l);
+}
+
 } // namespace

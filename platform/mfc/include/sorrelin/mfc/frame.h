@@ -200,7 +200,14 @@ class SORRELIN_MFC_API CFrameWnd : public CWnd {
     // Floating frames follow the frame's caption (WM_FLOATSTATUS).
     afx_msg BOOL OnNcActivate(BOOL active);
     afx_msg LRESULT OnNotifyMessage(WPARAM wParam, LPARAM lParam);
+    // WM_ACTIVATE: losing activation remembers the focused descendant,
+    // gaining it gives that one the focus back (the frame itself when it
+    // is gone or disabled).
+    afx_msg LRESULT OnActivateMessage(WPARAM wParam, LPARAM lParam);
     DECLARE_MESSAGE_MAP()
+
+  private:
+    HWND m_hWndLastFocus;
 };
 
 // How RepositionBars lays out: move the bars, or only compute the rest.

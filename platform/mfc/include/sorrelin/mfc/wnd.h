@@ -108,7 +108,8 @@ class SORRELIN_MFC_API CWnd : public CCmdTarget {
     void GetClientRect(LPRECT rect) const;
     void GetWindowRect(LPRECT rect) const;
     // The window rectangle (in/out) of a client rectangle for this
-    // window's styles; adjustType (in) is not read here (an override may).
+    // window's styles; adjustOutside (in) also adds the scroll bars that
+    // WS_VSCROLL and WS_HSCROLL make.
     enum AdjustType { adjustBorder = 0, adjustOutside = 1 };
     virtual void CalcWindowRect(LPRECT clientRect, UINT adjustType = adjustBorder);
     BOOL SetWindowPos(const CWnd* insertAfter, int x, int y, int width, int height, UINT flags);

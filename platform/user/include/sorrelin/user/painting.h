@@ -93,6 +93,13 @@ SORRELIN_USER_API int FillRect(HDC dc, const RECT* rect, HBRUSH brush);
  * dotted focus rectangle (drawn twice, it is gone). FALSE for a bad DC. */
 SORRELIN_USER_API BOOL DrawFocusRect(HDC dc, const RECT* rect);
 
+/* Draws the vertical scroll bar of window (in) in its non-client area at
+ * the right of its client area, SM_CXVSCROLL wide and as high as the
+ * client area: two arrow boxes and, when total (in) passes shown (in), a
+ * thumb for the first shown item top (in). For controls that keep their
+ * own scroll position. */
+SORRELIN_USER_API void SorrelinPaintVScrollBar(HWND window, int total, int shown, int top);
+
 SORRELIN_USER_END
 
 #endif
