@@ -1,8 +1,9 @@
 // gallery --png FILE: draws one sheet of the library's controls in their
 // states (the dialog SHEET of gallery.sres, beside the program, and its
 // bitmaps, with colour pickers to its right, a frame of toolbars below, one
-// with its flyout open, and a settings sheet of two pages under that with
-// the other pickers beside it) and writes it as a PNG picture.
+// with its flyout open, a floating toolbar beside them, and a settings
+// sheet of two pages under that with the other pickers beside it) and
+// writes it as a PNG picture.
 #include "control.h"
 
 #include "sorrelin/gdi/testing.h"
@@ -99,9 +100,11 @@ struct Fields {
 };
 // A frame below the sheet with toolbars: the button states in one row,
 // then a toolbar of sections; their images from categories of the sheet's
-// glyph; at the right a bar of one flyout button (flyout (out)). The
+// glyph; at the right a bar of one flyout button (flyout (out)); beside
+// the frame a floating toolbar in its floating frame (floating (out)). The
 // frame's bottom edge (out).
-CCustomFrame* show_toolbars(HMODULE sheet, const RECT& below, LONG& bottom, YToolBar*& flyout) {
+CCustomFrame* show_toolbars(HMODULE sheet, const RECT& below, LONG& bottom, YToolBar*& flyout,
+                            CWnd*& floating) {
     auto* frame = new CCustomFrame;
     const char* names[] = {"Normal", "Pressed", "Checked", "Disabled", "Indeterminate", "Disabled checked"};
     for (UINT id = 1; id <= 6; ++id)
@@ -133,6 +136,20 @@ CCustomFrame* show_toolbars(HMODULE sheet, const RECT& below, LONG& bottom, YToo
         states->_SetButtonStyle(i, styles[i]);
     frame->RecalcLayout();
     bottom = below.bottom + 64;
+    try {
+        frame->EnableDocking(CBRS_ALIGN_ANY);
+        auto* loose = new YToolBar;
+        loose->m_bAutoDelete = TRUE;
+        const UINT loose_ids[] = {1, 3, 0, 5, 0, 6};
+        if (loose->Create(frame, "floating", loose_ids, 6, -1, CBRS_ALIGN_ANY, WS_CHILD | WS_VISIBLE | CBRS_TOP)) {
+            frame->FloatControlBar(loose, CPoint(below.left + width + 8, below.bottom));
+            floating = loose->GetParentFrame();
+        } else {
+            delete loose;
+        }
+    } catch (CException* e) {
+        e->Delete(); // the picture without it
+    }
     return frame;
 }
 
@@ -276,7 +293,9 @@ int main(int argc, char** argv) {
     extend(full);
     extend(undo);
     YToolBar* flyout = nullptr;
-    CCustomFrame* toolbars = show_toolbars(sheet, r, r.bottom, flyout);
+    CWnd* floating = nullptr;
+    CCustomFrame* toolbars = show_toolbars(sheet, r, r.bottom, flyout, floating);
+    if (floating) extend(*floating);
     CPropertyPage units("PAGE1"), display("PAGE2");
     GallerySettings settings;
     settings.AddPage(&units);

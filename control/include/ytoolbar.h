@@ -13,6 +13,8 @@
 
 #include "control_api.h"
 
+#include <cstddef>
+
 #define WM_DOCKWNDTRACKSIZE 0x0467
 #define WM_CHANGEDOCKSTATE 0x0468
 #define WM_DOCKWNDRESIZE 0x0469
@@ -33,6 +35,11 @@ struct YDockTrackRecord {
     POINT anchor;
     int rows;
 };
+// Passed by address to bars of other modules: ten 32-bit fields in order.
+static_assert(sizeof(YDockTrackRecord) == 40 && offsetof(YDockTrackRecord, rect) == 8 &&
+                  offsetof(YDockTrackRecord, hit) == 24 && offsetof(YDockTrackRecord, anchor) == 28 &&
+                  offsetof(YDockTrackRecord, rows) == 36,
+              "the track record's layout");
 
 class CONTROL_API YToolBar : public CToolBar {
     DECLARE_DYNAMIC(YToolBar)
@@ -93,7 +100,8 @@ class CONTROL_API YToolBar : public CToolBar {
     // high as the bitmap; null when the resource is missing or does not
     // load, or the image lies outside the bitmap.
     HBITMAP ExtractBitmap(HINSTANCE instance, UINT bitmapId, int image);
-    // Keeps the dock style (in); a bar without owner takes its parent.
+    // Keeps the dock style (in) and installs a new YDockContext (the old
+    // one deleted); a bar without owner takes its parent.
     void EnableDocking(DWORD dockStyle);
 
     void GetButtonInfo(int index, UINT& id, UINT& style, int& image) const;
@@ -192,6 +200,11 @@ class CONTROL_API YToolBar : public CToolBar {
     afx_msg void OnTimer(UINT_PTR id);
     afx_msg int OnMouseActivate(CWnd* topLevel, UINT hitTest, UINT message);
     afx_msg void OnSysColorChange();
+    // Floating: docks into its last dock bar (the top one when that names
+    // no dock bar of the frame) at its last dock position; docked: floats
+    // at its last float position (first time: the owner's client top-left).
+    // 1.
+    afx_msg LRESULT OnChangeDockState(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnDockContextGetSize(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnDockWndTrackSize(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnDockWndResize(WPARAM wParam, LPARAM lParam);

@@ -5,6 +5,7 @@
 #include "bitmap_drawing.h"
 #include "ccustomframe.h"
 #include "toolbar_drawing.h"
+#include "ydockcontext.h"
 #include "yflyout.h"
 
 #include <algorithm>
@@ -23,6 +24,7 @@ ON_WM_MBUTTONDOWN()
 ON_WM_TIMER()
 ON_WM_MOUSEACTIVATE()
 ON_WM_SYSCOLORCHANGE()
+ON_MESSAGE(WM_CHANGEDOCKSTATE, OnChangeDockState)
 ON_MESSAGE(WM_DOCKCONTEXTGETSIZE, OnDockContextGetSize)
 ON_MESSAGE(WM_DOCKWNDTRACKSIZE, OnDockWndTrackSize)
 ON_MESSAGE(WM_DOCKWNDRESIZE, OnDockWndResize)
@@ -106,6 +108,9 @@ YToolBar::~YToolBar() {
     if (m_hbmImages) DeleteObject(m_hbmImages);
     m_hbmImages = nullptr;
     DeleteFlyouts();
+    if (m_pDockContext == m_pCustomDockContext) m_pDockContext = nullptr;
+    delete m_pCustomDockContext;
+    m_pCustomDockContext = nullptr;
 }
 
 YFlyout* YToolBar::MakeFlyout(const UINT* ids, int count) {
@@ -261,6 +266,11 @@ BOOL YToolBar::PreCreateWindow(CREATESTRUCTA& cs) {
 }
 
 void YToolBar::EnableDocking(DWORD dockStyle) {
+    // Its own context in place of the framework's: sizes asked by message.
+    if (m_pDockContext != m_pCustomDockContext) delete m_pDockContext;
+    delete m_pCustomDockContext;
+    m_pCustomDockContext = new YDockContext(this);
+    m_pDockContext = m_pCustomDockContext;
     CControlBar::EnableDocking(dockStyle);
 }
 

@@ -333,3 +333,33 @@ int GetDlgCtrlID(HWND window) {
     Window* w = live(window);
     return w && (w->style & WS_CHILD) ? static_cast<int>(w->child_id) : 0;
 }
+
+HWND SetParent(HWND window, HWND parent) {
+    Window* w = live(window);
+    if (!w) return nullptr;
+    Window* p = parent && parent != desktop_handle() ? live(parent) : nullptr;
+    if (parent && parent != desktop_handle() && !p) return nullptr;
+    for (const Window* a = p; a; a = a->parent)
+        if (a == w) {
+            SetLastError(ERROR_INVALID_PARAMETER); // a window cannot hold itself
+            return nullptr;
+        }
+    Window* old = w->parent;
+    auto& to = p ? p->children : state().top_level;
+    Region area;
+    try {
+        to.reserve(to.size() + 1);
+        if (visible_chain(w)) area = visible_region(w, false);
+    } catch (const std::bad_alloc&) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return nullptr;
+    }
+    auto& from = siblings(w);
+    from.erase(std::find(from.begin(), from.end(), w));
+    // On top of its new siblings, at the same numbers in its new parent.
+    to.insert(to.begin(), w);
+    w->parent = p;
+    expose(area, w);
+    invalidate_all(w);
+    return old ? old->handle() : desktop_handle();
+}

@@ -40,6 +40,13 @@ SORRELIN_USER_API BOOL IsWindow(HWND window);
  * null. */
 SORRELIN_USER_API HWND GetParent(HWND window);
 
+/* Moves window (in) into parent (in; null or the desktop window: among the
+ * top-level windows), on top of its new siblings, its rectangle kept in
+ * the new parent's coordinates; what it left is repainted. The old parent
+ * (the desktop window for a top-level window), or null for a dead window
+ * or parent, or a parent inside window (ERROR_INVALID_PARAMETER). */
+SORRELIN_USER_API HWND SetParent(HWND window, HWND parent);
+
 /* The window in relation (in: GW_ value) to window (in), or null. Children
  * are in z-order, the first created first. */
 SORRELIN_USER_API HWND GetWindow(HWND window, UINT relation);
