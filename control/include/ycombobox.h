@@ -43,6 +43,8 @@ class CONTROL_API YColorComboBox : public CComboBox {
     int m_bEnlargeList; // windows of the class: the list is still to grow
 
   protected:
+    void Draw(const DRAWITEMSTRUCT& item);
+
     // Default creation (-1 stops it), empty text, the field sized from the
     // fonts, the colours. Result 1.
     afx_msg int OnCreate(LPCREATESTRUCTA cs);
@@ -105,6 +107,7 @@ class CONTROL_API YCustomComboBox : public CComboBox {
     DECLARE_MESSAGE_MAP()
 
   private:
+    void Draw(const DRAWITEMSTRUCT& item);
     // The system combo box's procedure, or null.
     WNDPROC SuperProcedure();
 };

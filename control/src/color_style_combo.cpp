@@ -7,6 +7,7 @@
 #include "lettering.h"
 #include "module.h"
 
+#include <new>
 #include <string>
 
 namespace {
@@ -91,6 +92,15 @@ COLORREF YColorComboBox::GetCurrentColor() const {
 
 void YColorComboBox::DrawItem(LPDRAWITEMSTRUCT item) {
     if (!item || item->itemID == static_cast<UINT>(-1)) return;
+    // Without memory the item stays as far as it was drawn.
+    try {
+        Draw(*item);
+    } catch (const std::bad_alloc&) {
+    }
+}
+
+void YColorComboBox::Draw(const DRAWITEMSTRUCT& d) {
+    const DRAWITEMSTRUCT* item = &d;
     HDC dc = item->hDC;
     const RECT r = item->rcItem;
     const LONG h = r.bottom - r.top;

@@ -3,12 +3,11 @@
 // copy so that the client's bitmap is never touched.
 #include "ycombobox.h"
 
-#include "bitmap_drawing.h"
-
 #include "sorrelin/comctl/imagelist.h"
 #include "sorrelin/win32/memory.h"
 
 #include <algorithm>
+#include <new>
 #include <string>
 
 namespace {
@@ -56,15 +55,23 @@ bool draw_copy(HDC dc, HBITMAP bitmap, const BITMAP& bm, int x, int y, bool sele
     BITMAP made{};
     // Rows laid out otherwise (a monochrome DIB section) would not copy.
     const bool same = c.copy && GetObjectA(c.copy, sizeof made, &made) && made.bmWidthBytes == bm.bmWidthBytes;
+    const COLORREF key = selected ? GetSysColor(COLOR_HIGHLIGHT) : kWhite;
+    // Recoloured in the buffer, where it cannot half fail as a drawing
+    // could; a monochrome copy keeps its two colours.
+    if (same && selected && bm.bmBitsPixel == 32) {
+        auto* p = static_cast<unsigned char*>(bits);
+        const COLORREF text = GetSysColor(COLOR_HIGHLIGHTTEXT);
+        for (LONG i = 0; i + 3 < size; i += 4) {
+            const COLORREF c = RGB(p[i + 2], p[i + 1], p[i]);
+            const COLORREF to = c == kWhite ? key : c == kBlack ? text : c;
+            p[i] = GetBValue(to);
+            p[i + 1] = GetGValue(to);
+            p[i + 2] = GetRValue(to);
+        }
+    }
     const bool copied = same && SetBitmapBits(c.copy, static_cast<DWORD>(size), bits) == size;
     GlobalUnlock(c.memory);
     if (!copied) return false;
-    COLORREF key = kWhite;
-    if (selected) {
-        key = GetSysColor(COLOR_HIGHLIGHT);
-        ReplaceBitmapColor(c.copy, kWhite, key, nullptr);
-        ReplaceBitmapColor(c.copy, kBlack, GetSysColor(COLOR_HIGHLIGHTTEXT), nullptr);
-    }
     c.list = ImageList_Create(bm.bmWidth, bm.bmHeight, ILC_MASK | ILC_COLOR32, 1, 1);
     if (!c.list || ImageList_AddMasked(c.list, c.copy, key) < 0) return false;
     return ImageList_Draw(c.list, 0, dc, x, y, ILD_NORMAL) != FALSE;
@@ -142,6 +149,15 @@ LRESULT YCustomComboBox::OnResetContent(WPARAM, LPARAM) {
 
 void YCustomComboBox::DrawItem(LPDRAWITEMSTRUCT item) {
     if (!item || item->itemID == static_cast<UINT>(-1)) return;
+    // Without memory the item stays as far as it was drawn.
+    try {
+        Draw(*item);
+    } catch (const std::bad_alloc&) {
+    }
+}
+
+void YCustomComboBox::Draw(const DRAWITEMSTRUCT& d) {
+    const DRAWITEMSTRUCT* item = &d;
     if (!(item->itemAction & (ODA_DRAWENTIRE | ODA_SELECT))) return;
     HDC dc = item->hDC;
     const RECT r = item->rcItem;
