@@ -762,3 +762,48 @@ TEST_F(CustomDrawing, WithoutMemoryAnItemDrawsItsTextAloneAndLeavesNothing) {
 }
 
 } // namespace
+
+namespace {
+
+// A colour or style box whose own creation fails is not made at all; one
+// that is made has its list (it drops down).
+TEST_F(Allocation, ColourAndStyleBoxesAreMadeWholeOrNotAtAll) {
+    CWnd parent;
+    ASSERT_TRUE(parent.CreateEx(0, nullptr, "", WS_POPUP, 0, 0, 200, 200, nullptr, nullptr));
+    const int windows = SorrelinWindowCount();
+    for (int kind = 0; kind < 2; ++kind) {
+        EXPECT_GT(each_failing_allocation(
+                      [&] {
+                          std::unique_ptr<CComboBox> box;
+                          try {
+                              if (kind == 0) box = std::make_unique<YColorComboBox>();
+                              else box = std::make_unique<YStyleComboBox>();
+                          } catch (const std::bad_alloc&) {
+                              return false;
+                          }
+                          const DWORD style = WS_CHILD | CBS_DROPDOWNLIST | (kind == 0 ? CBS_OWNERDRAWFIXED | CBS_HASSTRINGS : 0);
+                          if (!box->Create(style, CRect(0, 0, 80, 100), &parent, 4)) return false;
+                          // A made box has its list, unless memory ran out on the drop itself.
+                          const int before = sorrelin_test::fail_new_countdown;
+                          box->ShowDropDown(TRUE);
+                          const bool dropped = box->GetDroppedState();
+                          if (before == 0) {
+                              EXPECT_TRUE(dropped);
+                          }
+                          box->DestroyWindow();
+                          return dropped;
+                      },
+                      [&](bool, int n) { EXPECT_EQ(SorrelinWindowCount(), windows) << n; }),
+                  0);
+    }
+    // Made without failures, each box drops its list.
+    YColorComboBox colours;
+    ASSERT_TRUE(colours.Create(WS_CHILD | CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED | CBS_HASSTRINGS, CRect(0, 0, 80, 100),
+                               &parent, 4));
+    colours.ShowDropDown(TRUE);
+    EXPECT_TRUE(colours.GetDroppedState());
+    colours.DestroyWindow();
+    parent.DestroyWindow();
+}
+
+} // namespace
