@@ -409,3 +409,114 @@ TEST_F(Combos, DrawingsAndBoxesLeaveNoObjectMemoryOrImageListBehind) {
 }
 
 } // namespace
+
+namespace {
+
+// A colour item drawn into a 50 by 24 window-coloured DIB section.
+struct ColourItem {
+    HDC dc = CreateCompatibleDC(nullptr);
+    HBITMAP target = nullptr;
+    HGDIOBJ old = nullptr;
+    uint32_t* bits = nullptr;
+    ColourItem() {
+        BITMAPINFO info{};
+        info.bmiHeader = {sizeof(BITMAPINFOHEADER), 50, -24, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+        target = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, reinterpret_cast<void**>(&bits), nullptr, 0);
+        old = SelectObject(dc, target);
+        std::fill(bits, bits + 50 * 24, rgb(GetSysColor(COLOR_WINDOW)));
+    }
+    ~ColourItem() {
+        SelectObject(dc, old);
+        DeleteObject(target);
+        DeleteDC(dc);
+    }
+    void draw(YColorComboBox& box, int index, RECT r, UINT action, UINT state) {
+        DRAWITEMSTRUCT d{};
+        d.CtlType = ODT_COMBOBOX;
+        d.itemID = static_cast<UINT>(index);
+        d.itemAction = action;
+        d.itemState = state;
+        d.hwndItem = box.m_hWnd;
+        d.hDC = dc;
+        d.rcItem = r;
+        d.itemData = box.GetItemData(index);
+        box.DrawItem(&d);
+    }
+    sorrelin_ui::Image image() const { return sorrelin_ui::Image{50, 24, std::vector<uint32_t>(bits, bits + 50 * 24)}; }
+};
+
+// Rows of a sample square of side (in) at column left (in), the item's
+// text from column text (in) to 50 marked '?'.
+std::vector<std::string> sample_rows(int top, int left, int side, int text) {
+    std::vector<std::string> rows(24, std::string(50, 'w'));
+    for (int y = top; y < top + side; ++y)
+        for (int x = left; x < left + side; ++x) {
+            const bool edge = y == top || y == top + side - 1 || x == left || x == left + side - 1;
+            rows[static_cast<size_t>(y)][static_cast<size_t>(x)] = edge ? '#' : 'r';
+        }
+    for (auto& r : rows)
+        std::fill(r.begin() + text, r.end(), '?');
+    return rows;
+}
+
+TEST_F(Combos, ColourItemsShowTheirSampleShrunkInTheListAndGrownInTheField) {
+    YColorComboBox box;
+    make(box);
+    const int red = 5; // 0x0000FF
+    {
+        ColourItem item;
+        item.draw(box, red, RECT{0, 2, 48, 20}, ODA_DRAWENTIRE, 0); // a list item 18 high
+        write_png(item.image(), "list_item");
+        // The square (0, 2)-(18, 20) shrunk by one; the text from 17 + 5.
+        EXPECT_TRUE(matches(item.image(), picture(50, sample_rows(3, 1, 16, 22), "r FF0000\n")));
+    }
+    {
+        ColourItem item;
+        item.draw(box, red, RECT{3, 3, 48, 21}, ODA_DRAWENTIRE, ODS_COMBOBOXEDIT);
+        write_png(item.image(), "field");
+        // The square (3, 3)-(21, 21) grown by one.
+        EXPECT_TRUE(matches(item.image(), picture(50, sample_rows(2, 2, 20, 27), "r FF0000\n")));
+    }
+    {
+        ColourItem item;
+        item.draw(box, red, RECT{0, 2, 48, 20}, ODA_DRAWENTIRE, ODS_SELECTED | ODS_FOCUS);
+        write_png(item.image(), "selected");
+        EXPECT_TRUE(matches(item.image(), picture(50, sample_rows(3, 1, 16, 22), "r FF0000\n")));
+        // Inside the focus rectangle, left of the name: the highlight.
+        EXPECT_EQ(item.image().at(23, 4), rgb(GetSysColor(COLOR_HIGHLIGHT)));
+        int dotted = 0; // the focus rectangle's dotted top row, inverted
+        for (int x = 22; x < 48; ++x)
+            dotted += item.image().at(x, 2) == (rgb(GetSysColor(COLOR_HIGHLIGHT)) ^ 0xFFFFFF);
+        EXPECT_EQ(dotted, 13);
+        item.draw(box, red, RECT{0, 2, 48, 20}, ODA_SELECT, 0);
+        write_png(item.image(), "deselected");
+        EXPECT_EQ(item.image().at(23, 4), rgb(GetSysColor(COLOR_WINDOW)));
+        EXPECT_EQ(item.image().at(23, 2), rgb(GetSysColor(COLOR_WINDOW)));
+    }
+}
+
+TEST_F(Combos, AParentMayDestroyACustomBoxOnItsSelectionChange) {
+    struct Killer : CWnd {
+        HWND box = nullptr;
+        BOOL OnCommand(WPARAM wParam, LPARAM) override {
+            if (HIWORD(wParam) == CBN_SELCHANGE && ::IsWindow(box)) ::DestroyWindow(box);
+            return TRUE;
+        }
+    } owner;
+    ASSERT_TRUE(owner.CreateEx(0, nullptr, "", WS_POPUP | WS_VISIBLE, 0, 0, 200, 200, nullptr, nullptr));
+    auto* box = new YCustomComboBox;
+    ASSERT_TRUE(box->Create(kOwnerDrawn, CRect(0, 0, 80, 100), &owner, kId));
+    owner.box = box->m_hWnd;
+    const HBITMAP bitmap = client_bitmap();
+    box->AddItem("a", 0, bitmap);
+    box->AddItem("b", 1, bitmap);
+    box->SetFocus();
+    key(VK_DOWN);
+    pump();
+    EXPECT_FALSE(::IsWindow(owner.box));
+    delete box;
+    owner.DestroyWindow();
+    DeleteObject(bitmap);
+}
+
+} // namespace
