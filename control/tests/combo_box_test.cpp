@@ -56,8 +56,7 @@ INT_PTR CALLBACK plain_dialog(HWND, UINT message, WPARAM, LPARAM) {
     return message == WM_INITDIALOG;
 }
 
-// A colour sample, the rows of an item drawn by the colour box: what an
-// item of the list or the field shows left of its name.
+// Boxes made by code in a plain framework parent.
 struct Combos : UiTest {
     CWnd parent;
     void SetUp() override {
@@ -194,8 +193,7 @@ const char kForms[] = "DIALOG 101 0 0 200 100 STYLE WS_POPUP | WS_VISIBLE FONT 8
                       "  CONTROL 8 \"YStyleComboBox\" WS_VISIBLE | 0x3 100 0 80 40 \"\"\n"
                       "}\n";
 
-// An empty dropped list shows its black border round the window colour;
-// here only the height is of interest, so the list is compared by size.
+// The list's height is compared at each drop; its items are drawn elsewhere.
 TEST_F(Combos, TemplateBoxesAreTheirClassesWithFittedFieldsAndAListThatGrowsOnce) {
     const HMODULE res = compile(kForms);
     ASSERT_NE(res, nullptr);
