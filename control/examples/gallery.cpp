@@ -342,6 +342,29 @@ int main(int argc, char** argv) {
                         static_cast<CWnd*>(&patterns), static_cast<CWnd*>(&arrows)})
             extend(*w);
     }
+    // The three combo boxes under the pickers: red chosen, a style chosen,
+    // and a custom box with a bitmap item in its top group.
+    CWnd comboHost;
+    YColorComboBox colourCombo;
+    YStyleComboBox styleCombo;
+    YCustomComboBox customCombo;
+    uint32_t glyph[8 * 8];
+    for (int i = 0; i < 64; ++i)
+        glyph[i] = (i % 8 == 0 || i % 8 == 7 || i < 8 || i >= 56) ? 0x000000 : 0xFFFFFF;
+    HBITMAP itemBitmap = CreateBitmap(8, 8, 1, 32, glyph);
+    if (comboHost.CreateEx(0, nullptr, "", WS_POPUP | WS_VISIBLE, 0, r.bottom + 4, 390, 30, nullptr, nullptr)) {
+        const DWORD owned = WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED | CBS_HASSTRINGS;
+        if (colourCombo.Create(owned, CRect(4, 4, 124, 120), &comboHost, 1)) colourCombo.SetCurrentColor(0x0000FF);
+        if (styleCombo.Create(WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST, CRect(132, 4, 252, 120), &comboHost, 2))
+            styleCombo.SetDashStyle(kDashStyles[3]);
+        if (customCombo.Create(owned, CRect(260, 4, 380, 120), &comboHost, 3)) {
+            customCombo.AddItem("Layer 0", 0, itemBitmap);
+            customCombo.AddItem("Walls", 1, nullptr);
+            customCombo.SetCurSel(0);
+        }
+        SorrelinPump();
+        extend(comboHost);
+    }
     SorrelinPump();
     Shot shot{argv[2], r, nullptr, FALSE};
     if (flyout && flyout->IsFlyout(0)) {
@@ -374,6 +397,8 @@ int main(int argc, char** argv) {
     for (CWnd* w : {static_cast<CWnd*>(&weights), static_cast<CWnd*>(&texts), static_cast<CWnd*>(&styles),
                     static_cast<CWnd*>(&patterns), static_cast<CWnd*>(&arrows)})
         if (w->m_hWnd) w->DestroyWindow();
+    if (comboHost.m_hWnd) comboHost.DestroyWindow();
+    DeleteObject(itemBitmap);
     DestroyWindow(dialog);
     if (toolbars) {
         toolbars->DestroyWindow();

@@ -19,6 +19,7 @@
 #include "ydockcontext.h"
 #include "ybitmaplistbox.h"
 #include "ydropdown.h"
+#include "ycombobox.h"
 #include "csettingssheet.h"
 
 // Registers the library's window classes (application-global, named after

@@ -2,6 +2,8 @@
 // arrow pickers with the dash-style table.
 #include "ydropdown.h"
 
+#include "dash_styles.h"
+
 #include "lettering.h"
 #include "module.h"
 #include "picker_loop.h"
@@ -301,14 +303,13 @@ void YStyleDropdown::SetCurSel(int index) {
     if (safe(*this)) InvalidateRect(&m_rectNameBox, FALSE);
 }
 
-int YStyleDropdown::GetDashStyle(tagDashStyleStr* record) {
-    const int index = GetIndex();
+int dash_style_record(int index, tagDashStyleStr* record) {
     if (index < 0 || index > 10 || !record) return 0;
     *record = kDashStyles[index];
     return 1;
 }
 
-void YStyleDropdown::SetDashStyle(tagDashStyleStr record) {
+int dash_style_index(const tagDashStyleStr& record) {
     int index = -1;
     const double first = record.entries[0], third = record.entries[2];
     if (record.kind == 1) {
@@ -331,6 +332,15 @@ void YStyleDropdown::SetDashStyle(tagDashStyleStr record) {
             break;
         }
     }
+    return index;
+}
+
+int YStyleDropdown::GetDashStyle(tagDashStyleStr* record) {
+    return dash_style_record(GetIndex(), record);
+}
+
+void YStyleDropdown::SetDashStyle(tagDashStyleStr record) {
+    const int index = dash_style_index(record);
     if (safe(m_wndList)) m_wndList.SetCurSel(index);
 }
 

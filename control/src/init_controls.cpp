@@ -9,7 +9,7 @@ void InitCustomControls() {
     // "YUnitEdit", "YDistanceEdit", "YAngleEdit", "YScalarEdit",
     // "YUnitComboBox", "YDistanceComboBox", "YAngleComboBox",
     // "YScalarComboBox", "YWeightComboBox", "YStyleComboBox",
-    // "YColorComboBox"; each control puts its call in its place.
+    // "YColorComboBox".
     YButton::RegisterControlClass();       // 1 "ybutton"
     YSpacer::RegisterControlClass();       // 2 "SPACER"
     YTreeView::RegisterControlClass();     // 3 "TREEVIEW"
@@ -22,4 +22,6 @@ void InitCustomControls() {
     YAngleComboBox::RegisterControlClass();    // 10 "YAngleComboBox"
     YScalarComboBox::RegisterControlClass();   // 11 "YScalarComboBox"
     YWeightComboBox::RegisterControlClass();   // 12 "YWeightComboBox"
+    YStyleComboBox::RegisterControlClass();    // 13 "YStyleComboBox"
+    YColorComboBox::RegisterControlClass();    // 14 "YColorComboBox"
 }

@@ -7,6 +7,7 @@
 // leaves the list that was there or the new one.
 #include "yunitcombobox.h"
 
+#include "combo_field.h"
 #include "control_class.h"
 #include "module.h"
 #include "unit_value.h"
@@ -25,7 +26,6 @@ using unit_value::kStandardBeep;
 
 namespace {
 
-constexpr int kEnlargement = 150;
 constexpr UINT kFirstWeight = 169, kLastWeight = 177;
 constexpr int kLongestValue = 255;
 
@@ -297,21 +297,7 @@ BOOL YUnitComboBox::PreTranslateMessage(MSG* msg) {
 int YUnitComboBox::OnCreate(LPCREATESTRUCTA) {
     Default();
     SetWindowText("");
-    HDC dc = ::GetDC(m_hWnd);
-    if (!dc) return 1;
-    const auto font = reinterpret_cast<HFONT>(::SendMessageA(::GetParent(m_hWnd), WM_GETFONT, 0, 0));
-    HGDIOBJ system = GetStockObject(SYSTEM_FONT);
-    HGDIOBJ old = SelectObject(dc, font ? font : system);
-    if (!old) old = SelectObject(dc, system);
-    TEXTMETRICA tm{};
-    GetTextMetricsA(dc, &tm);
-    const LONG a = tm.tmHeight;
-    SelectObject(dc, system);
-    GetTextMetricsA(dc, &tm);
-    const LONG s = tm.tmHeight;
-    SelectObject(dc, old);
-    ::ReleaseDC(m_hWnd, dc);
-    SetItemHeight(-1, static_cast<UINT>(a + (a < s ? a : s) / 2));
+    combo_field::fit_to_fonts(*this);
     return 1;
 }
 
@@ -475,14 +461,7 @@ int YWeightComboBox::Init() {
     class VariantClass : public YSelfDeleting<Class> {                                                            \
       protected:                                                                                                  \
         afx_msg HBRUSH OnCtlColor(CDC* dc, CWnd* window, UINT kind) {                                             \
-            if (kind == CTLCOLOR_LISTBOX && m_bEnlargeList && window) {                                           \
-                m_bEnlargeList = 0;                                                                               \
-                RECT r;                                                                                           \
-                ::GetWindowRect(window->m_hWnd, &r);                                                              \
-                ::SetWindowPos(window->m_hWnd, nullptr, 0, 0, r.right - r.left, r.bottom - r.top + kEnlargement,  \
-                               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);                                       \
-                ::InvalidateRect(window->m_hWnd, nullptr, TRUE);                                                  \
-            }                                                                                                     \
+            combo_field::enlarge_once(&m_bEnlargeList, window, kind);                                             \
             return CWnd::OnCtlColor(dc, window, kind);                                                            \
         }                                                                                                         \
         DECLARE_MESSAGE_MAP()                                                                                     \

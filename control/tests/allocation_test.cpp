@@ -19,7 +19,9 @@
 #include "ycolorpicker.h"
 #include "cundolist.h"
 #include "ydropdown.h"
+#include "ycombobox.h"
 
+#include "sorrelin/comctl/testing.h"
 #include "sorrelin/ui_testing.h"
 #include "sorrelin/win32/codepage.h"
 #include "sorrelin/win32/resources.h"
@@ -27,6 +29,7 @@
 #include "sorrelin/win32/testing.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -667,6 +670,140 @@ TEST_F(Allocation, TheUndoListPaintsWithoutMemoryAndWithoutItsStrings) {
     SorrelinPump();
     EXPECT_EQ(SorrelinWindowCount(), windows);
     EXPECT_EQ(SorrelinGdiObjectCount(0), objects);
+}
+
+} // namespace
+
+namespace {
+
+// A custom box's item with a 6 by 4 bitmap (black frame, white inside),
+// drawn straight into a memory DC so that only the drawing allocates.
+struct CustomDrawing : Allocation {
+    CWnd parent;
+    YCustomComboBox box;
+    HBITMAP bitmap = nullptr, target = nullptr;
+    HDC dc = nullptr;
+    HGDIOBJ old = nullptr;
+    void* pixels = nullptr;
+    void SetUp() override {
+        Allocation::SetUp();
+        ASSERT_TRUE(parent.CreateEx(0, nullptr, "", WS_POPUP, 0, 0, 100, 100, nullptr, nullptr));
+        ASSERT_TRUE(box.Create(WS_CHILD | CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED | CBS_HASSTRINGS, CRect(0, 0, 40, 80),
+                               &parent, 3));
+        uint32_t bits[24];
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 6; ++x)
+                bits[y * 6 + x] = (x == 0 || y == 0 || x == 5 || y == 3) ? 0 : 0xFFFFFF;
+        bitmap = CreateBitmap(6, 4, 1, 32, bits);
+        ASSERT_EQ(box.AddItem("x", 0, bitmap), 0);
+        dc = CreateCompatibleDC(nullptr);
+        BITMAPINFO info{};
+        info.bmiHeader = {sizeof(BITMAPINFOHEADER), 40, -18, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+        target = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &pixels, nullptr, 0);
+        ASSERT_NE(target, nullptr);
+        old = SelectObject(dc, target);
+    }
+    void TearDown() override {
+        SelectObject(dc, old);
+        DeleteObject(target);
+        DeleteDC(dc);
+        box.DestroyWindow();
+        parent.DestroyWindow();
+        DeleteObject(bitmap);
+        Allocation::TearDown();
+    }
+    void draw(UINT state) {
+        std::memset(pixels, 0x55, 40 * 18 * 4); // no colour the item uses
+        DRAWITEMSTRUCT d{};
+        d.CtlType = ODT_COMBOBOX;
+        d.itemAction = ODA_DRAWENTIRE;
+        d.itemState = state;
+        d.hwndItem = box.m_hWnd;
+        d.hDC = dc;
+        d.rcItem = RECT{0, 0, 40, 18};
+        d.itemData = reinterpret_cast<ULONG_PTR>(bitmap);
+        box.DrawItem(&d);
+    }
+    COLORREF at(int x, int y) { return GetPixel(dc, x, y); }
+    // Text of colour index (in) right of x (in).
+    bool inked(int x, int colour) {
+        for (int y = 0; y < 18; ++y)
+            for (int i = x; i < 40; ++i)
+                if (at(i, y) == GetSysColor(colour)) return true;
+        return false;
+    }
+};
+
+TEST_F(CustomDrawing, WithoutMemoryAnItemDrawsItsTextAloneAndLeavesNothing) {
+    const int objects = SorrelinGdiObjectCount(0), globals = SorrelinGlobalCount(), lists = SorrelinImageListCount();
+    for (UINT state : {0u, static_cast<UINT>(ODS_SELECTED)}) {
+        const COLORREF ground = GetSysColor(state ? COLOR_HIGHLIGHT : COLOR_WINDOW);
+        const COLORREF frame = state ? GetSysColor(COLOR_HIGHLIGHTTEXT) : RGB(0, 0, 0);
+        EXPECT_GT(each_failing_allocation(
+                      [&] {
+                          draw(state);
+                          return true;
+                      },
+                      [&](bool, int n) {
+                          // The bitmap whole, its white showing what lies beside it
+                          // (the fill may have failed too), or no bitmap at all.
+                          if (at(2, 7) == frame) EXPECT_EQ(at(3, 8), at(1, 8)) << n;
+                          else EXPECT_TRUE(at(2, 7) == ground || at(2, 7) == RGB(0x55, 0x55, 0x55)) << n << " " << std::hex << at(2, 7);
+                          EXPECT_EQ(SorrelinGdiObjectCount(0), objects) << n;
+                          EXPECT_EQ(SorrelinGlobalCount(), globals) << n;
+                          EXPECT_EQ(SorrelinImageListCount(), lists) << n;
+                      }),
+                  0);
+        // The last run met no failure: all of it.
+        EXPECT_EQ(at(2, 7), frame);
+        EXPECT_EQ(at(3, 8), ground);
+        EXPECT_TRUE(inked(13, state ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A colour or style box whose own creation fails is not made at all; one
+// that is made has its list (it drops down).
+TEST_F(Allocation, ColourAndStyleBoxesAreMadeWholeOrNotAtAll) {
+    CWnd parent;
+    ASSERT_TRUE(parent.CreateEx(0, nullptr, "", WS_POPUP, 0, 0, 200, 200, nullptr, nullptr));
+    const int windows = SorrelinWindowCount();
+    for (int kind = 0; kind < 2; ++kind) {
+        EXPECT_GT(each_failing_allocation(
+                      [&] {
+                          std::unique_ptr<CComboBox> box;
+                          try {
+                              if (kind == 0) box = std::make_unique<YColorComboBox>();
+                              else box = std::make_unique<YStyleComboBox>();
+                          } catch (const std::bad_alloc&) {
+                              return false;
+                          }
+                          const DWORD style = WS_CHILD | CBS_DROPDOWNLIST | (kind == 0 ? CBS_OWNERDRAWFIXED | CBS_HASSTRINGS : 0);
+                          if (!box->Create(style, CRect(0, 0, 80, 100), &parent, 4)) return false;
+                          // A made box has its list, unless memory ran out on the drop itself.
+                          const int before = sorrelin_test::fail_new_countdown;
+                          box->ShowDropDown(TRUE);
+                          const bool dropped = box->GetDroppedState();
+                          if (before == 0) {
+                              EXPECT_TRUE(dropped);
+                          }
+                          box->DestroyWindow();
+                          return dropped;
+                      },
+                      [&](bool, int n) { EXPECT_EQ(SorrelinWindowCount(), windows) << n; }),
+                  0);
+    }
+    // Made without failures, each box drops its list.
+    YColorComboBox colours;
+    ASSERT_TRUE(colours.Create(WS_CHILD | CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED | CBS_HASSTRINGS, CRect(0, 0, 80, 100),
+                               &parent, 4));
+    colours.ShowDropDown(TRUE);
+    EXPECT_TRUE(colours.GetDroppedState());
+    colours.DestroyWindow();
+    parent.DestroyWindow();
 }
 
 } // namespace

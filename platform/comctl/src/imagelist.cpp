@@ -240,9 +240,23 @@ BOOL ImageList_DrawEx(HIMAGELIST list, int index, HDC dc, int x, int y, int widt
         if (brush) FillRect(dc, &r, brush);
         if (brush) DeleteObject(brush);
     }
-    MonoColours colours(dc);
-    return BitBlt(dc, x, y, w, h, masks.get(), from, 0, SRCAND) &&
-           BitBlt(dc, x, y, w, h, image.get(), from, 0, SRCPAINT);
+    // Composed off the DC, so that running out of memory half way leaves
+    // the DC as it was rather than with the mask's black in it.
+    HDC work = CreateCompatibleDC(dc);
+    HBITMAP composed = work ? CreateCompatibleBitmap(dc, w, h) : nullptr;
+    HGDIOBJ old = composed ? SelectObject(work, composed) : nullptr;
+    bool drawn = false;
+    if (old) {
+        MonoColours colours(work);
+        drawn = BitBlt(work, 0, 0, w, h, dc, x, y, SRCCOPY) &&
+                BitBlt(work, 0, 0, w, h, masks.get(), from, 0, SRCAND) &&
+                BitBlt(work, 0, 0, w, h, image.get(), from, 0, SRCPAINT) &&
+                BitBlt(dc, x, y, w, h, work, 0, 0, SRCCOPY);
+        SelectObject(work, old);
+    }
+    if (composed) DeleteObject(composed);
+    if (work) DeleteDC(work);
+    return drawn;
 }
 
 BOOL ImageList_Draw(HIMAGELIST list, int index, HDC dc, int x, int y, UINT style) {

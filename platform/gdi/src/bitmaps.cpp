@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <new>
 
 namespace sorrelin_gdi {
@@ -97,6 +98,43 @@ bool check(const BITMAPINFO* info, UINT usage, DibLayout& l) {
     return true;
 }
 
+// Bytes of a row of bitmap bits: words for device bitmaps, double words
+// for DIB sections, as GetObjectA's bmWidthBytes says.
+size_t row_bytes(const Bitmap& b) {
+    const size_t bitsPerRow = static_cast<size_t>(b.surface.width) * static_cast<size_t>(b.surface.bits);
+    return b.section ? (bitsPerRow + 31) / 32 * 4 : (bitsPerRow + 15) / 16 * 2;
+}
+
+// Copies whole rows, top down, between b (1 or 32 bits) and bits, at most
+// limit bytes; read: from b into bits. Result: the bytes copied.
+size_t copy_bits(Bitmap& b, void* bits, size_t limit, bool read) {
+    Surface& s = b.surface;
+    const size_t row = row_bytes(b);
+    if (row == 0) return 0;
+    const size_t rows = std::min(static_cast<size_t>(s.height), limit / row);
+    auto* p = static_cast<uint8_t*>(bits);
+    for (size_t y = 0; y < rows; ++y) {
+        uint8_t* r = p + row * y;
+        if (read) std::memset(r, 0, row);
+        for (int x = 0; x < s.width; ++x) {
+            const int yy = static_cast<int>(y);
+            if (s.bits == 1) {
+                const auto bit = static_cast<uint8_t>(0x80 >> (x & 7));
+                if (!read) s.put(x, yy, (r[x >> 3] & bit) ? 1u : 0u);
+                else if (s.get(x, yy) & 1u) r[x >> 3] = static_cast<uint8_t>(r[x >> 3] | bit);
+            } else if (!read) {
+                s.put(x, yy, r[4 * x] | r[4 * x + 1] << 8 | static_cast<uint32_t>(r[4 * x + 2]) << 16);
+            } else {
+                const uint32_t v = s.get(x, yy);
+                r[4 * x] = static_cast<uint8_t>(v);
+                r[4 * x + 1] = static_cast<uint8_t>(v >> 8);
+                r[4 * x + 2] = static_cast<uint8_t>(v >> 16);
+            }
+        }
+    }
+    return rows * row;
+}
+
 } // namespace
 
 } // namespace sorrelin_gdi
@@ -114,16 +152,34 @@ HBITMAP CreateBitmap(int width, int height, UINT planes, UINT bitsPerPixel, cons
     HBITMAP h = make_ddb(width, height, depth);
     Bitmap* b = h ? live_bitmap(h) : nullptr;
     if (!b || b->stock || !bits) return h;
-    const auto* p = static_cast<const uint8_t*>(bits);
-    const size_t row = depth == 1 ? static_cast<size_t>((width + 15) / 16 * 2) : static_cast<size_t>(width) * 4;
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
-            const uint8_t* r = p + row * y;
-            b->surface.put(x, y,
-                           depth == 1 ? (r[x >> 3] >> (7 - (x & 7))) & 1u
-                                      : (r[4 * x] | r[4 * x + 1] << 8 | static_cast<uint32_t>(r[4 * x + 2]) << 16));
-        }
+    copy_bits(*b, const_cast<void*>(bits), std::numeric_limits<size_t>::max(), false);
     return h;
+}
+
+HBITMAP CreateBitmapIndirect(const BITMAP* bitmap) {
+    if (!bitmap) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    return CreateBitmap(bitmap->bmWidth, bitmap->bmHeight, bitmap->bmPlanes, bitmap->bmBitsPixel, bitmap->bmBits);
+}
+
+LONG GetBitmapBits(HBITMAP bitmap, LONG size, LPVOID bits) {
+    Bitmap* b = live_bitmap(bitmap);
+    if (!b || size < 0 || !bits || (b->surface.bits != 1 && b->surface.bits != 32)) {
+        SetLastError(b ? ERROR_INVALID_PARAMETER : ERROR_INVALID_HANDLE);
+        return 0;
+    }
+    return static_cast<LONG>(copy_bits(*b, bits, static_cast<size_t>(size), true));
+}
+
+LONG SetBitmapBits(HBITMAP bitmap, DWORD size, const void* bits) {
+    Bitmap* b = live_bitmap(bitmap);
+    if (!b || b->stock || !bits || (b->surface.bits != 1 && b->surface.bits != 32)) {
+        SetLastError(b ? ERROR_INVALID_PARAMETER : ERROR_INVALID_HANDLE);
+        return 0;
+    }
+    return static_cast<LONG>(copy_bits(*b, const_cast<void*>(bits), size, false));
 }
 
 HBITMAP CreateCompatibleBitmap(HDC dc, int width, int height) {

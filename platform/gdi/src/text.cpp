@@ -94,7 +94,7 @@ long draw(DC& d, const Realized& f, const LOGFONTA& lf, LONG x, LONG y, const st
             for (const POINT& p : pixels) {
                 const LONG sx = static_cast<LONG>(pen) + p.x, sy = y + p.y;
                 if (area.contains(sx, sy))
-                    d.surface->pixels[static_cast<size_t>(sy) * d.surface->width + sx] = ink;
+                    d.surface->put(sx, sy, ink);
             }
         }
         pen += advance;

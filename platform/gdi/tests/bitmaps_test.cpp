@@ -526,3 +526,56 @@ TEST(Selection, ABitmapLiesInOneMemoryDCAndOutlivesIt) {
 }
 
 } // namespace
+
+namespace {
+
+// Bits leave and enter 1- and 32-bit bitmaps in rows as bmWidthBytes gives
+// them; a copy made from the description and the bits is the same picture.
+TEST(BitmapBits, CopyOutAndInThroughTheDescription) {
+    const uint32_t colour[6] = {0x112233, 0x445566, 0x778899, 0xAABBCC, 0xDDEEFF, 0x010203};
+    HBITMAP deep = CreateBitmap(3, 2, 1, 32, colour);
+    const uint8_t mono[4] = {0xA0, 0x00, 0x5F, 0xFF}; // 3 by 2, rows of a word
+    HBITMAP flat = CreateBitmap(3, 2, 1, 1, mono);
+    for (HBITMAP b : {deep, flat}) {
+        BITMAP bm{};
+        ASSERT_EQ(GetObjectA(b, sizeof bm, &bm), static_cast<int>(sizeof bm));
+        const LONG size = bm.bmHeight * bm.bmWidthBytes;
+        std::vector<uint8_t> bits(static_cast<size_t>(size) + 4, 0xEE);
+        ASSERT_EQ(GetBitmapBits(b, size + 4, bits.data()), size);
+        EXPECT_EQ(bits[static_cast<size_t>(size)], 0xEE); // nothing past the rows
+        EXPECT_EQ(GetBitmapBits(b, size - 1, bits.data()), size / 2); // whole rows only
+        HBITMAP copy = CreateBitmapIndirect(&bm);
+        ASSERT_NE(copy, nullptr);
+        EXPECT_EQ(SetBitmapBits(copy, static_cast<DWORD>(size), bits.data()), size);
+        std::vector<uint8_t> again(static_cast<size_t>(size));
+        EXPECT_EQ(GetBitmapBits(copy, size, again.data()), size);
+        EXPECT_TRUE(std::equal(again.begin(), again.end(), bits.begin()));
+        DeleteObject(copy);
+    }
+    std::vector<uint8_t> bits(24);
+    ASSERT_EQ(GetBitmapBits(deep, 24, bits.data()), 24);
+    EXPECT_EQ(bits[0], 0x33); // blue, green, red, 0
+    EXPECT_EQ(bits[2], 0x11);
+    EXPECT_EQ(bits[3], 0);
+    ASSERT_EQ(GetBitmapBits(flat, 4, bits.data()), 4);
+    EXPECT_EQ(bits[0], 0xA0); // unused bits cleared
+    EXPECT_EQ(bits[2], 0x40);
+
+    // Other depths, other objects and null buffers are refused.
+    BITMAPINFO info{};
+    info.bmiHeader = {sizeof(BITMAPINFOHEADER), 2, 2, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
+    void* p = nullptr;
+    HBITMAP section = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &p, nullptr, 0);
+    EXPECT_EQ(GetBitmapBits(section, 16, bits.data()), 0);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+    HBRUSH brush = CreateSolidBrush(0);
+    EXPECT_EQ(GetBitmapBits(reinterpret_cast<HBITMAP>(brush), 16, bits.data()), 0);
+    EXPECT_EQ(GetBitmapBits(deep, 24, nullptr), 0);
+    EXPECT_EQ(SetBitmapBits(deep, 24, nullptr), 0);
+    EXPECT_EQ(CreateBitmapIndirect(nullptr), nullptr);
+    for (HGDIOBJ o : {static_cast<HGDIOBJ>(deep), static_cast<HGDIOBJ>(flat), static_cast<HGDIOBJ>(section),
+                      static_cast<HGDIOBJ>(brush)})
+        DeleteObject(o);
+}
+
+} // namespace

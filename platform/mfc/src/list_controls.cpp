@@ -119,16 +119,38 @@ int CListBox::GetItemHeight(int index) const {
 void CListBox::DrawItem(LPDRAWITEMSTRUCT) {}
 void CListBox::MeasureItem(LPMEASUREITEMSTRUCT) {}
 
-BOOL CListBox::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
-    if (message == WM_DRAWITEM && lParam) {
-        DrawItem(reinterpret_cast<LPDRAWITEMSTRUCT>(lParam));
-    } else if (message == WM_MEASUREITEM && lParam) {
-        MeasureItem(reinterpret_cast<LPMEASUREITEMSTRUCT>(lParam));
-    } else {
-        return CWnd::OnChildNotify(message, wParam, lParam, result);
-    }
+namespace {
+
+// The owner-drawing messages go to draw (in) and measure (in); true when
+// the message was one of them.
+template <class Draw, class Measure>
+bool owner_draw_notify(UINT message, LPARAM lParam, LRESULT* result, Draw draw, Measure measure) {
+    if (message == WM_DRAWITEM && lParam) draw(reinterpret_cast<LPDRAWITEMSTRUCT>(lParam));
+    else if (message == WM_MEASUREITEM && lParam) measure(reinterpret_cast<LPMEASUREITEMSTRUCT>(lParam));
+    else return false;
     if (result) *result = TRUE;
-    return TRUE;
+    return true;
+}
+
+} // namespace
+
+BOOL CListBox::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
+    if (owner_draw_notify(
+            message, lParam, result, [this](LPDRAWITEMSTRUCT d) { DrawItem(d); },
+            [this](LPMEASUREITEMSTRUCT m) { MeasureItem(m); }))
+        return TRUE;
+    return CWnd::OnChildNotify(message, wParam, lParam, result);
+}
+
+void CComboBox::DrawItem(LPDRAWITEMSTRUCT) {}
+void CComboBox::MeasureItem(LPMEASUREITEMSTRUCT) {}
+
+BOOL CComboBox::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
+    if (owner_draw_notify(
+            message, lParam, result, [this](LPDRAWITEMSTRUCT d) { DrawItem(d); },
+            [this](LPMEASUREITEMSTRUCT m) { MeasureItem(m); }))
+        return TRUE;
+    return CWnd::OnChildNotify(message, wParam, lParam, result);
 }
 
 CComboBox::CComboBox() = default;

@@ -27,6 +27,7 @@ struct Combo {
     bool field_set = false;
     LONG total = 0;       // the box's height with its list's
     bool dropped = false, focused = false, sizing = false;
+    bool owner_draw = false;
     int setting = 0;      // the combo box is setting its edit's text
     unsigned changes = 0; // of the edit's text, however made
 };
@@ -233,6 +234,47 @@ LRESULT CALLBACK combo_edit_procedure(HWND e, UINT message, WPARAM wParam, LPARA
     return edit_procedure(e, message, wParam, lParam);
 }
 
+// The owner draws the selection field.
+void draw_field(HWND h, Combo& c, HDC dc, bool disabled) {
+    DRAWITEMSTRUCT d{};
+    d.CtlType = ODT_COMBOBOX;
+    d.CtlID = static_cast<UINT>(GetWindowLongPtrA(h, GWLP_ID));
+    const int i = selection(c);
+    d.itemID = static_cast<UINT>(i);
+    d.itemAction = ODA_DRAWENTIRE;
+    d.itemState = ODS_COMBOBOXEDIT;
+    if (c.focused && !c.dropped && !disabled) d.itemState |= ODS_SELECTED | ODS_FOCUS;
+    if (disabled) d.itemState |= ODS_DISABLED;
+    d.hwndItem = h;
+    d.hDC = dc;
+    d.rcItem = field_rect(h, c);
+    if (i >= 0) d.itemData = static_cast<ULONG_PTR>(SendMessageA(c.list, LB_GETITEMDATA, static_cast<WPARAM>(i), 0));
+    const HWND parent = GetParent(h);
+    if (parent) SendMessageA(parent, WM_DRAWITEM, d.CtlID, reinterpret_cast<LPARAM>(&d));
+}
+
+// The list's owner-drawing requests, passed to the parent as the combo
+// box's own.
+LRESULT forward_owner_draw(HWND h, Combo& c, UINT message, LPARAM lParam) {
+    const HWND parent = GetParent(h);
+    if (!parent || !lParam) return FALSE;
+    const auto id = static_cast<UINT>(GetWindowLongPtrA(h, GWLP_ID));
+    if (message == WM_MEASUREITEM) {
+        MEASUREITEMSTRUCT m = *reinterpret_cast<MEASUREITEMSTRUCT*>(lParam);
+        m.CtlType = ODT_COMBOBOX;
+        m.CtlID = id;
+        m.itemHeight = static_cast<UINT>(font_height(c.font) + 2);
+        const LRESULT r = SendMessageA(parent, WM_MEASUREITEM, id, reinterpret_cast<LPARAM>(&m));
+        reinterpret_cast<MEASUREITEMSTRUCT*>(lParam)->itemHeight = m.itemHeight;
+        return r;
+    }
+    DRAWITEMSTRUCT d = *reinterpret_cast<DRAWITEMSTRUCT*>(lParam);
+    d.CtlType = ODT_COMBOBOX;
+    d.CtlID = id;
+    d.hwndItem = h;
+    return SendMessageA(parent, WM_DRAWITEM, id, reinterpret_cast<LPARAM>(&d));
+}
+
 void paint(HWND h, Combo& c) {
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(h, &ps);
@@ -261,7 +303,9 @@ void paint(HWND h, Combo& c) {
         InflateRect(&row, -1, 0);
         OffsetRect(&row, 0, 1);
     }
-    if (is_list(c)) {
+    if (is_list(c) && c.owner_draw) {
+        draw_field(h, c, dc, disabled);
+    } else if (is_list(c)) {
         const RECT f = field_rect(h, c);
         const bool lit = c.focused && !c.dropped && !disabled;
         if (lit) FillRect(dc, &f, GetSysColorBrush(COLOR_HIGHLIGHT));
@@ -390,6 +434,10 @@ LRESULT combo_message(HWND h, Combo& c, UINT message, WPARAM wParam, LPARAM lPar
         layout(h, c);
         return 0;
     case WM_GETFONT: return reinterpret_cast<LRESULT>(c.font);
+    case WM_DRAWITEM:
+    case WM_MEASUREITEM:
+        if (!c.owner_draw) return DefWindowProcA(h, message, wParam, lParam);
+        return forward_owner_draw(h, c, message, lParam);
     case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS | (c.dropped ? DLGC_WANTALLKEYS : 0);
     case WM_COMMAND:
         if (c.edit && reinterpret_cast<HWND>(lParam) == c.edit && HIWORD(wParam) == EN_CHANGE) ++c.changes;
@@ -464,8 +512,12 @@ LRESULT combo_message(HWND h, Combo& c, UINT message, WPARAM wParam, LPARAM lPar
 bool create(HWND h, Combo& c, const CREATESTRUCTA& cs) {
     c.field = font_height(nullptr);
     c.total = cs.cy;
-    c.list = CreateWindowExA(0, "ListBox", "", WS_POPUP | WS_BORDER | LBS_NOINTEGRALHEIGHT | (cs.style & CBS_SORT ? LBS_SORT : 0),
+    DWORD listStyle = WS_POPUP | WS_BORDER | LBS_NOINTEGRALHEIGHT | (cs.style & CBS_SORT ? LBS_SORT : 0);
+    if (c.owner_draw) listStyle |= LBS_OWNERDRAWFIXED | (cs.style & CBS_HASSTRINGS ? LBS_HASSTRINGS : 0);
+    combo_list_parent = h;
+    c.list = CreateWindowExA(0, "ListBox", "", listStyle,
                              0, 0, std::max(cs.cx, 0), std::max(cs.cy - box_height(c), 0), h, nullptr, cs.hInstance, nullptr);
+    combo_list_parent = nullptr;
     if (!c.list) return false;
     listbox_serve_combo(c.list, h, false);
     if (c.kind == CBS_DROPDOWN) {
@@ -500,6 +552,7 @@ LRESULT CALLBACK combobox_procedure(HWND h, UINT message, WPARAM wParam, LPARAM 
             return FALSE;
         }
         c->kind = (cs->style & 3) == CBS_DROPDOWNLIST ? CBS_DROPDOWNLIST : CBS_DROPDOWN;
+        c->owner_draw = cs->style & CBS_OWNERDRAWFIXED;
         SetLastError(0);
         SetWindowLongPtrA(h, 0, reinterpret_cast<LONG_PTR>(c));
         if (combo_of(h) != c) {

@@ -23,6 +23,8 @@ constexpr int kComboBoxExtra = sizeof(LONG_PTR);    // its state
 // box, no notifications of its own; skipRelease (in): the release of the
 // press that opened it picks nothing.
 void listbox_serve_combo(HWND list, HWND combo, bool skipRelease);
+// The combo box whose list is being created, served from its creation on.
+extern HWND combo_list_parent;
 // The drop-down list of combo (in) was clicked on item index (in), or
 // outside (-1).
 void combo_list_done(HWND combo, int index);

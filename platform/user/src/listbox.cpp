@@ -155,6 +155,11 @@ LRESULT insert(HWND h, List& l, int at, LPARAM value) {
     return at;
 }
 
+// A combo box's list is drawn by the combo box's parent, through it.
+HWND owner_draw_target(HWND h, const List& l) {
+    return l.combo ? l.combo : GetParent(h);
+}
+
 RECT item_rect(HWND h, const List& l, int index) {
     RECT c;
     GetClientRect(h, &c);
@@ -178,7 +183,7 @@ bool draw_item(HWND h, List& l, HDC dc, int index, UINT action) {
     d.hDC = dc;
     d.rcItem = item_rect(h, l, index < 0 ? 0 : index);
     if (index >= 0) d.itemData = static_cast<ULONG_PTR>(l.items[static_cast<size_t>(index)].data);
-    SendMessageA(GetParent(h), WM_DRAWITEM, d.CtlID, reinterpret_cast<LPARAM>(&d));
+    SendMessageA(owner_draw_target(h, l), WM_DRAWITEM, d.CtlID, reinterpret_cast<LPARAM>(&d));
     return list_of(h) == &l;
 }
 
@@ -659,7 +664,7 @@ LRESULT list_message(HWND h, List& l, UINT message, WPARAM wParam, LPARAM lParam
         GetClientRect(h, &c);
         m.itemWidth = static_cast<UINT>(c.right);
         m.itemHeight = static_cast<UINT>(font_height(l.font));
-        SendMessageA(GetParent(h), WM_MEASUREITEM, m.CtlID, reinterpret_cast<LPARAM>(&m));
+        SendMessageA(owner_draw_target(h, l), WM_MEASUREITEM, m.CtlID, reinterpret_cast<LPARAM>(&m));
         if (list_of(h) != &l) return -1;
         // Heights a byte cannot hold are refused as LB_SETITEMHEIGHT does.
         if (m.itemHeight > 0 && m.itemHeight <= 255) l.item_height = static_cast<LONG>(m.itemHeight);
@@ -684,6 +689,8 @@ LRESULT list_message(HWND h, List& l, UINT message, WPARAM wParam, LPARAM lParam
 
 } // namespace
 
+HWND combo_list_parent = nullptr;
+
 void listbox_serve_combo(HWND list, HWND combo, bool skipRelease) {
     if (List* l = list_of(list)) {
         l->combo = combo;
@@ -703,6 +710,7 @@ LRESULT CALLBACK listbox_procedure(HWND h, UINT message, WPARAM wParam, LPARAM l
         l->notify = cs->style & LBS_NOTIFY;
         l->extended = cs->style & (LBS_EXTENDEDSEL | LBS_MULTIPLESEL);
         l->owner_draw = cs->style & LBS_OWNERDRAWFIXED;
+        l->combo = combo_list_parent;
         l->strings = !l->owner_draw || (cs->style & LBS_HASSTRINGS);
         l->bar = (cs->style & WS_VSCROLL) && (cs->style & LBS_DISABLENOSCROLL);
         SetLastError(0);

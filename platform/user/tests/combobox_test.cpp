@@ -383,3 +383,68 @@ TEST_F(Combo, APopupListBoxKeepsItsBarAndTellsItsOwner) {
 }
 
 } // namespace
+
+namespace {
+
+// An owner-drawn box asks its parent, as itself, to measure once and to
+// draw the list's items and the selection field; CB_FINDSTRING is a
+// case-insensitive prefix search after an index; items keep their data.
+TEST_F(Combo, OwnerDrawnBoxAsksItsParentToMeasureAndDrawAsItself) {
+    std::vector<std::string> heard;
+    HWND c = nullptr;
+    LambdaClass::current() = [&](HWND w, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
+        char s[128];
+        if (m == WM_MEASUREITEM) {
+            const auto* mi = reinterpret_cast<MEASUREITEMSTRUCT*>(lp);
+            std::snprintf(s, sizeof s, "measure %u %u %u", mi->CtlType, mi->CtlID, mi->itemHeight);
+            heard.push_back(s);
+            return TRUE;
+        }
+        if (m == WM_DRAWITEM) {
+            const auto* d = reinterpret_cast<DRAWITEMSTRUCT*>(lp);
+            std::snprintf(s, sizeof s, "draw %u %u %d %s%s %ld,%ld,%ld,%ld data %lu", d->CtlType, d->CtlID,
+                          static_cast<int>(d->itemID), d->hwndItem == c ? "box" : "other",
+                          d->itemState & ODS_COMBOBOXEDIT ? " field" : "", static_cast<long>(d->rcItem.left),
+                          static_cast<long>(d->rcItem.top), static_cast<long>(d->rcItem.right),
+                          static_cast<long>(d->rcItem.bottom), static_cast<unsigned long>(d->itemData));
+            heard.push_back(s);
+            return TRUE;
+        }
+        return DefWindowProcA(w, m, wp, lp);
+    };
+    c = make(CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED | CBS_HASSTRINGS, {});
+    // The system font's 16 + 2: the box had no font of its own yet.
+    ASSERT_EQ(heard, (std::vector<std::string>{"measure 3 9 18"}));
+    EXPECT_EQ(SendMessageA(c, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>("Line weight")), 0);
+    EXPECT_EQ(SendMessageA(c, CB_INSERTSTRING, 0, reinterpret_cast<LPARAM>("line")), 0);
+    EXPECT_EQ(SendMessageA(c, CB_INSERTSTRING, 2, reinterpret_cast<LPARAM>("Lint")), 2);
+    EXPECT_EQ(SendMessageA(c, CB_SETITEMDATA, 2, 77), CB_OKAY);
+    EXPECT_EQ(SendMessageA(c, CB_GETITEMDATA, 2, 0), 77);
+    const struct {
+        int after;
+        const char* text;
+        LRESULT found;
+    } kFinds[] = {{-1, "LINE", 0}, {0, "line", 1}, {1, "lin", 2}, {2, "li", 0}, {-1, "lx", CB_ERR}};
+    for (const auto& f : kFinds)
+        EXPECT_EQ(SendMessageA(c, CB_FINDSTRING, static_cast<WPARAM>(f.after), reinterpret_cast<LPARAM>(f.text)),
+                  f.found)
+            << f.after << " " << f.text;
+    SendMessageA(c, CB_SETCURSEL, 2, 0);
+    heard.clear();
+    UpdateWindow(c);
+    // The field inside the 3-pixel edge, left of the button.
+    EXPECT_EQ(heard, (std::vector<std::string>{"draw 3 9 2 box field 3,3,21,16 data 77"}));
+    heard.clear();
+    SendMessageA(c, CB_SHOWDROPDOWN, TRUE, 0);
+    pump();
+    std::vector<std::string> items;
+    for (const std::string& h : heard)
+        if (h.find("field") == std::string::npos) items.push_back(h);
+    // Two rows of 18 fit the list's 39: it shows the selection at the bottom.
+    EXPECT_EQ(items, (std::vector<std::string>{"draw 3 9 1 box 0,0,38,18 data 0", "draw 3 9 2 box 0,18,38,36 data 77"}));
+    SendMessageA(c, CB_SHOWDROPDOWN, FALSE, 0);
+    pump();
+    LambdaClass::current() = nullptr;
+}
+
+} // namespace

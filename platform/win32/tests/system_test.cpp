@@ -5,6 +5,7 @@
 #include "sorrelin/win32/memory.h"
 #include "sorrelin/win32/sysinfo.h"
 #include "sorrelin/win32/system_testing.h"
+#include "sorrelin/win32/testing.h"
 
 #include "proc_maps.h"
 
@@ -194,4 +195,34 @@ TEST(FileTimes, LocalTimeAddsTheZoneOffset) {
     else
         unsetenv("TZ");
     tzset();
+}
+
+TEST(GlobalMemory, BlocksAreZeroedLockedAndFreedOnceAndCounted) {
+    const int live = SorrelinGlobalCount();
+    HGLOBAL movable = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, 100);
+    HGLOBAL fixed = GlobalAlloc(GMEM_FIXED, 8);
+    ASSERT_NE(movable, nullptr);
+    ASSERT_NE(fixed, nullptr);
+    EXPECT_EQ(SorrelinGlobalCount(), live + 2);
+    auto* p = static_cast<unsigned char*>(GlobalLock(movable));
+    ASSERT_NE(p, nullptr);
+    EXPECT_NE(static_cast<void*>(p), movable); // a handle, not the address
+    for (int i = 0; i < 100; ++i)
+        ASSERT_EQ(p[i], 0) << i;
+    EXPECT_EQ(GlobalLock(movable), p);
+    EXPECT_TRUE(GlobalUnlock(movable)); // still locked once
+    SetLastError(123);
+    EXPECT_FALSE(GlobalUnlock(movable));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SUCCESS));
+    EXPECT_FALSE(GlobalUnlock(movable));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_LOCKED));
+    EXPECT_EQ(GlobalLock(fixed), fixed); // a fixed block's handle is its address
+    EXPECT_EQ(GlobalFree(movable), nullptr);
+    EXPECT_EQ(GlobalFree(movable), movable); // a second free is refused
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+    EXPECT_EQ(GlobalLock(movable), nullptr);
+    EXPECT_EQ(GlobalFree(fixed), nullptr);
+    EXPECT_EQ(GlobalAlloc(0x8000, 4), nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+    EXPECT_EQ(SorrelinGlobalCount(), live);
 }

@@ -79,6 +79,24 @@ SORRELIN_GDI_BEGIN
  * ERROR_NOT_ENOUGH_MEMORY. */
 SORRELIN_GDI_API HBITMAP CreateBitmap(int width, int height, UINT planes, UINT bitsPerPixel, const void* bits);
 
+/* As CreateBitmap with bitmap's (in) width, height, planes, bits per pixel
+ * and bits (bmWidthBytes is not read). */
+SORRELIN_GDI_API HBITMAP CreateBitmapIndirect(const BITMAP* bitmap);
+
+/* Copies whole rows of bitmap's (in; 1 or 32 bits) pixels, top down, into
+ * bits (out), at most size (in) bytes; rows as GetObjectA's bmWidthBytes
+ * gives them (words for device bitmaps, double words for DIB sections), a
+ * 32-bit pixel blue, green, red and a zero byte, a 1-bit one a bit, the
+ * first the highest. Result: the bytes copied, 0 with
+ * ERROR_INVALID_HANDLE or ERROR_INVALID_PARAMETER (another depth, no
+ * buffer). */
+SORRELIN_GDI_API LONG GetBitmapBits(HBITMAP bitmap, LONG size, LPVOID bits);
+
+/* The reverse of GetBitmapBits: whole rows from bits (in), at most size
+ * (in) bytes. Result and errors as GetBitmapBits (the stock bitmap is
+ * refused). */
+SORRELIN_GDI_API LONG SetBitmapBits(HBITMAP bitmap, DWORD size, const void* bits);
+
 /* A bitmap width by height (in) like dc's (in) surface: monochrome when that
  * is, else 32-bit; errors as CreateBitmap. */
 SORRELIN_GDI_API HBITMAP CreateCompatibleBitmap(HDC dc, int width, int height);

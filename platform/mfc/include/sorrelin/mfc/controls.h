@@ -132,4 +132,13 @@ class SORRELIN_MFC_API CComboBox : public CWnd {
     void ShowDropDown(BOOL show = TRUE);
     BOOL GetDroppedState() const;
     void GetDroppedControlRect(LPRECT rect) const;
+
+    // An owner-drawn combo box's WM_DRAWITEM and WM_MEASUREITEM, reflected
+    // from its parent; the defaults draw nothing and keep the height
+    // offered.
+    virtual void DrawItem(LPDRAWITEMSTRUCT item);
+    virtual void MeasureItem(LPMEASUREITEMSTRUCT item);
+
+  protected:
+    BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
 };

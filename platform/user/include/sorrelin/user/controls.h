@@ -169,11 +169,14 @@
 #define LB_ITEMFROMPOINT 0x01A9
 
 #define ODT_LISTBOX 2
+#define ODT_COMBOBOX 3
 #define ODA_DRAWENTIRE 0x0001
 #define ODA_SELECT 0x0002
 #define ODA_FOCUS 0x0004
 #define ODS_SELECTED 0x0001
+#define ODS_DISABLED 0x0004
 #define ODS_FOCUS 0x0010
+#define ODS_COMBOBOXEDIT 0x1000
 
 #define LB_OKAY 0
 #define LB_ERR (-1)
@@ -200,10 +203,20 @@
  * round it); a taller height asked at creation or by a resize is the
  * list's height. The field's height (CB_SETITEMHEIGHT -1) follows the font
  * until it is set. The CB_ messages answer as the list box's do, CB_ERR and
- * CB_ERRSPACE for LB_ERR and LB_ERRSPACE (CBN_ERRSPACE sent). */
+ * CB_ERRSPACE for LB_ERR and LB_ERRSPACE (CBN_ERRSPACE sent); CB_FINDSTRING
+ * is the list's case-insensitive prefix search after an index.
+ * CBS_OWNERDRAWFIXED (with CBS_HASSTRINGS the items keep their text): the
+ * parent gives the items' height once at creation (WM_MEASUREITEM,
+ * ODT_COMBOBOX, the combo box's id, offered the font's height + 2) and
+ * draws the list's items as an owner-drawn list box's (WM_DRAWITEM,
+ * ODT_COMBOBOX, hwndItem the combo box, rcItem in the list, left 0) and,
+ * for CBS_DROPDOWNLIST, the selection field (ODA_DRAWENTIRE with
+ * ODS_COMBOBOXEDIT, ODS_SELECTED | ODS_FOCUS while it is lit, item id the
+ * selection or -1, rcItem the field inside the edge, left 3). */
 #define CBS_SIMPLE 0x0001L
 #define CBS_DROPDOWN 0x0002L
 #define CBS_DROPDOWNLIST 0x0003L
+#define CBS_OWNERDRAWFIXED 0x0010L
 #define CBS_AUTOHSCROLL 0x0040L
 #define CBS_SORT 0x0100L
 #define CBS_HASSTRINGS 0x0200L

@@ -32,6 +32,9 @@ SORRELIN_WIN32_API LONG SorrelinReopenRegistry(void);
  * every datum back. FALSE for an unknown type or no memory. */
 SORRELIN_WIN32_API BOOL SorrelinSetLocaleInfo(LCTYPE type, LPCSTR text);
 
+/* Global memory blocks allocated and not yet freed. */
+SORRELIN_WIN32_API int SorrelinGlobalCount(void);
+
 SORRELIN_WIN32_END
 
 #endif
