@@ -17,6 +17,7 @@
 #include "ccustomframe.h"
 #include "ybitmaplistbox.h"
 #include "ydropdown.h"
+#include "yvalueset.h"
 #include "csettingssheet.h"
 
 // Registers the library's window classes (application-global, named after

@@ -305,6 +305,47 @@ HWND GetWindow(HWND window, UINT relation) {
     }
 }
 
+HWND SetParent(HWND child, HWND parent) {
+    Window* c = live(child);
+    Window* p = c ? live(parent) : nullptr;
+    if (!p) return nullptr;
+    for (Window* a = p; a; a = a->parent)
+        if (a == c) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return nullptr;
+        }
+    if (!(c->style & WS_CHILD) || !c->parent) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    Window* old = c->parent;
+    if (old == p) return old->handle();
+    CaretOff caret;
+    Region before;
+    try {
+        p->children.reserve(p->children.size() + 1); // the move below cannot fail half-way
+        if (visible_chain(c)) before = visible_region(c, false);
+    } catch (const std::bad_alloc&) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return nullptr;
+    }
+    auto& sib = old->children;
+    sib.erase(std::remove(sib.begin(), sib.end(), c), sib.end());
+    c->parent = p;
+    p->children.insert(p->children.begin(), c);
+    try {
+        if (visible_chain(c)) {
+            before.subtract(visible_region(c, false));
+            invalidate_all(c);
+        }
+        expose(before, c);
+    } catch (const std::bad_alloc&) {
+        invalidate_all(c);
+        invalidate_all(old);
+    }
+    return old->handle();
+}
+
 BOOL IsChild(HWND parent, HWND child) {
     Window* p = live(parent);
     Window* c = live(child);

@@ -40,6 +40,12 @@ SORRELIN_USER_API BOOL IsWindow(HWND window);
  * null. */
 SORRELIN_USER_API HWND GetParent(HWND window);
 
+/* Makes child window (in) a child of parent (in), at the top of its
+ * z-order and at the same place in the new parent's client area; the old
+ * parent, or null with ERROR_INVALID_PARAMETER for a window that is not a
+ * child, a null parent or one that is the window or descends from it. */
+SORRELIN_USER_API HWND SetParent(HWND child, HWND parent);
+
 /* The window in relation (in: GW_ value) to window (in), or null. Children
  * are in z-order, the first created first. */
 SORRELIN_USER_API HWND GetWindow(HWND window, UINT relation);
