@@ -92,6 +92,9 @@ class CONTROL_API YValueSet : public CWnd {
 // its cells and leaves presses to no default processing.
 class CONTROL_API YImagValueSet : public YValueSet {
   public:
+    YImagValueSet();
+    ~YImagValueSet() override;
+
   protected:
     afx_msg void OnLButtonDown(UINT flags, CPoint point);
     DECLARE_MESSAGE_MAP()

@@ -205,7 +205,9 @@ void YValueSet::DrawFocusRect(CDC* dc, int erase) {
         GetItemRect(m_nCurSel, r);
         r.DeflateRect(3, 3);
         if (!erase) {
-            ::DrawFocusRect(h, &r);
+            // Only a focused set shows the dotted frame: drawn unfocused it
+            // would be inverted away when the focus came after a paint.
+            if (::GetFocus() == m_hWnd) ::DrawFocusRect(h, &r);
             return;
         }
         HPEN pen = ::CreatePen(PS_SOLID, 1, sys(COLOR_WINDOW));
@@ -361,6 +363,10 @@ BOOL YValueSet::OnEraseBkgnd(CDC*) {
 BEGIN_MESSAGE_MAP(YImagValueSet, YValueSet)
 ON_WM_LBUTTONDOWN()
 END_MESSAGE_MAP()
+
+YImagValueSet::YImagValueSet() = default;
+
+YImagValueSet::~YImagValueSet() = default;
 
 void YImagValueSet::OnLButtonDown(UINT, CPoint point) {
     const int hit = HitTest(point);
