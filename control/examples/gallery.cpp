@@ -298,7 +298,29 @@ int main(int argc, char** argv) {
                         static_cast<CWnd*>(&patterns), static_cast<CWnd*>(&arrows)})
             extend(*w);
     }
+    // A value set with its second cell selected, and a drop-down of the
+    // same images beside it, under the pickers.
+    const UINT shapes[] = {400, 401, 402, 403};
+    YValueSet values, dropped;
+    YValueSetDropdown dropdown;
+    {
+        const int y = r.bottom + 4;
+        if (values.CreateEx(0, nullptr, nullptr, WS_POPUP | WS_VISIBLE, 4, y, 10, 10, dialog, nullptr)) {
+            values.SetButtons(shapes, 4, 2, sheet);
+            values.SizeToContent();
+            values.SetCurSel(1);
+        }
+        if (dropped.Create(nullptr, nullptr, WS_CHILD, CRect(0, 0, 10, 10), owner, 502)) {
+            dropped.SetButtons(shapes, 4, 4, sheet);
+            dropped.SizeToContent();
+            dropped.SetCurSel(2);
+            if (dropdown.Create(owner, &dropped))
+                dropdown.SetWindowPos(nullptr, 70, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+        }
+    }
     SorrelinPump();
+    extend(values);
+    extend(dropdown);
     int sw = 0;
     const DWORD* screen = SorrelinScreenBits(&sw, nullptr);
     const BOOL ok = SorrelinWritePng(argv[2], screen + r.top * sw + r.left, r.right - r.left, r.bottom - r.top, sw);
@@ -310,6 +332,8 @@ int main(int argc, char** argv) {
     for (CWnd* w : {static_cast<CWnd*>(&weights), static_cast<CWnd*>(&texts), static_cast<CWnd*>(&styles),
                     static_cast<CWnd*>(&patterns), static_cast<CWnd*>(&arrows)})
         if (w->m_hWnd) w->DestroyWindow();
+    if (dropdown.m_hWnd) dropdown.DestroyWindow();
+    if (values.m_hWnd) values.DestroyWindow();
     DestroyWindow(dialog);
     if (toolbars) {
         toolbars->DestroyWindow();
