@@ -262,6 +262,15 @@ TEST_F(ValueSets, PressesSelectOnceAndDoubleClicksSendTwo) {
     EXPECT_EQ(GetFocus(), set.m_hWnd);
     EXPECT_EQ(set.GetCurSel(), 1);
     EXPECT_EQ(commands(), changes(1, set.m_hWnd));
+    // The focus first, then the owner hears, before the release.
+    std::vector<std::string> order;
+    for (const auto& d : log())
+        if ((d.window == set.m_hWnd && (d.message == WM_LBUTTONDOWN || d.message == WM_SETFOCUS ||
+                                        d.message == WM_LBUTTONUP)) ||
+            (d.window == frame.m_hWnd && d.message == WM_COMMAND))
+            order.push_back(sorrelin_ui::message_name(d.message));
+    EXPECT_EQ(order, (std::vector<std::string>{"WM_LBUTTONDOWN", "WM_SETFOCUS", "WM_COMMAND", "WM_LBUTTONUP",
+                                               "WM_LBUTTONDOWN", "WM_LBUTTONUP"}));
     clear_log();
     double_click(set.m_hWnd, c3.x, c3.y);
     click(set.m_hWnd, 1, 1); // off the cells
