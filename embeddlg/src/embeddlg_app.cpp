@@ -5,6 +5,7 @@
 #include "lettering.h"
 #include "sorrelin/polyglot.h"
 
+#include <cstring>
 #include <new>
 
 namespace {
@@ -54,8 +55,18 @@ extern "C" EMBEDDLG_API int EmbeddlgInsertObject(InsertObjectOptions* options) {
     if (!options || !resource_library) return 0;
     try {
         ResourceSwap swap(resource_library);
-        CInsertObjectDlg dialog(options);
-        return dialog.DoModal() == IDOK ? 1 : 0;
+        // The dialog writes a copy: the caller's record changes only when
+        // the whole call succeeds, not when tearing the dialog down fails.
+        InsertObjectOptions result = *options;
+        CInsertObjectDlg dialog(&result);
+        if (dialog.DoModal() != IDOK) return 0;
+        // Field by field: the bytes between them stay the caller's.
+        options->kind = result.kind;
+        std::memcpy(options->origin, result.origin, sizeof result.origin);
+        options->scale = result.scale;
+        std::memcpy(options->matrix, result.matrix, sizeof result.matrix);
+        std::memcpy(options->matrix2, result.matrix2, sizeof result.matrix2);
+        return 1;
     } catch (CException* e) {
         e->Delete();
     } catch (const std::bad_alloc&) {

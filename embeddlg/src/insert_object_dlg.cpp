@@ -96,7 +96,9 @@ void CInsertObjectDlg::DoDataExchange(CDataExchange* dx) {
 }
 
 BOOL CInsertObjectDlg::OnInitDialog() {
-    // A dialog that could not be set up whole does not run.
+    // A dialog that could not be set up whole does not run: a scale the
+    // list refused would leave another one first.
+    bool filled = true;
     const bool ready = with_memory([&] {
         CDialog::OnInitDialog();
         const uint8_t a = m_pOptions->flagsA, b = m_pOptions->flagsB;
@@ -114,8 +116,10 @@ BOOL CInsertObjectDlg::OnInitDialog() {
             if (m_pOptions->scaleCount && m_pOptions->scaleTexts) {
                 SendDlgItemMessageA(m_hWnd, IDC_SCALE, CB_RESETCONTENT, 0, 0);
                 for (uint32_t i = 0; i < m_pOptions->scaleCount; ++i)
-                    if (const char* t = m_pOptions->scaleTexts[i])
-                        SendDlgItemMessageA(m_hWnd, IDC_SCALE, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(t));
+                    if (const char* t = m_pOptions->scaleTexts[i]) {
+                        const LPARAM text = reinterpret_cast<LPARAM>(t);
+                        if (SendDlgItemMessageA(m_hWnd, IDC_SCALE, CB_ADDSTRING, 0, text) < 0) filled = false;
+                    }
             }
             SendDlgItemMessageA(m_hWnd, IDC_SCALE, CB_SETCURSEL, 0, 0);
             if (YUnitEdit* f = unit_field(this, IDC_NUMERATOR)) f->SetValue(1.0);
@@ -130,7 +134,7 @@ BOOL CInsertObjectDlg::OnInitDialog() {
         if (CWnd* w = GetDlgItem(IDC_VIEW)) w->GetWindowText(m_strView);
         UpdateData(FALSE);
     });
-    if (!ready) {
+    if (!ready || !filled) {
         EndDialog(-1);
         return FALSE;
     }
@@ -168,7 +172,7 @@ void CInsertObjectDlg::OnOK() {
         view_matrix(m_strView, matrix);
         read = true;
     });
-    // Out of memory: ended as if cancelled, the record untouched.
+    // Out of memory: ended as if cancelled.
     if (!done) {
         EndDialog(-1);
         return;

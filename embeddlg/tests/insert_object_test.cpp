@@ -4,6 +4,7 @@
 // parse, a host without the control classes, repeated runs and pixels.
 #include "dialog_fixture.h"
 #include "sorrelin/gdi/testing.h"
+#include "sorrelin/user/testing.h"
 #include "sorrelin/win32/testing.h"
 
 #include <algorithm>
@@ -280,13 +281,14 @@ TEST_F(InsertObject, WithoutTheControlClassesNoDialogIsMadeAndZeroIsReturned) {
 }
 
 TEST_F(InsertObject, TwoHundredRunsLeaveNoWindowOrGdiObject) {
-    const int gdi = SorrelinGdiObjectCount(0);
+    const int gdi = SorrelinGdiObjectCount(0), windows = SorrelinWindowCount();
     for (int i = 0; i < 200; ++i) {
         Record r(static_cast<uint8_t>(i % 2 ? 0x20 : 0), 0, {"1:5"});
         key(i % 2 ? VK_ESCAPE : VK_RETURN);
         EXPECT_EQ(run(r), i % 2 ? 0 : 1);
         pump();
         ASSERT_EQ(SorrelinGdiObjectCount(0), gdi) << "run " << i;
+        ASSERT_EQ(SorrelinWindowCount(), windows) << "run " << i;
         ASSERT_EQ(GetActiveWindow(), nullptr);
     }
 }
@@ -300,6 +302,19 @@ TEST_F(InsertObject, PicturesOfTheDialog) {
             const auto image = sorrelin_ui::capture(dialog());
             sorrelin_ui::write_png(image, a ? "groups_off" : "no_flags");
             EXPECT_EQ(image.width, 360 + 6);
+            // The white boxes and fields inside the group boxes show.
+            RECT d;
+            GetWindowRect(dialog(), &d);
+            for (int id : {1000, 1005, 1011, 1024, 1025}) {
+                if (a) continue; // disabled: no white
+                RECT c;
+                GetWindowRect(item(id), &c);
+                bool white = false;
+                for (LONG y = c.top; y < c.bottom; ++y)
+                    for (LONG x = c.left; x < c.right; ++x)
+                        white = white || image.at(x - d.left, y - d.top) == 0xFFFFFF;
+                EXPECT_TRUE(white) << "control " << id;
+            }
             key(VK_ESCAPE);
         });
         EXPECT_EQ(run(r), 0);

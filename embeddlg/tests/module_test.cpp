@@ -25,6 +25,7 @@ struct Loaded {
     HINSTANCE resources() const {
         return reinterpret_cast<HINSTANCE (*)()>(dlsym(library, "ProbeResourceHandle"))();
     }
+    template <class R> R call(const char* name) const { return reinterpret_cast<R (*)()>(dlsym(library, name))(); }
     int insert(InsertObjectOptions* o) const {
         return reinterpret_cast<int (*)(InsertObjectOptions*)>(dlsym(library, "EmbeddlgInsertObject"))(o);
     }
@@ -116,6 +117,31 @@ TEST_F(Module, WithoutTheResourceLibraryTheHostsTemplateDoesNotRun) {
     }
     AfxSetResourceHandle(host);
     FreeLibrary(own);
+}
+
+TEST_F(Module, AnEndedLibraryHandsOutNoFreedResourcesAndAttachesAgainAtItsNextStart) {
+    compile(shipped_script(), "EMBEDDLG.VLT");
+    Loaded l;
+    ASSERT_NE(l.library, nullptr) << dlerror();
+    const HINSTANCE first = l.resources();
+    ASSERT_NE(first, nullptr);
+    l.call<int>("ProbeExitInstance");
+    EXPECT_EQ(l.resources(), nullptr);
+    EXPECT_FALSE(FreeLibrary(first)); // freed once, by the end
+    Record r, before;
+    EXPECT_EQ(l.insert(&r.options), 0);
+    EXPECT_EQ(GetActiveWindow(), nullptr);
+    EXPECT_EQ(std::memcmp(&r.options, &before.options, sizeof r.options), 0);
+    ASSERT_TRUE(l.call<BOOL>("ProbeInitInstance"));
+    ASSERT_NE(l.resources(), nullptr);
+    bool ran = false;
+    then([&] {
+        ran = dialog() != nullptr;
+        key(VK_ESCAPE);
+    });
+    EXPECT_EQ(l.insert(&r.options), 0);
+    pump();
+    EXPECT_TRUE(ran);
 }
 
 } // namespace

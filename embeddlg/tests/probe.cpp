@@ -6,3 +6,12 @@
 PROBE_API HINSTANCE ProbeResourceHandle() {
     return EmbeddlgResourceHandle();
 }
+
+// The application object's own end and start, as a host's framework would
+// run them again on a library that stays loaded.
+PROBE_API int ProbeExitInstance() {
+    return theEmbeddlgApp.ExitInstance();
+}
+PROBE_API BOOL ProbeInitInstance() {
+    return theEmbeddlgApp.InitInstance();
+}

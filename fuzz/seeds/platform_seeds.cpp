@@ -1,5 +1,6 @@
 // Writes the seed corpora of the platform layer's readers into the folder
-// given: platform_seeds resources|registry|dialogs|formats|bitmaps <dir>.
+// given: platform_seeds resources|registry|dialogs|formats|bitmaps|lists <dir>.
+#include "../dialog_init_form.h"
 #include "resource_format.h"
 #include "script.h"
 
@@ -154,6 +155,33 @@ void bitmaps(const std::string& dir) {
     }
 }
 
+// Initial list data for the form of dialog_init_form.h, as rescomp writes
+// it, and two damaged copies: cut short, and an item with another message.
+void lists(const std::string& dir) {
+    rescomp::Tokens form_script(fuzzinput::kListForm);
+    const auto form = rescomp::dialog_template(form_script);
+    const std::string scripts[] = {
+        "{ 1 \"1:50\" 2 \"first\" 1 \"1:100\" 2 \"second\" }",
+        "{ 3 \"to the edit\" 9 \"to no control\" 1 \"\\u00E9t\\u00E9\" }",
+        "{ }",
+        "{ 2 \"" + std::string(300, 'w') + "\" }",
+    };
+    std::vector<std::vector<uint8_t>> seeds;
+    for (const std::string& script : scripts) {
+        rescomp::Tokens in(script);
+        seeds.push_back(rescomp::dialog_init(in, form));
+    }
+    std::vector<uint8_t> cut = seeds[0], other = seeds[0];
+    cut.resize(cut.size() - 3);
+    other[2] = 0x81; // LB_INSERTSTRING
+    seeds.push_back(cut);
+    seeds.push_back(other);
+    int n = 0;
+    for (const auto& bytes : seeds)
+        std::ofstream(dir + "/lists" + std::to_string(n++) + ".bin", std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -169,6 +197,8 @@ int main(int argc, char** argv) {
         formats(argv[2]);
     else if (what == "bitmaps")
         bitmaps(argv[2]);
+    else if (what == "lists")
+        lists(argv[2]);
     else
         return 2;
     return 0;

@@ -82,4 +82,5 @@
 #include "splinemath/bs_ofcorner.h"
 #include "splinemath/bs_ofloops.h"
 #include "splinemath/bs_cvoffset.h"
+#include "splinemath/bs_vroffset.h"
 #endif

@@ -15,11 +15,13 @@
 #include "splinemath/bs_split.h"
 #include "splinemath/bs_tolerance.h"
 #include "splinemath/bs_vector.h"
+#include "splinemath/bs_vroffset.h"
 
 #include "offset/offset_detail.h"
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <utility>
 
 using namespace splinemath::detail;
@@ -379,21 +381,29 @@ int32_t take_result(BScurve* offset, BScurve* result) {
     return rc;
 }
 
-int32_t join_pieces(const BScurve* pa, const BScurve* pb, int32_t join_mode, double dist, int32_t corner_mode,
-                    int32_t side, const double* normal, int16_t* pending_trim, double* pending_point,
-                    BScurve* oa, BScurve* ob, int16_t* has_join, BScurve** join_curve, int32_t* degenerate) {
+// How a join gets its two offsets and the distances its trims and its
+// bridge work at.
+struct JoinDistances {
+    // Makes offset A (join modes 1 and 4) and offset B once the pieces are
+    // known to have length.
+    std::function<int32_t(BScurve*& oa, BScurve*& ob)> offset;
+    double trim_a = 0.0, trim_b = 0.0;
+    // The bridge takes the distance the offset actually reaches at the
+    // corner, which a distance law sets, instead of trim_a and trim_b.
+    bool measured_bridge = false;
+};
+
+int32_t join_pieces(const BScurve* pa, const BScurve* pb, int32_t join_mode, const JoinDistances& jd,
+                    int32_t corner_mode, int32_t side, const double* normal, int16_t* pending_trim,
+                    double* pending_point, int16_t* has_join, BScurve** join_curve, int32_t* degenerate) {
     int16_t da = 0, db = 0;
     int32_t rc = degenerate_flat(pa, &da);
     if (rc == 0) rc = degenerate_flat(pb, &db);
     if (rc != 0) return rc;
     *degenerate = da + 2 * db;
     if (*degenerate != 0) return 0;
-    if (join_mode == 1 || join_mode == 4) {
-        BSspnoffset(pa, dist, normal, side, oa, &rc);
-        if (rc != 0) return rc;
-    }
-    BSspnoffset(pb, dist, normal, side, ob, &rc);
-    if (rc != 0) return rc;
+    BScurve *oa = nullptr, *ob = nullptr;
+    if ((rc = jd.offset(oa, ob)) != 0) return rc;
 
     double ea[6], sb[6];
     BScveval(pa, end_of(pa), 1, ea, &rc);
@@ -425,7 +435,7 @@ int32_t join_pieces(const BScurve* pa, const BScurve* pb, int32_t join_mode, dou
     }
     if (cls == 2) {
         int32_t status = 0;
-        BScvinttrmd(dist, dist, oa, ob, join_mode, pending_point, pending_trim, &status, &rc);
+        BScvinttrmd(jd.trim_a, jd.trim_b, oa, ob, join_mode, pending_point, pending_trim, &status, &rc);
         if (rc != 0 && rc != -12) return rc;
         *has_join = 0;
         if (rc == 0) return 0;
@@ -435,8 +445,8 @@ int32_t join_pieces(const BScurve* pa, const BScurve* pb, int32_t join_mode, dou
             (rc = alloc_curve(rb, ob->order, 2 * ob->order - 2 + ob->num_poles, ob->rational != 0)) != 0)
             return rc;
         int16_t poly = 0;
-        BSexttrmcmp(oa, ob, dist, dist, pending_trim, pending_point, join_curve, &poly, ra.get(), rb.get(),
-                    &rc);
+        BSexttrmcmp(oa, ob, jd.trim_a, jd.trim_b, pending_trim, pending_point, join_curve, &poly, ra.get(),
+                    rb.get(), &rc);
         if (rc != 0) return rc;
         *has_join = *join_curve ? 1 : 0;
         if ((rc = take_result(oa, ra.get())) != 0) return rc;
@@ -444,13 +454,28 @@ int32_t join_pieces(const BScurve* pa, const BScurve* pb, int32_t join_mode, dou
     }
     if (*pending_trim && (rc = cut_pending(oa, pending_point)) != 0) return rc;
     *join_curve = nullptr;
+    double bridge_a = jd.trim_a, bridge_b = jd.trim_b;
+    if (jd.measured_bridge) {
+        double p[3], q[3];
+        cart_pole(pa, pa->num_poles - 1, p);
+        cart_pole(oa, oa->num_poles - 1, q);
+        bridge_a = bridge_b = dist3(p, q);
+    }
     int32_t kind = 0;
-    BSofk3arc(pa, pb, oa, ob, static_cast<int16_t>(corner_mode & 0xFFFF), dist, dist, normal, side, &kind,
+    BSofk3arc(pa, pb, oa, ob, static_cast<int16_t>(corner_mode & 0xFFFF), bridge_a, bridge_b, normal, side, &kind,
               join_curve, &rc);
     if (rc != 0) return rc;
     *has_join = *join_curve ? 1 : 0;
     *pending_trim = 0;
     return 0;
+}
+
+void drop_bridge(BScurve** join_curve) {
+    if (*join_curve) {
+        int32_t rc = 0;
+        BSfreecv(&rc, *join_curve);
+        *join_curve = nullptr;
+    }
 }
 
 } // namespace
@@ -523,17 +548,82 @@ void BS2cvsoffpg(const BScurve* piece_a, const BScurve* piece_b, int32_t join_mo
         *rc = -1;
         return;
     }
-    const int32_t r = join_pieces(piece_a, piece_b, join_mode, dist, corner_mode, side, normal, pending_trim,
-                                  pending_point, offset_a, offset_b, has_join, join_curve, degenerate_pieces);
+    JoinDistances jd;
+    jd.trim_a = jd.trim_b = dist;
+    jd.offset = [&](BScurve*& oa, BScurve*& ob) {
+        int32_t r = 0;
+        if (join_mode == 1 || join_mode == 4) BSspnoffset(piece_a, dist, normal, side, offset_a, &r);
+        if (r == 0) BSspnoffset(piece_b, dist, normal, side, offset_b, &r);
+        oa = offset_a;
+        ob = offset_b;
+        return r;
+    };
+    const int32_t r = join_pieces(piece_a, piece_b, join_mode, jd, corner_mode, side, normal, pending_trim,
+                                  pending_point, has_join, join_curve, degenerate_pieces);
     if (r != 0) {
-        if (*join_curve) {
-            int32_t rc2 = 0;
-            BSfreecv(&rc2, *join_curve);
-            *join_curve = nullptr;
-        }
+        drop_bridge(join_curve);
         *has_join = 0;
         *rc = -1;
     }
+}
+
+void BS2cvsoffwl(const BScurve* piece_a, const BScurve* piece_b, int32_t join_mode, double d0, double d1,
+                 double t0, double t1, double t2, int32_t law_kind, BScurve* law_curve, double x0, double x1,
+                 int32_t corner_mode, int32_t side, const double* normal, int16_t* pending_trim,
+                 double* pending_point, BScurve** offset_a, BScurve** offset_b, int16_t* has_join,
+                 BScurve** join_curve, int32_t* degenerate_pieces, int32_t* rc) {
+    *rc = 0;
+    RcLog log(rc, "BS2cvsoffwl");
+    if (join_curve) *join_curve = nullptr;
+    if (has_join) *has_join = 0;
+    if (!valid(piece_a) || !valid(piece_b) || !offset_a || !offset_b || !normal || !pending_trim ||
+        !pending_point || !has_join || !join_curve || !degenerate_pieces || join_mode < 1 || join_mode > 4 ||
+        (side != 1 && side != -1) || ((join_mode == 2 || join_mode == 3) && !valid(*offset_a))) {
+        *rc = -1;
+        return;
+    }
+    // A law crossing the curve has no side to offset to; a law of negative
+    // distances offsets at their magnitudes on the other side, so that the
+    // corners are classed for the side the offset lies on.
+    if ((d0 > 0.0 && d1 < 0.0) || (d0 < 0.0 && d1 > 0.0)) {
+        *rc = -2;
+        return;
+    }
+    if (d0 < 0.0 || d1 < 0.0) {
+        d0 = -d0;
+        d1 = -d1;
+        side = -side;
+    }
+    const int16_t flag = side == -1 ? 0 : 1;
+    OwnedRecord new_a, new_b;
+    const bool both = join_mode == 1 || join_mode == 4;
+    JoinDistances jd;
+    jd.trim_a = d0;
+    jd.trim_b = d1;
+    jd.measured_bridge = true;
+    jd.offset = [&](BScurve*& oa, BScurve*& ob) {
+        int32_t r = 0;
+        if (both) {
+            BSvrcvofwtp(const_cast<BScurve*>(piece_a), nullptr, 1, normal, flag, d0, d1, law_kind, law_curve,
+                        x0, x1, t0, t1, 1, 1, new_a.slot(), &r);
+            if (r != 0) return r;
+        }
+        BSvrcvofwtp(const_cast<BScurve*>(piece_b), nullptr, 1, normal, flag, d0, d1, law_kind, law_curve, x0,
+                    x1, t1, t2, 1, 1, new_b.slot(), &r);
+        oa = both ? new_a.get() : *offset_a;
+        ob = new_b.get();
+        return r;
+    };
+    const int32_t r = join_pieces(piece_a, piece_b, join_mode, jd, corner_mode, side, normal, pending_trim,
+                                  pending_point, has_join, join_curve, degenerate_pieces);
+    if (r != 0) {
+        drop_bridge(join_curve);
+        *has_join = 0;
+        *rc = -1;
+        return;
+    }
+    if (new_a.get()) *offset_a = new_a.take();
+    if (new_b.get()) *offset_b = new_b.take();
 }
 
 } // extern "C"

@@ -114,9 +114,12 @@ BOOL CWnd::ExecuteDlgInit(const void* data, DWORD size) {
         items.push_back({id, message, reinterpret_cast<LPCSTR>(bytes + at)});
         at += length;
     }
+    bool whole = true;
     for (const Item& it : items) {
         HWND h = ::GetDlgItem(m_hWnd, it.id);
-        if (h) ::SendMessageA(h, it.message, 0, reinterpret_cast<LPARAM>(it.text));
+        // A list out of memory (LB_ERRSPACE, CB_ERRSPACE) would show the rest
+        // shifted up.
+        if (h && ::SendMessageA(h, it.message, 0, reinterpret_cast<LPARAM>(it.text)) < 0) whole = false;
     }
-    return TRUE;
+    return whole;
 }

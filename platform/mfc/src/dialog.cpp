@@ -2,6 +2,8 @@
 #include "handle_map.h"
 #include "sorrelin/win32/resources.h"
 
+#include <new>
+
 IMPLEMENT_DYNAMIC(CDialog, CWnd)
 
 CDialog::CDialog() : m_lpDialogTemplate(nullptr), m_lpszTemplateName(nullptr), m_pParentWnd(nullptr) {}
@@ -46,14 +48,16 @@ INT_PTR CALLBACK AfxDlgProc(HWND dialog, UINT message, WPARAM, LPARAM) {
     if (message != WM_INITDIALOG) return FALSE;
     CWnd* w = CWnd::FromHandlePermanent(dialog);
     if (!w || !w->IsKindOf(RUNTIME_CLASS(CDialog))) return FALSE;
+    auto* d = static_cast<CDialog*>(w);
     try {
         // The lists of the template are filled before the dialog's own
-        // initialisation; malformed data fills none.
-        auto* d = static_cast<CDialog*>(w);
-        d->ExecuteDlgInit(d->m_lpszTemplateName);
-        return d->OnInitDialog();
+        // initialisation.
+        if (d->ExecuteDlgInit(d->m_lpszTemplateName)) return d->OnInitDialog();
     } catch (CException* e) {
         e->Delete();
-        return FALSE;
+    } catch (const std::bad_alloc&) {
     }
+    // A dialog that could not be set up whole does not run.
+    d->EndDialog(-1);
+    return FALSE;
 }

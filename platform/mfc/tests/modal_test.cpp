@@ -216,4 +216,93 @@ TEST_F(Modal, FontsGoToWindowsAndIdleFreesTemporaries) {
     top.DestroyWindow();
 }
 
+// A form whose lists come from the template's initial data; it notes what
+// they hold when its own initialisation starts, and exchanges one radio
+// group and one combo box text.
+class Lists : public CDialog {
+  public:
+    Lists() : CDialog(41u) {}
+    std::vector<std::string> combo, list;
+    int choice = 1;
+    CString text = "b";
+    BOOL OnInitDialog() override {
+        combo = items(1, CB_GETCOUNT, CB_GETLBTEXT);
+        list = items(2, LB_GETCOUNT, LB_GETTEXT);
+        return CDialog::OnInitDialog();
+    }
+    void DoDataExchange(CDataExchange* dx) override {
+        DDX_Radio(dx, 10, choice);
+        DDX_CBString(dx, 1, text);
+    }
+    std::vector<std::string> items(int id, UINT count, UINT get) {
+        std::vector<std::string> out;
+        const LRESULT n = SendDlgItemMessageA(m_hWnd, id, count, 0, 0);
+        for (LRESULT i = 0; i < n; ++i) {
+            char buf[32] = "";
+            SendDlgItemMessageA(m_hWnd, id, get, i, reinterpret_cast<LPARAM>(buf));
+            out.push_back(buf);
+        }
+        return out;
+    }
+};
+
+TEST_F(Modal, TemplateListsFillBeforeInitialisationAndDataExchangeMovesChoices) {
+    HMODULE lists = compile("DIALOG 41 0 0 120 80 STYLE WS_POPUP\nFONT 8 \"MS Sans Serif\"\n"
+                            "{ CONTROL 1 \"combobox\" WS_VISIBLE | WS_TABSTOP | CBS_DROPDOWN 2 2 60 40 \"\"\n"
+                            "  CONTROL 2 \"listbox\" WS_VISIBLE 2 20 60 30 \"\"\n"
+                            "  CONTROL 10 \"button\" WS_VISIBLE | WS_GROUP | BS_AUTORADIOBUTTON 70 2 40 10 \"x\"\n"
+                            "  CONTROL 11 \"button\" WS_VISIBLE | BS_AUTORADIOBUTTON 70 14 40 10 \"y\"\n"
+                            "  CONTROL 12 \"static\" WS_VISIBLE | WS_GROUP 70 26 40 10 \"after\" }\n"
+                            "DLGINIT 41 { 1 \"a\" 2 \"first\" 1 \"b\" 2 \"second\" 9 \"no such control\" }\n");
+    ASSERT_NE(lists, nullptr);
+    AfxSetResourceHandle(lists);
+    Lists f;
+    then([&] {
+        // Written: the second button alone, the list item of the text chosen.
+        EXPECT_EQ(SendDlgItemMessageA(f.m_hWnd, 10, BM_GETCHECK, 0, 0), BST_UNCHECKED);
+        EXPECT_EQ(SendDlgItemMessageA(f.m_hWnd, 11, BM_GETCHECK, 0, 0), BST_CHECKED);
+        EXPECT_EQ(SendDlgItemMessageA(f.m_hWnd, 1, CB_GETCURSEL, 0, 0), 1);
+        // Read back: no button checked gives -1; the combo box's text as shown.
+        SendDlgItemMessageA(f.m_hWnd, 11, BM_SETCHECK, BST_UNCHECKED, 0);
+        SetDlgItemTextA(f.m_hWnd, 1, "typed");
+        key(VK_RETURN);
+    });
+    EXPECT_EQ(f.DoModal(), IDOK);
+    pump();
+    EXPECT_EQ(f.combo, (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(f.list, (std::vector<std::string>{"first", "second"}));
+    EXPECT_EQ(f.choice, -1);
+    EXPECT_EQ(std::string(f.text), "typed");
+    AfxSetResourceHandle(res);
+    FreeLibrary(lists);
+
+    // Data taken whole or not at all: a damaged copy fills nothing.
+    CWnd host;
+    ASSERT_TRUE(host.CreateEx(0, nullptr, "", WS_POPUP, 0, 0, 100, 100, nullptr, nullptr));
+    const HWND combo = CreateWindowExA(0, "combobox", "", WS_CHILD | CBS_DROPDOWN, 0, 0, 60, 60, host.m_hWnd,
+                                       reinterpret_cast<HMENU>(1), nullptr, nullptr);
+    ASSERT_NE(combo, nullptr);
+    const std::vector<uint8_t> good{1, 0, 0x43, 1, 2, 0, 0, 0, 'a', 0, 1, 0, 0x43, 1, 2, 0, 0, 0, 'b', 0, 0, 0};
+    auto with = [&](size_t at, uint8_t v) {
+        auto d = good;
+        d[at] = v;
+        return d;
+    };
+    const std::vector<std::vector<uint8_t>> damaged{
+        std::vector<uint8_t>(good.begin(), good.end() - 1), // no end mark
+        std::vector<uint8_t>(good.begin(), good.begin() + 15), // cut inside a header
+        with(12, 0x44),                                          // not an add message
+        with(14, 0x30),                                          // longer than the data
+        with(14, 0),                                             // empty, without its zero
+        with(19, 'c'),                                           // text not ended
+    };
+    for (const auto& d : damaged) {
+        EXPECT_FALSE(host.ExecuteDlgInit(d.data(), static_cast<DWORD>(d.size())));
+        EXPECT_EQ(SendMessageA(combo, CB_GETCOUNT, 0, 0), 0);
+    }
+    EXPECT_TRUE(host.ExecuteDlgInit(good.data(), static_cast<DWORD>(good.size())));
+    EXPECT_EQ(SendMessageA(combo, CB_GETCOUNT, 0, 0), 2);
+    host.DestroyWindow();
+}
+
 } // namespace

@@ -69,8 +69,8 @@ void paint_radio(HWND h, HDC dc, const RECT& r, DWORD style, LONG_PTR s) {
     }
 }
 
+// The frame and label only: the controls of the group show through.
 void paint_group(HWND h, HDC dc, const RECT& r, DWORD style) {
-    FillRect(dc, &r, GetSysColorBrush(COLOR_3DFACE));
     HGDIOBJ old = select_font(dc, reinterpret_cast<HFONT>(GetWindowLongPtrA(h, 0)));
     TEXTMETRICA tm{};
     GetTextMetricsA(dc, &tm);
@@ -172,7 +172,7 @@ void click(HWND h) {
 
 } // namespace
 
-bool transparent_to_mouse(const Window* w) {
+bool see_through(const Window* w) {
     return w->cls && w->cls->system && w->cls->proc == button_procedure && (w->style & BS_TYPEMASK) == BS_GROUPBOX;
 }
 

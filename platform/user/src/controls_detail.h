@@ -27,9 +27,9 @@ void listbox_serve_combo(HWND list, HWND combo, bool skipRelease);
 // outside (-1).
 void combo_list_done(HWND combo, int index);
 
-// Whether the mouse passes through w (in) to what lies under it: a group
-// box.
-bool transparent_to_mouse(const Window* w);
+// Whether w (in) is a frame drawn over its siblings, a group box: the mouse
+// passes through it to what lies under it, and it hides none of them.
+bool see_through(const Window* w);
 
 // WM_COMMAND with code (in) from control (in) to its parent.
 void notify_parent(HWND control, UINT code);

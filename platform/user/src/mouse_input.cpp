@@ -43,7 +43,7 @@ Window* window_at(POINT p) {
             if (!in_rect(client, p)) break;
             for (Window* c : w->children)
                 if ((c->style & WS_VISIBLE) && !(c->style & WS_DISABLED) && in_rect(screen_rect(c), p) &&
-                    !transparent_to_mouse(c)) {
+                    !see_through(c)) {
                     w = c;
                     deeper = true;
                     break;

@@ -3,6 +3,7 @@
 // outside the windows above it and, with WS_CLIPCHILDREN, outside its
 // children.
 #include "user_detail.h"
+#include "controls_detail.h"
 #include "input_detail.h"
 #include "sorrelin/gdi.h"
 #include "sorrelin/gdi/window_dc.h"
@@ -66,7 +67,7 @@ Region visible_region(const Window* w, bool client_only) {
         const auto& sib = x->parent ? x->parent->children : state().top_level;
         for (const Window* s : sib) {
             if (s == x) break;
-            if (s->style & WS_VISIBLE) r.subtract(screen_rect(s));
+            if ((s->style & WS_VISIBLE) && !see_through(s)) r.subtract(screen_rect(s));
         }
     }
     if (w->style & WS_CLIPCHILDREN)

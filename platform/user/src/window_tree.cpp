@@ -109,11 +109,18 @@ void send_ncdestroy(Window* w) {
 void destroy(Window* w, bool created) {
     if (w->destroying) return;
     CallGuard g(w);
-    std::vector<HWND> owned;
-    for (Window* t : state().top_level)
-        if (t->owner == w) owned.push_back(t->handle());
-    for (HWND h : owned)
-        if (Window* o = live(h)) destroy(o, true);
+    // The owned windows one at a time, found afresh after each: no list to
+    // allocate, and procedures may change the windows meanwhile.
+    for (;;) {
+        Window* owned = nullptr;
+        for (Window* t : state().top_level)
+            if (t->owner == w && !t->dead && !t->destroying) {
+                owned = t;
+                break;
+            }
+        if (!owned) break;
+        destroy(owned, true);
+    }
     if (w->dead || w->destroying) return;
     mark_destroying(w);
     input_before_destroy(w);

@@ -138,4 +138,40 @@ TEST_F(Allocation, AComboBoxIsMadeWholeAndAFailedItemIsReported) {
     LambdaClass::current() = nullptr;
 }
 
+TEST_F(Allocation, DestroyingAWindowWithOwnedWindowsNeverRunsOutOfMemory) {
+    LambdaClass cls{"OwnerTree"};
+    const HINSTANCE me = GetModuleHandleA(nullptr);
+    const int windows = SorrelinWindowCount();
+    auto make = [&](DWORD style, HWND parent) {
+        return CreateWindowExA(0, "OwnerTree", "", style | WS_VISIBLE, 0, 0, 40, 40, parent, nullptr, me, nullptr);
+    };
+    EXPECT_GT(each_failing_allocation(
+                  [&] {
+                      const int n = sorrelin_test::fail_new_countdown;
+                      sorrelin_test::fail_new_countdown = 0;
+                      const HWND owner = make(WS_POPUP, nullptr);
+                      for (int i = 0; i < 3; ++i)
+                          make(WS_CHILD, owner);
+                      for (int i = 0; i < 2; ++i)
+                          make(WS_CHILD, make(WS_POPUP, owner)); // owned, each with a child
+                      EXPECT_EQ(SorrelinWindowCount(), windows + 8);
+                      sorrelin_test::fail_new_countdown = n;
+                      BOOL done = FALSE;
+                      try {
+                          done = DestroyWindow(owner);
+                      } catch (...) {
+                          ADD_FAILURE() << "DestroyWindow threw at allocation " << n;
+                      }
+                      const int left = sorrelin_test::fail_new_countdown;
+                      sorrelin_test::fail_new_countdown = 0;
+                      EXPECT_TRUE(done) << n;
+                      EXPECT_EQ(SorrelinWindowCount(), windows) << n;
+                      pump();
+                      sorrelin_test::fail_new_countdown = left;
+                      return done == TRUE;
+                  },
+                  [](bool, int) {}),
+              0);
+}
+
 } // namespace

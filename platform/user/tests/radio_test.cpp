@@ -164,4 +164,30 @@ shsssssssssh
     DestroyWindow(panel);
 }
 
+// A group box made before the controls inside it lies above them but hides
+// none of them (below its label's line), also when it alone is painted
+// again.
+TEST_F(Radio, AGroupBoxShowsTheControlsInsideIt) {
+    LambdaClass cls{"Panel", 0, reinterpret_cast<HBRUSH>(COLOR_3DFACE + 1)};
+    const HINSTANCE me = GetModuleHandleA(nullptr);
+    const HWND panel = CreateWindowExA(0, "Panel", "", WS_POPUP | WS_VISIBLE, 0, 0, 140, 60, nullptr, nullptr, me,
+                                       nullptr);
+    const HWND group = CreateWindowExA(0, "button", "Group", WS_CHILD | WS_VISIBLE | BS_GROUPBOX, 2, 2, 60, 40, panel,
+                                       nullptr, me, nullptr);
+    auto radio = [&](int x) {
+        const HWND r = CreateWindowExA(0, "button", "", WS_CHILD | WS_VISIBLE | BS_AUTORADIOBUTTON, x, 20, 16, 14,
+                                       panel, nullptr, me, nullptr);
+        SendMessageA(r, BM_SETCHECK, BST_CHECKED, 0);
+        return r;
+    };
+    const HWND inside = radio(10), alone = radio(100);
+    pump();
+    const auto expected = sorrelin_ui::capture(alone);
+    EXPECT_EQ(sorrelin_ui::capture(inside).pixels, expected.pixels);
+    InvalidateRect(group, nullptr, TRUE);
+    pump();
+    EXPECT_EQ(sorrelin_ui::capture(inside).pixels, expected.pixels);
+    DestroyWindow(panel);
+}
+
 } // namespace

@@ -201,11 +201,37 @@ TEST(Resources, RescompRefusesBadDialogs) {
                             "DIALOG 1 0 0 40000 10 { }\n", "DIALOG 1 0 0 10 10 { }\nDIALOG 1 0 0 10 10 { }\n",
                             "DIALOG 1 0 0 10 10 { CONTROL 1 Box 0 0 0 1 1 \"\" }\n",
                             "DIALOG 1 0 0 10 10 { CONTROL 1 \"\" 0 0 0 1 1 \"\" }\n", "DIALOG bad-name 0 0 1 1 { }\n",
-                            "DIALOG 1 0 0 10 10 FONT 0 \"x\" { }\n"}) {
+                            "DIALOG 1 0 0 10 10 FONT 0 \"x\" { }\n",
+                            // Initial list items: before their dialog, twice, a bad id, texts that
+                            // are not Latin-1 or hold a zero.
+                            "DLGINIT 1 { 1 \"a\" }\nDIALOG 1 0 0 10 10 { }\n",
+                            "DIALOG 1 0 0 10 10 { }\nDLGINIT 1 { }\nDLGINIT 1 { }\n",
+                            "DIALOG 1 0 0 10 10 { }\nDLGINIT 1 { 0 \"a\" }\n",
+                            "DIALOG 1 0 0 10 10 { }\nDLGINIT 1 { 1 \"\\u0100\" }\n",
+                            "DIALOG 1 0 0 10 10 { }\nDLGINIT 1 { 1 \"a\\0b\" }\n"}) {
         int status = 0;
         compile(bad, &status);
         EXPECT_NE(status, 0) << bad;
     }
+}
+
+TEST(Resources, DialogListItemsNameTheirControlAndTheMessageOfItsKind) {
+    const std::string res = compile("DIALOG 3 0 0 80 60 {\n"
+                                    "  CONTROL 1 \"ComboBox\" 0 0 0 40 40 \"\"\n"
+                                    "  CONTROL 2 \"LISTBOX\" 0 0 20 40 30 \"\" }\n"
+                                    "DLGINIT 3 { 2 \"\\u00E9\" 1 \"ab\" 7 \"\" }\n");
+    HMODULE m = LoadLibraryExA(res.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_NE(m, nullptr);
+    HRSRC r = FindResourceA(m, MAKEINTRESOURCE(3), RT_DLGINIT);
+    ASSERT_NE(r, nullptr);
+    const auto* p = static_cast<const uint8_t*>(LockResource(LoadResource(m, r)));
+    // Control, LB_ADDSTRING or CB_ADDSTRING, the length with its zero, the
+    // ANSI text; a zero control ends the list.
+    const std::vector<uint8_t> expected{2, 0, 0x80, 1, 2, 0, 0, 0, 0xE9, 0, 1, 0, 0x43, 1, 3, 0, 0, 0,
+                                        'a', 'b', 0, 7, 0, 0x43, 1, 1, 0, 0, 0, 0, 0, 0};
+    ASSERT_EQ(SizeofResource(m, r), expected.size());
+    EXPECT_EQ(std::vector<uint8_t>(p, p + expected.size()), expected);
+    FreeLibrary(m);
 }
 
 TEST(Resources, FirstVersionFilesLoadAndNamesMustHold) {

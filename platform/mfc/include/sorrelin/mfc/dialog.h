@@ -26,7 +26,8 @@ class SORRELIN_MFC_API CDialog : public CWnd {
     virtual BOOL CreateIndirect(LPCDLGTEMPLATEA dialogTemplate, CWnd* parent = nullptr);
     // The answer to WM_INITDIALOG (after the template's RT_DLGINIT lists
     // are filled): the members written to the controls (UpdateData(FALSE)),
-    // TRUE.
+    // TRUE. When the lists cannot be filled (ExecuteDlgInit FALSE) or this
+    // throws, the dialog ends with -1.
     virtual BOOL OnInitDialog();
 
     // Runs the dialog modally: made from the template (or the one given to

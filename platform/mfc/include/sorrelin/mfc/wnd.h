@@ -222,8 +222,8 @@ class SORRELIN_MFC_API CWnd : public CCmdTarget {
     // Fills the lists of the child controls from the RT_DLGINIT resource of
     // templateName (in) in the resource handle, or from data (in) of size
     // bytes (in). The data is checked whole before anything is filled: TRUE
-    // when there is none or it was applied, FALSE (nothing filled) when it
-    // is malformed.
+    // when there is none or it was applied, FALSE when it is malformed
+    // (nothing filled) or a list refused an item.
     BOOL ExecuteDlgInit(LPCSTR templateName);
     BOOL ExecuteDlgInit(const void* data, DWORD size);
     virtual BOOL ContinueModal();
