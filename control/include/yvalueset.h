@@ -80,12 +80,8 @@ class CONTROL_API YValueSet : public CWnd {
     HIMAGELIST m_hImageList;
 
   private:
-    // Starts an empty list; loads each bitmap by load (in) and adds it.
-    template <class Load>
-    void set_buttons(int count, int columns, Load load);
-    // Runs draw (in) on dc (in), or on a context of the window.
-    template <class Draw>
-    void with_dc(CDC* dc, Draw draw);
+    // The images loaded, the column count, a selection kept on the grid.
+    void images_set(int columns);
 };
 
 // A value set for a pop-up: it never takes the focus, ignores presses off

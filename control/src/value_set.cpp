@@ -31,6 +31,39 @@ void frame(HDC dc, const RECT& r, COLORREF tl, COLORREF br) {
     fill(dc, r.left, r.bottom - 1, w, 1, br);
 }
 
+// Replaces list (in/out) by one of the bitmaps load (in) gives for 0 to
+// count - 1 (in), masked with key (in); out of memory keeps those added.
+template <class Load>
+void load_images(HIMAGELIST& list, COLORREF key, int count, Load load) {
+    if (list) ImageList_Destroy(list);
+    list = nullptr;
+    for (int i = 0; i < count; ++i) {
+        HBITMAP bitmap = load(i);
+        if (!bitmap) continue;
+        if (!list) {
+            BITMAP info{};
+            if (::GetObjectA(bitmap, sizeof info, &info))
+                list = ImageList_Create(info.bmWidth, info.bmHeight, ILC_MASK, 1, 0);
+        }
+        if (list) ImageList_AddMasked(list, bitmap, key);
+        ::DeleteObject(bitmap);
+    }
+}
+
+// Runs draw (in) on dc (in), or on a context of window (in).
+template <class Draw>
+void with_dc(HWND window, CDC* dc, Draw draw) {
+    if (dc) {
+        draw(dc->m_hDC);
+        return;
+    }
+    if (!window || !::IsWindow(window)) return;
+    HDC own = ::GetDC(window);
+    if (!own) return;
+    draw(own);
+    ::ReleaseDC(window, own);
+}
+
 bool contains_screen_point(HWND window, POINT pt) {
     RECT r{};
     return window && ::IsWindow(window) && ::GetWindowRect(window, &r) && ::PtInRect(&r, pt);
@@ -63,35 +96,23 @@ YValueSet::~YValueSet() {
     if (m_hImageList) ImageList_Destroy(m_hImageList);
 }
 
-template <class Load>
-void YValueSet::set_buttons(int count, int columns, Load load) {
-    if (m_hImageList) ImageList_Destroy(m_hImageList);
-    m_hImageList = nullptr;
-    for (int i = 0; i < count; ++i) {
-        HBITMAP bitmap = load(i);
-        if (!bitmap) continue;
-        if (!m_hImageList) {
-            BITMAP info{};
-            if (::GetObjectA(bitmap, sizeof info, &info))
-                m_hImageList = ImageList_Create(info.bmWidth, info.bmHeight, ILC_MASK, 1, 0);
-        }
-        if (m_hImageList) ImageList_AddMasked(m_hImageList, bitmap, m_crTransparent);
-        ::DeleteObject(bitmap);
-    }
+void YValueSet::images_set(int columns) {
     m_nColumns = std::max(columns, 1); // no column count of 0 to divide by
     if (m_nCurSel >= GetCount()) m_nCurSel = -1;
     if (m_hWnd && ::IsWindow(m_hWnd)) Invalidate(FALSE);
 }
 
 void YValueSet::SetButtons(const UINT* ids, int count, int columns, HINSTANCE instance) {
-    set_buttons(count, columns, [&](int i) {
+    load_images(m_hImageList, m_crTransparent, count, [&](int i) -> HBITMAP {
         return ids ? ::LoadBitmapA(instance, MAKEINTRESOURCEA(ids[i] & 0xFFFF)) : nullptr;
     });
+    images_set(columns);
 }
 
 void YValueSet::SetButtons(const char* const* names, int count, int columns, HINSTANCE instance) {
-    set_buttons(count, columns,
-                [&](int i) { return names && names[i] ? ::LoadBitmapA(instance, names[i]) : nullptr; });
+    load_images(m_hImageList, m_crTransparent, count,
+                [&](int i) -> HBITMAP { return names && names[i] ? ::LoadBitmapA(instance, names[i]) : nullptr; });
+    images_set(columns);
 }
 
 void YValueSet::SetSpacing(int horizontal, int vertical) {
@@ -167,21 +188,8 @@ int YValueSet::HitTest(const CPoint& point) {
     return -1;
 }
 
-template <class Draw>
-void YValueSet::with_dc(CDC* dc, Draw draw) {
-    if (dc) {
-        draw(dc->m_hDC);
-        return;
-    }
-    if (!m_hWnd || !::IsWindow(m_hWnd)) return;
-    HDC own = ::GetDC(m_hWnd);
-    if (!own) return;
-    draw(own);
-    ::ReleaseDC(m_hWnd, own);
-}
-
 void YValueSet::DrawButton(CDC* dc, int index) {
-    with_dc(dc, [&](HDC h) {
+    with_dc(m_hWnd, dc, [&](HDC h) {
         CRect r;
         GetItemRect(index, r);
         if (r.IsRectEmpty()) return;
@@ -200,7 +208,7 @@ void YValueSet::DrawButton(CDC* dc, int index) {
 
 void YValueSet::DrawFocusRect(CDC* dc, int erase) {
     if (m_nCurSel < 0) return;
-    with_dc(dc, [&](HDC h) {
+    with_dc(m_hWnd, dc, [&](HDC h) {
         CRect r;
         GetItemRect(m_nCurSel, r);
         r.DeflateRect(3, 3);
@@ -223,7 +231,7 @@ void YValueSet::DrawFocusRect(CDC* dc, int erase) {
 
 void YValueSet::DrawCtrlFocus(CDC* dc, int erase) {
     if (m_nCurSel < 0) return;
-    with_dc(dc, [&](HDC h) {
+    with_dc(m_hWnd, dc, [&](HDC h) {
         CDC over;
         over.Attach(h);
         DrawFocusRect(&over, erase);
