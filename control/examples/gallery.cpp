@@ -1,8 +1,9 @@
 // gallery --png FILE: draws one sheet of the library's controls in their
 // states (the dialog SHEET of gallery.sres, beside the program, and its
-// bitmaps, with colour pickers to its right, a frame of toolbars below and
-// a settings sheet of two pages under that with the other pickers beside
-// it) and writes it as a PNG picture.
+// bitmaps, with colour pickers to its right, a frame of toolbars below, one
+// with its flyout open, a floating toolbar beside them, and a settings
+// sheet of two pages under that with the other pickers beside it) and
+// writes it as a PNG picture.
 #include "control.h"
 
 #include "sorrelin/gdi/testing.h"
@@ -18,6 +19,24 @@
 #include <vector>
 
 namespace {
+
+// The picture of rectangle (screen) written to file, while flyout (may be
+// null) is open.
+struct Shot {
+    const char* file;
+    RECT rect;
+    YFlyout* flyout;
+    BOOL ok;
+};
+
+void write_shot(void* context) {
+    auto* shot = static_cast<Shot*>(context);
+    if (shot->flyout) shot->flyout->UpdateWindow(); // scripted steps come before painting
+    const RECT& r = shot->rect;
+    int sw = 0;
+    const DWORD* screen = SorrelinScreenBits(&sw, nullptr);
+    shot->ok = SorrelinWritePng(shot->file, screen + r.top * sw + r.left, r.right - r.left, r.bottom - r.top, sw);
+}
 
 INT_PTR CALLBACK sheet_procedure(HWND, UINT message, WPARAM, LPARAM) {
     return message == WM_INITDIALOG;
@@ -81,8 +100,11 @@ struct Fields {
 };
 // A frame below the sheet with toolbars: the button states in one row,
 // then a toolbar of sections; their images from categories of the sheet's
-// glyph. The frame's bottom edge (out).
-CCustomFrame* show_toolbars(HMODULE sheet, const RECT& below, LONG& bottom) {
+// glyph; at the right a bar of one flyout button (flyout (out)); beside
+// the frame a floating toolbar in its floating frame (floating (out)). The
+// frame's bottom edge (out).
+CCustomFrame* show_toolbars(HMODULE sheet, const RECT& below, LONG& bottom, YToolBar*& flyout,
+                            CWnd*& floating) {
     auto* frame = new CCustomFrame;
     const char* names[] = {"Normal", "Pressed", "Checked", "Disabled", "Indeterminate", "Disabled checked"};
     for (UINT id = 1; id <= 6; ++id)
@@ -96,7 +118,12 @@ CCustomFrame* show_toolbars(HMODULE sheet, const RECT& below, LONG& bottom) {
     frame->m_bToolTips = FALSE;
     auto* states = new YToolBar;
     auto* sections = new YToolBar;
-    states->m_bAutoDelete = sections->m_bAutoDelete = TRUE;
+    flyout = new YToolBar;
+    states->m_bAutoDelete = sections->m_bAutoDelete = flyout->m_bAutoDelete = TRUE;
+    // Made first, so that it takes the frame's whole height.
+    const UINT flyout_ids[] = {1, 3, 5};
+    flyout->Create(frame, "flyout", flyout_ids, 1, -1, static_cast<DWORD>(-1), WS_CHILD | WS_VISIBLE | CBRS_RIGHT);
+    flyout->AddFlyout(0, flyout_ids, 3);
     const UINT state_ids[] = {1, 2, 3, 4, 5, 6};
     const UINT section_ids[] = {1, 0, 1, 1, 0, 1};
     states->Create(frame, "states", state_ids, 6, -1, static_cast<DWORD>(-1),
@@ -109,6 +136,20 @@ CCustomFrame* show_toolbars(HMODULE sheet, const RECT& below, LONG& bottom) {
         states->_SetButtonStyle(i, styles[i]);
     frame->RecalcLayout();
     bottom = below.bottom + 64;
+    try {
+        frame->EnableDocking(CBRS_ALIGN_ANY);
+        auto* loose = new YToolBar;
+        loose->m_bAutoDelete = TRUE;
+        const UINT loose_ids[] = {1, 3, 0, 5, 0, 6};
+        if (loose->Create(frame, "floating", loose_ids, 6, -1, CBRS_ALIGN_ANY, WS_CHILD | WS_VISIBLE | CBRS_TOP)) {
+            frame->FloatControlBar(loose, CPoint(below.left + width + 8, below.bottom));
+            floating = loose->GetParentFrame();
+        } else {
+            delete loose;
+        }
+    } catch (CException* e) {
+        e->Delete(); // the picture without it
+    }
     return frame;
 }
 
@@ -251,7 +292,10 @@ int main(int argc, char** argv) {
     extend(plain);
     extend(full);
     extend(undo);
-    CCustomFrame* toolbars = show_toolbars(sheet, r, r.bottom);
+    YToolBar* flyout = nullptr;
+    CWnd* floating = nullptr;
+    CCustomFrame* toolbars = show_toolbars(sheet, r, r.bottom, flyout, floating);
+    if (floating) extend(*floating);
     CPropertyPage units("PAGE1"), display("PAGE2");
     GallerySettings settings;
     settings.AddPage(&units);
@@ -321,9 +365,29 @@ int main(int argc, char** argv) {
     SorrelinPump();
     extend(values);
     extend(dropdown);
-    int sw = 0;
-    const DWORD* screen = SorrelinScreenBits(&sw, nullptr);
-    const BOOL ok = SorrelinWritePng(argv[2], screen + r.top * sw + r.left, r.right - r.left, r.bottom - r.top, sw);
+    Shot shot{argv[2], r, nullptr, FALSE};
+    if (flyout && flyout->IsFlyout(0)) {
+        // The flyout opened by holding its button, its second command
+        // highlighted by the keys; the sheet is written while it is open.
+        shot.flyout = static_cast<YFlyout*>(flyout->m_arrFlyouts[0]);
+        CRect b;
+        flyout->GetItemRect(0, &b);
+        flyout->MapWindowPoints(nullptr, &b);
+        SorrelinScriptMouse(SORRELIN_MOUSE_PRESS, SORRELIN_BUTTON_LEFT, b.left + 5, b.top + 5, FALSE);
+        SorrelinScriptWait(static_cast<DWORD>(YToolBar::GetFlyoutTime()) + 50);
+        SorrelinScriptMouse(SORRELIN_MOUSE_RELEASE, SORRELIN_BUTTON_LEFT, b.left + 5, b.top + 5, FALSE);
+        for (UINT vk : {VK_DOWN, VK_DOWN}) {
+            SorrelinScriptKey(vk, TRUE);
+            SorrelinScriptKey(vk, FALSE);
+        }
+        SorrelinScriptCall(write_shot, &shot);
+        SorrelinScriptKey(VK_ESCAPE, TRUE);
+        SorrelinScriptKey(VK_ESCAPE, FALSE);
+        SorrelinPump();
+    } else {
+        write_shot(&shot);
+    }
+    const BOOL ok = shot.ok;
     lists.DestroyWindow();
     if (settings.m_hWnd) settings.DestroyWindow();
     plain.DestroyWindow();

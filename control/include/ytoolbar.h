@@ -13,6 +13,8 @@
 
 #include "control_api.h"
 
+#include <cstddef>
+
 #define WM_DOCKWNDTRACKSIZE 0x0467
 #define WM_CHANGEDOCKSTATE 0x0468
 #define WM_DOCKWNDRESIZE 0x0469
@@ -33,6 +35,11 @@ struct YDockTrackRecord {
     POINT anchor;
     int rows;
 };
+// Passed by address to bars of other modules: ten 32-bit fields in order.
+static_assert(sizeof(YDockTrackRecord) == 40 && offsetof(YDockTrackRecord, rect) == 8 &&
+                  offsetof(YDockTrackRecord, hit) == 24 && offsetof(YDockTrackRecord, anchor) == 28 &&
+                  offsetof(YDockTrackRecord, rows) == 36,
+              "the track record's layout");
 
 class CONTROL_API YToolBar : public CToolBar {
     DECLARE_DYNAMIC(YToolBar)
@@ -61,10 +68,11 @@ class CONTROL_API YToolBar : public CToolBar {
     // window text, positions, dock bar, saved cursor, copy mode, default
     // flag, flyout index and rows; docking on every side; deleted with its
     // window; the default ids of a default source, and its current ids
-    // when it has images or is no default toolbar. FALSE when the window
-    // cannot be made.
+    // when it has images or is no default toolbar, with flyouts of the same
+    // commands on the same buttons. FALSE when the window cannot be made.
     BOOL CreateCopy(CWnd* parent, const YToolBar& source);
-    // The framework's SetSizes, then the images again at the new size.
+    // The framework's SetSizes, then the images again at the new size; the
+    // same for every flyout.
     void SetSizes(SIZE button, SIZE image);
     // The default button set (ids (in), count (in)); the toolbar becomes a
     // default toolbar.
@@ -78,6 +86,10 @@ class CONTROL_API YToolBar : public CToolBar {
     // Whether button index (in) has a flyout (FALSE for an index outside
     // the buttons or their flyout slots).
     BOOL IsFlyout(int index) const;
+    // Gives button index (in) a new flyout of ids (in, count (in)) on the
+    // docking frame, replacing its old one; FALSE (nothing changed) when
+    // the flyout cannot be made.
+    BOOL AddFlyout(int index, const UINT* ids, int count);
     // No image strip.
     BOOL IsEmpty() const;
     BOOL IsDefault() const;
@@ -88,7 +100,8 @@ class CONTROL_API YToolBar : public CToolBar {
     // high as the bitmap; null when the resource is missing or does not
     // load, or the image lies outside the bitmap.
     HBITMAP ExtractBitmap(HINSTANCE instance, UINT bitmapId, int image);
-    // Keeps the dock style (in); a bar without owner takes its parent.
+    // Keeps the dock style (in) and installs a new YDockContext (the old
+    // one deleted); a bar without owner takes its parent.
     void EnableDocking(DWORD dockStyle);
 
     void GetButtonInfo(int index, UINT& id, UINT& style, int& image) const;
@@ -144,9 +157,9 @@ class CONTROL_API YToolBar : public CToolBar {
     // (in, screen) or on an empty toolbar, else at the first item right of
     // (vertical: below) the rectangle's left (top) edge, a separator there
     // removed when the rectangle's centre falls inside it (and passed when
-    // the centre is at or past its far edge). The index, or -1 when memory
-    // or a bitmap runs out (nothing changed). flyoutIds (in, flyoutCount
-    // (in)) are kept for the flyout of the button.
+    // the centre is at or past its far edge), with a flyout of flyoutIds
+    // (in, flyoutCount (in); null: none). The index, or -1 when memory, a
+    // bitmap or the flyout runs out (nothing changed).
     int AddButton(UINT id, LPCRECT dropRect = nullptr, const UINT* flyoutIds = nullptr, int flyoutCount = 0);
     // Removes button index (in), its flyout and its image and strips the
     // separators; FALSE when no button remains (the records then stay as
@@ -174,14 +187,24 @@ class CONTROL_API YToolBar : public CToolBar {
     BOOL PrepareDrawButton();
     void EndDrawButton();
     void CreateMask(int image, CPoint offset, BOOL highlight, BOOL highlightShadow);
+    // The small arrow of flyout button index (in), pointing away from the
+    // dock side.
+    void DrawFlyoutSymbol(CDC* dc, int index);
 
     afx_msg void OnWindowPosChanged(WINDOWPOS* pos);
     afx_msg void OnLButtonDown(UINT flags, CPoint point);
     afx_msg void OnLButtonUp(UINT flags, CPoint point);
     afx_msg void OnLButtonDblClk(UINT flags, CPoint point);
     afx_msg void OnMouseMove(UINT flags, CPoint point);
+    afx_msg void OnMButtonDown(UINT flags, CPoint point);
+    afx_msg void OnTimer(UINT_PTR id);
     afx_msg int OnMouseActivate(CWnd* topLevel, UINT hitTest, UINT message);
     afx_msg void OnSysColorChange();
+    // Floating: docks into its last dock bar (the top one when that names
+    // no dock bar of the frame) at its last dock position; docked: floats
+    // at its last float position (first time: the owner's client top-left).
+    // 1.
+    afx_msg LRESULT OnChangeDockState(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnDockContextGetSize(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnDockWndTrackSize(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnDockWndResize(WPARAM wParam, LPARAM lParam);
@@ -192,5 +215,12 @@ class CONTROL_API YToolBar : public CToolBar {
     HBITMAP ImageOf(UINT id);
     int ImagePosition(int index) const;
     BOOL ApplyFrameSettings(DWORD style);
+    // A flyout of ids (in, count (in)) on the docking frame; null when it
+    // cannot be made.
+    class YFlyout* MakeFlyout(const UINT* ids, int count);
+    void DeleteFlyout(int index);
+    void DeleteFlyouts();
+    // Opens the pending flyout and applies its choice.
+    void OpenFlyout();
     HBITMAP m_hbmOldGlyph = nullptr, m_hbmMono = nullptr, m_hbmOldMono = nullptr;
 };

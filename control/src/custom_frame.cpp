@@ -1,6 +1,7 @@
 // CCustomFrame's category table and what its toolbars ask of it: command
 // images, button sizes, prompts and tool tips.
 #include "ccustomframe.h"
+#include "ydockcontext.h"
 
 #include "ytoolbar.h"
 #include "sorrelin/comctl/tooltips.h"
@@ -62,7 +63,9 @@ END_MESSAGE_MAP()
 
 CCustomFrame::CCustomFrame()
     : m_bToolTips(TRUE), m_bLargeButtons(FALSE), m_bColorButtons(TRUE), m_bCustomizing(FALSE),
-      m_hWndCustomizePage(nullptr), m_hWndToolbarManager(nullptr), m_nMaxMenuBars(10) {}
+      m_hWndCustomizePage(nullptr), m_hWndToolbarManager(nullptr), m_nMaxMenuBars(10) {
+    m_pFloatingFrameClass = RUNTIME_CLASS(YMiniDockFrameWnd);
+}
 
 CCustomFrame::~CCustomFrame() {
     RemoveAllCategories();

@@ -5,6 +5,8 @@
 #include "bitmap_drawing.h"
 #include "ccustomframe.h"
 #include "toolbar_drawing.h"
+#include "ydockcontext.h"
+#include "yflyout.h"
 
 #include <algorithm>
 #include <new>
@@ -18,8 +20,11 @@ ON_WM_LBUTTONDOWN()
 ON_WM_LBUTTONUP()
 ON_WM_LBUTTONDBLCLK()
 ON_WM_MOUSEMOVE()
+ON_WM_MBUTTONDOWN()
+ON_WM_TIMER()
 ON_WM_MOUSEACTIVATE()
 ON_WM_SYSCOLORCHANGE()
+ON_MESSAGE(WM_CHANGEDOCKSTATE, OnChangeDockState)
 ON_MESSAGE(WM_DOCKCONTEXTGETSIZE, OnDockContextGetSize)
 ON_MESSAGE(WM_DOCKWNDTRACKSIZE, OnDockWndTrackSize)
 ON_MESSAGE(WM_DOCKWNDRESIZE, OnDockWndResize)
@@ -102,7 +107,53 @@ YToolBar::~YToolBar() {
     if (m_pBar == this) m_pBar = nullptr;
     if (m_hbmImages) DeleteObject(m_hbmImages);
     m_hbmImages = nullptr;
+    DeleteFlyouts();
+    if (m_pDockContext == m_pCustomDockContext) m_pDockContext = nullptr;
+    delete m_pCustomDockContext;
+    m_pCustomDockContext = nullptr;
+}
+
+YFlyout* YToolBar::MakeFlyout(const UINT* ids, int count) {
+    auto* flyout = new (std::nothrow) YFlyout;
+    if (!flyout) return nullptr;
+    if (!flyout->Create(DockingFrame(), TRUE)) {
+        delete flyout;
+        return nullptr;
+    }
+    // No ids make a flyout without buttons, not one blank button.
+    static const UINT none = 0;
+    const int n = ids && count > 0 ? count : 0;
+    flyout->SetButtonIDs(n ? ids : &none, n);
+    // A button that could not be added leaves a flyout short of commands.
+    if (flyout->m_nCount != n) {
+        delete flyout;
+        return nullptr;
+    }
+    return flyout;
+}
+
+void YToolBar::DeleteFlyout(int index) {
+    if (index < 0 || index >= m_arrFlyouts.GetSize()) return;
+    delete static_cast<YFlyout*>(m_arrFlyouts[index]);
+    m_arrFlyouts[index] = nullptr;
+}
+
+void YToolBar::DeleteFlyouts() {
+    for (int i = 0; i < m_arrFlyouts.GetSize(); ++i)
+        DeleteFlyout(i);
     m_arrFlyouts.RemoveAll();
+}
+
+BOOL YToolBar::AddFlyout(int index, const UINT* ids, int count) {
+    if (index < 0 || index >= m_nCount || index >= m_arrFlyouts.GetSize() ||
+        (m_pData[index].nStyle & TBBS_SEPARATOR))
+        return FALSE;
+    YFlyout* flyout = MakeFlyout(ids, count);
+    if (!flyout) return FALSE;
+    DeleteFlyout(index);
+    m_arrFlyouts[index] = flyout;
+    if (m_hWnd) InvalidateButton(index);
+    return TRUE;
 }
 
 CFrameWnd* YToolBar::DockingFrame() const {
@@ -185,6 +236,14 @@ BOOL YToolBar::CreateCopy(CWnd* parent, const YToolBar& source) {
             ids.push_back((source.m_pData[i].nStyle & TBBS_SEPARATOR) ? 0 : source.m_pData[i].nID);
         SetButtonIDs(ids.data(), static_cast<int>(ids.size()));
     }
+    for (int i = 0; i < source.m_nCount && i < m_nCount && i < source.m_arrFlyouts.GetSize(); ++i) {
+        auto* flyout = static_cast<YFlyout*>(source.m_arrFlyouts[i]);
+        if (!flyout) continue;
+        std::vector<UINT> ids;
+        for (int k = 0; k < flyout->m_nCount; ++k)
+            ids.push_back(flyout->m_pData[k].nID);
+        AddFlyout(i, ids.data(), static_cast<int>(ids.size()));
+    }
     return TRUE;
 }
 
@@ -207,12 +266,19 @@ BOOL YToolBar::PreCreateWindow(CREATESTRUCTA& cs) {
 }
 
 void YToolBar::EnableDocking(DWORD dockStyle) {
+    // Its own context in place of the framework's: sizes asked by message.
+    if (m_pDockContext != m_pCustomDockContext) delete m_pDockContext;
+    delete m_pCustomDockContext;
+    m_pCustomDockContext = new YDockContext(this);
+    m_pDockContext = m_pCustomDockContext;
     CControlBar::EnableDocking(dockStyle);
 }
 
 void YToolBar::SetSizes(SIZE button, SIZE image) {
     CToolBar::SetSizes(button, image);
     ReloadBitmap();
+    for (int i = 0; i < m_arrFlyouts.GetSize(); ++i)
+        if (auto* flyout = static_cast<YFlyout*>(m_arrFlyouts[i])) flyout->SetSizes(button, image);
 }
 
 void YToolBar::SetDefaultButtons(const UINT* ids, int count) {
@@ -226,7 +292,7 @@ void YToolBar::SetButtonIDs(const UINT* ids, int count) {
     if (m_hbmImages) DeleteObject(m_hbmImages);
     m_hbmImages = nullptr;
     CToolBar::SetButtons(nullptr, 0);
-    m_arrFlyouts.RemoveAll();
+    DeleteFlyouts();
     if (ids) {
         for (int i = 0; i < count; ++i)
             AddButton(ids[i]);
@@ -385,7 +451,7 @@ void YToolBar::ReloadBitmap() {
     if (m_hWnd) Invalidate();
 }
 
-int YToolBar::AddButton(UINT id, LPCRECT dropRect, const UINT*, int) {
+int YToolBar::AddButton(UINT id, LPCRECT dropRect, const UINT* flyoutIds, int flyoutCount) {
     int at = m_nCount, removed = -1;
     if (dropRect && m_hbmImages && m_nCount > 0) {
         CRect drop(*dropRect);
@@ -409,8 +475,11 @@ int YToolBar::AddButton(UINT id, LPCRECT dropRect, const UINT*, int) {
             break;
         }
     }
-    // The new id list, flyout slots, records and strip are all made before
-    // any is changed, so that running out leaves the toolbar as it was.
+    // The flyout, new id list, flyout slots, records and strip are all made
+    // before any is changed, so that running out leaves the toolbar as it
+    // was.
+    YFlyout* flyout = nullptr;
+    if (flyoutIds && id && !(flyout = MakeFlyout(flyoutIds, flyoutCount))) return -1;
     CUIntArray ids;
     try {
         for (int i = 0; i < m_nCount; ++i)
@@ -419,6 +488,7 @@ int YToolBar::AddButton(UINT id, LPCRECT dropRect, const UINT*, int) {
         m_arrFlyouts.InsertAt(at, nullptr);
     } catch (CMemoryException* e) {
         e->Delete();
+        delete flyout;
         return -1;
     }
     if (removed >= 0) ids.RemoveAt(removed < at ? removed : removed + 1);
@@ -433,6 +503,7 @@ int YToolBar::AddButton(UINT id, LPCRECT dropRect, const UINT*, int) {
         delete[] records;
         if (image) DeleteObject(image);
         m_arrFlyouts.RemoveAt(at);
+        delete flyout;
         return -1;
     }
     if (image) DeleteObject(image);
@@ -449,6 +520,7 @@ int YToolBar::AddButton(UINT id, LPCRECT dropRect, const UINT*, int) {
         if (removed >= 0 && removed < m_nIndex) --m_nIndex;
         if (index <= m_nIndex) ++m_nIndex;
     }
+    m_arrFlyouts[index] = flyout;
     if (m_hWnd) Invalidate();
     return index;
 }
@@ -475,7 +547,10 @@ BOOL YToolBar::RemoveButton(int index) {
     if (index < 0 || index >= m_nCount) return FALSE;
     const bool separator = m_pData[index].nStyle & TBBS_SEPARATOR;
     const int position = ImagePosition(index);
-    if (index < m_arrFlyouts.GetSize()) m_arrFlyouts.RemoveAt(index);
+    if (index < m_arrFlyouts.GetSize()) {
+        DeleteFlyout(index);
+        m_arrFlyouts.RemoveAt(index);
+    }
     if (!separator) RemoveBitmap(position);
     int buttons = 0;
     for (int i = 0; i < m_nCount; ++i)
@@ -624,6 +699,16 @@ void YToolBar::OnLButtonDown(UINT flags, CPoint point) {
     if (hit >= 0 && ((frame && frame->m_bCustomizing) || (GetKeyState(VK_MENU) & 0x8000)))
         return; // a customisation drag, not a press
     const HWND self = m_hWnd;
+    // A flyout without buttons is never opened: its button acts as a plain one.
+    if (IsFlyout(hit) && static_cast<YFlyout*>(m_arrFlyouts[hit])->m_nCount > 0) {
+        Default();
+        if (!::IsWindow(self)) return;
+        m_iButtonCapture = -1;
+        m_nFlyoutIndex = hit;
+        SetTimer(2, static_cast<UINT>(m_nFlyoutTime));
+        if (!(_GetButtonStyle(hit) & TBBS_DISABLED)) SetCapture();
+        return;
+    }
     m_iButtonCapture = hit;
     if (hit < 0) {
         CControlBar::OnLButtonDown(flags, point);
@@ -646,6 +731,12 @@ void YToolBar::OnLButtonDown(UINT flags, CPoint point) {
 }
 
 void YToolBar::OnMouseMove(UINT flags, CPoint point) {
+    // Leaving the held flyout button opens its flyout at once.
+    if (m_nFlyoutIndex >= 0 && CWnd::GetCapture() == this && HitTest(point) != m_nFlyoutIndex) {
+        KillTimer(2);
+        OpenFlyout();
+        return;
+    }
     if (m_iButtonCapture < 0) {
         CControlBar::OnMouseMove(flags, point);
         return;
@@ -664,6 +755,12 @@ void YToolBar::OnMouseMove(UINT flags, CPoint point) {
 }
 
 void YToolBar::OnLButtonUp(UINT flags, CPoint point) {
+    if (m_nFlyoutIndex >= 0) {
+        // Released before the flyout opened: a plain click.
+        KillTimer(2);
+        m_iButtonCapture = m_nFlyoutIndex;
+        m_nFlyoutIndex = -1;
+    }
     if (m_iButtonCapture < 0) {
         CControlBar::OnLButtonUp(flags, point);
         return;
@@ -698,6 +795,63 @@ void YToolBar::OnLButtonUp(UINT flags, CPoint point) {
     UpdateWindow();
     m_iButtonCapture = -1;
     if (command) PostMessage(WM_COMMAND, command, reinterpret_cast<LPARAM>(self));
+}
+
+void YToolBar::OnTimer(UINT_PTR id) {
+    if (id != 2) {
+        CToolBar::OnTimer(id);
+        return;
+    }
+    KillTimer(2);
+    OpenFlyout();
+}
+
+void YToolBar::OpenFlyout() {
+    const int index = m_nFlyoutIndex;
+    m_nFlyoutIndex = -1;
+    if (!IsFlyout(index)) return;
+    const HWND self = m_hWnd;
+    auto* flyout = static_cast<YFlyout*>(m_arrFlyouts[index]);
+    if (!flyout->m_bActivated) {
+        flyout->m_bActivated = TRUE;
+        if (CCustomFrame* frame = custom(DockingFrame())) frame->ActivateFlyoutCommands(flyout);
+        if (!::IsWindow(self) || !IsFlyout(index) || m_arrFlyouts[index] != flyout) return;
+    }
+    const int chosen = flyout->DisplayFlyout(this, index);
+    // A message dispatched inside the loop may have destroyed this toolbar.
+    if (!::IsWindow(self) || index >= m_nCount) return;
+    UINT style = _GetButtonStyle(index);
+    if (chosen != -1) {
+        SwapCommand(static_cast<UINT>(chosen), index);
+        if (style & TBBS_CHECKBOX) style = (style & ~TBBS_INDETERMINATE) ^ TBBS_CHECKED;
+    }
+    if (CWnd* owner = GetOwner()) owner->SendMessage(WM_SETMESSAGESTRING, AFX_IDS_IDLEMESSAGE);
+    if (!::IsWindow(self) || index >= m_nCount) return;
+    UINT id, old;
+    int image;
+    GetButtonInfo(index, id, old, image);
+    SetButtonInfo(index, id, style & ~TBBS_PRESSED, image);
+    UpdateButton(index);
+    if (!::IsWindow(self)) return;
+    InvalidateButton(index);
+    UpdateWindow();
+    if (chosen != -1) PostMessage(WM_COMMAND, static_cast<WPARAM>(chosen), reinterpret_cast<LPARAM>(self));
+}
+
+void YToolBar::OnMButtonDown(UINT, CPoint) {
+    CUIntArray ids;
+    for (int i = 0; i < m_nCount; ++i)
+        if (!(m_pData[i].nStyle & TBBS_SEPARATOR)) ids.Add(m_pData[i].nID);
+    const int n = static_cast<int>(ids.GetSize());
+    if (!m_hbmImages || n < 2) {
+        AfxMessageBox("Must have at least two buttons to create a flyout!");
+        return;
+    }
+    std::vector<UINT> all(ids.GetData(), ids.GetData() + n);
+    ClearActiveFocus(this);
+    SetButtonIDs(all.data(), 1);
+    AddFlyout(0, all.data(), n);
+    if (CFrameWnd* frame = DockingFrame()) frame->RecalcLayout();
 }
 
 void YToolBar::OnLButtonDblClk(UINT flags, CPoint point) {

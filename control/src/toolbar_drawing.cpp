@@ -151,6 +151,8 @@ void YToolBar::DoPaint(CDC* dc) {
         DrawButton(dc, r.left, r.top, ImagePosition(i), b.nStyle);
     }
     EndDrawButton();
+    for (int i = 0; i < m_nCount; ++i)
+        if (IsFlyout(i)) DrawFlyoutSymbol(dc, i);
     if (m_pBar == this && m_nIndex >= 0 && m_nIndex < m_nCount) {
         CRect r(0, 0, 0, 0);
         GetItemRect(m_nIndex, &r);
@@ -160,4 +162,38 @@ void YToolBar::DoPaint(CDC* dc) {
         PatBlt(d, r.left, r.top + 3, 3, r.Height() - 6, DSTINVERT);
         PatBlt(d, r.right - 3, r.top + 3, 3, r.Height() - 6, DSTINVERT);
     }
+}
+
+void YToolBar::DrawFlyoutSymbol(CDC* dc, int index) {
+    if (index < 0 || index >= m_nCount) return;
+    CRect r(0, 0, 0, 0);
+    GetItemRect(index, &r);
+    const bool pressed = (m_pData[index].nStyle & TBBS_PRESSED) != 0;
+    const DWORD align = IsFloating() ? CBRS_ALIGN_TOP : (m_dwStyle & CBRS_ALIGN_ANY);
+    // From a corner of the button: the line's start, its direction and the
+    // way the arrow points (away from the dock side).
+    POINT p{};
+    POINT line{}, point{};
+    if (align & CBRS_ALIGN_LEFT) {
+        p = {r.right - (pressed ? 5 : 6), r.bottom - (pressed ? 3 : 4)};
+        line = {0, -1}, point = {1, 0};
+    } else if (align & CBRS_ALIGN_RIGHT) {
+        p = {r.left + 4, r.bottom - (pressed ? 3 : 4)};
+        line = {0, -1}, point = {-1, 0};
+    } else if (align & CBRS_ALIGN_BOTTOM) {
+        p = {r.right - (pressed ? 5 : 6), r.top + 4};
+        line = {1, 0}, point = {0, -1};
+    } else {
+        p = {r.right - (pressed ? 5 : 6), r.bottom - (pressed ? 5 : 6)};
+        line = {1, 0}, point = {0, 1};
+    }
+    const HDC d = dc->GetSafeHdc();
+    const COLORREF black = RGB(0, 0, 0), shadow = ::GetSysColor(COLOR_BTNSHADOW);
+    for (int k = 0; k < 3; ++k)
+        ::SetPixel(d, p.x + k * line.x, p.y + k * line.y, black);
+    const POINT mid{p.x + line.x, p.y + line.y};
+    ::SetPixel(d, p.x + point.x, p.y + point.y, shadow);
+    ::SetPixel(d, p.x + 2 * line.x + point.x, p.y + 2 * line.y + point.y, shadow);
+    ::SetPixel(d, mid.x + point.x, mid.y + point.y, black);
+    ::SetPixel(d, mid.x + 2 * point.x, mid.y + 2 * point.y, black);
 }

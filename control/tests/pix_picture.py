@@ -77,6 +77,33 @@ class Picture:
             half = row if up else 2 - row
             self.rect(cx - half, top + row, cx + half + 1, top + row + 1, "#")
 
+    def vscroll_bar(self, x, y, h, total, shown, top):
+        """The list's 16-pixel vertical bar at x, y of height h: raised
+        arrow boxes with 7-pixel heads and, when total passes shown, a
+        thumb for the first shown item top."""
+        x1, y1 = x + 16, y + h
+        self.rect(x, y, x1, y1, "f")
+
+        def raised(a, b):
+            self.rect(x, a, x1, b, "f")
+            self.rect(x, a, x1, a + 1, ".")
+            self.rect(x, a, x + 1, b, ".")
+            self.rect(x, b - 1, x1, b, "s")
+            self.rect(x1 - 1, a, x1, b, "s")
+
+        arrow = min(16, h // 2)
+        raised(y, y + arrow)
+        raised(y1 - arrow, y1)
+        mx = x + 8
+        for i in range(4):
+            self.rect(mx - i, y + arrow // 2 - 2 + i, mx + i + 1, y + arrow // 2 - 1 + i, "#")
+            self.rect(mx - i, y1 - arrow // 2 + 1 - i, mx + i + 1, y1 - arrow // 2 + 2 - i, "#")
+        track = h - 2 * arrow
+        if track > 8 and total > shown:
+            thumb = max(8, track * shown // total)
+            at = y + arrow + (track - thumb) * top // max(1, total - shown)
+            raised(at, at + thumb)
+
     def spin(self, x, y, h, pressed=None):
         """The 19-pixel spin button at x, y of height h."""
         half = h // 2

@@ -77,3 +77,44 @@ TEST_F(ToolbarAllocation, GrowingAndReloadingKeepTheStripWhole) {
 }
 
 } // namespace
+
+namespace {
+
+// A flyout is given whole, with every command, or not at all: the button
+// keeps the flyout it had, and no window is left behind.
+TEST_F(ToolbarAllocation, AddingAFlyoutIsWholeOrNothing) {
+    Open bar;
+    make(bar, {kLine, kArc});
+    const UINT old[] = {kDisc, kBox};
+    ASSERT_TRUE(bar.AddFlyout(0, old, 2));
+    const UINT fly[] = {kBox, kDisc, kCurve};
+    const int windows = SorrelinWindowCount();
+    EXPECT_GT(each_failing_allocation([&] { return bar.AddFlyout(0, fly, 3) != FALSE; },
+                                      [&](bool ok, int n) {
+                                          expect_in_step(bar, n);
+                                          ASSERT_TRUE(bar.IsFlyout(0)) << n;
+                                          EXPECT_EQ(ids(*static_cast<YFlyout*>(bar.m_arrFlyouts[0])),
+                                                    ok ? std::vector<UINT>(fly, fly + 3)
+                                                       : std::vector<UINT>(old, old + 2))
+                                              << n;
+                                          EXPECT_EQ(SorrelinWindowCount(), windows) << n;
+                                          if (ok) {
+                                              ASSERT_TRUE(bar.AddFlyout(0, old, 2));
+                                          }
+                                      }),
+              0);
+    // A button added with its flyout: both or neither.
+    EXPECT_GT(each_failing_allocation([&] { return bar.AddButton(kBox, nullptr, fly, 3) >= 0; },
+                                      [&](bool ok, int n) {
+                                          expect_in_step(bar, n);
+                                          EXPECT_EQ(ids(bar).size(), ok ? 3u : 2u) << n;
+                                          EXPECT_EQ(bar.IsFlyout(2), ok) << n;
+                                          if (ok) {
+                                              EXPECT_TRUE(bar.RemoveButton(2));
+                                          }
+                                          EXPECT_EQ(SorrelinWindowCount(), windows) << n;
+                                      }),
+              0);
+}
+
+} // namespace

@@ -46,6 +46,12 @@ class Frame : public CCustomFrame {
   public:
     std::vector<std::string> commands;
     std::function<void(UINT)> on_command;
+    // The flyouts prepared, in order, and whether each was on the screen
+    // by then.
+    std::vector<std::pair<YToolBar*, bool>> activated;
+    void ActivateFlyoutCommands(YToolBar* flyout) override {
+        activated.emplace_back(flyout, flyout->GetParent() && flyout->GetParent()->IsWindowVisible());
+    }
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override {
         const UINT id = LOWORD(wParam);
         if (id < 100 || id > 200) return CCustomFrame::OnCommand(wParam, lParam);

@@ -143,6 +143,18 @@ TEST_F(Undo, CreateLaysOutListAndCaptionFromTheRowHeight) {
     EXPECT_NE(p.SendMessage(WM_QUERY3DCONTROLS), 0);
     EXPECT_EQ(p.SendMessage(WM_MOUSEACTIVATE, reinterpret_cast<WPARAM>(frame.m_hWnd), MAKELPARAM(HTCLIENT, WM_LBUTTONDOWN)),
               MA_NOACTIVATE);
+    // Eight steps fill the eight rows; a ninth brings the list's bar, which
+    // takes its width from the 140 while the layout stays.
+    for (int rows : {8, 9}) {
+        SCOPED_TRACE(rows);
+        while (p.m_listBox.GetCount() < rows)
+            p.m_listBox.AddString("step");
+        CRect now, outer;
+        p.m_listBox.GetClientRect(&now);
+        p.m_listBox.GetWindowRect(&outer);
+        EXPECT_EQ(now, CRect(0, 0, rows > 8 ? 140 - 16 : 140, 8 * kRow));
+        EXPECT_EQ(outer.Size(), list.Size());
+    }
 }
 
 TEST_F(Undo, APressAndReleaseOnARowConfirmsTheRunUpToIt) {

@@ -83,4 +83,5 @@
 #include "splinemath/bs_ofloops.h"
 #include "splinemath/bs_cvoffset.h"
 #include "splinemath/bs_vroffset.h"
+#include "splinemath/bs_cmpoffset.h"
 #endif

@@ -124,20 +124,6 @@ int32_t arc_length(BScurve* cv, double* len) {
     return rc != 0 ? rc : (ok ? 0 : -1);
 }
 
-// A 2-pole line extended along its own polynomial comes back with the cut
-// as a middle pole: drop it.
-void back_to_two_poles(BScurve* cv) {
-    if (cv->order != 2 || cv->num_poles != 3) return;
-    for (int c = 0; c < 3; ++c)
-        cv->poles[3 + c] = cv->poles[6 + c];
-    if (cv->rational) cv->weights[1] = cv->weights[2];
-    cv->knots[2] = cv->knots[3];
-    cv->knots[3] = cv->knots[4];
-    cv->num_poles = 2;
-    cv->num_knots = 4;
-    cv->non_uniform = FALSE;
-}
-
 // Merges first and second (a tangent line and a result, either way round)
 // into target, whose arrays have the room, with its end pole at q.
 int32_t merge_into(BScurve* first, BScurve* second, BScurve* target, bool line_first, const double* q) {

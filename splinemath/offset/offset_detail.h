@@ -136,6 +136,20 @@ inline int32_t flat_copy(ScratchRecord& rec, const BScurve* cv) {
     return rc;
 }
 
+// A 2-pole line extended along its own polynomial comes back with the cut
+// as a middle pole: drop it.
+inline void back_to_two_poles(BScurve* cv) {
+    if (cv->order != 2 || cv->num_poles != 3) return;
+    for (int c = 0; c < 3; ++c)
+        cv->poles[3 + c] = cv->poles[6 + c];
+    if (cv->rational) cv->weights[1] = cv->weights[2];
+    cv->knots[2] = cv->knots[3];
+    cv->knots[3] = cv->knots[4];
+    cv->num_poles = 2;
+    cv->num_knots = 4;
+    cv->non_uniform = FALSE;
+}
+
 inline double start_of(const BScurve* cv) {
     return cv->knots[cv->order - 1];
 }

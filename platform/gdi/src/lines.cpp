@@ -5,6 +5,7 @@
 #include "sorrelin/win32/errors.h"
 
 #include <cstdlib>
+#include <utility>
 
 using namespace sorrelin_gdi;
 

@@ -165,6 +165,46 @@ TEST(Gdi, LinesInThePenLeaveTheirEndOut) {
     EXPECT_EQ(SorrelinGdiObjectCount(0), objects);
 }
 
+// Rectangles: the pen frames the inside of the area, the brush fills the
+// rest; without a pen the brush stops one row and column short; the
+// current position stays.
+TEST(Gdi, RectanglesFrameTheirInsideAndKeepThePosition) {
+    const int objects = SorrelinGdiObjectCount(0);
+    HDC dc = CreateCompatibleDC(nullptr);
+    HBITMAP b = CreateBitmap(8, 6, 1, 32, nullptr);
+    HGDIOBJ old = SelectObject(dc, b);
+    PatBlt(dc, 0, 0, 8, 6, WHITENESS);
+    HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+    HGDIOBJ oldBrush = SelectObject(dc, red);
+    MoveToEx(dc, 7, 5, nullptr);
+    EXPECT_TRUE(Rectangle(dc, 0, 0, 5, 4));
+    SelectObject(dc, GetStockObject(NULL_PEN));
+    EXPECT_TRUE(Rectangle(dc, 6, 3, 8, 6));
+    POINT at{};
+    MoveToEx(dc, 0, 0, &at);
+    EXPECT_EQ(at.x, 7);
+    EXPECT_EQ(at.y, 5);
+    std::vector<std::string> rows;
+    for (int y = 0; y < 6; ++y) {
+        std::string s;
+        for (int x = 0; x < 8; ++x) {
+            const COLORREF c = GetPixel(dc, x, y);
+            s += c == RGB(255, 255, 255) ? '.' : c == RGB(0, 0, 0) ? 'k' : c == RGB(255, 0, 0) ? 'r' : '?';
+        }
+        rows.push_back(s);
+    }
+    EXPECT_EQ(rows, (std::vector<std::string>{"kkkkk...", "krrrk...", "krrrk...", "kkkkk.r.", "......r.",
+                                              "........"}));
+    SelectObject(dc, oldBrush);
+    SelectObject(dc, GetStockObject(BLACK_PEN));
+    DeleteObject(red);
+    SelectObject(dc, old);
+    DeleteObject(b);
+    DeleteDC(dc);
+    EXPECT_FALSE(Rectangle(dc, 0, 0, 1, 1));
+    EXPECT_EQ(SorrelinGdiObjectCount(0), objects);
+}
+
 TEST(Gdi, PngFilesReadBackTheSame) {
     std::filesystem::create_directories(GDI_SCRATCH);
     const std::string path = std::string(GDI_SCRATCH) + "/round.png";

@@ -3,6 +3,7 @@
 #include "handle_map.h"
 #include "sorrelin/comctl.h"
 #include "sorrelin/comctl/tooltips.h"
+#include "sorrelin/mfc/docking.h"
 
 #include <algorithm>
 
@@ -14,6 +15,7 @@ ON_WM_DESTROY()
 ON_WM_PAINT()
 ON_WM_ERASEBKGND()
 ON_WM_MOUSEMOVE()
+ON_WM_LBUTTONDOWN()
 ON_WM_MOUSEACTIVATE()
 ON_MESSAGE(WM_SIZEPARENT, OnSizeParent)
 ON_MESSAGE(WM_IDLEUPDATECMDUI, OnIdleUpdateCmdUI)
@@ -25,6 +27,14 @@ CControlBar::CControlBar()
       m_pDockContext(nullptr) {}
 
 CControlBar::~CControlBar() {
+    // The window goes while the bar is still a bar: it leaves its dock bar
+    // (and an emptied floating frame) through OnDestroy.
+    if (m_hWnd && ::IsWindow(m_hWnd)) {
+        m_bAutoDelete = FALSE; // being deleted already
+        DestroyWindow();
+    }
+    delete m_pDockContext;
+    if (m_pDockBar) m_pDockBar->RemoveControlBar(this);
     if (m_hWndToolTip && ::IsWindow(m_hWndToolTip)) ::DestroyWindow(m_hWndToolTip);
     if (m_pDockSite) {
         auto& list = m_pDockSite->m_listControlBars;
@@ -112,21 +122,10 @@ void CControlBar::DoPaint(CDC* dc) {
 
 BOOL CControlBar::PreCreateWindow(CREATESTRUCTA& cs) {
     if (!cs.lpszClass) {
-        WNDCLASSA wc{};
-        wc.lpfnWndProc = DefWindowProcA;
-        wc.hInstance = AfxGetInstanceHandle();
-        wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
-        wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-        wc.lpszClassName = "AfxControlBar";
-        if (!AfxRegisterClass(&wc)) return FALSE;
+        if (!AfxRegisterControlBarClass()) return FALSE;
         cs.lpszClass = "AfxControlBar";
     }
     return TRUE;
-}
-
-void CControlBar::EnableDocking(DWORD dockStyle) {
-    m_dwDockStyle = dockStyle;
-    if (!m_hWndOwner && m_hWnd) m_hWndOwner = ::GetParent(m_hWnd);
 }
 
 int CControlBar::OnCreate(LPCREATESTRUCTA cs) {
@@ -143,6 +142,12 @@ int CControlBar::OnCreate(LPCREATESTRUCTA cs) {
 }
 
 void CControlBar::OnDestroy() {
+    // A dock bar keeps no dead bar; a floating frame left empty goes too.
+    if (m_pDockBar) {
+        CDockBar* dock = m_pDockBar;
+        m_pDockBar = nullptr;
+        dock->RemoveControlBar(this);
+    }
     if (m_hWndToolTip && ::IsWindow(m_hWndToolTip)) ::DestroyWindow(m_hWndToolTip);
     m_hWndToolTip = nullptr;
     if (m_pDockSite) {

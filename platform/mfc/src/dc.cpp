@@ -1,6 +1,7 @@
 // CDC, CPaintDC and CClientDC.
 #include "handle_map.h"
 
+#include <algorithm>
 #include <new>
 
 IMPLEMENT_DYNAMIC(CDC, CObject)
@@ -192,4 +193,53 @@ CClientDC::CClientDC(CWnd* window) : m_hWnd(window ? window->m_hWnd : nullptr) {
 
 CClientDC::~CClientDC() {
     ::ReleaseDC(m_hWnd, Detach());
+}
+
+namespace {
+
+// Inverts the frame of r, size thick, with the brush selected in dc:
+// every pixel of the frame once.
+void invert_frame(HDC dc, const RECT& r, SIZE size) {
+    const LONG w = r.right - r.left, h = r.bottom - r.top;
+    if (w <= 0 || h <= 0 || size.cx <= 0 || size.cy <= 0) return;
+    const LONG cy = std::min<LONG>(size.cy, h), cx = std::min<LONG>(size.cx, w);
+    ::PatBlt(dc, r.left, r.top, w, cy, PATINVERT);
+    const LONG bottom = std::max(r.top + cy, r.bottom - cy);
+    if (r.bottom > bottom) ::PatBlt(dc, r.left, bottom, w, r.bottom - bottom, PATINVERT);
+    const LONG middle = bottom - (r.top + cy);
+    if (middle <= 0) return;
+    ::PatBlt(dc, r.left, r.top + cy, cx, middle, PATINVERT);
+    const LONG right = std::max(r.left + cx, r.right - cx);
+    if (r.right > right) ::PatBlt(dc, right, r.top + cy, r.right - right, middle, PATINVERT);
+}
+
+} // namespace
+
+void CDC::DrawDragRect(LPCRECT rect, SIZE size, LPCRECT last, SIZE lastSize, CBrush* brush, CBrush* lastBrush) {
+    if (!m_hDC) return;
+    if (!brush) brush = GetHalftoneBrush();
+    if (!lastBrush) lastBrush = brush;
+    if (last && lastBrush) {
+        HGDIOBJ old = ::SelectObject(m_hDC, static_cast<HBRUSH>(lastBrush->m_hObject));
+        invert_frame(m_hDC, *last, lastSize);
+        if (old) ::SelectObject(m_hDC, old);
+    }
+    if (rect && brush) {
+        HGDIOBJ old = ::SelectObject(m_hDC, static_cast<HBRUSH>(brush->m_hObject));
+        invert_frame(m_hDC, *rect, size);
+        if (old) ::SelectObject(m_hDC, old);
+    }
+}
+
+CBrush* PASCAL CDC::GetHalftoneBrush() {
+    static CBrush* halftone = [] {
+        static const WORD rows[8] = {0x5555, 0xAAAA, 0x5555, 0xAAAA, 0x5555, 0xAAAA, 0x5555, 0xAAAA};
+        auto* brush = new CBrush;
+        if (HBITMAP bits = ::CreateBitmap(8, 8, 1, 1, rows)) {
+            brush->Attach(::CreatePatternBrush(bits));
+            ::DeleteObject(bits);
+        }
+        return brush;
+    }();
+    return halftone->m_hObject ? halftone : nullptr;
 }

@@ -1,6 +1,7 @@
 // The command-update protocol, frames and the layout of control bars.
 #include "handle_map.h"
 #include "sorrelin/comctl/tooltips.h"
+#include "sorrelin/mfc/docking.h"
 
 #include <cstring>
 
@@ -91,6 +92,7 @@ IMPLEMENT_DYNCREATE(CFrameWnd, CWnd)
 
 BEGIN_MESSAGE_MAP(CFrameWnd, CWnd)
 ON_WM_SIZE()
+ON_WM_NCACTIVATE()
 ON_MESSAGE(WM_SETMESSAGESTRING, OnSetMessageString)
 ON_MESSAGE(WM_IDLEUPDATECMDUI, OnIdleUpdateCmdUI)
 ON_MESSAGE(WM_NOTIFY, OnNotifyMessage)
@@ -98,7 +100,8 @@ ON_MESSAGE(WM_ACTIVATE, OnActivateMessage)
 END_MESSAGE_MAP()
 
 CFrameWnd::CFrameWnd()
-    : m_bAutoMenuEnable(TRUE), m_nIDLastMessage(0), m_nIDTracking(0), m_nIdleFlags(0), m_hWndLastFocus(nullptr) {}
+    : m_bAutoMenuEnable(TRUE), m_nIDLastMessage(0), m_nIDTracking(0), m_pFloatingFrameClass(nullptr),
+      m_bHelpMode(FALSE), m_nIdleFlags(0), m_hWndLastFocus(nullptr) {}
 
 LRESULT CFrameWnd::OnActivateMessage(WPARAM wParam, LPARAM) {
     if (LOWORD(wParam) == WA_INACTIVE) {
@@ -169,13 +172,18 @@ CControlBar* CFrameWnd::GetControlBar(UINT id) {
 
 void CFrameWnd::ShowControlBar(CControlBar* bar, BOOL show, BOOL delay) {
     if (!bar || !bar->m_hWnd) return;
+    CFrameWnd* frame = bar->GetDockingFrame();
+    if (!frame) frame = this;
     bar->SetWindowPos(nullptr, 0, 0, 0, 0,
                       SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE |
                           (show ? SWP_SHOWWINDOW : SWP_HIDEWINDOW));
     if (delay)
-        DelayRecalcLayout();
+        frame->DelayRecalcLayout();
     else
-        RecalcLayout();
+        frame->RecalcLayout();
+    // A floating frame shows while it holds a visible bar.
+    if (bar->IsFloating() && bar->m_pDockBar && bar->m_pDockBar->m_bFloating && ::IsWindow(frame->m_hWnd))
+        frame->ShowWindow(bar->m_pDockBar->GetDockedVisibleCount() ? SW_SHOWNA : SW_HIDE);
 }
 
 BOOL CFrameWnd::OnCmdMsg(UINT id, int code, void* extra, void* handlerInfo) {

@@ -50,6 +50,16 @@ BOOL AFXAPI AfxRegisterClass(WNDCLASSA* wc) {
     return RegisterClassA(wc) != 0;
 }
 
+BOOL AFXAPI AfxRegisterControlBarClass() {
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = DefWindowProcA;
+    wc.hInstance = AfxGetInstanceHandle();
+    wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+    wc.lpszClassName = "AfxControlBar";
+    return AfxRegisterClass(&wc);
+}
+
 LPCSTR AFXAPI AfxRegisterWndClass(UINT style, HCURSOR cursor, HBRUSH background, HICON icon) {
     // Names live in a set never freed, so that pointers handed out stay
     // valid even through static destructors.

@@ -96,6 +96,8 @@ union Handler {
     void (CCmdTarget::*notify)(NMHDR*, LRESULT*);
     void (CWnd::*vbh)(BOOL, DWORD);
     int (CWnd::*iWww)(CWnd*, UINT, UINT);
+    BOOL (CWnd::*bWww)(CWnd*, UINT, UINT);
+    BOOL (CWnd::*bb)(BOOL);
     void (CWnd::*vt)(UINT_PTR);
     void (CWnd::*vPOS)(WINDOWPOS*);
 };
@@ -195,6 +197,10 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
     case AfxSig_iWww:
         r = (this->*h.iWww)(CWnd::FromHandle(reinterpret_cast<HWND>(wParam)), LOWORD(lParam), HIWORD(lParam));
         break;
+    case AfxSig_bWww:
+        r = (this->*h.bWww)(CWnd::FromHandle(reinterpret_cast<HWND>(wParam)), LOWORD(lParam), HIWORD(lParam));
+        break;
+    case AfxSig_bb: r = (this->*h.bb)(static_cast<BOOL>(wParam)); break;
     case AfxSig_vt: (this->*h.vt)(static_cast<UINT_PTR>(wParam)); break;
     case AfxSig_vPOS: (this->*h.vPOS)(reinterpret_cast<WINDOWPOS*>(lParam)); break;
     default: return FALSE;

@@ -89,3 +89,20 @@ void CWnd::OnSetFocus(CWnd*) {
 void CWnd::OnKillFocus(CWnd*) {
     Default();
 }
+
+BOOL CWnd::OnSetCursor(CWnd*, UINT, UINT) {
+    return static_cast<BOOL>(Default());
+}
+
+BOOL CWnd::OnNcActivate(BOOL active) {
+    // What it is told, not the message's: a frame may keep its caption active.
+    return static_cast<BOOL>(DefWindowProc(WM_NCACTIVATE, active, 0));
+}
+
+void CWnd::OnNcLButtonDown(UINT, CPoint) {
+    Default();
+}
+
+void CWnd::OnNcLButtonDblClk(UINT, CPoint) {
+    Default();
+}

@@ -8,7 +8,7 @@
 namespace sorrelin_user {
 
 void draw_caption(Window* w, HDC dc, RECT& r) {
-    const LONG bar = GetSystemMetrics(SM_CYCAPTION);
+    const LONG bar = caption_height(w->ex_style); // tool windows: the small caption
     const bool active = w->caption_active;
     const RECT fill{r.left, r.top, r.right, r.top + bar - 1};
     FillRect(dc, &fill, GetSysColorBrush(active ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION));

@@ -75,7 +75,7 @@ LRESULT hit_test(const Window* w, LONG x, LONG y) {
     if (inside(client, x, y)) return HTCLIENT;
     RECT b;
     frame_widths(w->style, w->ex_style & ~(WS_EX_CLIENTEDGE | WS_EX_STATICEDGE), b);
-    const LONG edge = ((w->style & WS_CAPTION) == WS_CAPTION) ? b.top - GetSystemMetrics(SM_CYCAPTION) : b.top;
+    const LONG edge = ((w->style & WS_CAPTION) == WS_CAPTION) ? b.top - caption_height(w->ex_style) : b.top;
     const bool left = x < r.left + b.left, right = x >= r.right - b.right;
     const bool top = y < r.top + edge, bottom = y >= r.bottom - b.bottom;
     if (!left && !right && !top && !bottom)
@@ -154,6 +154,8 @@ LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
         return TRUE;
     case WM_NCHITTEST:
         return hit_test(w, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+    case WM_SETCURSOR:
+        return default_set_cursor(w, wParam, lParam);
     case WM_ACTIVATE:
         if (LOWORD(wParam) != WA_INACTIVE) SetFocus(window);
         return 0;

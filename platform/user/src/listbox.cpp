@@ -37,6 +37,7 @@ struct List {
     bool extended = false;      // several items selected, by ranges from an anchor
     int caret = 0, anchor = 0;  // of an extended list
     bool frozen = false;        // WM_SETREDRAW off: changes wait for it to come back on
+    bool bar = false;           // the vertical bar shows, its width taken from the client area
 };
 
 List* list_of(HWND h) {
@@ -68,23 +69,39 @@ int visible(HWND h, const List& l) {
     return std::max<int>(1, static_cast<int>(c.bottom / height_of(l)));
 }
 
-bool has_bar(HWND h) {
-    return (GetWindowLongA(h, GWL_STYLE) & WS_VSCROLL) != 0;
-}
-
-// A list made with WS_VSCROLL keeps its bar; the thumb shows when the
-// items pass the height.
-void paint_bar(HWND h, const List& l);
-
-void redraw(HWND h) {
-    if (const List* l = list_of(h); l && l->frozen) return;
-    InvalidateRect(h, nullptr, FALSE);
-    if (has_bar(h))
-        if (const List* l = list_of(h)) paint_bar(h, *l);
+// The bar shows while the items pass the rows that fit whole; with
+// LBS_DISABLENOSCROLL it always shows, with nothing to scroll then.
+bool wants_bar(HWND h, const List& l) {
+    const LONG style = GetWindowLongA(h, GWL_STYLE);
+    if (!(style & WS_VSCROLL)) return false;
+    return (style & LBS_DISABLENOSCROLL) || count(l) > visible(h, l);
 }
 
 void paint_bar(HWND h, const List& l) {
     SorrelinPaintVScrollBar(h, count(l), visible(h, l), l.top);
+}
+
+// Shows or hides the bar when the items or the rows crossed the limit:
+// the frame is recomputed, which repaints the whole list.
+void update_bar(HWND h, List& l) {
+    const bool want = wants_bar(h, l);
+    if (want == l.bar) return;
+    l.bar = want;
+    // Out of memory the frame stays as it was: so does the bar, until the
+    // next change tries again.
+    if (!SetWindowPos(h, nullptr, 0, 0, 0, 0,
+                      SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE) &&
+        list_of(h) == &l)
+        l.bar = !want;
+}
+
+void redraw(HWND h) {
+    List* l = list_of(h);
+    if (l && l->frozen) return;
+    if (l) update_bar(h, *l);
+    if (list_of(h) != l) return; // destroyed by a handler of the frame change
+    InvalidateRect(h, nullptr, FALSE);
+    if (l && l->bar) paint_bar(h, *l);
 }
 
 void notify(HWND h, const List& l, int code) {
@@ -599,7 +616,14 @@ LRESULT list_message(HWND h, List& l, UINT message, WPARAM wParam, LPARAM lParam
     case LB_GETITEMHEIGHT: return height_of(l);
     case WM_SETFONT:
         l.font = reinterpret_cast<HFONT>(wParam);
-        if (LOWORD(lParam)) redraw(h);
+        if (LOWORD(lParam)) {
+            redraw(h);
+        } else if (!l.frozen) {
+            // The rows that fit may have changed: the bar follows, the items
+            // wait for the next painting.
+            update_bar(h, l);
+            if (list_of(h) == &l && l.bar) paint_bar(h, l);
+        }
         return 0;
     case WM_GETFONT: return reinterpret_cast<LRESULT>(l.font);
     case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
@@ -644,12 +668,12 @@ LRESULT list_message(HWND h, List& l, UINT message, WPARAM wParam, LPARAM lParam
     case WM_NCCALCSIZE: {
         const LRESULT r = DefWindowProcA(h, message, wParam, lParam);
         RECT* c = wParam ? &reinterpret_cast<NCCALCSIZE_PARAMS*>(lParam)->rgrc[0] : reinterpret_cast<RECT*>(lParam);
-        if (c && has_bar(h)) c->right = std::max(c->left, c->right - GetSystemMetrics(SM_CXVSCROLL));
+        if (c && l.bar) c->right = std::max(c->left, c->right - GetSystemMetrics(SM_CXVSCROLL));
         return r;
     }
     case WM_NCPAINT: {
         const LRESULT r = DefWindowProcA(h, message, wParam, lParam);
-        if (has_bar(h)) paint_bar(h, l);
+        if (l.bar) paint_bar(h, l);
         return r;
     }
     case WM_ENABLE:
@@ -680,6 +704,7 @@ LRESULT CALLBACK listbox_procedure(HWND h, UINT message, WPARAM wParam, LPARAM l
         l->extended = cs->style & (LBS_EXTENDEDSEL | LBS_MULTIPLESEL);
         l->owner_draw = cs->style & LBS_OWNERDRAWFIXED;
         l->strings = !l->owner_draw || (cs->style & LBS_HASSTRINGS);
+        l->bar = (cs->style & WS_VSCROLL) && (cs->style & LBS_DISABLENOSCROLL);
         SetLastError(0);
         SetWindowLongPtrA(h, 0, reinterpret_cast<LONG_PTR>(l));
         if (list_of(h) != l) {

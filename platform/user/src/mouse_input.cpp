@@ -128,8 +128,9 @@ bool take_input(MSG* out, HWND filter, UINT first, UINT last, bool remove) {
         if (e.action == SORRELIN_MOUSE_RELEASE) buttons &= ~button_flag(e.button);
         const bool client = hit == HTCLIENT;
         bool twice = false;
-        if (client && w && e.action == SORRELIN_MOUSE_PRESS && lp.valid && lp.window == w->id &&
-            lp.button == e.button && time <= lp.time + kDoubleClickTime && (w->cls->style & CS_DBLCLKS)) {
+        // Non-client double clicks need no CS_DBLCLKS, but the same part of the frame.
+        if (w && e.action == SORRELIN_MOUSE_PRESS && lp.valid && lp.window == w->id && lp.button == e.button &&
+            lp.hit == hit && time <= lp.time + kDoubleClickTime && (!client || (w->cls->style & CS_DBLCLKS))) {
             const LONG dx = e.at.x - lp.at.x, dy = e.at.y - lp.at.y;
             twice = 2 * (dx < 0 ? -dx : dx) <= GetSystemMetrics(SM_CXDOUBLECLK) &&
                     2 * (dy < 0 ? -dy : dy) <= GetSystemMetrics(SM_CYDOUBLECLK);
@@ -146,7 +147,7 @@ bool take_input(MSG* out, HWND filter, UINT first, UINT last, bool remove) {
                                    static_cast<WORD>(static_cast<short>(e.at.y - o.y))),
                         time, e.at};
             else
-                m = MSG{w->handle(), message_of(e.action, e.button, false) - WM_MOUSEMOVE + WM_NCMOUSEMOVE,
+                m = MSG{w->handle(), message_of(e.action, e.button, twice) - WM_MOUSEMOVE + WM_NCMOUSEMOVE,
                         static_cast<WPARAM>(hit),
                         MAKELPARAM(static_cast<WORD>(static_cast<short>(e.at.x)),
                                    static_cast<WORD>(static_cast<short>(e.at.y))),
@@ -156,8 +157,16 @@ bool take_input(MSG* out, HWND filter, UINT first, UINT last, bool remove) {
             if (!wanted) return false;
             *out = m;
             if (!remove) return true;
-            if (e.action == SORRELIN_MOUSE_PRESS && !capture_window() && !mouse_activate(w, m.message, hit))
-                w = nullptr; // eaten
+            if (!capture_window()) {
+                if (e.action == SORRELIN_MOUSE_PRESS && !mouse_activate(w, m.message, hit)) w = nullptr; // eaten
+                if (w) {
+                    // The shape follows the window under the cursor, before its message.
+                    CallGuard g(w);
+                    deliver(w, WM_SETCURSOR, reinterpret_cast<WPARAM>(w->handle()),
+                            MAKELPARAM(static_cast<WORD>(hit), m.message));
+                    if (w->dead) w = nullptr;
+                }
+            }
         }
         // Taken (or dropped: no window takes it).
         st.script.pop_front();
@@ -165,8 +174,7 @@ bool take_input(MSG* out, HWND filter, UINT first, UINT last, bool remove) {
         st.cursor = e.at;
         st.buttons = buttons;
         if (e.action == SORRELIN_MOUSE_PRESS)
-            st.last_press = twice || !client ? State::Press{}
-                                             : State::Press{w ? w->id : 0, e.button, e.at, time, true};
+            st.last_press = twice ? State::Press{} : State::Press{w ? w->id : 0, e.button, e.at, time, true, hit};
         if (w) return true;
     }
     return false;

@@ -131,6 +131,10 @@ void expose_desktop(const Region& area, const Window* skip) {
     for (const Window* t : state().top_level)
         if (t != skip && (t->style & WS_VISIBLE)) desk.subtract(screen_rect(t));
     if (desk.empty()) return;
+    if (painting_locked(nullptr)) {
+        keep_desktop_paint(desk);
+        return;
+    }
     if (HDC dc = make_dc(POINT{0, 0}, desk)) {
         const RECT all = screen_bounds();
         FillRect(dc, &all, GetSysColorBrush(COLOR_DESKTOP));
@@ -144,7 +148,7 @@ bool needs_paint(const Window* w) {
 }
 
 Window* next_to_paint(Window* w, HWND filter) {
-    if (!(w->style & WS_VISIBLE)) return nullptr;
+    if (!(w->style & WS_VISIBLE) || painting_locked(w)) return nullptr;
     if (needs_paint(w) && (!filter || w->handle() == filter)) return w;
     for (Window* c : w->children)
         if (Window* p = next_to_paint(c, filter)) return p;
@@ -236,6 +240,7 @@ BOOL GetUpdateRect(HWND window, LPRECT rect, BOOL erase) {
 BOOL UpdateWindow(HWND window) {
     Window* w = live(window);
     if (!w) return FALSE;
+    if (painting_locked(w)) return TRUE;
     CallGuard g(w);
     if (needs_paint(w) && visible_chain(w)) deliver(w, WM_PAINT, 0, 0);
     std::vector<HWND> kids;

@@ -40,11 +40,20 @@ void SorrelinPaintVScrollBar(HWND window, int total, int shown, int top) {
     const int arrow = std::min(cx, (bottom - y0) / 2);
     raised(y0, y0 + arrow);
     raised(bottom - arrow, bottom);
-    // Arrow heads: rows of 1, 3, 5, 7 pixels, centred.
+    // Arrow heads: rows of 1, 3, 5, 7 pixels, centred; etched grey when
+    // there is nothing to scroll.
     const int mx = left + cx / 2;
-    for (int i = 0; i < 4; ++i) {
-        fill(dc, mx - i, y0 + arrow / 2 - 2 + i, mx + i + 1, y0 + arrow / 2 - 1 + i, text);
-        fill(dc, mx - i, bottom - arrow / 2 + 1 - i, mx + i + 1, bottom - arrow / 2 + 2 - i, text);
+    const auto heads = [&](int d, COLORREF colour) {
+        for (int i = 0; i < 4; ++i) {
+            fill(dc, mx - i + d, y0 + arrow / 2 - 2 + i + d, mx + i + 1 + d, y0 + arrow / 2 - 1 + i + d, colour);
+            fill(dc, mx - i + d, bottom - arrow / 2 + 1 - i + d, mx + i + 1 + d, bottom - arrow / 2 + 2 - i + d, colour);
+        }
+    };
+    if (total > shown) {
+        heads(0, text);
+    } else {
+        heads(1, light);
+        heads(0, shadow);
     }
     const int track = bottom - y0 - 2 * arrow;
     if (track > 8 && total > shown) {

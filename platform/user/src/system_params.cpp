@@ -59,11 +59,6 @@ COLORREF* current() {
     return colours;
 }
 
-struct Cursor {
-    int id;
-};
-const Cursor kArrow{32512};
-
 } // namespace
 
 using namespace sorrelin_user;
@@ -161,11 +156,4 @@ BOOL SetSysColors(int count, const INT* indices, const COLORREF* values) {
         SendMessageA(t, WM_SYSCOLORCHANGE, 0, 0);
     InvalidateRect(nullptr, nullptr, TRUE);
     return TRUE;
-}
-
-HCURSOR LoadCursorA(HINSTANCE module, LPCSTR name) {
-    if (!module && name == IDC_ARROW)
-        return reinterpret_cast<HCURSOR>(const_cast<Cursor*>(&kArrow));
-    SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
-    return nullptr;
 }

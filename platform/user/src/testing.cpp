@@ -17,6 +17,8 @@ void SorrelinResetWindows(void) {
     st.buttons = 0;
     st.last_press = State::Press{};
     reset_sys_colours();
+    reset_cursor();
+    LockWindowUpdate(nullptr);
     st.quit = false;
     st.idle_quits = 0;
     if (HDC dc = GetDC(nullptr)) {

@@ -92,6 +92,7 @@ struct State {
         POINT at{0, 0};
         DWORD time = 0;
         bool valid = false;
+        int hit = HTCLIENT; // where on the window: client or a part of its frame
     } last_press;
     // Timers on the virtual clock, in the order they were set.
     struct Timer {
@@ -140,6 +141,8 @@ POINT client_origin(const Window* w);  // screen position of client 0, 0
 RECT screen_rect(const Window* w);     // window rectangle on the screen
 bool visible_chain(const Window* w);   // it and its ancestors visible
 void frame_widths(DWORD style, DWORD ex_style, RECT& widths);
+// The caption bar's height: small for tool windows (WS_EX_TOOLWINDOW).
+LONG caption_height(DWORD ex_style);
 std::vector<Window*>& siblings(Window* w);
 // Puts the windows that w (top-level) owns back above it.
 void keep_owned_above(Window* w);
@@ -185,5 +188,19 @@ TIMERPROC timer_procedure(HWND window, UINT_PTR id, LPARAM proc);
 void forget_timers(const Window* w);
 // The system colours as they start.
 void reset_sys_colours();
+
+// WM_SETCURSOR's default: the parent of a child first, then the class
+// cursor in the client area, the sizing shapes on sizing edges, the arrow
+// elsewhere.
+LRESULT default_set_cursor(Window* w, WPARAM wParam, LPARAM lParam);
+void reset_cursor();
+
+// LockWindowUpdate: the locked window (0 for none). While the desktop or
+// a window is locked, painting of what it covers waits; what the desktop
+// would have painted is kept here and painted on unlock.
+bool painting_locked(const Window* w);
+void keep_desktop_paint(const Region& area);
+// The desktop window's handle (not a window of the tree).
+HWND desktop_handle();
 
 } // namespace sorrelin_user

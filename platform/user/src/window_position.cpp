@@ -53,7 +53,11 @@ void frame_widths(DWORD style, DWORD ex, RECT& widths) {
     if (ex & WS_EX_CLIENTEDGE) b += GetSystemMetrics(SM_CXEDGE);
     if (ex & WS_EX_STATICEDGE) b += GetSystemMetrics(SM_CXBORDER);
     widths = RECT{b, b, b, b};
-    if ((style & WS_CAPTION) == WS_CAPTION) widths.top += GetSystemMetrics(SM_CYCAPTION);
+    if ((style & WS_CAPTION) == WS_CAPTION) widths.top += caption_height(ex);
+}
+
+LONG caption_height(DWORD ex) {
+    return GetSystemMetrics((ex & WS_EX_TOOLWINDOW) ? SM_CYSMCAPTION : SM_CYCAPTION);
 }
 
 // Windows owned by w (and by those, in turn) that lie below it go just
@@ -76,6 +80,10 @@ void keep_owned_above(Window* w) {
 using namespace sorrelin_user;
 
 BOOL GetWindowRect(HWND window, LPRECT rect) {
+    if (window && window == desktop_handle() && rect) {
+        *rect = RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+        return TRUE;
+    }
     Window* w = live(window);
     if (!w || !rect) return FALSE;
     *rect = screen_rect(w);
@@ -83,6 +91,7 @@ BOOL GetWindowRect(HWND window, LPRECT rect) {
 }
 
 BOOL GetClientRect(HWND window, LPRECT rect) {
+    if (window && window == desktop_handle()) return GetWindowRect(window, rect);
     Window* w = live(window);
     if (!w || !rect) return FALSE;
     *rect = RECT{0, 0, w->client.right - w->client.left, w->client.bottom - w->client.top};

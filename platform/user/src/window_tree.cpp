@@ -312,47 +312,6 @@ HWND GetWindow(HWND window, UINT relation) {
     }
 }
 
-HWND SetParent(HWND child, HWND parent) {
-    Window* c = live(child);
-    Window* p = c ? live(parent) : nullptr;
-    if (!p) return nullptr;
-    for (Window* a = p; a; a = a->parent)
-        if (a == c) {
-            SetLastError(ERROR_INVALID_PARAMETER);
-            return nullptr;
-        }
-    if (!(c->style & WS_CHILD) || !c->parent) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return nullptr;
-    }
-    Window* old = c->parent;
-    if (old == p) return old->handle();
-    CaretOff caret;
-    Region before;
-    try {
-        p->children.reserve(p->children.size() + 1); // the move below cannot fail half-way
-        if (visible_chain(c)) before = visible_region(c, false);
-    } catch (const std::bad_alloc&) {
-        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-        return nullptr;
-    }
-    auto& sib = old->children;
-    sib.erase(std::remove(sib.begin(), sib.end(), c), sib.end());
-    c->parent = p;
-    p->children.insert(p->children.begin(), c);
-    try {
-        if (visible_chain(c)) {
-            before.subtract(visible_region(c, false));
-            invalidate_all(c);
-        }
-        expose(before, c);
-    } catch (const std::bad_alloc&) {
-        invalidate_all(c);
-        invalidate_all(old);
-    }
-    return old->handle();
-}
-
 BOOL IsChild(HWND parent, HWND child) {
     Window* p = live(parent);
     Window* c = live(child);
@@ -373,4 +332,34 @@ HWND GetDlgItem(HWND dialog, int id) {
 int GetDlgCtrlID(HWND window) {
     Window* w = live(window);
     return w && (w->style & WS_CHILD) ? static_cast<int>(w->child_id) : 0;
+}
+
+HWND SetParent(HWND window, HWND parent) {
+    Window* w = live(window);
+    if (!w) return nullptr;
+    Window* p = parent && parent != desktop_handle() ? live(parent) : nullptr;
+    if (parent && parent != desktop_handle() && !p) return nullptr;
+    for (const Window* a = p; a; a = a->parent)
+        if (a == w) {
+            SetLastError(ERROR_INVALID_PARAMETER); // a window cannot hold itself
+            return nullptr;
+        }
+    Window* old = w->parent;
+    auto& to = p ? p->children : state().top_level;
+    Region area;
+    try {
+        to.reserve(to.size() + 1);
+        if (visible_chain(w)) area = visible_region(w, false);
+    } catch (const std::bad_alloc&) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return nullptr;
+    }
+    auto& from = siblings(w);
+    from.erase(std::find(from.begin(), from.end(), w));
+    // On top of its new siblings, at the same numbers in its new parent.
+    to.insert(to.begin(), w);
+    w->parent = p;
+    expose(area, w);
+    invalidate_all(w);
+    return old ? old->handle() : desktop_handle();
 }

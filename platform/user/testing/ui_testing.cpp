@@ -127,6 +127,8 @@ const std::map<UINT, const char*>& names() {
         {WM_TIMER, "WM_TIMER"},
         {WM_MOUSEACTIVATE, "WM_MOUSEACTIVATE"},
         {WM_MBUTTONDOWN, "WM_MBUTTONDOWN"},
+        {WM_SETCURSOR, "WM_SETCURSOR"},
+        {WM_NCLBUTTONDBLCLK, "WM_NCLBUTTONDBLCLK"},
         {WM_MBUTTONUP, "WM_MBUTTONUP"},
     };
     return n;
@@ -241,6 +243,7 @@ void UiTest::TearDown() {
     EXPECT_LE(SorrelinIdleQuitCount(), idle_quits_allowed_)
         << "GetMessageA found nothing due: a loop waited for input that never came";
     EXPECT_EQ(SorrelinScriptedEvents(), 0) << "scripted input was never taken (no pump after it?)";
+    EXPECT_EQ(SorrelinLockedWindow(), nullptr) << "window updates left locked";
     SorrelinSetMessageSpy(nullptr, nullptr);
     SorrelinResetWindows();
     steps_.clear();

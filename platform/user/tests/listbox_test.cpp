@@ -1,6 +1,7 @@
 // The extended-selection list box: scripted presses, drags and keys give
 // the selected set, the caret and the top row; its selection messages clamp
-// to the items; scrolling and held redrawing.
+// to the items; scrolling and held redrawing; the vertical bar coming and
+// going with the items and the rows.
 #include "test_util.h"
 
 #include <string>
@@ -204,6 +205,68 @@ TEST_F(ExtendedList, AnOwnerDrawnListIsToldWhichItemsAreSelected) {
     EXPECT_EQ(drawn, "012f1");
     DestroyWindow(owned);
     LambdaClass::current() = nullptr;
+}
+
+// Each change, in order, with whether the items then pass the rows that fit.
+// A list with WS_VSCROLL shows its bar only then, one with
+// LBS_DISABLENOSCROLL always, grey while nothing scrolls; the client area
+// narrows by the bar and what it leaves is list again.
+TEST_F(ExtendedList, TheBarComesAndGoesAsTheItemsPassTheRows) {
+    struct Step {
+        const char* name;
+        std::function<void(HWND)> change;
+        bool overflow;
+    };
+    const auto add = [](HWND l, int n) {
+        for (int i = 0; i < n; ++i)
+            SendMessageA(l, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>("x"));
+    };
+    const std::vector<Step> steps = {
+        {"made empty", [](HWND) {}, false},
+        {"four items fill the four rows", [&](HWND l) { add(l, 4); }, false},
+        {"a fifth passes them", [&](HWND l) { add(l, 1); }, true},
+        {"one deleted", [](HWND l) { SendMessageA(l, LB_DELETESTRING, 0, 0); }, false},
+        {"a taller font fits three rows", [](HWND l) { SendMessageA(l, WM_SETFONT, 0, FALSE); }, true},
+        {"the font back", [&](HWND l) { SendMessageA(l, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE); }, false},
+        {"the list made three rows high",
+         [](HWND l) { SetWindowPos(l, nullptr, 0, 0, 60, 2 + 3 * 13, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE); },
+         true},
+        {"emptied while redrawing is held",
+         [](HWND l) {
+             SendMessageA(l, WM_SETREDRAW, FALSE, 0);
+             SendMessageA(l, LB_RESETCONTENT, 0, 0);
+         },
+         true},
+        {"redrawing again", [](HWND l) { SendMessageA(l, WM_SETREDRAW, TRUE, 0); }, false},
+    };
+    for (const DWORD style : {DWORD{WS_VSCROLL}, DWORD{WS_VSCROLL | LBS_DISABLENOSCROLL}}) {
+        const bool always = style & LBS_DISABLENOSCROLL;
+        SCOPED_TRACE(always ? "LBS_DISABLENOSCROLL" : "WS_VSCROLL");
+        HWND l = CreateWindowExA(0, "listbox", "", WS_CHILD | WS_VISIBLE | WS_BORDER | style, 100, 10, 60, 2 + 4 * 13,
+                                 parent, nullptr, GetModuleHandleA(nullptr), nullptr);
+        ASSERT_NE(l, nullptr);
+        SendMessageA(l, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+        for (const Step& s : steps) {
+            SCOPED_TRACE(s.name);
+            s.change(l);
+            const bool bar = s.overflow || always;
+            RECT c{}, item{};
+            GetClientRect(l, &c);
+            EXPECT_EQ(c.right, bar ? 58 - 16 : 58);
+            SendMessageA(l, LB_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&item));
+            EXPECT_EQ(item.right, c.right);
+            pump();
+            const sorrelin_ui::Image image = sorrelin_ui::capture(l);
+            // The bottom arrow box's shadow, else the list's white; the
+            // top arrow's second row black, grey on a bar with nothing to
+            // scroll.
+            EXPECT_EQ(image.at(51, c.bottom), bar ? 0x808080u : 0xFFFFFFu);
+            if (bar) {
+                EXPECT_EQ(image.at(51, 8), s.overflow ? 0x000000u : 0x808080u);
+            }
+        }
+        DestroyWindow(l);
+    }
 }
 
 } // namespace

@@ -182,7 +182,7 @@ TEST_F(Timers, AClickActivatesItsTopLevelWindowUnlessToldNot) {
     click(child, 1, 1);
     pump();
     EXPECT_EQ(GetActiveWindow(), main);
-    EXPECT_EQ(names_of(child), (Names{"WM_MOUSEACTIVATE", "WM_LBUTTONDOWN", "WM_LBUTTONUP"}));
+    EXPECT_EQ(names_of(child), (Names{"WM_MOUSEACTIVATE", "WM_SETCURSOR", "WM_LBUTTONDOWN", "WM_SETCURSOR", "WM_LBUTTONUP"}));
     ASSERT_FALSE(log().empty());
     EXPECT_EQ(log().front().wParam, reinterpret_cast<WPARAM>(popup));
     EXPECT_EQ(log().front().lParam, MAKELPARAM(HTCLIENT, WM_LBUTTONDOWN));
@@ -190,7 +190,7 @@ TEST_F(Timers, AClickActivatesItsTopLevelWindowUnlessToldNot) {
     clear_log();
     click(child, 1, 1);
     pump();
-    EXPECT_EQ(names_of(child), (Names{"WM_MOUSEACTIVATE", "WM_LBUTTONUP"}));
+    EXPECT_EQ(names_of(child), (Names{"WM_MOUSEACTIVATE", "WM_SETCURSOR", "WM_LBUTTONUP"}));
     answer = 0; // the default: activate
     clear_log();
     click(child, 1, 1);
@@ -200,7 +200,7 @@ TEST_F(Timers, AClickActivatesItsTopLevelWindowUnlessToldNot) {
     clear_log();
     click(popup, 1, 1);
     pump();
-    EXPECT_EQ(names_of(popup), (Names{"WM_LBUTTONDOWN", "WM_LBUTTONUP"}));
+    EXPECT_EQ(names_of(popup), (Names{"WM_SETCURSOR", "WM_LBUTTONDOWN", "WM_SETCURSOR", "WM_LBUTTONUP"}));
 }
 
 TEST_F(Timers, RedrawWindowInvalidatesWithoutErasingOrChildrenWhenAsked) {

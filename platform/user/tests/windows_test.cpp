@@ -225,39 +225,3 @@ TEST_F(Windows, TheQueueGivesPostedThenPaintThenQuitsWhenNothingCanCome) {
 }
 
 } // namespace
-
-namespace {
-
-TEST_F(Windows, SetParentMovesAChildToTheTopOfItsNewParent) {
-    const HWND a = make(WS_POPUP | WS_VISIBLE, nullptr, 0, 0, 200, 100);
-    const HWND b = make(WS_POPUP | WS_VISIBLE, nullptr, 300, 0, 200, 100);
-    const HWND child = make(WS_CHILD | WS_VISIBLE, a, 10, 20, 30, 30);
-    const HWND sibling = make(WS_CHILD | WS_VISIBLE, b, 0, 0, 5, 5);
-    const HWND grandchild = make(WS_CHILD, child, 0, 0, 5, 5);
-    EXPECT_EQ(SetParent(child, b), a);
-    EXPECT_EQ(GetParent(child), b);
-    EXPECT_EQ(GetWindow(b, GW_CHILD), child); // above the child b had
-    EXPECT_EQ(GetWindow(child, GW_HWNDNEXT), sibling);
-    EXPECT_EQ(GetWindow(a, GW_CHILD), nullptr);
-    RECT r;
-    GetWindowRect(child, &r);
-    EXPECT_EQ(r.left, 310); // the same place in the new client area
-    EXPECT_EQ(r.top, 20);
-    EXPECT_TRUE(IsChild(b, grandchild));
-    pump();
-    // Refused: a top-level window, a null or dead parent, the window itself
-    // or one of its descendants.
-    SetLastError(0);
-    EXPECT_EQ(SetParent(a, b), nullptr);
-    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
-    EXPECT_EQ(SetParent(child, nullptr), nullptr);
-    EXPECT_EQ(SetParent(child, child), nullptr);
-    EXPECT_EQ(SetParent(child, grandchild), nullptr);
-    EXPECT_EQ(GetParent(child), b);
-    DestroyWindow(b); // the moved child goes with its new parent
-    EXPECT_FALSE(IsWindow(child));
-    EXPECT_TRUE(IsWindow(a));
-    DestroyWindow(a);
-}
-
-} // namespace

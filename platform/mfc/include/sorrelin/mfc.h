@@ -21,4 +21,5 @@
 #include "mfc/collections.h"
 #include "mfc/frame.h"
 #include "mfc/control_bars.h"
+#include "mfc/docking.h"
 #include "mfc/property_sheet.h"

@@ -36,8 +36,9 @@ SORRELIN_GDI_API BOOL PatBlt(HDC dc, int x, int y, int width, int height, DWORD 
 
 /* Draws left, top to right, bottom (in, logical; right and bottom left out)
  * in dc (in): a frame one pixel wide in the selected pen, the inside
- * filled with the selected brush (with the null pen the brush fills it
- * all). The current position stays. FALSE for a dead DC. */
+ * filled with the selected brush (with the null pen the brush stops one
+ * row and column short, where a frame would have begun). The current
+ * position stays. FALSE for a dead DC. */
 SORRELIN_GDI_API BOOL Rectangle(HDC dc, int left, int top, int right, int bottom);
 
 /* Combines width by height (in, positive) at x, y (in, logical) of dc (in)

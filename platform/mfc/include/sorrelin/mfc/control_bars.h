@@ -7,35 +7,6 @@
 
 #include "frame.h"
 
-// Bar styles.
-#define CBRS_ALIGN_LEFT 0x1000L
-#define CBRS_ALIGN_TOP 0x2000L
-#define CBRS_ALIGN_RIGHT 0x4000L
-#define CBRS_ALIGN_BOTTOM 0x8000L
-#define CBRS_ALIGN_ANY 0xF000L
-#define CBRS_BORDER_LEFT 0x0100L
-#define CBRS_BORDER_TOP 0x0200L
-#define CBRS_BORDER_RIGHT 0x0400L
-#define CBRS_BORDER_BOTTOM 0x0800L
-#define CBRS_BORDER_ANY 0x0F00L
-#define CBRS_TOOLTIPS 0x0010L
-#define CBRS_FLYBY 0x0020L
-#define CBRS_FLOAT_MULTI 0x0040L
-#define CBRS_BORDER_3D 0x0080L
-#define CBRS_HIDE_INPLACE 0x0008L
-#define CBRS_SIZE_DYNAMIC 0x0004L
-#define CBRS_SIZE_FIXED 0x0002L
-#define CBRS_FLOATING 0x0001L
-#define CBRS_ORIENT_HORZ (CBRS_ALIGN_TOP | CBRS_ALIGN_BOTTOM)
-#define CBRS_ORIENT_VERT (CBRS_ALIGN_LEFT | CBRS_ALIGN_RIGHT)
-#define CBRS_ORIENT_ANY (CBRS_ORIENT_HORZ | CBRS_ORIENT_VERT)
-#define CBRS_ALL 0xFFFFL
-#define CBRS_NOALIGN 0x00000000L
-#define CBRS_LEFT (CBRS_ALIGN_LEFT | CBRS_BORDER_RIGHT)
-#define CBRS_TOP (CBRS_ALIGN_TOP | CBRS_BORDER_BOTTOM)
-#define CBRS_RIGHT (CBRS_ALIGN_RIGHT | CBRS_BORDER_LEFT)
-#define CBRS_BOTTOM (CBRS_ALIGN_BOTTOM | CBRS_BORDER_TOP)
-
 // Toolbar button styles.
 #define TBBS_BUTTON 0x0000
 #define TBBS_SEPARATOR 0x0001
@@ -47,6 +18,7 @@
 #define ID_SEPARATOR 0
 
 class CDockContext;
+class CDockBar;
 
 class SORRELIN_MFC_API CControlBar : public CWnd {
     DECLARE_DYNAMIC(CControlBar)
@@ -61,8 +33,8 @@ class SORRELIN_MFC_API CControlBar : public CWnd {
     DWORD m_dwStyle;     // the bar style (CBRS_)
     DWORD m_dwDockStyle; // the sides it may dock to
     CFrameWnd* m_pDockSite;
-    CWnd* m_pDockBar;
-    CDockContext* m_pDockContext;
+    CDockBar* m_pDockBar;          // the dock bar holding it, or null
+    CDockContext* m_pDockContext; // owned: deleted with the bar
 
     void SetBarStyle(DWORD style);
     DWORD GetBarStyle() const;
@@ -85,9 +57,14 @@ class SORRELIN_MFC_API CControlBar : public CWnd {
     // Commands and notifications the bar does not take go to its owner.
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     BOOL PreCreateWindow(CREATESTRUCTA& cs) override;
-    // Enables docking on the sides of style (in); here it keeps the style
-    // and gives the bar its parent as owner when it has none.
+    // Enables docking on the sides of style (in; CBRS_FLOAT_MULTI lets it
+    // share a floating frame): keeps the style, makes the bar's dock
+    // context when it has none and gives the bar its parent as owner when
+    // it has none.
     void EnableDocking(DWORD dockStyle);
+    // The frame that lays the bar out: its floating frame while floating,
+    // else its dock site (or parent frame).
+    CFrameWnd* GetDockingFrame() const;
 
   protected:
     void PostNcDestroy() override;
@@ -98,6 +75,8 @@ class SORRELIN_MFC_API CControlBar : public CWnd {
     afx_msg LRESULT OnSizeParent(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnIdleUpdateCmdUI(WPARAM wParam, LPARAM lParam);
     afx_msg void OnMouseMove(UINT flags, CPoint point);
+    // A press off the bar's items drags the bar (its dock context).
+    afx_msg void OnLButtonDown(UINT flags, CPoint point);
     afx_msg int OnMouseActivate(CWnd* topLevel, UINT hitTest, UINT message);
     // The command id of the item at point (in), or -1; a tool tip's text
     // comes from it (TTN_NEEDTEXTA to the owner).

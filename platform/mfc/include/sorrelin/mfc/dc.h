@@ -49,6 +49,16 @@ class SORRELIN_MFC_API CDC : public CObject {
     // Fills rect (in), or cx by cy at x, y (in), with colour (in).
     void FillSolidRect(LPCRECT rect, COLORREF colour);
     void FillSolidRect(int x, int y, int cx, int cy, COLORREF colour);
+    // Inverts (PATINVERT) the frame of rect (in) size (in) thick with brush
+    // (in; null: the halftone brush) after inverting back the frame of
+    // last (in, may be null) lastSize (in) thick with lastBrush (in; null:
+    // brush), so that each call erases the one before. A zero size draws
+    // nothing.
+    void DrawDragRect(LPCRECT rect, SIZE size, LPCRECT last, SIZE lastSize, CBrush* brush = nullptr,
+                      CBrush* lastBrush = nullptr);
+    // The framework's halftone brush: every other pixel, as a checkerboard
+    // (a temporary object, made once a process).
+    static CBrush* PASCAL GetHalftoneBrush();
     // The one-pixel edges of rect (in), or of cx by cy at x, y (in): top
     // and left (less their last pixel) in topLeft (in), right and bottom in
     // bottomRight (in).

@@ -9,6 +9,35 @@
 #include "collections.h"
 #include "wnd.h"
 
+// Bar styles.
+#define CBRS_ALIGN_LEFT 0x1000L
+#define CBRS_ALIGN_TOP 0x2000L
+#define CBRS_ALIGN_RIGHT 0x4000L
+#define CBRS_ALIGN_BOTTOM 0x8000L
+#define CBRS_ALIGN_ANY 0xF000L
+#define CBRS_BORDER_LEFT 0x0100L
+#define CBRS_BORDER_TOP 0x0200L
+#define CBRS_BORDER_RIGHT 0x0400L
+#define CBRS_BORDER_BOTTOM 0x0800L
+#define CBRS_BORDER_ANY 0x0F00L
+#define CBRS_TOOLTIPS 0x0010L
+#define CBRS_FLYBY 0x0020L
+#define CBRS_FLOAT_MULTI 0x0040L
+#define CBRS_BORDER_3D 0x0080L
+#define CBRS_HIDE_INPLACE 0x0008L
+#define CBRS_SIZE_DYNAMIC 0x0004L
+#define CBRS_SIZE_FIXED 0x0002L
+#define CBRS_FLOATING 0x0001L
+#define CBRS_ORIENT_HORZ (CBRS_ALIGN_TOP | CBRS_ALIGN_BOTTOM)
+#define CBRS_ORIENT_VERT (CBRS_ALIGN_LEFT | CBRS_ALIGN_RIGHT)
+#define CBRS_ORIENT_ANY (CBRS_ORIENT_HORZ | CBRS_ORIENT_VERT)
+#define CBRS_ALL 0xFFFFL
+#define CBRS_NOALIGN 0x00000000L
+#define CBRS_LEFT (CBRS_ALIGN_LEFT | CBRS_BORDER_RIGHT)
+#define CBRS_TOP (CBRS_ALIGN_TOP | CBRS_BORDER_BOTTOM)
+#define CBRS_RIGHT (CBRS_ALIGN_RIGHT | CBRS_BORDER_LEFT)
+#define CBRS_BOTTOM (CBRS_ALIGN_BOTTOM | CBRS_BORDER_TOP)
+
 // The framework's private messages: WM_SIZEPARENT to each bar during
 // layout (lParam AFX_SIZEPARENTPARAMS*), WM_IDLEUPDATECMDUI at idle
 // (wParam: disable items without a handler).
@@ -81,6 +110,8 @@ struct AFX_SIZEPARENTPARAMS {
 };
 
 class CControlBar;
+class CDockBar;
+class CMiniDockFrameWnd;
 
 class SORRELIN_MFC_API CFrameWnd : public CWnd {
     DECLARE_DYNCREATE(CFrameWnd)
@@ -121,6 +152,33 @@ class SORRELIN_MFC_API CFrameWnd : public CWnd {
     // The control bar of id (in) in m_listControlBars, or null.
     CControlBar* GetControlBar(UINT id);
 
+    // Docking. EnableDocking makes a dock bar on each side of style (in:
+    // CBRS_ALIGN_ bits; top, bottom, left, right, ids AFX_IDW_DOCKBAR_TOP
+    // to _BOTTOM) and floating frames of m_pFloatingFrameClass.
+    void EnableDocking(DWORD dockStyle);
+    // Docks bar (in) into dock bar id (in; 0: the first whose side the
+    // bar's dock style allows) or dockBar (in) at rect (in, screen; null:
+    // a row of its own), then lays the frame out. Nothing without such a
+    // dock bar.
+    void DockControlBar(CControlBar* bar, UINT dockBarId = 0, LPCRECT rect = nullptr);
+    void DockControlBar(CControlBar* bar, CDockBar* dockBar, LPCRECT rect = nullptr);
+    // Floats bar (in) with its floating frame's top-left at point (in,
+    // screen), aligned by style (in: CBRS_ALIGN_TOP horizontal,
+    // CBRS_ALIGN_LEFT vertical; CBRS_FLOAT_MULTI); a bar alone in its
+    // floating frame only moves it. Throws CResourceException* when the
+    // frame cannot be made.
+    void FloatControlBar(CControlBar* bar, CPoint point, DWORD style = CBRS_ALIGN_TOP);
+    // The side (a CBRS_ALIGN_ bit of dockStyle (in)) of the first dock bar
+    // whose window (an empty one one pixel thick) meets rect (in, screen),
+    // the dock bar in dockBar (out, may be null); 0 for none.
+    DWORD CanDock(CRect rect, DWORD dockStyle, CDockBar** dockBar = nullptr);
+    // A new, hidden floating frame of m_pFloatingFrameClass for bars of
+    // style (in). Throws CResourceException* when it cannot be made.
+    CMiniDockFrameWnd* CreateFloatingFrame(DWORD style);
+    CRuntimeClass* m_pFloatingFrameClass;
+    // Context-help mode (the cursor over floating frames shows it).
+    BOOL m_bHelpMode;
+
     // Commands: the frame's own map, then the application's. The bar ids
     // toggle their bar and check their item when it is visible.
     BOOL OnCmdMsg(UINT id, int code, void* extra, void* handlerInfo) override;
@@ -139,6 +197,8 @@ class SORRELIN_MFC_API CFrameWnd : public CWnd {
     enum { idleLayout = 0x1 };
     UINT m_nIdleFlags;
     afx_msg void OnSize(UINT kind, int width, int height);
+    // Floating frames follow the frame's caption (WM_FLOATSTATUS).
+    afx_msg BOOL OnNcActivate(BOOL active);
     afx_msg LRESULT OnNotifyMessage(WPARAM wParam, LPARAM lParam);
     // WM_ACTIVATE: losing activation remembers the focused descendant,
     // gaining it gives that one the focus back (the frame itself when it

@@ -39,6 +39,8 @@ enum AfxSig : UINT_PTR {
     AfxSig_vt,    // void f(UINT_PTR): WM_TIMER (the timer's id)
     AfxSig_vPOS,  // void f(WINDOWPOS*): WM_WINDOWPOSCHANGING and WM_WINDOWPOSCHANGED
     AfxSig_cmdUI, // void f(CCmdUI*): an update entry (ON_UPDATE_COMMAND_UI)
+    AfxSig_bWww,  // BOOL f(CWnd*, UINT, UINT): WM_SETCURSOR (window, hit code, message)
+    AfxSig_bb,    // BOOL f(BOOL): WM_NCACTIVATE
 };
 
 struct AFX_MSGMAP_ENTRY {
@@ -125,6 +127,10 @@ template <class F> inline AFX_PMSG handler(F f) {
 #define ON_WM_TIMER() SORRELIN_MSG_ENTRY(WM_TIMER, AfxSig_vt, void (CWnd::*)(UINT_PTR), OnTimer)
 #define ON_WM_WINDOWPOSCHANGING() SORRELIN_MSG_ENTRY(WM_WINDOWPOSCHANGING, AfxSig_vPOS, void (CWnd::*)(WINDOWPOS*), OnWindowPosChanging)
 #define ON_WM_WINDOWPOSCHANGED() SORRELIN_MSG_ENTRY(WM_WINDOWPOSCHANGED, AfxSig_vPOS, void (CWnd::*)(WINDOWPOS*), OnWindowPosChanged)
+#define ON_WM_SETCURSOR() SORRELIN_MSG_ENTRY(WM_SETCURSOR, AfxSig_bWww, BOOL (CWnd::*)(CWnd*, UINT, UINT), OnSetCursor)
+#define ON_WM_NCACTIVATE() SORRELIN_MSG_ENTRY(WM_NCACTIVATE, AfxSig_bb, BOOL (CWnd::*)(BOOL), OnNcActivate)
+#define ON_WM_NCLBUTTONDOWN() SORRELIN_MSG_ENTRY(WM_NCLBUTTONDOWN, AfxSig_vwp, void (CWnd::*)(UINT, CPoint), OnNcLButtonDown)
+#define ON_WM_NCLBUTTONDBLCLK() SORRELIN_MSG_ENTRY(WM_NCLBUTTONDBLCLK, AfxSig_vwp, void (CWnd::*)(UINT, CPoint), OnNcLButtonDblClk)
 #define ON_WM_KILLFOCUS() SORRELIN_MSG_ENTRY(WM_KILLFOCUS, AfxSig_vW, void (CWnd::*)(CWnd*), OnKillFocus)
 
 // WM_COMMAND entries: a command id (menus, buttons) or a control's

@@ -28,6 +28,10 @@ SORRELIN_MFC_API HINSTANCE AFXAPI AfxFindResourceHandle(LPCSTR name, LPCSTR type
 // Registers the window class wc (in) unless a class of its name exists
 // for its instance: TRUE when it exists afterwards.
 SORRELIN_MFC_API BOOL AFXAPI AfxRegisterClass(WNDCLASSA* wc);
+// Registers the framework's bar class "AfxControlBar" (arrow cursor, button
+// face background) for the current instance unless it exists: TRUE when
+// it exists afterwards. Bars and windows holding bars are made of it.
+SORRELIN_MFC_API BOOL AFXAPI AfxRegisterControlBarClass();
 // The name of a window class of the current instance with style, cursor,
 // background and icon (in; 0 for none) and DefWindowProcA, registered at
 // the first call: "Afx:" and the four values and instance in hex. The

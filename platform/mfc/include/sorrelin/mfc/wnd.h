@@ -136,6 +136,8 @@ class SORRELIN_MFC_API CWnd : public CCmdTarget {
     BOOL GetUpdateRect(LPRECT rect, BOOL erase = FALSE);
     void ClientToScreen(LPPOINT point) const;
     void ScreenToClient(LPPOINT point) const;
+    void ClientToScreen(LPRECT rect) const;
+    void ScreenToClient(LPRECT rect) const;
     // The mouse capture: the window that had it before (temporary), or
     // null.
     CWnd* SetCapture();
@@ -275,6 +277,11 @@ class SORRELIN_MFC_API CWnd : public CCmdTarget {
     // (in) the other application's. Default processing.
     afx_msg void OnActivateApp(BOOL active, DWORD thread);
     afx_msg void OnKillFocus(CWnd* next);
+    afx_msg BOOL OnSetCursor(CWnd* window, UINT hitTest, UINT message);
+    afx_msg BOOL OnNcActivate(BOOL active);
+    // Non-client clicks: hitTest (in) the part, point (in) on the screen.
+    afx_msg void OnNcLButtonDown(UINT hitTest, CPoint point);
+    afx_msg void OnNcLButtonDblClk(UINT hitTest, CPoint point);
     // The framework's answer to WM_QUERY3DCONTROLS, for message maps that
     // name it: TRUE.
     afx_msg LRESULT OnQuery3dControls(WPARAM, LPARAM);

@@ -107,7 +107,12 @@
  * case by the code page's characters: LB_FINDSTRING by prefix,
  * LB_FINDSTRINGEXACT whole, both from the item after the start (-1: from
  * the first) round to it. A failed allocation answers LB_ERRSPACE and
- * sends LBN_ERRSPACE. No scroll bar.
+ * sends LBN_ERRSPACE.
+ * WS_VSCROLL: a vertical bar right of the client area, which it narrows,
+ * shows while the items pass the rows that fit whole, and goes when they
+ * fit again; with LBS_DISABLENOSCROLL it always shows, its arrows grey
+ * while there is nothing to scroll. While WM_SETREDRAW is FALSE the bar
+ * waits too.
  * LBS_OWNERDRAWFIXED: the parent gives the item height once at creation
  * (WM_MEASUREITEM) and draws every item (WM_DRAWITEM, ODT_LISTBOX): the
  * whole item when painted (ODA_DRAWENTIRE), the old and new selection at
@@ -136,6 +141,7 @@
 #define LBS_HASSTRINGS 0x0040L
 #define LBS_MULTIPLESEL 0x0008L
 #define LBS_EXTENDEDSEL 0x0800L
+#define LBS_DISABLENOSCROLL 0x1000L
 #define LB_SELITEMRANGEEX 0x0183
 #define LB_SETSEL 0x0185
 #define LB_GETSEL 0x0187

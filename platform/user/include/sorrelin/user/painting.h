@@ -61,6 +61,30 @@ SORRELIN_USER_API HDC GetDC(HWND window);
 SORRELIN_USER_API HDC GetWindowDC(HWND window);
 SORRELIN_USER_API int ReleaseDC(HWND window, HDC dc);
 
+#define DCX_WINDOW 0x00000001L
+#define DCX_CACHE 0x00000002L
+#define DCX_CLIPCHILDREN 0x00000008L
+#define DCX_CLIPSIBLINGS 0x00000010L
+#define DCX_LOCKWINDOWUPDATE 0x00000400L
+
+/* GetDC (or with DCX_WINDOW (in flags) GetWindowDC) of window (in; null or
+ * the desktop window: the whole screen, over every window). clip (in) must
+ * be null (else ERROR_INVALID_PARAMETER); DCX_CACHE and
+ * DCX_LOCKWINDOWUPDATE are accepted: every DC here is its own and draws
+ * also while updates are locked. Released by ReleaseDC. */
+SORRELIN_USER_API HDC GetDCEx(HWND window, HRGN clip, DWORD flags);
+
+/* The desktop window: the whole screen behind the top-level windows. Its
+ * window and client rectangles are the screen's. */
+SORRELIN_USER_API HWND GetDesktopWindow(void);
+
+/* Locks updates of window (in; the desktop: every window) so that drawing
+ * on the screen through GetDCEx stays undisturbed: painting of the window
+ * and what lies inside it waits (invalid parts accumulate) until the lock
+ * is lifted by a null window, which paints what waited. One window at a
+ * time: FALSE while another is locked, or for a dead window. */
+SORRELIN_USER_API BOOL LockWindowUpdate(HWND window);
+
 /* Fills rect (in) of dc (in) with brush (in; a system colour index + 1 is
  * that colour's brush). 1, or 0 for a bad DC or brush. */
 SORRELIN_USER_API int FillRect(HDC dc, const RECT* rect, HBRUSH brush);
@@ -72,8 +96,9 @@ SORRELIN_USER_API BOOL DrawFocusRect(HDC dc, const RECT* rect);
 /* Draws the vertical scroll bar of window (in) in its non-client area at
  * the right of its client area, SM_CXVSCROLL wide and as high as the
  * client area: two arrow boxes and, when total (in) passes shown (in), a
- * thumb for the first shown item top (in). For controls that keep their
- * own scroll position. */
+ * thumb for the first shown item top (in); otherwise the arrows are etched
+ * grey, as a disabled bar's. For controls that keep their own scroll
+ * position. */
 SORRELIN_USER_API void SorrelinPaintVScrollBar(HWND window, int total, int shown, int top);
 
 SORRELIN_USER_END

@@ -84,6 +84,10 @@
 #define COLOR_MENUBAR 30
 
 #define IDC_ARROW MAKEINTRESOURCE(32512)
+#define IDC_SIZENWSE MAKEINTRESOURCE(32642)
+#define IDC_SIZENESW MAKEINTRESOURCE(32643)
+#define IDC_SIZEWE MAKEINTRESOURCE(32644)
+#define IDC_SIZENS MAKEINTRESOURCE(32645)
 
 SORRELIN_USER_BEGIN
 
@@ -103,9 +107,27 @@ SORRELIN_USER_API BOOL SetSysColors(int count, const INT* indices, const COLORRE
  * follows SetSysColors. */
 SORRELIN_USER_API HBRUSH GetSysColorBrush(int index);
 
-/* Cursor name (in) of module (in): with a null module the system's
- * IDC_ARROW; null (ERROR_RESOURCE_NAME_NOT_FOUND) otherwise for now. */
+/* The system cursor name (in: IDC_ARROW, IDC_SIZEWE, IDC_SIZENS,
+ * IDC_SIZENWSE, IDC_SIZENESW) when module (in) is null; null
+ * (ERROR_RESOURCE_NAME_NOT_FOUND) otherwise: modules hold no cursors yet. */
 SORRELIN_USER_API HCURSOR LoadCursorA(HINSTANCE module, LPCSTR name);
+
+/* A cursor of width by height (in) pixels with hot spot x, y (in) from the
+ * 1-bit masks andMask and xorMask (in, rows of whole 16-bit words), or null
+ * (ERROR_INVALID_PARAMETER for bad sizes or masks, ERROR_NOT_ENOUGH_MEMORY).
+ * Freed by DestroyCursor. */
+SORRELIN_USER_API HCURSOR CreateCursor(HINSTANCE instance, int x, int y, int width, int height,
+                                       const void* andMask, const void* xorMask);
+
+/* Frees cursor (in), made by CreateCursor; a current cursor stops being
+ * current. FALSE for a system cursor or one not made here. */
+SORRELIN_USER_API BOOL DestroyCursor(HCURSOR cursor);
+
+/* Makes cursor (in; null: none) the shape of the mouse; the previous one. */
+SORRELIN_USER_API HCURSOR SetCursor(HCURSOR cursor);
+
+/* The current cursor (IDC_ARROW's at the start), or null. */
+SORRELIN_USER_API HCURSOR GetCursor(void);
 
 SORRELIN_USER_END
 

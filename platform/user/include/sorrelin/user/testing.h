@@ -26,6 +26,9 @@ SORRELIN_USER_API void SorrelinWait(DWORD milliseconds);
 /* The virtual clock's milliseconds. */
 SORRELIN_USER_API DWORD SorrelinTickCount(void);
 
+/* The window whose updates are locked (LockWindowUpdate), or null. */
+SORRELIN_USER_API HWND SorrelinLockedWindow(void);
+
 /* Live windows (created, not yet destroyed). */
 SORRELIN_USER_API int SorrelinWindowCount(void);
 

@@ -40,11 +40,12 @@ SORRELIN_USER_API BOOL IsWindow(HWND window);
  * null. */
 SORRELIN_USER_API HWND GetParent(HWND window);
 
-/* Makes child window (in) a child of parent (in), at the top of its
- * z-order and at the same place in the new parent's client area; the old
- * parent, or null with ERROR_INVALID_PARAMETER for a window that is not a
- * child, a null parent or one that is the window or descends from it. */
-SORRELIN_USER_API HWND SetParent(HWND child, HWND parent);
+/* Moves window (in) into parent (in; null or the desktop window: among the
+ * top-level windows), on top of its new siblings, its rectangle kept in
+ * the new parent's coordinates; what it left is repainted. The old parent
+ * (the desktop window for a top-level window), or null for a dead window
+ * or parent, or a parent inside window (ERROR_INVALID_PARAMETER). */
+SORRELIN_USER_API HWND SetParent(HWND window, HWND parent);
 
 /* The window in relation (in: GW_ value) to window (in), or null. Children
  * are in z-order, the first created first. */
