@@ -365,7 +365,29 @@ int main(int argc, char** argv) {
         SorrelinPump();
         extend(comboHost);
     }
+    // A value set with its second cell selected, and a drop-down of the
+    // same images beside it, under the pickers.
+    const UINT shapes[] = {400, 401, 402, 403};
+    YValueSet values, dropped;
+    YValueSetDropdown dropdown;
+    {
+        const int y = r.bottom + 4;
+        if (values.CreateEx(0, nullptr, nullptr, WS_POPUP | WS_VISIBLE, 4, y, 10, 10, dialog, nullptr)) {
+            values.SetButtons(shapes, 4, 2, sheet);
+            values.SizeToContent();
+            values.SetCurSel(1);
+        }
+        if (dropped.Create(nullptr, nullptr, WS_CHILD, CRect(0, 0, 10, 10), owner, 502)) {
+            dropped.SetButtons(shapes, 4, 4, sheet);
+            dropped.SizeToContent();
+            dropped.SetCurSel(2);
+            if (dropdown.Create(owner, &dropped))
+                dropdown.SetWindowPos(nullptr, 70, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+        }
+    }
     SorrelinPump();
+    extend(values);
+    extend(dropdown);
     Shot shot{argv[2], r, nullptr, FALSE};
     if (flyout && flyout->IsFlyout(0)) {
         // The flyout opened by holding its button, its second command
@@ -399,6 +421,8 @@ int main(int argc, char** argv) {
         if (w->m_hWnd) w->DestroyWindow();
     if (comboHost.m_hWnd) comboHost.DestroyWindow();
     DeleteObject(itemBitmap);
+    if (dropdown.m_hWnd) dropdown.DestroyWindow();
+    if (values.m_hWnd) values.DestroyWindow();
     DestroyWindow(dialog);
     if (toolbars) {
         toolbars->DestroyWindow();

@@ -20,6 +20,7 @@
 #include "ybitmaplistbox.h"
 #include "ydropdown.h"
 #include "ycombobox.h"
+#include "yvalueset.h"
 #include "csettingssheet.h"
 
 // Registers the library's window classes (application-global, named after

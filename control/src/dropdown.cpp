@@ -42,11 +42,6 @@ constexpr int kFirstStyleBitmap = 213;
 const int kPatterns[] = {167, 168, 173, 169, 170, 171, 172, -1};
 const int kArrows[] = {188, 179, 181, 209, 210, 211, -1};
 
-LPCSTR popup_class() {
-    return AfxRegisterWndClass(CS_SAVEBITS, ::LoadCursorA(nullptr, IDC_ARROW),
-                               reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_BTNFACE + 1)), nullptr);
-}
-
 // The window grown from client size (in) by window's (in) frame.
 CSize outer(CWnd& window, int width, int height, UINT adjust = CWnd::adjustBorder) {
     CRect r(0, 0, width, height);
@@ -115,10 +110,7 @@ YDropdown::~YDropdown() = default;
 int YDropdown::Create(CWnd* owner) {
     m_pOwner = owner;
     m_hOwnerWnd = owner ? owner->GetSafeHwnd() : nullptr;
-    return CreateEx(0, popup_class(), nullptr, WS_POPUP | WS_CLIPSIBLINGS | WS_BORDER, 0, 0, 0, 0,
-                    m_hOwnerWnd, nullptr)
-               ? 1
-               : 0;
+    return control_detail::create_popup(*this, m_hOwnerWnd) ? 1 : 0;
 }
 
 int YDropdown::HitTest(const CListBox& list, CPoint point) {

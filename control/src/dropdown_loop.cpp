@@ -5,6 +5,13 @@
 
 namespace control_detail {
 
+bool create_popup(CWnd& popup, HWND owner) {
+    const LPCSTR cls = AfxRegisterWndClass(CS_SAVEBITS, ::LoadCursorA(nullptr, IDC_ARROW),
+                                           reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_BTNFACE + 1)), nullptr);
+    return popup.CreateEx(0, cls, nullptr, WS_POPUP | WS_CLIPSIBLINGS | WS_BORDER, 0, 0, 0, 0, owner, nullptr) !=
+           FALSE;
+}
+
 bool show_under(CWnd* popup, CWnd* button) {
     CRect b, p;
     button->GetWindowRect(&b);

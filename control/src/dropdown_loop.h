@@ -9,6 +9,11 @@
 
 namespace control_detail {
 
+// Creates popup's (in) pop-up window (WS_POPUP | WS_CLIPSIBLINGS |
+// WS_BORDER, size 0; a class saving what it covers, arrow cursor, the
+// button face) over owner (in; may be null). False when it cannot be made.
+bool create_popup(CWnd& popup, HWND owner);
+
 // Shows popup (in) at the left of button's (in) window, under it, or above
 // it when its bottom would reach the bottom of the screen, without
 // activating or resizing it. False when it could not be shown.

@@ -20,6 +20,7 @@
 #include "cundolist.h"
 #include "ydropdown.h"
 #include "ycombobox.h"
+#include "yvalueset.h"
 
 #include "sorrelin/comctl/testing.h"
 #include "sorrelin/ui_testing.h"
@@ -143,6 +144,47 @@ TEST_F(Allocation, DialogCreationLeavesNothingBehind) {
                       EXPECT_EQ(SorrelinWindowCount(), windows) << n;
                   }),
               0);
+    FreeLibrary(res);
+}
+
+// A value set's images out of memory: none, or those added so far, never a
+// list left dangling or a bitmap left over (the image list growing freed
+// its new bitmaps while they were still selected).
+TEST_F(Allocation, ValueSetImagesAreThoseAddedSoFar) {
+    struct Probe : YValueSet {
+        HIMAGELIST images() const { return m_hImageList; }
+        using YValueSet::GetCount;
+    };
+    const std::filesystem::path dir = std::filesystem::path(CONTROL_SCRATCH) / "allocation_value_set";
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "g.pix") << "pix 4 3\ng 008000\ngggg\ngggg\ngggg\n";
+    std::ofstream(dir / "v.rc") << "BITMAP 1 \"g.pix\"\nBITMAP 2 \"g.pix\"\nBITMAP 3 \"g.pix\"\n";
+    ASSERT_EQ(std::system((std::string(CONTROL_RESCOMP) + " " + (dir / "v.rc").string() + " " +
+                           (dir / "v.vlt").string()).c_str()),
+              0);
+    HMODULE res = LoadLibraryExA((dir / "v.vlt").c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_NE(res, nullptr);
+    const UINT ids[] = {1, 2, 3};
+    const int lists = SorrelinImageListCount(), objects = SorrelinGdiObjectCount(0);
+    int partial = 0;
+    EXPECT_GT(each_failing_allocation(
+                  [&] {
+                      Probe set;
+                      set.SetButtons(ids, 3, 2, res);
+                      const int n = set.GetCount();
+                      EXPECT_TRUE(n >= 0 && n <= 3);
+                      EXPECT_EQ(set.images() ? ImageList_GetImageCount(set.images()) : 0, n);
+                      EXPECT_LE(SorrelinImageListCount(), lists + 1);
+                      if (n > 0 && n < 3) ++partial;
+                      set.SetButtons(ids, 3, 2, res); // again: the old list freed first
+                      return n == 3;
+                  },
+                  [&](bool, int n) {
+                      EXPECT_EQ(SorrelinImageListCount(), lists) << n;
+                      EXPECT_EQ(SorrelinGdiObjectCount(0), objects) << n;
+                  }),
+              0);
+    EXPECT_GT(partial, 0); // some failures fell between the bitmaps
     FreeLibrary(res);
 }
 

@@ -98,16 +98,18 @@ Bitmaps make_room(HIMAGELIST list, int capacity, int keep) {
         b.free();
         return b;
     }
+    bool ok = true;
     if (keep > 0) {
         BitmapDC from(list->image), to(b.image);
-        bool ok = from && to && BitBlt(to.get(), 0, 0, keep * list->cx, list->cy, from.get(), 0, 0, SRCCOPY);
+        ok = from && to && BitBlt(to.get(), 0, 0, keep * list->cx, list->cy, from.get(), 0, 0, SRCCOPY);
         if (ok && has_mask(list)) {
             BitmapDC mfrom(list->mask), mto(b.mask);
             ok = mfrom && mto &&
                  BitBlt(mto.get(), 0, 0, keep * list->cx, list->cy, mfrom.get(), 0, 0, SRCCOPY);
         }
-        if (!ok) b.free();
     }
+    // Freed once out of the DCs: a bitmap still selected would not delete.
+    if (!ok) b.free();
     return b;
 }
 

@@ -95,6 +95,12 @@ BOOL CWnd::SubclassWindow(HWND window) {
     return TRUE;
 }
 
+BOOL CWnd::SubclassDlgItem(UINT id, CWnd* parent) {
+    const HWND dialog = parent ? parent->GetSafeHwnd() : nullptr;
+    const HWND item = dialog ? ::GetDlgItem(dialog, static_cast<int>(id)) : nullptr;
+    return item ? SubclassWindow(item) : FALSE;
+}
+
 HWND CWnd::UnsubclassWindow() {
     if (!m_hWnd) return nullptr;
     WNDPROC* slot = GetSuperWndProcAddr();

@@ -75,6 +75,9 @@ class SORRELIN_MFC_API CWnd : public CCmdTarget {
     // Attaches window (in) and routes its messages through AfxWndProc, its
     // previous procedure becoming the super procedure.
     BOOL SubclassWindow(HWND window);
+    // Subclasses the child of parent (in) with id (in), as SubclassWindow;
+    // FALSE for a null parent or no such child.
+    BOOL SubclassDlgItem(UINT id, CWnd* parent);
     // Gives the window its super procedure back and detaches it.
     HWND UnsubclassWindow();
 
