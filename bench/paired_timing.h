@@ -28,8 +28,7 @@ struct Medians {
 // ours() and peer() each do one call of the work. A batch runs about
 // batch_seconds of the slower side, so that both sides of a round see the
 // same load.
-template <class Ours, class Peer>
-Medians time_pair(Ours&& ours, Peer&& peer, double batch_seconds = 0.02) {
+template <class Ours, class Peer> Medians time_pair(Ours&& ours, Peer&& peer, double batch_seconds = 0.02) {
     auto batch = [](auto& f, int n) {
         const double t0 = cpu_now();
         for (int i = 0; i < n; ++i)
@@ -58,8 +57,8 @@ Medians time_pair(Ours&& ours, Peer&& peer, double batch_seconds = 0.02) {
 // The line every pair prints first: the ratio to three significant figures
 // and the times it comes from.
 inline void print_ratio(const char* peer_name, const char* name, const Medians& m) {
-    std::printf("ratio ours/%s %s: %#.3g (%.4g us / %.4g us, median of %d interleaved rounds)\n", peer_name, name,
-                m.ratio(), 1e6 * m.ours, 1e6 * m.peer, kRounds);
+    std::printf("ratio ours/%s %s: %#.3g (%.4g us / %.4g us, median of %d interleaved rounds)\n", peer_name,
+                name, m.ratio(), 1e6 * m.ours, 1e6 * m.peer, kRounds);
 }
 
 } // namespace bench_paired

@@ -92,8 +92,8 @@ Hits hits_ours(CurvePair& p) {
     int32_t n = 0, m = 0, rc = 0;
     int16_t pa = 0, oa = 0;
     double *rp = nullptr, *r1 = nullptr, *r2 = nullptr, *rop = nullptr, *ro1 = nullptr, *ro2 = nullptr;
-    BScvcvint(p.a->get(), p.b->get(), 1, 100, 10, pts.data(), p1.data(), p2.data(), op.data(), o1.data(), o2.data(),
-              &n, &m, &pa, &oa, &rp, &r1, &r2, &rop, &ro1, &ro2, &rc);
+    BScvcvint(p.a->get(), p.b->get(), 1, 100, 10, pts.data(), p1.data(), p2.data(), op.data(), o1.data(),
+              o2.data(), &n, &m, &pa, &oa, &rp, &r1, &r2, &rop, &ro1, &ro2, &rc);
     Hits h;
     for (int i = 0; i < n; ++i)
         h.push_back({pa ? r1[i] : p1[i], pa ? r2[i] : p2[i]});
@@ -138,7 +138,9 @@ void cvcv_pair(benchmark::State& state, int which, const std::string& name) {
         for (double* x : {rp, r1, r2, rop, ro1, ro2})
             if (x) BSdbgfree(x);
     };
-    auto run_sisl = [&] { benchmark::DoNotOptimize(splinemath_test::sisl_curve_curve_count(p.sa, p.sb, 1e-6)); };
+    auto run_sisl = [&] {
+        benchmark::DoNotOptimize(splinemath_test::sisl_curve_curve_count(p.sa, p.sb, 1e-6));
+    };
     bench_paired::Medians m;
     for (auto _ : state)
         m = bench_paired::time_pair(run_ours, run_sisl);
@@ -156,10 +158,11 @@ void cvcv_pair(benchmark::State& state, int which, const std::string& name) {
     for (const auto& h : sisl)
         gap_sisl = std::max(gap_sisl, gap(p, h));
     bench_paired::print_ratio("SISL", ("BScvcvint/" + name).c_str(), m);
-    std::printf("  hits: ours %zu, SISL %zu; %d of ours within 1e-5 of one of SISL's; largest gap between the "
-                "curves at a hit: ours %.2e, SISL %.2e (%s)\n",
-                ours.size(), sisl.size(), agree, gap_ours, gap_sisl,
-                gap_ours < gap_sisl ? "ours closer" : (gap_ours > gap_sisl ? "SISL closer" : "equal"));
+    std::printf(
+        "  hits: ours %zu, SISL %zu; %d of ours within 1e-5 of one of SISL's; largest gap between the "
+        "curves at a hit: ours %.2e, SISL %.2e (%s)\n",
+        ours.size(), sisl.size(), agree, gap_ours, gap_sisl,
+        gap_ours < gap_sisl ? "ours closer" : (gap_ours > gap_sisl ? "SISL closer" : "equal"));
     state.counters["ratio"] = m.ratio();
     state.counters["hits"] = static_cast<double>(ours.size());
     state.counters["agree"] = agree;

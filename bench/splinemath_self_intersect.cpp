@@ -27,8 +27,9 @@ using splinemath_test::OwnedCurve;
 std::unique_ptr<OwnedCurve> make_curve(const std::string& name) {
     const double pi = std::acos(-1.0);
     if (name == "chebyshev21") {
-        auto cv = std::make_unique<OwnedCurve>(9, std::vector<double>{0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1, 1},
-                                               splinemath_test::chebyshev_poles(7, 8));
+        auto cv = std::make_unique<OwnedCurve>(
+            9, std::vector<double>{0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1, 1},
+            splinemath_test::chebyshev_poles(7, 8));
         const int32_t one = 1;
         for (int i = 1; i < 10; ++i) {
             int32_t rc = 0;
@@ -132,10 +133,11 @@ void self_pair(benchmark::State& state, const std::string& name) {
     for (const auto& h : occt.hits)
         gap_occt = std::max(gap_occt, gap(cv, h));
     bench_paired::print_ratio("OCCT", ("BScv_slfint/" + name).c_str(), m);
-    std::printf("  crossings: ours %zu (rc %d, %d overlaps), OCCT %zu (%d segments); %d of ours within 1e-5 of "
-                "one of OCCT's; largest gap between the two points of a crossing: ours %.2e, OCCT %.2e (%s)\n",
-                ours.hits.size(), ours.rc, ours.overlaps, occt.hits.size(), occt.segments, agree, gap_ours, gap_occt,
-                gap_ours < gap_occt ? "ours closer" : (gap_ours > gap_occt ? "OCCT closer" : "equal"));
+    std::printf(
+        "  crossings: ours %zu (rc %d, %d overlaps), OCCT %zu (%d segments); %d of ours within 1e-5 of "
+        "one of OCCT's; largest gap between the two points of a crossing: ours %.2e, OCCT %.2e (%s)\n",
+        ours.hits.size(), ours.rc, ours.overlaps, occt.hits.size(), occt.segments, agree, gap_ours, gap_occt,
+        gap_ours < gap_occt ? "ours closer" : (gap_ours > gap_occt ? "OCCT closer" : "equal"));
     state.counters["ratio"] = m.ratio();
     state.counters["hits"] = static_cast<double>(ours.hits.size());
     state.counters["agree"] = agree;
@@ -143,7 +145,8 @@ void self_pair(benchmark::State& state, const std::string& name) {
 
 const bool registered = [] {
     for (const char* name : {"chebyshev21", "cycloid", "ellipse_offset"})
-        benchmark::RegisterBenchmark((std::string("BScv_slfint/") + name).c_str(), self_pair, std::string(name))
+        benchmark::RegisterBenchmark((std::string("BScv_slfint/") + name).c_str(), self_pair,
+                                     std::string(name))
             ->Iterations(1)
             ->Unit(benchmark::kMillisecond);
     return true;

@@ -190,7 +190,8 @@ void sfeval_pair(benchmark::State& state, int order, bool rational, int n) {
             for (int c = 0; c < 3; ++c)
                 scale = std::max(scale, std::fabs(ref[3 * d + c]));
             for (int c = 0; c < 3; ++c) {
-                const double o = ours[ostride * i + 3 * ((n + 1) * b + a) + c], t = theirs[tstride * i + 3 * d + c];
+                const double o = ours[ostride * i + 3 * ((n + 1) * b + a) + c],
+                             t = theirs[tstride * i + 3 * d + c];
                 err_ours = std::max(err_ours, static_cast<double>(std::fabs(o - ref[3 * d + c]) / scale));
                 err_sisl = std::max(err_sisl, static_cast<double>(std::fabs(t - ref[3 * d + c]) / scale));
                 same &= std::fabs(o - t) <= 1e-9 * static_cast<double>(scale);
@@ -198,13 +199,14 @@ void sfeval_pair(benchmark::State& state, int order, bool rational, int n) {
         }
         agree += same;
     }
-    const std::string name = "order" + std::to_string(order) + (rational ? "/rational" : "/plain") + "/n" +
-                             std::to_string(n);
+    const std::string name =
+        "order" + std::to_string(order) + (rational ? "/rational" : "/plain") + "/n" + std::to_string(n);
     bench_paired::print_ratio("SISL", ("BSsfeval/" + name).c_str(), m);
-    std::printf("  %d of %d evaluations agree to 1e-9; largest relative error against long double: ours %.2e, "
-                "SISL %.2e (%s)\n",
-                agree, kPairs, err_ours, err_sisl,
-                err_ours < err_sisl ? "ours closer" : (err_ours > err_sisl ? "SISL closer" : "equal"));
+    std::printf(
+        "  %d of %d evaluations agree to 1e-9; largest relative error against long double: ours %.2e, "
+        "SISL %.2e (%s)\n",
+        agree, kPairs, err_ours, err_sisl,
+        err_ours < err_sisl ? "ours closer" : (err_ours > err_sisl ? "SISL closer" : "equal"));
     state.counters["ratio"] = m.ratio();
     state.counters["agree"] = agree;
 }
