@@ -13,6 +13,7 @@
 #include "splinemath/bs_vector.h"
 
 #include "core/detail.h"
+#include "core/eval.h"
 #include "intersect/span_intersect.h"
 
 #include <algorithm>
@@ -310,6 +311,58 @@ extern "C" void BSspnndptpr(BScurve* span, int32_t* n, double* points, double* p
 
 namespace {
 
+// BScveval of a span with first derivative, many times over. When the
+// basis checks of BScveval pass for the span (they read its knots only, so
+// they pass at every parameter or at none), its unchecked basis computes the
+// same values, here with the reciprocals of the knot differences divided
+// once; otherwise every call is BScveval's.
+class SpanTangents {
+  public:
+    explicit SpanTangents(const BScurve* c) : c_(c) {
+        const int k = c->order;
+        if (k < 2 || k > kMaxOrder || c->num_poles != k) return;
+        const double* t = c->knots;
+        const int s = k - 1;
+        const double lim = zero_tol();
+        if (!(std::fabs(t[s + 1] - t[s]) >= lim)) return;
+        for (int j = 1; j < k; ++j)
+            for (int r = 0; r < (j + 3) / 4 * 4; ++r) {
+                const double d = r < j ? t[s + r + 1] - t[s + r + 1 - j] : 1.0;
+                if (!(std::fabs(d) >= lim)) return;
+            }
+        fast_ = with_order(k, [&](auto K) {
+            constexpr int KK = decltype(K)::value;
+            if constexpr (KK >= 2 && KK <= kMaxOrder) {
+                basis_reciprocals<KK>(t, s, table_);
+                return true;
+            } else {
+                return false;
+            }
+        });
+    }
+    // Point and first derivative at u into v (6 doubles).
+    void eval(double u, double* v, int32_t* rc) const {
+        if (!fast_) {
+            BScveval(c_, u, 1, v, rc);
+            return;
+        }
+        *rc = 0;
+        const int k = c_->order;
+        with_order(k, [&](auto K) {
+            constexpr int KK = decltype(K)::value;
+            if constexpr (KK >= 2 && KK <= kMaxOrder)
+                eval_span<KK, 1, false, true>(k, c_->poles, c_->rational ? c_->weights : nullptr, c_->knots, k - 1, u,
+                                              0.0, v, table_);
+            return 0;
+        });
+    }
+
+  private:
+    const BScurve* c_;
+    bool fast_ = false;
+    double table_[(kMaxOrder - 1) * kReciprocalRow<kMaxOrder>] = {};
+};
+
 // BScvcviter that also hands out the last evaluations of both spans (point
 // and first derivative, at the parameters written back when converged).
 void cvciter(BScurve* span1, BScurve* span2, int16_t closed1, int16_t closed2, double ktol1, double ktol2,
@@ -320,8 +373,9 @@ void cvciter(BScurve* span1, BScurve* span2, int16_t closed1, int16_t closed2, d
     const double sqtol = BSparameters[BSTOLSQDIST], ztol = BSparameters[BSTOLZERO];
     double a0 = range_start(span1), a1 = range_end(span1), b0 = range_start(span2), b1 = range_end(span2);
     double x1 = *u1, x2 = *u2;
-    BScveval(span1, x1, 1, v1, rc);
-    if (*rc == 0) BScveval(span2, x2, 1, v2, rc);
+    const SpanTangents e1(span1), e2(span2);
+    e1.eval(x1, v1, rc);
+    if (*rc == 0) e2.eval(x2, v2, rc);
     if (*rc != 0) return;
     bool singular = false;
     int steps = 0;
@@ -347,8 +401,8 @@ void cvciter(BScurve* span1, BScurve* span2, int16_t closed1, int16_t closed2, d
         if (st == 0) BSitfoldpar(b0, b1, closed2, &x2, &st);
         if (st == 5) return; // no point, no convergence
         if (!zero_step) ++steps;
-        BScveval(span1, x1, 1, v1, rc);
-        if (*rc == 0) BScveval(span2, x2, 1, v2, rc);
+        e1.eval(x1, v1, rc);
+        if (*rc == 0) e2.eval(x2, v2, rc);
         if (*rc != 0) return;
         if (steps >= 10 || (std::fabs(du1) < ktol1 && std::fabs(du2) < ktol2)) break;
     }
