@@ -311,6 +311,18 @@ extern "C" void BSspnndptpr(BScurve* span, int32_t* n, double* points, double* p
 
 namespace {
 
+// Point and first derivative of a Bezier span of order k (2 to 16) at u
+// through the unchecked basis and the span's reciprocal table.
+SPLINEMATH_HOT int32_t tangent_in_span(int k, const double* poles, const double* w, const double* t, double u,
+                                       const double* table, double* out) {
+    SPLINEMATH_HOT_RETURN(with_order(k, [&](auto K) {
+        constexpr int KK = decltype(K)::value;
+        if constexpr (KK >= 2 && KK <= kMaxOrder)
+            eval_span<KK, 1, false, true>(k, poles, w, t, k - 1, u, 0.0, out, table);
+        return 0;
+    }));
+}
+
 // BScveval of a span with first derivative, many times over. When the
 // basis checks of BScveval pass for the span (they read its knots only, so
 // they pass at every parameter or at none), its unchecked basis computes the
@@ -346,15 +358,7 @@ class SpanTangents {
             BScveval(c_, u, 1, v, rc);
             return;
         }
-        *rc = 0;
-        const int k = c_->order;
-        with_order(k, [&](auto K) {
-            constexpr int KK = decltype(K)::value;
-            if constexpr (KK >= 2 && KK <= kMaxOrder)
-                eval_span<KK, 1, false, true>(k, c_->poles, c_->rational ? c_->weights : nullptr, c_->knots, k - 1, u,
-                                              0.0, v, table_);
-            return 0;
-        });
+        *rc = tangent_in_span(c_->order, c_->poles, c_->rational ? c_->weights : nullptr, c_->knots, u, table_, v);
     }
 
   private:
@@ -605,6 +609,15 @@ void xbzs4(BScurve* span1, BScurve* span2, int32_t room, int32_t* n, double* poi
             all_hi[k] = std::max(all_hi[k], hi2[3 * j + k]);
             rows = rows && !std::isnan(lo2[3 * j + k]) && !std::isnan(hi2[3 * j + k]);
         }
+    // The same for blocks of kBlock consecutive segments of polygon 2.
+    constexpr int32_t kBlock = 8;
+    double blo[3 * (kNodes / kBlock + 1)], bhi[3 * (kNodes / kBlock + 1)];
+    for (int32_t j = 0; j + 1 < n2; ++j)
+        for (int k = 0; k < 3; ++k) {
+            const int32_t b = 3 * (j / kBlock) + k;
+            blo[b] = j % kBlock == 0 ? lo2[3 * j + k] : std::min(blo[b], lo2[3 * j + k]);
+            bhi[b] = j % kBlock == 0 ? hi2[3 * j + k] : std::max(bhi[b], hi2[3 * j + k]);
+        }
     CandidateList cands;
     for (int32_t i = 0; i + 1 < n1; ++i) {
         const double *p = pts1 + 3 * i, *q = p + 3;
@@ -617,6 +630,15 @@ void xbzs4(BScurve* span1, BScurve* span2, int32_t room, int32_t* n, double* poi
         }
         if (rows && row_apart) continue;
         for (int32_t j = 0; j + 1 < n2; ++j) {
+            if (rows && j % kBlock == 0) {
+                bool block_apart = false;
+                for (int k = 0; k < 3 && !block_apart; ++k)
+                    block_apart = blo[3 * (j / kBlock) + k] - hi1[k] > thr || lo1[k] - bhi[3 * (j / kBlock) + k] > thr;
+                if (block_apart) {
+                    j += kBlock - 1;
+                    continue;
+                }
+            }
             const double *r = pts2 + 3 * j, *s = r + 3;
             bool apart = false;
             for (int k = 0; k < 3 && !apart; ++k)
