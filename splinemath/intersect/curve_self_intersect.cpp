@@ -346,8 +346,8 @@ bool general_curve(int32_t* rc, BScurve* curve, double ktol, HitList& hits, Over
         BScurve* tested = nullptr;
         bool last = knot >= end, degn = false;
         if (!last) {
-            // No routine of the walk reads a piece's planar flag: the
-            // split skips the planarity test of both pieces.
+            // No routine of the walk reads the planar flags of the split's
+            // results: the split skips their planarity test.
             const BSboolean planar_test = FALSE;
             left.clear();
             right.clear();
