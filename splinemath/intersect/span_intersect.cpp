@@ -201,13 +201,13 @@ void node_polygon(BScurve* span, int32_t* n, double* pts, double* prm, double* d
     e->deviation = *dev;
 }
 
-// True when BScveval's value basis accepts the single span of span (order
-// equal to the pole count) at every parameter: its tests read only knot
-// differences, each against zero_tol squared, in lanes of four padded by 1.
-bool basis_checks_pass(const BScurve* span) {
+// True when BScveval's basis accepts the single span of span (order equal
+// to the pole count) at every parameter: its tests read only knot
+// differences, each against lim (zero_tol squared for values, zero_tol with
+// derivatives), in lanes of four padded by 1.
+bool basis_checks_pass(const BScurve* span, double lim) {
     const int k = span->order, s = k - 1;
     const double* t = span->knots;
-    const double lim = BSparameters[BSTOLZERO] * BSparameters[BSTOLZERO];
     if (k < 1 || k > 16 || span->num_poles != k) return false;
     if (!(std::fabs(t[s + 1] - t[s]) >= lim)) return false;
     for (int j = 1; j < k; ++j)
@@ -283,7 +283,7 @@ extern "C" void BSspnndptpr(BScurve* span, int32_t* n, double* points, double* p
     BScvnodpts(span, extra, n, params, points, rc);
     if (*rc != 0) return;
     double worst = 0;
-    if (*n >= 2 && *n <= kNodes && basis_checks_pass(span)) {
+    if (*n >= 2 && *n <= kNodes && basis_checks_pass(span, BSparameters[BSTOLZERO] * BSparameters[BSTOLZERO])) {
         // One array evaluation computes what BScveval would at each mid
         // parameter (same span, same basis), without a call per point.
         double u[kNodes], v[3 * kNodes];
@@ -332,20 +332,11 @@ class SpanTangents {
   public:
     explicit SpanTangents(const BScurve* c) : c_(c) {
         const int k = c->order;
-        if (k < 2 || k > kMaxOrder || c->num_poles != k) return;
-        const double* t = c->knots;
-        const int s = k - 1;
-        const double lim = zero_tol();
-        if (!(std::fabs(t[s + 1] - t[s]) >= lim)) return;
-        for (int j = 1; j < k; ++j)
-            for (int r = 0; r < (j + 3) / 4 * 4; ++r) {
-                const double d = r < j ? t[s + r + 1] - t[s + r + 1 - j] : 1.0;
-                if (!(std::fabs(d) >= lim)) return;
-            }
+        if (k < 2 || !basis_checks_pass(c, zero_tol())) return;
         fast_ = with_order(k, [&](auto K) {
             constexpr int KK = decltype(K)::value;
             if constexpr (KK >= 2 && KK <= kMaxOrder) {
-                basis_reciprocals<KK>(t, s, table_);
+                basis_reciprocals<KK>(c->knots, k - 1, table_);
                 return true;
             } else {
                 return false;
