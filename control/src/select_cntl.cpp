@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <functional>
+#include <new>
 #include <vector>
 
 namespace {
@@ -79,55 +79,68 @@ std::vector<int> jag(int c, int height, bool left) {
     return xs;
 }
 
-// Draws the button (draw) into an off-screen bitmap, the jagged line in
-// black across it and the button face over the side that is torn away,
-// then copies it to rect of dc. Without the bitmap the button is drawn
-// plainly.
-void draw_torn(CDC* dc, const CRect& rect, bool left, const std::function<void(CDC*, const CRect&)>& draw) {
-    const int w = rect.Width(), h = rect.Height();
-    CDC mem;
-    HBITMAP bitmap = w > 0 && h > 0 && mem.CreateCompatibleDC(dc) ? CreateCompatibleBitmap(dc->m_hDC, w, h) : nullptr;
-    if (!bitmap) {
-        draw(dc, rect);
-        return;
-    }
-    const HGDIOBJ old_bitmap = SelectObject(mem.m_hDC, bitmap);
-    draw(&mem, CRect(0, 0, w, h));
+// The torn button's outlines in bitmap coordinates: the jagged line, each
+// piece from its top to its bottom row with diagonal steps between them so
+// that every piece is exactly 3 pixels, and the torn side, which follows
+// the line's pixels a step a piece (on the right one pixel further, so that
+// the line stays). Throws std::bad_alloc.
+void torn_outlines(int w, int h, bool left, std::vector<POINT>& line, std::vector<POINT>& side) {
     const std::vector<int> xs = jag(w / 2 + (left ? -2 : 2), h, left);
-    // The line: each piece from its top to its bottom row, the steps
-    // between them diagonal so that every piece is exactly 3 pixels.
-    std::vector<POINT> line;
+    const int shift = left ? 0 : 1;
     for (size_t k = 0; k < xs.size(); ++k) {
         const int top = static_cast<int>(k) * 3, bottom = std::min(top + 3, h);
         line.push_back(POINT{xs[k], top});
         line.push_back(POINT{xs[k], bottom - 1});
-    }
-    line.push_back(POINT{xs.back(), h}); // the last pixel, LineTo leaving its end out
-    const HGDIOBJ old_pen = SelectObject(mem.m_hDC, GetStockObject(BLACK_PEN));
-    Polyline(mem.m_hDC, line.data(), static_cast<int>(line.size()));
-    // The torn side follows the pixels of the line, a step a piece; on the
-    // right the outline lies one pixel further so the line stays.
-    std::vector<POINT> side;
-    const int shift = left ? 0 : 1;
-    for (size_t k = 0; k < xs.size(); ++k) {
-        const int top = static_cast<int>(k) * 3, bottom = std::min(top + 3, h);
         side.push_back(POINT{xs[k] + shift, top});
         side.push_back(POINT{xs[k] + shift, bottom});
     }
+    line.push_back(POINT{xs.back(), h}); // the last pixel, LineTo leaving its end out
     const int edge = left ? 0 : w;
     side.push_back(POINT{edge, h});
     side.push_back(POINT{edge, 0});
-    if (HBRUSH face = CreateSolidBrush(GetSysColor(COLOR_BTNFACE))) {
-        const HGDIOBJ old_brush = SelectObject(mem.m_hDC, face);
-        SelectObject(mem.m_hDC, GetStockObject(NULL_PEN));
-        Polygon(mem.m_hDC, side.data(), static_cast<int>(side.size()));
-        SelectObject(mem.m_hDC, old_brush);
-        DeleteObject(face);
+}
+
+// Draws the button (draw (CDC*, rect)) into an off-screen bitmap, the
+// jagged line in black across it and the button face over the side that
+// is torn away, then copies it to rect of dc. Without the bitmap, the
+// brush or memory for the outlines the button is drawn plainly.
+template <class Draw> void draw_torn(CDC* dc, const CRect& rect, bool left, Draw draw) {
+    const int w = rect.Width(), h = rect.Height();
+    std::vector<POINT> line, side;
+    try {
+        if (w > 0 && h > 0) torn_outlines(w, h, left, line, side);
+    } catch (const std::bad_alloc&) {
+        line.clear();
     }
-    SelectObject(mem.m_hDC, old_pen);
-    dc->BitBlt(rect.left, rect.top, w, h, &mem, 0, 0, SRCCOPY);
-    SelectObject(mem.m_hDC, old_bitmap);
-    DeleteObject(bitmap);
+    // The off-screen objects go on every path, the framework's exceptions
+    // (a drawing call out of memory) included.
+    struct OffScreen {
+        CDC mem;
+        HBITMAP bitmap = nullptr;
+        HBRUSH face = nullptr;
+        HGDIOBJ old_bitmap = nullptr, old_brush = nullptr, old_pen = nullptr;
+        ~OffScreen() {
+            if (old_pen) SelectObject(mem.m_hDC, old_pen);
+            if (old_brush) SelectObject(mem.m_hDC, old_brush);
+            if (old_bitmap) SelectObject(mem.m_hDC, old_bitmap);
+            if (face) DeleteObject(face);
+            if (bitmap) DeleteObject(bitmap);
+        }
+    } o;
+    if (!line.empty() && o.mem.CreateCompatibleDC(dc)) o.bitmap = CreateCompatibleBitmap(dc->m_hDC, w, h);
+    if (o.bitmap) o.face = CreateSolidBrush(GetSysColor(COLOR_BTNFACE));
+    if (o.face) o.old_bitmap = SelectObject(o.mem.m_hDC, o.bitmap);
+    if (!o.old_bitmap) {
+        draw(dc, rect);
+        return;
+    }
+    draw(&o.mem, CRect(0, 0, w, h));
+    o.old_pen = SelectObject(o.mem.m_hDC, GetStockObject(BLACK_PEN));
+    Polyline(o.mem.m_hDC, line.data(), static_cast<int>(line.size()));
+    o.old_brush = SelectObject(o.mem.m_hDC, o.face);
+    SelectObject(o.mem.m_hDC, GetStockObject(NULL_PEN));
+    Polygon(o.mem.m_hDC, side.data(), static_cast<int>(side.size()));
+    dc->BitBlt(rect.left, rect.top, w, h, &o.mem, 0, 0, SRCCOPY);
 }
 
 } // namespace
