@@ -29,7 +29,9 @@ class CONTROL_API YSelectCntl : public CControlBar {
     // The bar's window, of class "AfxControlBar" with an empty rectangle,
     // child of parent (in) with id (in); style (in) holds the window style
     // and the bar style (CBRS_); view (in, may be null) is told about the
-    // selection. Nonzero on success.
+    // selection. Nonzero on success; 0 when the window cannot be made or
+    // the screen cannot measure the digits. Without its font (string 179
+    // names the face) the bar measures and draws in the system font.
     virtual int Create(DWORD style, CWnd* parent, CWnd* view, UINT id);
     // The selected button (0-based).
     int GetCurSel() const;

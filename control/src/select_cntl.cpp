@@ -210,6 +210,9 @@ int YSelectCntl::OnCreate(LPCREATESTRUCTA cs) {
         if (old) ::SelectObject(screen, old);
         ::ReleaseDC(nullptr, screen);
     }
+    // Nothing measured (no screen DC, out of memory): no bar of empty
+    // buttons.
+    if (m_sizeDigit.cx <= 0 || m_sizeDigit.cy <= 0) return -1;
     m_sizeButton = CSize(2 * m_sizeDigit.cx + 8, m_sizeDigit.cy + 8);
     place_scroller(*this);
     return 0;

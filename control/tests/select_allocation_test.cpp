@@ -104,4 +104,38 @@ TEST_F(SelectAllocation, ATornButtonWithoutItsBitmapIsDrawnPlainlyAndNothingLeak
     DeleteObject(canvas);
 }
 
+// Out of memory while a bar is made: it is made or not, nothing is left,
+// and a bar whose font could not be made measures and draws in the
+// system font (8 by 16: buttons of 24 by 24).
+TEST_F(SelectAllocation, ABarWithoutItsFontTakesTheSystemFont) {
+    const int windows = SorrelinWindowCount(), objects = SorrelinGdiObjectCount(0);
+    int without_font = 0;
+    bool escaped = false;
+    EXPECT_GT(each_failing_allocation(
+                  [&] {
+                      Bar b;
+                      bool ok = false;
+                      try {
+                          ok = b.Create(WS_CHILD | WS_VISIBLE | CBRS_TOP, &frame, nullptr, 0xE811) != 0;
+                      } catch (CException* e) {
+                          e->Delete();
+                      } catch (const std::bad_alloc&) {
+                          escaped = true;
+                      }
+                      if (ok) {
+                          without_font += !b.m_hFont;
+                          EXPECT_EQ(b.m_sizeButton, b.m_hFont ? CSize(20, 21) : CSize(24, 24));
+                      }
+                      return ok;
+                  },
+                  [&](bool, int n) {
+                      EXPECT_FALSE(escaped) << "std::bad_alloc escaped the creation at allocation " << n;
+                      escaped = false;
+                      EXPECT_EQ(SorrelinWindowCount(), windows) << n;
+                      EXPECT_EQ(SorrelinGdiObjectCount(0), objects) << n;
+                  }),
+              0);
+    EXPECT_GT(without_font, 0);
+}
+
 } // namespace

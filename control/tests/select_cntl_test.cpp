@@ -162,6 +162,13 @@ TEST_F(SelectBars, LayoutFollowsTheDigitsAndTheVisibleCount) {
     // One visible at least.
     bar.SetNumVisibleBtns(0);
     EXPECT_EQ(bar.m_nNumVisibleBtns, 1);
+    // A control bar of its own runtime class, not made by name.
+    EXPECT_STREQ(bar.GetRuntimeClass()->m_lpszClassName, "YSelectCntl");
+    EXPECT_TRUE(bar.IsKindOf(RUNTIME_CLASS(CControlBar)));
+    EXPECT_EQ(RUNTIME_CLASS(YSelectCntl)->m_pfnCreateObject, nullptr);
+    char name[32] = "";
+    ::GetClassNameA(bar.m_hWnd, name, sizeof name);
+    EXPECT_STREQ(name, "AfxControlBar");
 }
 
 // The pictures: ends reached, both arrows usable, each arrow held, and
