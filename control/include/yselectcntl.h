@@ -33,6 +33,7 @@ class CONTROL_API YSelectCntl : public CControlBar {
     // the screen cannot measure the digits. Without its font (string 179
     // names the face) the bar measures and draws in the system font.
     virtual int Create(DWORD style, CWnd* parent, CWnd* view, UINT id);
+    using CWnd::Create;
     // The selected button (0-based).
     int GetCurSel() const;
     // Selects button (in; an index outside the buttons is ignored),
