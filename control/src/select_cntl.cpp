@@ -68,8 +68,8 @@ void relayout(YSelectCntl& bar) {
     bar.Invalidate();
 }
 
-// A jagged vertical line of 3-pixel pieces at c plus 0, -1, 0, +1 (left
-// variant) or 0, +1, 0, -1, from the top to height: the x of each piece.
+// A jagged vertical line of 3-pixel dashes at c plus 0, -1, 0, +1 (left
+// variant) or 0, +1, 0, -1, from the top to height: the x of each dash.
 std::vector<int> jag(int c, int height, bool left) {
     std::vector<int> xs;
     for (int y = 0, k = 0; y < height; y += 3, ++k) {
@@ -80,9 +80,9 @@ std::vector<int> jag(int c, int height, bool left) {
 }
 
 // The torn button's outlines in bitmap coordinates: the jagged line, each
-// piece from its top to its bottom row with diagonal steps between them so
-// that every piece is exactly 3 pixels, and the torn side, which follows
-// the line's pixels a step a piece (on the right one pixel further, so that
+// dash from its top to its bottom row with diagonal steps between them so
+// that every dash is exactly 3 pixels, and the torn side, which follows
+// the line's pixels a step a dash (on the right one pixel further, so that
 // the line stays). Throws std::bad_alloc.
 void torn_outlines(int w, int h, bool left, std::vector<POINT>& line, std::vector<POINT>& side) {
     const std::vector<int> xs = jag(w / 2 + (left ? -2 : 2), h, left);

@@ -8,7 +8,7 @@ CBRS_BORDER_BOTTOM at rows 40 and 41). Buttons of 20 by 21 (digits of 6 by
 highlight, frame and face), white inside, its number centred in the
 button less 4, on the highlight when selected. A torn button keeps the
 part right (first drawn) or left (last drawn) of a jagged black line of
-3-pixel pieces at c + 0, -1, 0, +1 (c = centre - 2) or c + 0, +1, 0, -1
+3-pixel dashes at c + 0, -1, 0, +1 (c = centre - 2) or c + 0, +1, 0, -1
 (c = centre + 2), the rest button face. The arrows: one 24 by 10 frame of
 resources/arrows138.pix at (55, 28), the bar's inside
 less a pixel, centred under the row. Run it again after changing a
