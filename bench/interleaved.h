@@ -10,6 +10,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <ctime>
 #include <functional>
@@ -48,20 +49,25 @@ inline double batch(const std::function<void(int)>& work, int repeats, int items
 inline double compare_n(benchmark::State& state, const char* name, const char* peer, int items,
                         const std::function<void(int)>& ours, const std::function<void(int)>& theirs,
                         int agree) {
-    // About 20 ms of our work per batch.
-    const double probe = batch(ours, 1, items);
-    const int repeats = std::max(1, static_cast<int>(0.02 / std::max(probe * items, 1e-9)));
+    // About 20 ms of work per batch on each side, so that a side thousands
+    // of times faster is still timed over a long enough batch and the
+    // slower one does not take minutes.
+    auto repeats_of = [items](const std::function<void(int)>& work) {
+        const double probe = batch(work, 1, items);
+        return std::max(1, static_cast<int>(0.02 / std::max(probe * items, 1e-9)));
+    };
+    const int ra = repeats_of(ours), rb = repeats_of(theirs);
     std::vector<double> a, b;
     for (auto _ : state) {
         a.clear();
         b.clear();
         for (int r = 0; r < kRounds; ++r) {
             if (r % 2 == 0) {
-                a.push_back(batch(ours, repeats, items));
-                b.push_back(batch(theirs, repeats, items));
+                a.push_back(batch(ours, ra, items));
+                b.push_back(batch(theirs, rb, items));
             } else {
-                b.push_back(batch(theirs, repeats, items));
-                a.push_back(batch(ours, repeats, items));
+                b.push_back(batch(theirs, rb, items));
+                a.push_back(batch(ours, ra, items));
             }
         }
     }
@@ -85,9 +91,12 @@ inline void compare(benchmark::State& state, const char* name, const std::functi
 // The achieved error of both sides against a reference, and which side is
 // the more accurate.
 inline void accuracy(const char* name, const char* peer, double ours_error, double peer_error) {
-    const char* verdict = ours_error < peer_error ? "ours more accurate"
-                          : peer_error < ours_error ? "peer more accurate"
-                                                    : "equally accurate";
+    // Errors that differ by rounding alone do not make one side better.
+    const double apart = std::fabs(ours_error - peer_error);
+    const bool rounding = apart <= 1e-12 * (1.0 + std::fmax(ours_error, peer_error)) || apart <= 1e-13;
+    const char* verdict = rounding                  ? "equally accurate, to rounding"
+                          : ours_error < peer_error ? "ours more accurate"
+                                                    : "peer more accurate";
     std::printf("accuracy %s: ours %.3g, %s %.3g against the reference (%s)\n", name, ours_error, peer,
                 peer_error, verdict);
 }

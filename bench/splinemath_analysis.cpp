@@ -119,7 +119,8 @@ double sisl_eps(RandomCurve& c, double reference) {
 
 void arclen(benchmark::State& st, int order, bool rational) {
     RandomCurve& c = curve(order, rational);
-    const double ref = reference_length(c), eps = sisl_eps(c, ref);
+    const double ref = reference_length(c);
+    const double eps = sisl_eps(c, ref);
     const double ours_err = std::fabs(our_length(c, kAccuracy) - ref);
     const double sisl_err = std::fabs(sisl_length(c, eps) - ref);
     const int agree = ours_err <= kAccuracy && sisl_err <= kAccuracy;

@@ -216,6 +216,66 @@ BSboolean perpa(int32_t* rc, BScurve* curve, const double* P, const double* R, c
     int32_t* taken = tags.data() + n;
     int32_t count = 0;
     if ((*rc = listed_spans(curve, kt, spans.data(), &count)) != 0) return FALSE;
+    const int16_t order = curve->order;
+    double coefs[4 * 16];
+    // Foot of span tags[i] mapped to the curve and clamped; 0, 1 no foot,
+    // or a failure code.
+    auto foot_on = [&](int32_t i, double* u, int32_t* code) -> int32_t {
+        const int32_t s = spans[tags[i]];
+        BSboolean degenerate = FALSE;
+        int16_t nc = 0;
+        int32_t r = 0;
+        if (!BSspnpow01(&r, curve, &s, &degenerate, &nc, coefs)) return r;
+        if (degenerate) return 1;
+        int16_t got = 0;
+        double t = 0.0;
+        if (!BSperpr1(&r, order, coefs, P, R, &got, &t, code)) return r;
+        if (!got) return 1;
+        double v = curve->knots[s] + (curve->knots[s + 1] - curve->knots[s]) * t;
+        if (v > b) {
+            if (v >= b + kt) return BSFAIL;
+            v = b;
+        }
+        if (v < a) {
+            if (v <= a - kt) return BSFAIL;
+            v = a;
+        }
+        *u = v;
+        return 0;
+    };
+    if (reach < INFINITY) {
+        // Only spans whose box is nearer than reach can be visited: they
+        // are sorted alone, and visited in the same order as below.
+        const double reach_sq = reach * reach;
+        int32_t m = 0;
+        for (int32_t k = 0; k < count; ++k) {
+            box[k] = span_box_distsq(curve, spans[k], R);
+            if (box[k] < reach_sq) tags[m++] = k;
+        }
+        std::stable_sort(tags.data(), tags.data() + m, [&](int32_t x, int32_t y) { return box[x] < box[y]; });
+        int32_t first = -1;
+        double best = INFINITY;
+        for (int32_t j = 0; j < m; ++j) {
+            const double bound = first < 0 || reach_sq < best ? reach_sq : best;
+            if (first >= 0 && j > first + 1 && !(box[tags[j]] < bound)) break;
+            if (!span_may_be_nearer(curve, spans[tags[j]], R, std::sqrt(bound))) continue;
+            double u = 0.0;
+            int32_t code = 0;
+            const int32_t r = foot_on(j, &u, &code);
+            if (r == 1) continue;
+            if (r != 0) {
+                *rc = r;
+                return FALSE;
+            }
+            BScveval(curve, u, 0, p, rc);
+            if (*rc != 0) return FALSE;
+            const double d = distsq3(p, R);
+            if (first < 0 || d < best) best = d, *param = u, *end_code = code;
+            if (first < 0) first = j;
+        }
+        *found = first >= 0;
+        return TRUE;
+    }
     // The boxes of BScvspndst, which cannot fail on listed spans, are
     // needed only where they may come first or nearer than the first foot.
     // Runs of spans share the box of all their poles, which is never
@@ -268,39 +328,9 @@ BSboolean perpa(int32_t* rc, BScurve* curve, const double* P, const double* R, c
             return m;
         }
     };
-    const int16_t order = curve->order;
-    double coefs[4 * 16];
-    // Foot of span tags[i] mapped to the curve and clamped; 0, 1 no foot,
-    // or a failure code.
-    auto foot_on = [&](int32_t i, double* u, int32_t* code) -> int32_t {
-        const int32_t s = spans[tags[i]];
-        BSboolean degenerate = FALSE;
-        int16_t nc = 0;
-        int32_t r = 0;
-        if (!BSspnpow01(&r, curve, &s, &degenerate, &nc, coefs)) return r;
-        if (degenerate) return 1;
-        int16_t got = 0;
-        double t = 0.0;
-        if (!BSperpr1(&r, order, coefs, P, R, &got, &t, code)) return r;
-        if (!got) return 1;
-        double v = curve->knots[s] + (curve->knots[s + 1] - curve->knots[s]) * t;
-        if (v > b) {
-            if (v >= b + kt) return BSFAIL;
-            v = b;
-        }
-        if (v < a) {
-            if (v <= a - kt) return BSFAIL;
-            v = a;
-        }
-        *u = v;
-        return 0;
-    };
-    const double reach_sq = reach * reach;
     int32_t i = 0, r = 1;
     for (; i < count; ++i) {
         tags[i] = take_next();
-        if (box[tags[i]] >= reach_sq) return TRUE;
-        if (reach < INFINITY && !span_may_be_nearer(curve, spans[tags[i]], R, reach)) continue;
         r = foot_on(i, param, end_code);
         if (r == 0) break;
         if (r != 1) {
@@ -314,27 +344,24 @@ BSboolean perpa(int32_t* rc, BScurve* curve, const double* P, const double* R, c
     if (*rc != 0) return FALSE;
     double best = distsq3(p, R);
     if (i + 1 >= count) return TRUE;
-    // Only what may come nearer than both the foot and the caller's point.
-    const double limit = reach_sq < best ? reach_sq : best;
     // The rest of the order that can be visited: the next span and the
     // boxes nearer than the first foot, in order (insertion keeps ties in
     // span order).
-    resolve_below(limit);
+    resolve_below(best);
     int32_t m = i + 1;
     for (int32_t k = 0; k < count; ++k) {
-        if (!run_known[k / run] || taken[k] || !(box[k] < limit)) continue;
+        if (!run_known[k / run] || taken[k] || !(box[k] < best)) continue;
         int32_t at = m++;
         for (; at > i + 1 && box[tags[at - 1]] > box[k]; --at)
             tags[at] = tags[at - 1];
         tags[at] = k;
     }
-    if (m == i + 1 && !(best >= reach_sq)) tags[m++] = take_next();
+    if (m == i + 1) tags[m++] = take_next();
     // A span none of whose points can be strictly nearer than the best foot
-    // (or than the caller's point) cannot replace it.
+    // cannot replace it.
     for (int32_t j = i + 1; j < m; ++j) {
-        const double bound = reach_sq < best ? reach_sq : best;
-        if (j > i + 1 && !(box[tags[j]] < bound)) break;
-        if (!span_may_be_nearer(curve, spans[tags[j]], R, std::sqrt(bound))) continue;
+        if (j > i + 1 && !(box[tags[j]] < best)) break;
+        if (!span_may_be_nearer(curve, spans[tags[j]], R, std::sqrt(best))) continue;
         double u = 0.0;
         int32_t code = 0;
         r = foot_on(j, &u, &code);
