@@ -44,11 +44,11 @@ inline double batch(const std::function<void(int)>& work, int repeats, int items
 // The interleaved comparison of ours and a peer (named peer in the output)
 // over items inputs: kRounds rounds, the side that goes first alternating,
 // the ratio of the medians printed with agree, the number of the items on
-// which both sides give the same answer (checked once, outside the timing).
-// Returns the ratio.
+// which both sides give the same answer (checked once, outside the timing)
+// out of answers (items unless given). Returns the ratio.
 inline double compare_n(benchmark::State& state, const char* name, const char* peer, int items,
                         const std::function<void(int)>& ours, const std::function<void(int)>& theirs,
-                        int agree) {
+                        int agree, int answers = 0) {
     // About 20 ms of work per batch on each side, so that a side thousands
     // of times faster is still timed over a long enough batch and the
     // slower one does not take minutes.
@@ -78,7 +78,7 @@ inline double compare_n(benchmark::State& state, const char* name, const char* p
     state.counters["agree"] = agree;
     std::printf("ratio ours/%s %s: %#.3g (%#.3g us against %#.3g us per call; median of %d interleaved rounds; "
                 "%d of %d answers agree)\n",
-                peer, name, ratio, 1e6 * median(a), 1e6 * median(b), kRounds, agree, items);
+                peer, name, ratio, 1e6 * median(a), 1e6 * median(b), kRounds, agree, answers > 0 ? answers : items);
     return ratio;
 }
 
