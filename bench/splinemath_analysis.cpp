@@ -2,7 +2,7 @@
 // and points, each pair interleaved (bench/interleaved.h):
 // - BSarclen against s1240 at equal accuracy, both measured against a
 //   Gauss-Legendre sum over the spans (SISL's derivatives, 24 nodes on each
-//   of 16 pieces of a span);
+//   of 16 equal parts of a span);
 // - BSmdistptcv (all minima) against s1953 for 1000 points near a 50-pole
 //   cubic (random poles, a scribble through a cube, and poles along a
 //   helix);
@@ -84,7 +84,7 @@ struct Legendre {
     }
 };
 
-// The length as a Gauss-Legendre sum over 16 pieces of every span, with
+// The length as a Gauss-Legendre sum over 16 equal parts of every span, with
 // SISL's first derivatives: independent of both routines timed.
 double reference_length(RandomCurve& c) {
     static std::map<const RandomCurve*, double> cache;
@@ -96,8 +96,8 @@ double reference_length(RandomCurve& c) {
     int left = 0, stat = 0;
     for (int s = c.curve()->order - 1; s < c.curve()->num_poles; ++s) {
         if (!(t[s + 1] > t[s])) continue;
-        for (int piece = 0; piece < 16; ++piece) {
-            const double lo = t[s] + (t[s + 1] - t[s]) * piece / 16, hi = lo + (t[s + 1] - t[s]) / 16;
+        for (int part = 0; part < 16; ++part) {
+            const double lo = t[s] + (t[s + 1] - t[s]) * part / 16, hi = lo + (t[s + 1] - t[s]) / 16;
             for (int i = 0; i < Legendre::n; ++i) {
                 double d[6];
                 s1221(c.sisl(), 1, 0.5 * (lo + hi) + 0.5 * (hi - lo) * gl.x[i], &left, d, &stat);
