@@ -246,11 +246,18 @@ BSboolean perpa(int32_t* rc, BScurve* curve, const double* P, const double* R, c
     if (reach < INFINITY) {
         // Only spans whose box is nearer than reach can be visited: they
         // are sorted alone, and visited in the same order as below.
+        // Runs of spans whose shared box lies beyond reach hold none: their
+        // members' boxes are never nearer.
         const double reach_sq = reach * reach;
+        const int32_t run = 4;
         int32_t m = 0;
-        for (int32_t k = 0; k < count; ++k) {
-            box[k] = span_box_distsq(curve, spans[k], R);
-            if (box[k] < reach_sq) tags[m++] = k;
+        for (int32_t g = 0; g < count; g += run) {
+            const int32_t last = std::min(count, g + run) - 1;
+            if (poles_box_distsq(curve, spans[g] - curve->order + 1, spans[last], R) >= reach_sq) continue;
+            for (int32_t k = g; k <= last; ++k) {
+                box[k] = span_box_distsq(curve, spans[k], R);
+                if (box[k] < reach_sq) tags[m++] = k;
+            }
         }
         std::stable_sort(tags.data(), tags.data() + m, [&](int32_t x, int32_t y) { return box[x] < box[y]; });
         int32_t first = -1;
