@@ -3,22 +3,19 @@
 // round to round, thread CPU time; the medians per call of both sides.
 // What the pair prints beside the ratio (answers that agree, the accuracy of
 // each side) is the caller's, since it differs from case to case.
+// Unlike bench_interleaved's loop, the work is called directly (no
+// std::function between), for routines that take well under a microsecond.
 #pragma once
+
+#include "interleaved.h"
 
 #include <algorithm>
 #include <cstdio>
-#include <ctime>
 #include <vector>
 
 namespace bench_paired {
 
-constexpr int kRounds = 9;
-
-inline double cpu_now() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
-}
+using bench_interleaved::kRounds;
 
 struct Medians {
     double ours = 0.0, peer = 0.0; // seconds per call
@@ -30,10 +27,10 @@ struct Medians {
 // same load.
 template <class Ours, class Peer> Medians time_pair(Ours&& ours, Peer&& peer, double batch_seconds = 0.02) {
     auto batch = [](auto& f, int n) {
-        const double t0 = cpu_now();
+        const double t0 = bench_interleaved::cpu_seconds();
         for (int i = 0; i < n; ++i)
             f();
-        return (cpu_now() - t0) / n;
+        return (bench_interleaved::cpu_seconds() - t0) / n;
     };
     const double probe = std::max({batch(ours, 1), batch(peer, 1), 1e-9});
     const int n = std::max(1, static_cast<int>(batch_seconds / probe));
@@ -47,11 +44,7 @@ template <class Ours, class Peer> Medians time_pair(Ours&& ours, Peer&& peer, do
             a.push_back(batch(ours, n));
         }
     }
-    auto med = [](std::vector<double>& v) {
-        std::sort(v.begin(), v.end());
-        return v[v.size() / 2];
-    };
-    return {med(a), med(b)};
+    return {bench_interleaved::median(a), bench_interleaved::median(b)};
 }
 
 // The line every pair prints first: the ratio to three significant figures
