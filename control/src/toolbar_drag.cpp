@@ -238,8 +238,10 @@ void YToolBar::DoDrag(CPoint point, int index, BOOL copy) {
     }
     dragging = nullptr;
     if (!::IsWindow(self)) {
-        // Destroyed by a message of the loop: only the cursor is ours.
+        // Destroyed by a message of the loop: the object may be gone too,
+        // so only the statics are touched.
         release_copy_cursor();
+        if (m_pBar == this) m_pBar = nullptr;
         return;
     }
     ::SetCursor(m_hSaveCursor);
@@ -345,7 +347,13 @@ void YToolBar::OnDrop(CRect& dropRect) {
                 } else {
                     if (frame && ::IsWindow(frame->m_hWndToolbarManager))
                         control_detail::remove_from_toolbar_manager(frame->m_hWndToolbarManager, this);
-                    DestroyWindow(); // may delete this
+                    // Alone in a floating frame it goes with the frame,
+                    // which would otherwise die inside its destruction.
+                    CWnd* floating = IsFloating() ? GetParentFrame() : nullptr;
+                    if (floating && m_pDockBar && m_pDockBar->GetDockedCount() == 1)
+                        floating->DestroyWindow(); // deletes this too
+                    else
+                        DestroyWindow(); // may delete this
                     if (::IsWindow(frame_window)) frame->RecalcLayout();
                 }
             }
