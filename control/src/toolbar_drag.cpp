@@ -194,27 +194,19 @@ void YToolBar::SetCopyMode(BOOL mode) {
     if (copy_cursor) ::SetCursor(copy_cursor);
 }
 
+// Ctrl switches copy mode only while this toolbar drags.
 void YToolBar::OnKeyDown(UINT key, UINT repeat, UINT flags) {
-    if (key == VK_CONTROL && dragging == this) {
-        SetCopyMode(TRUE);
-        return;
-    }
+    if (key == VK_CONTROL && dragging == this) return SetCopyMode(TRUE);
     CToolBar::OnKeyDown(key, repeat, flags);
 }
 
 void YToolBar::OnKeyUp(UINT key, UINT repeat, UINT flags) {
-    if (key == VK_CONTROL && dragging == this) {
-        SetCopyMode(FALSE);
-        return;
-    }
+    if (key == VK_CONTROL && dragging == this) return SetCopyMode(FALSE);
     CToolBar::OnKeyUp(key, repeat, flags);
 }
 
 void YToolBar::OnSysKeyUp(UINT key, UINT repeat, UINT flags) {
-    if (key == VK_CONTROL && dragging == this) {
-        SetCopyMode(FALSE);
-        return;
-    }
+    if (key == VK_CONTROL && dragging == this) return SetCopyMode(FALSE);
     CToolBar::OnSysKeyUp(key, repeat, flags);
 }
 
