@@ -4,7 +4,8 @@
 // with its flyout open, a floating toolbar beside them, and a settings
 // sheet of two pages under that with the other pickers beside it, and the
 // value sets and a selection bar under the pickers) and writes it as a PNG
-// picture.
+// picture; then the same sheet while the flyout button is dragged, beside
+// it with "-drag" before the extension.
 #include "control.h"
 
 #include "sorrelin/gdi/testing.h"
@@ -238,7 +239,7 @@ class GallerySettings : public CSettingsSheet {
 };
 
 int usage() {
-    std::fprintf(stderr, "usage: gallery --png FILE\n");
+    std::fprintf(stderr, "usage: gallery --png FILE (and FILE-drag: a toolbar button being dragged)\n");
     return 2;
 }
 
@@ -422,7 +423,29 @@ int main(int argc, char** argv) {
     } else {
         write_shot(&shot);
     }
-    const BOOL ok = shot.ok;
+    // A second sheet, FILE with "-drag" before its extension: the flyout
+    // button dragged in customise mode, its frame on the screen.
+    std::string drag_file = argv[2];
+    const size_t dot = drag_file.rfind('.');
+    drag_file.insert(dot == std::string::npos || drag_file.find('/', dot) != std::string::npos ? drag_file.size() : dot,
+                     "-drag");
+    Shot drag{drag_file.c_str(), r, nullptr, TRUE};
+    if (flyout && toolbars) {
+        toolbars->m_bCustomizing = TRUE;
+        CRect b;
+        flyout->GetItemRect(0, &b);
+        flyout->MapWindowPoints(nullptr, &b);
+        SorrelinScriptMouse(SORRELIN_MOUSE_PRESS, SORRELIN_BUTTON_LEFT, b.left + 5, b.top + 5, FALSE);
+        SorrelinScriptMouse(SORRELIN_MOUSE_MOVE, SORRELIN_BUTTON_LEFT, b.left - 60, b.top + 30, FALSE);
+        SorrelinScriptCall(write_shot, &drag);
+        // The right button ends it without a drop.
+        SorrelinScriptMouse(SORRELIN_MOUSE_PRESS, SORRELIN_BUTTON_RIGHT, b.left - 60, b.top + 30, FALSE);
+        SorrelinScriptMouse(SORRELIN_MOUSE_RELEASE, SORRELIN_BUTTON_RIGHT, b.left - 60, b.top + 30, FALSE);
+        SorrelinScriptMouse(SORRELIN_MOUSE_RELEASE, SORRELIN_BUTTON_LEFT, b.left - 60, b.top + 30, FALSE);
+        SorrelinPump();
+        toolbars->m_bCustomizing = FALSE;
+    }
+    const BOOL ok = shot.ok && drag.ok;
     lists.DestroyWindow();
     if (settings.m_hWnd) settings.DestroyWindow();
     plain.DestroyWindow();
@@ -443,7 +466,7 @@ int main(int argc, char** argv) {
     }
     FreeLibrary(sheet);
     if (!ok) {
-        std::fprintf(stderr, "gallery: cannot write %s\n", argv[2]);
+        std::fprintf(stderr, "gallery: cannot write %s\n", shot.ok ? drag.file : argv[2]);
         return 1;
     }
     return 0;

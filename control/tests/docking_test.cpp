@@ -18,6 +18,7 @@ struct Docking : Toolbars {
 
     void SetUp() override {
         CDC::GetHalftoneBrush(); // made once a process, before the leak count
+        AfxLoadContextHelpCursor(); // likewise
         Toolbars::SetUp();
         frame.EnableDocking(CBRS_ALIGN_ANY);
         const UINT ids_a[] = {kLine, kArc, 0, kCurve, 0, kBox};
