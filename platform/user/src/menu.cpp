@@ -129,7 +129,7 @@ void paint_menu(HWND h) {
                                          : lit                                     ? COLOR_HIGHLIGHTTEXT
                                                                                    : COLOR_MENUTEXT));
             RECT text{kTextLeft, top + 1, r.right - 1, top + kItemHeight - 1};
-            DrawTextA(dc, item.text.c_str(), -1, &text, DT_LEFT | DT_SINGLELINE | DT_NOPREFIX);
+            DrawTextA(dc, item.text.c_str(), -1, &text, DT_LEFT | DT_SINGLELINE);
         }
     }
     EndPaint(h, &ps);
@@ -248,6 +248,12 @@ BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int, HWND owner, const
     if (!m || !IsWindow(owner)) {
         if (m) SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return FALSE;
+    }
+    // The owner may still change the items.
+    if (!(flags & TPM_NONOTIFY)) {
+        SendMessageA(owner, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(menu), 0);
+        m = menu_of(menu);
+        if (!m || !IsWindow(owner)) return FALSE;
     }
     // Size: the widest text, the items' heights.
     int width = 0;

@@ -3,7 +3,8 @@
  *
  * A pop-up menu holds items in order: strings with a command id, greyed
  * or not, and separators. TrackPopupMenu shows it in a pop-up window at
- * a point (inside the screen) and runs a modal loop: the mouse highlights
+ * a point (inside the screen), after WM_INITMENUPOPUP (wParam the menu) to
+ * the owner unless TPM_NONOTIFY, and runs a modal loop: the mouse highlights
  * the item under it, a release over an enabled item picks it (a press and
  * release of the right button too with TPM_RIGHTBUTTON), Up and Down move
  * the highlight over enabled items, Enter picks, Escape, a press outside
