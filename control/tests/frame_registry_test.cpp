@@ -212,3 +212,196 @@ TEST_F(FrameStore, WithoutTheRootKeyNoToolbarIsMadeAndNothingWritten) {
 }
 
 } // namespace
+
+namespace {
+
+std::string raw(DWORD v) {
+    return std::string(reinterpret_cast<const char*>(&v), 4);
+}
+
+// A damaged store: what is written under the root before the frame is made,
+// and what the frame must have made of it (toolbar ids and their buttons).
+struct Damage {
+    const char* what;
+    std::function<void()> write;
+    std::vector<std::pair<UINT, Ids>> expected;
+    int boxes = 0;
+};
+
+const std::string kBar = std::string(kRoot) + "\\Toolbar59424"; // 0xE820
+
+TEST_F(FrameStore, ADamagedStoreMakesTheFrameWithWhatCanBeRead) {
+    frame.DestroyWindow();
+    auto one_bar = [](DWORD id) {
+        set(kRoot, "Number", 1);
+        set(kRoot, "TBar0", id);
+    };
+    auto buttons = [](const std::string& key, Ids ids) {
+        set(key, "IDs", static_cast<DWORD>(ids.size()));
+        for (size_t i = 0; i < ids.size(); ++i)
+            set(key, ("ID#" + std::to_string(i)).c_str(), ids[i]);
+    };
+    const std::vector<Damage> cases = {
+        {"count of the wrong type", [&] { set(kRoot, "Number", REG_SZ, std::string("1\0", 2)); set(kRoot, "TBar0", 0xE820); }, {}},
+        {"short count", [&] { set(kRoot, "Number", REG_BINARY, std::string("\1\0", 2)); set(kRoot, "TBar0", 0xE820); }, {}},
+        {"long count", [&] { set(kRoot, "Number", REG_BINARY, raw(1) + raw(0)); set(kRoot, "TBar0", 0xE820); }, {}},
+        {"huge count, two listed",
+         [&] {
+             set(kRoot, "Number", 0xFFFFFFFF);
+             set(kRoot, "TBar0", 0xE820);
+             set(kRoot, "TBar1", 0xE821);
+             buttons(kBar, {kLine});
+         },
+         {{0xE820, {kLine}}, {0xE821, {}}}},
+        {"ids out of range, repeated and the framework's",
+         [&] {
+             set(kRoot, "Number", 7);
+             for (DWORD i = 0; auto id : {5u, 0xE900u, 0xE801u, 0xE81Bu, 0xE81Fu, 0xE820u, 0xE820u})
+                 set(kRoot, ("TBar" + std::to_string(i++)).c_str(), id);
+             buttons(kBar, {kArc});
+         },
+         {{0xE820, {kArc}}}},
+        {"missing toolbar key", [&] { one_bar(0xE830); }, {{0xE830, {}}}},
+        {"huge and wrongly typed button counts",
+         [&] {
+             one_bar(0xE820);
+             set(kBar, "IDs", 0x7FFFFFFF);
+             set(kBar, "ID#0", REG_SZ, "abc");
+             set(kBar, "ID#1", kBox);
+             set(kBar, "Default", 1);
+             set(kBar, "DefaultIDs", 0xFFFFFFFF);
+         },
+         {{0xE820, [] {
+               Ids ids(1024, 0);
+               ids[1] = kBox;
+               return ids;
+           }()}}},
+        {"name without terminator, longer than a name may be",
+         [&] {
+             one_bar(0xE820);
+             buttons(kBar, {kLine});
+             set(kBar, "Name", REG_SZ, std::string(300, 'n'));
+         },
+         {{0xE820, {kLine}}}},
+        {"flyouts past the buttons, on a separator, repeated, and a missing key",
+         [&] {
+             one_bar(0xE820);
+             buttons(kBar, {kLine, 0, kArc});
+             set(kBar, "Flyout", 5);
+             for (DWORD k = 0; k < 5; ++k)
+                 set(kBar, ("FlyoutID#" + std::to_string(k)).c_str(), k);
+             for (auto [k, index] : std::vector<std::pair<int, DWORD>>{{0, 7}, {1, 1}, {2, 2}, {3, 2}}) {
+                 const std::string fly = kBar + "\\Flyout" + std::to_string(k);
+                 set(fly, "Index", index);
+                 set(fly, "IDs", 0xFFFFFF);
+                 set(fly, "ID#0", k == 3 ? kDisc : kBox);
+             }
+         },
+         {{0xE820, {kLine, 0, kArc}}},
+         1},
+    };
+    for (const Damage& c : cases) {
+        SCOPED_TRACE(c.what);
+        RegDeleteKeyA(HKEY_CURRENT_USER, (kBar + "\\Flyout0").c_str());
+        RegDeleteKeyA(HKEY_CURRENT_USER, (kBar + "\\Flyout1").c_str());
+        RegDeleteKeyA(HKEY_CURRENT_USER, (kBar + "\\Flyout2").c_str());
+        RegDeleteKeyA(HKEY_CURRENT_USER, (kBar + "\\Flyout3").c_str());
+        RegDeleteKeyA(HKEY_CURRENT_USER, kBar.c_str());
+        RegDeleteKeyA(HKEY_CURRENT_USER, kRoot);
+        c.write();
+        SorrelinSetMessageBoxAnswers(nullptr, 0);
+        Frame f;
+        make_frame(f);
+        std::vector<std::pair<UINT, Ids>> made;
+        for (YToolBar* b : toolbars(f)) {
+            made.emplace_back(static_cast<UINT>(b->GetDlgCtrlID()), ids(*b));
+            EXPECT_NE(b->m_pDockBar, nullptr) << "docked";
+            EXPECT_TRUE(b->m_bAutoDelete);
+            CString name;
+            b->GetWindowText(name);
+            EXPECT_LE(name.GetLength(), 255);
+        }
+        EXPECT_EQ(made, c.expected);
+        EXPECT_EQ(SorrelinMessageBoxCount(), c.boxes);
+        if (c.boxes) {
+            const char* textp = nullptr;
+            SorrelinGetMessageBox(0, nullptr, &textp, nullptr, nullptr);
+            EXPECT_STREQ(textp, "Error: Cannot open key in Registry");
+            // The flyout on button 2 was read before the missing key; the
+            // repeated one and those past the buttons or on the separator
+            // were not.
+            YToolBar* b = toolbars(f)[0];
+            const Ids fly = flyout_ids(b, 2);
+            ASSERT_EQ(fly.size(), 1024u) << "the count bounded";
+            EXPECT_EQ(fly[0], kBox);
+            EXPECT_FALSE(b->IsFlyout(0) || b->IsFlyout(1));
+        }
+        f.DestroyWindow();
+        pump();
+    }
+}
+
+TEST_F(FrameStore, AFailingStoreReportsTheKeyAndWritesTheOtherToolbars) {
+    YToolBar* a = add(frame, "A", {kLine});
+    YToolBar* b = add(frame, "B", {kArc});
+    ASSERT_TRUE(b->AddFlyout(0, Ids{kArc, kBox}.data(), 2));
+    YToolBar* c = add(frame, "C", {kBox});
+    SorrelinFailRegistryKeys(("Toolbar" + std::to_string(a->GetDlgCtrlID())).c_str());
+    frame.WriteToolbarsToFile();
+    ASSERT_EQ(SorrelinMessageBoxCount(), 1);
+    const char* message = nullptr;
+    SorrelinGetMessageBox(0, nullptr, &message, nullptr, nullptr);
+    EXPECT_STREQ(message, "Error: Cannot create key in Registry");
+    EXPECT_TRUE(values(toolbar_key(a)).empty());
+    EXPECT_EQ(values(toolbar_key(b)).at("Name"), text("B"));
+    EXPECT_EQ(values(toolbar_key(c)).at("Name"), text("C"));
+
+    // A failing flyout key: the box, the toolbar's own values stay.
+    SorrelinFailRegistryKeys("Flyout");
+    SorrelinSetMessageBoxAnswers(nullptr, 0);
+    RegDeleteKeyA(HKEY_CURRENT_USER, (toolbar_key(b) + "\\Flyout0").c_str());
+    frame.WriteToolbarsToFile();
+    EXPECT_EQ(SorrelinMessageBoxCount(), 1);
+    EXPECT_EQ(values(toolbar_key(b)).at("Flyout"), dword(1));
+
+    // Reading through the failing store: every toolbar made, with what
+    // could be read.
+    SorrelinFailRegistryKeys(("Toolbar" + std::to_string(b->GetDlgCtrlID())).c_str());
+    const UINT aid = static_cast<UINT>(a->GetDlgCtrlID()), bid = static_cast<UINT>(b->GetDlgCtrlID());
+    frame.DestroyWindow();
+    Frame again;
+    make_frame(again);
+    std::vector<std::pair<UINT, Ids>> made;
+    for (YToolBar* t : toolbars(again))
+        made.emplace_back(static_cast<UINT>(t->GetDlgCtrlID()), ids(*t));
+    EXPECT_EQ(made, (std::vector<std::pair<UINT, Ids>>{{aid, {kLine}}, {bid, {}}, {bid + 1, {kBox}}}));
+    again.DestroyWindow();
+}
+
+TEST_F(FrameStore, FiftySavesAndLoadsLeaveNothingBehind) {
+    YToolBar* a = add(frame, "A", {kLine, 0, kArc});
+    ASSERT_TRUE(a->AddFlyout(2, Ids{kArc, kBox}.data(), 2));
+    add(frame, "B", {kBox});
+    frame.EnableDocking(CBRS_ALIGN_ANY);
+    frame.FloatControlBar(a, CPoint(300, 300));
+    frame.WriteToolbarsToFile();
+    frame.DestroyWindow();
+    pump();
+    const int windows = SorrelinWindowCount(), menus = SorrelinMenuCount(),
+              tables = SorrelinAcceleratorCount(), objects = SorrelinGdiObjectCount(0);
+    for (int i = 0; i < 50; ++i) {
+        Frame f;
+        make_frame(f);
+        ASSERT_EQ(toolbars(f).size(), 2u) << i;
+        f.WriteToolbarsToFile();
+        f.DestroyWindow();
+        pump();
+        AfxDeleteTempMaps();
+    }
+    EXPECT_EQ(SorrelinWindowCount(), windows);
+    EXPECT_EQ(SorrelinMenuCount(), menus);
+    EXPECT_EQ(SorrelinAcceleratorCount(), tables);
+    EXPECT_EQ(SorrelinGdiObjectCount(0), objects);
+}
+
+} // namespace
