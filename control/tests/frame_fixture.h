@@ -57,12 +57,12 @@ struct FrameStore : Toolbars {
         Toolbars::TearDown();
     }
     // f (out) made like the fixture's frame: same categories, same place.
-    void make_frame(Frame& f) {
+    void make_frame(Frame& f, DWORD style = WS_POPUP | WS_VISIBLE) {
         const UINT lines[] = {kLine, kArc, 0, kCurve};
         const UINT shapes[] = {kBox, kDisc, kLine};
         f.AddCategory("Lines", 201, 202, 203, 204, lines, 4, module, nullptr);
         f.AddCategory("Shapes", 201, 202, 203, 204, shapes, 3, module, nullptr);
-        ASSERT_TRUE(f.Create(nullptr, "frame", WS_POPUP | WS_VISIBLE, RECT{0, 0, 400, 200}));
+        ASSERT_TRUE(f.Create(nullptr, "frame", style, RECT{0, 0, 400, 200}));
         application().m_pMainWnd = &f;
         f.RecalcLayout();
         pump();
