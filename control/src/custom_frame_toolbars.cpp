@@ -52,44 +52,68 @@ void CCustomFrame::ReadToolbarsFromFile(HKEY& key) {
     read_dword(key, "Number", n);
     if (n > kMaxToolbars) n = kMaxToolbars;
 
+    // Out of memory anywhere in here drops what it touched and reads on:
+    // the frame is made with every toolbar that could be made whole.
     std::vector<YToolBar*> made;
     std::set<DWORD> taken;
-    for (INT_PTR i = 0; i < m_listControlBars.GetSize(); ++i)
-        if (auto* bar = static_cast<CControlBar*>(m_listControlBars[i]); bar && bar->m_hWnd)
-            taken.insert(static_cast<DWORD>(bar->GetDlgCtrlID()));
     try {
-        for (DWORD i = 0; i < n; ++i) {
+        for (INT_PTR i = 0; i < m_listControlBars.GetSize(); ++i)
+            if (auto* bar = static_cast<CControlBar*>(m_listControlBars[i]); bar && bar->m_hWnd)
+                taken.insert(static_cast<DWORD>(bar->GetDlgCtrlID()));
+        made.reserve(n);
+    } catch (const std::bad_alloc&) {
+        return;
+    }
+    for (DWORD i = 0; i < n; ++i) {
+        YToolBar* bar = nullptr;
+        bool whole = false;
+        try {
             DWORD id = 0;
             if (!read_dword(key, numbered("TBar", i).c_str(), id) || !usable_bar_id(id) || taken.count(id))
                 continue;
-            auto* bar = new (std::nothrow) YToolBar;
+            bar = new (std::nothrow) YToolBar;
             if (!bar) continue;
-            if (!bar->Create(this, kToolbarStyle, id)) {
-                delete bar;
-                continue;
-            }
             // Half a toolbar is no toolbar: one that ran out of memory goes.
-            if (!bar->ReadFromFile(kRootKey) || !bar->m_pDockContext) {
-                drop(bar);
-                continue;
-            }
-            taken.insert(id);
-            made.push_back(bar);
+            whole = bar->Create(this, kToolbarStyle, id) && bar->ReadFromFile(kRootKey) && bar->m_pDockContext;
+            if (whole) taken.insert(id);
+        } catch (CMemoryException* e) {
+            e->Delete();
+            whole = false;
+        } catch (const std::bad_alloc&) {
+            whole = false;
         }
-    } catch (CMemoryException* e) {
-        e->Delete();
-    } catch (const std::bad_alloc&) {
+        if (!whole) {
+            if (bar) drop(bar);
+            continue;
+        }
+        made.push_back(bar); // reserved: cannot fail
     }
     const HWND self = m_hWnd;
     try {
         EnableDocking(CBRS_ALIGN_ANY);
     } catch (CException* e) {
         e->Delete();
+    } catch (const std::bad_alloc&) {
     }
     m_pFloatingFrameClass = RUNTIME_CLASS(YMiniDockFrameWnd);
-    for (YToolBar* bar : made)
-        if (::IsWindow(self)) DockControlBar(bar);
-    if (::IsWindow(self)) LoadBarState(kBarState);
+    for (YToolBar* bar : made) {
+        if (!::IsWindow(self)) return;
+        try {
+            DockControlBar(bar);
+        } catch (CException* e) {
+            e->Delete();
+        } catch (const std::bad_alloc&) {
+        }
+        // A toolbar that found no dock bar is not kept.
+        if (!bar->m_pDockBar) drop(bar);
+    }
+    if (!::IsWindow(self)) return;
+    try {
+        LoadBarState(kBarState);
+    } catch (CException* e) {
+        e->Delete();
+    } catch (const std::bad_alloc&) {
+    }
 }
 
 void CCustomFrame::WriteToolbarsToFile() {
