@@ -2,6 +2,7 @@
 // and the menu and accelerators handed to it.
 #include "frame_fixture.h"
 
+#include "pictures.h"
 #include "sorrelin/user/testing.h"
 
 using namespace frame_test;
@@ -87,6 +88,27 @@ TEST_F(FrameMenu, TwelveToolbarsListTenThenMoreAndTheFixedEntries) {
         EXPECT_TRUE(e.state & (MF_GRAYED | MF_SEPARATOR)) << e.text;
     pump();
     EXPECT_TRUE(bars[0]->IsVisible());
+}
+
+TEST_F(FrameMenu, TheMenuIsDrawnWithItsChecksSeparatorAndHighlight) {
+    add(menu_frame, "Lines", {kLine});
+    YToolBar* shapes = add(menu_frame, "Shapes", {kBox});
+    menu_frame.ShowControlBar(shapes, FALSE, FALSE);
+    pump();
+    const CPoint at(120, 60);
+    move(nullptr, item_point(at, 1).x, item_point(at, 1).y);
+    then([&] {
+        HWND popup = WindowFromPoint(POINT{at.x + 2, at.y + 2});
+        ASSERT_NE(popup, menu_frame.m_hWnd);
+        UpdateWindow(popup);
+        const sorrelin_ui::Image shown = sorrelin_ui::capture(popup);
+        sorrelin_ui::write_png(shown, "menu");
+        EXPECT_TRUE(sorrelin_ui::matches(shown, control_pictures::picture("frame_menu.pix")));
+    });
+    key(VK_ESCAPE);
+    menu_frame.DisplayToolbarMenu(at);
+    pump();
+    EXPECT_EQ(SorrelinMenuCount(), 0) << "the menu goes with its tracking";
 }
 
 TEST_F(FrameMenu, APickTogglesTheBarAndRightClicksOpenTheMenu) {

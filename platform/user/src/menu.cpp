@@ -69,6 +69,13 @@ Item* item_of(Menu* m, UINT item, UINT flags) {
 
 constexpr int kItemHeight = 18, kSeparatorHeight = 8, kTextLeft = 16, kTextRight = 16;
 
+// The check mark left of a checked item, 7 by 7, from (4, 5) of the item.
+constexpr const char* kCheck[] = {"......#", ".....##", "#...###", "##.###.", "#####..", ".###...", "..#...."};
+
+HFONT menu_font() {
+    return reinterpret_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+}
+
 // What the pop-up window of a tracked menu shows and how tracking ends.
 struct Tracking {
     const Menu* menu;
@@ -113,6 +120,7 @@ void paint_menu(HWND h) {
     FillRect(dc, &inside, GetSysColorBrush(COLOR_MENU));
     if (const Tracking* t = tracking_of(h)) {
         SetBkMode(dc, TRANSPARENT);
+        HGDIOBJ old_font = SelectObject(dc, menu_font());
         for (size_t i = 0; i < t->menu->items.size(); ++i) {
             const Item& item = t->menu->items[i];
             const int top = item_top(*t->menu, static_cast<int>(i));
@@ -128,9 +136,15 @@ void paint_menu(HWND h) {
             SetTextColor(dc, GetSysColor((item.flags & (MF_GRAYED | MF_DISABLED)) ? COLOR_GRAYTEXT
                                          : lit                                     ? COLOR_HIGHLIGHTTEXT
                                                                                    : COLOR_MENUTEXT));
-            RECT text{kTextLeft, top + 1, r.right - 1, top + kItemHeight - 1};
+            const COLORREF ink = GetTextColor(dc);
+            if (item.flags & MF_CHECKED)
+                for (int y = 0; y < 7; ++y)
+                    for (int x = 0; x < 7; ++x)
+                        if (kCheck[y][x] == '#') SetPixel(dc, 4 + x, top + 5 + y, ink);
+            RECT text{kTextLeft, top + 2, r.right - 1, top + kItemHeight};
             DrawTextA(dc, item.text.c_str(), -1, &text, DT_LEFT | DT_SINGLELINE);
         }
+        SelectObject(dc, old_font);
     }
     EndPaint(h, &ps);
 }
@@ -259,12 +273,14 @@ BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int, HWND owner, const
     int width = 0;
     {
         HDC dc = GetDC(nullptr);
+        HGDIOBJ old_font = SelectObject(dc, menu_font());
         for (const Item& i : m->items) {
-            SIZE s{0, 0};
+            RECT s{0, 0, 0, 0};
             if (!(i.flags & MF_SEPARATOR))
-                GetTextExtentPoint32A(dc, i.text.c_str(), static_cast<int>(i.text.size()), &s);
-            width = std::max<int>(width, s.cx);
+                DrawTextA(dc, i.text.c_str(), -1, &s, DT_LEFT | DT_SINGLELINE | DT_CALCRECT);
+            width = std::max<int>(width, s.right - s.left);
         }
+        SelectObject(dc, old_font);
         ReleaseDC(nullptr, dc);
     }
     width += kTextLeft + kTextRight + 2;

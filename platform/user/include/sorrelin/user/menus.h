@@ -12,11 +12,13 @@
  * WM_COMMAND (wParam the id), or returned with TPM_RETURNCMD. A WM_QUIT
  * met in the loop cancels it and is posted again.
  *
- * Drawn in the system font on COLOR_MENU with COLOR_MENUTEXT, greyed
+ * Drawn in DEFAULT_GUI_FONT on COLOR_MENU with COLOR_MENUTEXT, greyed
  * items in COLOR_GRAYTEXT, the highlight in COLOR_HIGHLIGHT with
  * COLOR_HIGHLIGHTTEXT; a 1-pixel black frame, items 18 pixels high with
- * the text 16 pixels from the left, separators 8 pixels high with a
- * shadow and a highlight line across the middle. */
+ * the text (its "&" prefixes underlined) 16 pixels from the left and 2
+ * below the item's top, 16 pixels right of the widest text; a checked item
+ * has a 7 by 7 check mark at (4, 5) of the item; separators 8 pixels high
+ * with a COLOR_BTNSHADOW and a COLOR_BTNHIGHLIGHT line at 3 and 4. */
 #ifndef SORRELIN_USER_MENUS_H
 #define SORRELIN_USER_MENUS_H
 
