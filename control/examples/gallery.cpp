@@ -155,10 +155,11 @@ CCustomFrame* show_toolbars(HMODULE sheet, const RECT& below, LONG& bottom, YToo
 
 CCustomFrame* show_main_frame(HMODULE sheet, const RECT& at) {
     auto* frame = new CCustomFrame;
+    const char* names[] = {"Draw", "Modify", "View", "Measure", "Layers", "Text"};
     for (UINT id = 1; id <= 6; ++id)
-        frame->AddCategory("All", 300, 300, 300, 300, &id, 1, sheet, nullptr);
+        frame->AddCategory(names[id - 1], 300, 300, 300, 300, &id, 1, sheet, nullptr);
     if (!frame->Create(nullptr, "Main frame", WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_BORDER,
-                       RECT{at.left, at.top, at.left + 240, at.top + 150})) {
+                       RECT{at.left, at.top, at.left + 208, at.top + 140})) {
         delete frame;
         return nullptr;
     }
@@ -419,9 +420,9 @@ int main(int argc, char** argv) {
     extend(values);
     extend(dropdown);
     // A main frame with a caption in customise mode (its caption stays
-    // inactive), toolbars docked on top, side by side, and on the left.
-    CCustomFrame* main_frame = show_main_frame(sheet, RECT{r.right + 8, r.top, r.right + 8, r.top});
-    if (main_frame) extend(*main_frame);
+    // inactive), toolbars docked on top, side by side, and on the left; in
+    // the free place right of the undo list.
+    CCustomFrame* main_frame = show_main_frame(sheet, RECT{812, 180, 812, 180});
     Shot shot{argv[2], r, nullptr, FALSE};
     if (flyout && flyout->IsFlyout(0)) {
         // The flyout opened by holding its button, its second command
