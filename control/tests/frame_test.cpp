@@ -193,8 +193,9 @@ TEST_F(FrameMenu, CustomiseModeKeepsTheDialogInFrontAndTheCaptionInactive) {
         EXPECT_NE(m, static_cast<UINT>(WM_LBUTTONDOWN));
     // The toolbar entries of the menu bring the open dialog forward rather
     // than open another.
+    // (The test frame logs commands 100 to 200 itself: past it.)
     ::SetActiveWindow(menu_frame.m_hWnd);
-    menu_frame.SendMessage(WM_COMMAND, 103);
+    EXPECT_TRUE(menu_frame.CCustomFrame::OnCommand(103, 0));
     EXPECT_EQ(GetActiveWindow(), dialog.m_hWnd);
     // Restoring the frame gives the dialog the activation back.
     ::SetActiveWindow(menu_frame.m_hWnd);
