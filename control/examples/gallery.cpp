@@ -155,6 +155,37 @@ CCustomFrame* show_toolbars(HMODULE sheet, const RECT& below, LONG& bottom, YToo
     return frame;
 }
 
+CCustomFrame* show_main_frame(HMODULE sheet, const RECT& at) {
+    auto* frame = new CCustomFrame;
+    const char* names[] = {"Draw", "Modify", "View", "Measure", "Layers", "Text"};
+    for (UINT id = 1; id <= 6; ++id)
+        frame->AddCategory(names[id - 1], 300, 300, 300, 300, &id, 1, sheet, nullptr);
+    if (!frame->Create(nullptr, "Main frame", WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_BORDER,
+                       RECT{at.left, at.top, at.left + 208, at.top + 140})) {
+        delete frame;
+        return nullptr;
+    }
+    frame->m_bToolTips = FALSE;
+    frame->m_bCustomizing = TRUE;
+    const UINT first[] = {1, 3, 0, 5};
+    const UINT second[] = {6, 2};
+    const UINT side[] = {1, 0, 3};
+    YToolBar* bars[3] = {new YToolBar, new YToolBar, new YToolBar};
+    const UINT* ids[] = {first, second, side};
+    const int counts[] = {4, 2, 3};
+    for (int i = 0; i < 3; ++i) {
+        bars[i]->m_bAutoDelete = TRUE;
+        if (!bars[i]->Create(frame, "bar", ids[i], counts[i], -1, CBRS_ALIGN_ANY, WS_CHILD | WS_VISIBLE | CBRS_TOP))
+            return frame;
+    }
+    frame->DockControlBar(bars[0]);
+    frame->DockControlBarToRight(bars[1], bars[0]);
+    frame->DockControlBar(bars[2], AFX_IDW_DOCKBAR_LEFT);
+    frame->RecalcLayout();
+    frame->SendMessage(WM_NCACTIVATE, TRUE);
+    return frame;
+}
+
 // Two small trees: the first focused, its caret on a child; the second
 // with a drop highlight and its selection kept while unfocused.
 void show_trees(HWND sheet) {
@@ -401,6 +432,10 @@ int main(int argc, char** argv) {
     extend(values);
     extend(dropdown);
     if (selectHost.m_hWnd) extend(selectHost);
+    // A main frame with a caption in customise mode (its caption stays
+    // inactive), toolbars docked on top, side by side, and on the left; in
+    // the free place right of the undo list.
+    CCustomFrame* main_frame = show_main_frame(sheet, RECT{812, 180, 812, 180});
     Shot shot{argv[2], r, nullptr, FALSE};
     if (flyout && flyout->IsFlyout(0)) {
         // The flyout opened by holding its button, its second command
@@ -460,9 +495,10 @@ int main(int argc, char** argv) {
     if (values.m_hWnd) values.DestroyWindow();
     if (selectHost.m_hWnd) selectHost.DestroyWindow();
     DestroyWindow(dialog);
-    if (toolbars) {
-        toolbars->DestroyWindow();
-        delete toolbars;
+    for (CCustomFrame* f : {toolbars, main_frame}) {
+        if (!f) continue;
+        f->DestroyWindow();
+        delete f;
     }
     FreeLibrary(sheet);
     if (!ok) {
