@@ -83,6 +83,9 @@ class CONTROL_API CCustomFrame : public CFrameWnd {
     LRESULT SetMessageString(WPARAM wParam, LPARAM lParam);
     LRESULT GetBitmapInfo(WPARAM wParam, LPARAM lParam);
     LRESULT GetButtonSize(WPARAM wParam, LPARAM lParam);
+    // Opens the customise sheet modeless on the frame, starting on the page
+    // last active in one; FALSE (nothing left open) when it cannot be made.
+    BOOL DisplayCustomizeDialog();
 
     BOOL m_bToolTips;
     BOOL m_bLargeButtons;
