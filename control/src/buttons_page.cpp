@@ -31,7 +31,10 @@ struct SwapIn {
 } // namespace
 
 YToolbarButtonsPage::YToolbarButtonsPage()
-    : CPropertyPage(kTemplate), m_hLightFont(nullptr), m_pPalette(nullptr) {}
+    : CPropertyPage(kTemplate), m_hLightFont(nullptr), m_pPalette(nullptr) {
+    // The template is the resource library's whoever makes the page.
+    if (const HINSTANCE library = YGetResourceHandle()) m_psp.hInstance = library;
+}
 
 YToolbarButtonsPage::~YToolbarButtonsPage() {
     delete m_pPalette;
