@@ -8,6 +8,8 @@
 
 #include "ycustomizedlg.h"
 
+#include "sorrelin/pix_canvas.h"
+
 #include <cstring>
 
 using namespace toolbar_test;
@@ -216,6 +218,47 @@ TEST_F(Customize, OpensModelessInCustomiseModeWithItsButtonsAndCategories) {
     EXPECT_TRUE(s->IsWindowEnabled());
     EXPECT_TRUE(s->m_bStayActive);
     sorrelin_ui::write_png(sorrelin_ui::capture_screen(), "buttons");
+}
+
+// The palette as drawn: buttons at their places on the face, no borders,
+// the separator a gap; the active focus a 3-pixel inverted frame (its
+// outer ring, black on a normal button, turns white). The frame's caption
+// shows inactive while the sheet's is active.
+TEST_F(Customize, PaletteAndCaptionsAsDrawn) {
+    ASSERT_TRUE(frame.DisplayCustomizeDialog());
+    pump();
+    YCustomizeDlg* s = sheet();
+    ASSERT_NE(s, nullptr);
+    ::SetActiveWindow(s->m_hWnd);
+    pump();
+    YCustomToolbar* palette = category(s, 0)->pPalette;
+    ASSERT_NE(palette, nullptr);
+    CRect r;
+    palette->GetItemRect(3, &r);
+    press(palette->m_hWnd, r.left + 4, r.top + 4);
+    release(palette->m_hWnd, r.left + 4, r.top + 4);
+    move(palette->m_hWnd, 2, 60);
+    pump();
+    CRect client;
+    palette->GetClientRect(&client);
+    ASSERT_GE(client.Width(), 90);
+    sorrelin_ui::Canvas expected(client.Width(), client.Height(), 'g');
+    expected.colour('g', 0xC0C0C0).colour('f', 0x000000).colour('w', 0xFFFFFF);
+    const auto button = [&](int x, char ring) {
+        expected.fill(x, 3, x + 24, 25, '?');
+        expected.fill(x + 1, 3, x + 23, 4, ring).fill(x + 1, 24, x + 23, 25, ring);
+        expected.fill(x, 4, x + 1, 24, ring).fill(x + 23, 4, x + 24, 24, ring);
+    };
+    button(6, 'f');
+    button(29, 'f');
+    button(57, 'w'); // the focus, past the separator's gap of 6 less the shared pixel
+    const sorrelin_ui::Image shown = sorrelin_ui::capture(palette->m_hWnd, client);
+    sorrelin_ui::write_png(shown, "palette");
+    EXPECT_TRUE(sorrelin_ui::matches(shown, expected.pix()));
+    const uint32_t frame_caption = sorrelin_ui::capture(frame.m_hWnd).at(20, 8);
+    const uint32_t sheet_caption = sorrelin_ui::capture(s->m_hWnd).at(20, 8);
+    EXPECT_EQ(frame_caption, 0x808080u); // the classic inactive caption
+    EXPECT_EQ(sheet_caption, 0x000080u); // and active one
 }
 
 TEST_F(Customize, PaletteItemsWrapToItsWidthWithSeparatorsTheDefaultGap) {
