@@ -37,5 +37,8 @@ BOOL CCustomFrame::DisplayCustomizeDialog() {
         m_bCustomizing = FALSE;
         return FALSE;
     }
+    // Opened for the user: it takes the activation, as a new visible
+    // top-level window does.
+    ::SetActiveWindow(sheet->m_hWnd);
     return TRUE;
 }
