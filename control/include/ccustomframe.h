@@ -84,7 +84,8 @@ class CONTROL_API CCustomFrame : public CFrameWnd {
     LRESULT GetBitmapInfo(WPARAM wParam, LPARAM lParam);
     LRESULT GetButtonSize(WPARAM wParam, LPARAM lParam);
     // Opens the customise sheet modeless on the frame, starting on the page
-    // last active in one; FALSE (nothing left open) when it cannot be made.
+    // last active in one, and activates it (an open one is only activated);
+    // FALSE (nothing left open) when it cannot be made.
     BOOL DisplayCustomizeDialog();
 
     BOOL m_bToolTips;

@@ -18,6 +18,11 @@ constexpr DWORD kSheetStyle = WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | 
 } // namespace
 
 BOOL CCustomFrame::DisplayCustomizeDialog() {
+    // One sheet at a time: the open one comes to the front.
+    if (m_hWndCustomizePage && ::IsWindow(m_hWndCustomizePage)) {
+        ::SetActiveWindow(::GetParent(m_hWndCustomizePage));
+        return TRUE;
+    }
     SwapIn library;
     auto* sheet = new (std::nothrow) YCustomizeDlg(this, -1);
     if (!sheet) return FALSE;

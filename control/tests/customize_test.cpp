@@ -217,7 +217,15 @@ TEST_F(Customize, OpensModelessInCustomiseModeWithItsButtonsAndCategories) {
     EXPECT_TRUE(frame.IsWindowEnabled());
     EXPECT_TRUE(s->IsWindowEnabled());
     EXPECT_TRUE(s->m_bStayActive);
+    EXPECT_EQ(::GetActiveWindow(), s->m_hWnd);
     sorrelin_ui::write_png(sorrelin_ui::capture_screen(), "buttons");
+    // Asked again: the same sheet.
+    const int windows = SorrelinWindowCount();
+    ::SetActiveWindow(frame.m_hWnd);
+    EXPECT_TRUE(frame.DisplayCustomizeDialog());
+    EXPECT_EQ(sheet(), s);
+    EXPECT_EQ(SorrelinWindowCount(), windows);
+    EXPECT_EQ(::GetActiveWindow(), s->m_hWnd);
 }
 
 // The palette as drawn: buttons at their places on the face, no borders,
@@ -233,12 +241,16 @@ TEST_F(Customize, PaletteAndCaptionsAsDrawn) {
     pump();
     YCustomToolbar* palette = category(s, 0)->pPalette;
     ASSERT_NE(palette, nullptr);
+    // A press on the palette activates the sheet, customise mode or not.
+    ::SetActiveWindow(frame.m_hWnd);
+    pump();
     CRect r;
     palette->GetItemRect(3, &r);
     press(palette->m_hWnd, r.left + 4, r.top + 4);
     release(palette->m_hWnd, r.left + 4, r.top + 4);
     move(palette->m_hWnd, 2, 60);
     pump();
+    EXPECT_EQ(::GetActiveWindow(), s->m_hWnd);
     CRect client;
     palette->GetClientRect(&client);
     ASSERT_GE(client.Width(), 90);
