@@ -269,6 +269,40 @@ class GallerySettings : public CSettingsSheet {
     }
 };
 
+// The toolbars' frame at the top left with its customise sheet under it,
+// the mouse over the palette's first button (its prompt shown), written
+// beside the gallery's picture as <stem>.customize.png.
+BOOL show_customize_sheet(CCustomFrame& frame, const char* file) {
+    frame.SetWindowPos(nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    if (!frame.DisplayCustomizeDialog() || !frame.m_hWndCustomizePage) return TRUE; // nothing to show
+    const HWND sheet = GetParent(frame.m_hWndCustomizePage);
+    RECT f{}, w{};
+    GetWindowRect(frame.m_hWnd, &f);
+    SetWindowPos(sheet, nullptr, 0, f.bottom + 4, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    SetActiveWindow(sheet);
+    SorrelinPump();
+    auto* page = dynamic_cast<YToolbarButtonsPage*>(CWnd::FromHandlePermanent(frame.m_hWndCustomizePage));
+    const auto* first = page && page->m_arrCategories.GetSize()
+                            ? static_cast<const YButtonsCategory*>(page->m_arrCategories[0])
+                            : nullptr;
+    if (first && first->pPalette) {
+        RECT p{};
+        first->pPalette->GetWindowRect(&p);
+        SorrelinScriptMouse(SORRELIN_MOUSE_MOVE, SORRELIN_BUTTON_LEFT, p.left + 10, p.top + 8, FALSE);
+        SorrelinPump();
+    }
+    GetWindowRect(sheet, &w);
+    Shot shot{nullptr, RECT{0, 0, w.right, w.bottom}, nullptr, FALSE};
+    std::string name(file);
+    const size_t dot = name.rfind(".png");
+    name = (dot == std::string::npos ? name : name.substr(0, dot)) + ".customize.png";
+    shot.file = name.c_str();
+    write_shot(&shot);
+    SendMessageA(sheet, WM_CLOSE, 0, 0);
+    SorrelinPump();
+    return shot.ok;
+}
+
 int usage() {
     std::fprintf(stderr, "usage: gallery --png FILE (and FILE-drag: a toolbar button being dragged)\n");
     return 2;
@@ -480,7 +514,7 @@ int main(int argc, char** argv) {
         SorrelinPump();
         toolbars->m_bCustomizing = FALSE;
     }
-    const BOOL ok = shot.ok && drag.ok;
+    BOOL ok = shot.ok && drag.ok;
     lists.DestroyWindow();
     if (settings.m_hWnd) settings.DestroyWindow();
     plain.DestroyWindow();
@@ -495,6 +529,7 @@ int main(int argc, char** argv) {
     if (values.m_hWnd) values.DestroyWindow();
     if (selectHost.m_hWnd) selectHost.DestroyWindow();
     DestroyWindow(dialog);
+    if (toolbars && ok) ok = show_customize_sheet(*toolbars, argv[2]);
     for (CCustomFrame* f : {toolbars, main_frame}) {
         if (!f) continue;
         f->DestroyWindow();

@@ -32,3 +32,4 @@
 // permanent object of the control's class that deletes itself when the
 // window is destroyed.
 CONTROL_API void InitCustomControls();
+#include "ycustomizedlg.h"
