@@ -1,5 +1,7 @@
 // Application objects and the start and end of a library's object.
 #include "handle_map.h"
+
+#include <vector>
 #include "sorrelin/win32/files.h"
 
 IMPLEMENT_DYNAMIC(CWinThread, CCmdTarget)
@@ -26,6 +28,18 @@ BOOL CWinThread::OnIdle(LONG count) {
         const HWND main = m_pMainWnd->m_hWnd;
         m_pMainWnd->SendMessage(WM_IDLEUPDATECMDUI, TRUE);
         if (::IsWindow(main)) m_pMainWnd->SendMessageToDescendants(WM_IDLEUPDATECMDUI, TRUE, 0, TRUE, TRUE);
+        // The floating frames of its bars are windows of their own.
+        std::vector<HWND> floating;
+        for (HWND h = ::IsWindow(main) ? ::GetWindow(main, GW_HWNDFIRST) : nullptr; h; h = ::GetWindow(h, GW_HWNDNEXT)) {
+            CWnd* w = CWnd::FromHandlePermanent(h);
+            if (h != main && ::GetWindow(h, GW_OWNER) == main && w && w->IsFrameWnd() && ::IsWindowVisible(h))
+                floating.push_back(h);
+        }
+        for (HWND h : floating)
+            if (CWnd* w = CWnd::FromHandlePermanent(h)) {
+                w->SendMessage(WM_IDLEUPDATECMDUI, TRUE);
+                if (::IsWindow(h)) w->SendMessageToDescendants(WM_IDLEUPDATECMDUI, TRUE, 0, TRUE, TRUE);
+            }
     }
     AfxDeleteTempMaps();
     return FALSE;

@@ -19,6 +19,7 @@ ON_WM_LBUTTONDOWN()
 ON_WM_MOUSEACTIVATE()
 ON_MESSAGE(WM_SIZEPARENT, OnSizeParent)
 ON_MESSAGE(WM_IDLEUPDATECMDUI, OnIdleUpdateCmdUI)
+ON_MESSAGE(WM_INITIALUPDATE, OnInitialUpdate)
 END_MESSAGE_MAP()
 
 CControlBar::CControlBar()
@@ -221,6 +222,10 @@ LRESULT CControlBar::OnIdleUpdateCmdUI(WPARAM wParam, LPARAM) {
     CFrameWnd* target = owner && owner->IsFrameWnd() ? static_cast<CFrameWnd*>(owner) : GetParentFrame();
     if (target) OnUpdateCmdUI(target, static_cast<BOOL>(wParam));
     return 0;
+}
+
+LRESULT CControlBar::OnInitialUpdate(WPARAM, LPARAM) {
+    return OnIdleUpdateCmdUI(TRUE, 0);
 }
 
 void CControlBar::OnMouseMove(UINT flags, CPoint point) {

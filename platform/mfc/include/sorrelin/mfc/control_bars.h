@@ -74,6 +74,9 @@ class SORRELIN_MFC_API CControlBar : public CWnd {
     afx_msg BOOL OnEraseBkgnd(CDC* dc);
     afx_msg LRESULT OnSizeParent(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnIdleUpdateCmdUI(WPARAM wParam, LPARAM lParam);
+    // WM_INITIALUPDATE: the items are brought up to date before the bar is
+    // first seen.
+    afx_msg LRESULT OnInitialUpdate(WPARAM wParam, LPARAM lParam);
     afx_msg void OnMouseMove(UINT flags, CPoint point);
     // A press off the bar's items drags the bar (its dock context).
     afx_msg void OnLButtonDown(UINT flags, CPoint point);
