@@ -236,6 +236,37 @@ class GallerySettings : public CSettingsSheet {
     }
 };
 
+// A frame at the top-left of below (in) with a dialog bar docked at its top: its own button and
+// edit, a section of three buttons (one checked, one with a drop-down
+// part) and a section of a push button and a disabled button; the bar's
+// separators between them.
+CCustomFrame* show_dialog_bar(HMODULE sheet, const RECT& below) {
+    auto* frame = new CCustomFrame;
+    if (!frame->Create(nullptr, "dialog bar", WS_POPUP | WS_VISIBLE | WS_BORDER,
+                       RECT{below.left, below.top, below.left + 300, below.top + 40})) {
+        delete frame;
+        return nullptr;
+    }
+    const HINSTANCE old = AfxGetResourceHandle();
+    AfxSetResourceHandle(sheet);
+    auto* bar = new YDialogBar;
+    bar->m_bAutoDelete = TRUE;
+    if (bar->Create(frame, "DBAR", WS_CHILD | WS_VISIBLE | CBRS_TOP, 0xE840)) {
+        for (const char* name : {"DSECTION1", "DSECTION2"}) {
+            auto* section = new YSectionDlg(name);
+            if (section->Create(name, bar))
+                bar->InsertDialog(section, sheet, -1, TRUE);
+            else
+                delete section;
+        }
+        frame->RecalcLayout();
+    } else {
+        delete bar;
+    }
+    AfxSetResourceHandle(old);
+    return frame;
+}
+
 int usage() {
     std::fprintf(stderr, "usage: gallery --png FILE\n");
     return 2;
@@ -388,6 +419,15 @@ int main(int argc, char** argv) {
     SorrelinPump();
     extend(values);
     extend(dropdown);
+    // Right of the value sets.
+    CCustomFrame* dialogBar = nullptr;
+    if (values.m_hWnd) {
+        RECT v;
+        GetWindowRect(values.m_hWnd, &v);
+        dialogBar = show_dialog_bar(sheet, RECT{200, v.top, 200, v.top});
+    }
+    SorrelinPump();
+    if (dialogBar) extend(*dialogBar);
     Shot shot{argv[2], r, nullptr, FALSE};
     if (flyout && flyout->IsFlyout(0)) {
         // The flyout opened by holding its button, its second command
@@ -427,6 +467,10 @@ int main(int argc, char** argv) {
     if (toolbars) {
         toolbars->DestroyWindow();
         delete toolbars;
+    }
+    if (dialogBar) {
+        dialogBar->DestroyWindow();
+        delete dialogBar;
     }
     FreeLibrary(sheet);
     if (!ok) {

@@ -140,6 +140,7 @@ struct DialogBars : sorrelin_ui::UiTest {
                          "  CONTROL 203 \"button\" WS_VISIBLE | WS_TABSTOP 50 0 15 5 \"Go\"\n"
                          "  CONTROL 65535 \"static\" WS_VISIBLE 100 0 10 5 \"\"\n}\n"
                          "DIALOG 101 0 0 10 10 STYLE WS_CHILD\n{ }\n"
+                         "DIALOG 103 0 0 10 10 STYLE WS_POPUP\n{ }\n"
                          "DIALOG 102 0 0 10 10 STYLE WS_CHILD\n{ CONTROL 201 \"ybutton\" WS_VISIBLE 0 0 12 11 \"zoom\" }\n"
                          "DIALOG 110 0 0 60 15 STYLE WS_CHILD | DS_CONTROL\n{\n"
                          "  CONTROL 301 \"ybutton\" WS_VISIBLE 0 0 12 11 \"zoom\"\n"
@@ -234,3 +235,11 @@ struct DialogBars : sorrelin_ui::UiTest {
 };
 
 } // namespace dialog_bar_test
+
+// Rectangles and sizes in failure messages.
+inline void PrintTo(const CRect& r, std::ostream* os) {
+    *os << "(" << r.left << "," << r.top << "," << r.right << "," << r.bottom << ")";
+}
+inline void PrintTo(const CSize& s, std::ostream* os) {
+    *os << s.cx << "x" << s.cy;
+}

@@ -4,6 +4,8 @@
 #include "dialog_bar_fixture.h"
 #include "pictures.h"
 
+#include "sorrelin/user/testing.h"
+
 using namespace dialog_bar_test;
 
 BEGIN_MESSAGE_MAP(dialog_bar_test::Frame, CCustomFrame)
@@ -285,6 +287,30 @@ TEST_F(DialogBars, InitialUpdateUpdatesTheBar) {
     // 202 has no handler anywhere: a button, disabled.
     EXPECT_FALSE(::IsWindowEnabled(item(&bar, 202)));
     EXPECT_TRUE(::IsWindowEnabled(item(&bar, 203)));
+}
+
+// The dialog bar's template must make a child window and be there.
+TEST_F(DialogBars, ABarOfAMissingOrPopUpTemplateIsNotMade) {
+    const int windows = SorrelinWindowCount();
+    EXPECT_FALSE(bar.Create(&frame, 999u, WS_CHILD | WS_VISIBLE | CBRS_ALIGN_TOP, kBarId));
+    EXPECT_FALSE(bar.Create(&frame, 103u, WS_CHILD | WS_VISIBLE | CBRS_ALIGN_TOP, kBarId));
+    EXPECT_EQ(bar.m_hWnd, nullptr);
+    EXPECT_EQ(SorrelinWindowCount(), windows);
+    EXPECT_TRUE(bar.Create(&frame, kBar, WS_CHILD | CBRS_ALIGN_TOP, kBarId));
+    EXPECT_FALSE(bar.IsWindowVisible()); // shown only when asked
+    EXPECT_EQ(bar.GetDlgCtrlID(), static_cast<int>(kBarId));
+}
+
+// A section the client sizes is laid out again at once: its controls in
+// their new order, its width and the sections after it as the layout says.
+TEST_F(DialogBars, ASectionSizedByTheClientIsLaidOutAgain) {
+    make();
+    ::SetWindowPos(item(a, 304), nullptr, -5, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    a->SetWindowPos(nullptr, 0, 0, 50, 20, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    EXPECT_EQ(in(item(a, 304), a->m_hWnd), CRect(0, 10, 40, 20));
+    EXPECT_EQ(in(item(a, 301), a->m_hWnd), CRect(40, 4, 64, 26));
+    EXPECT_EQ(in_bar(a->m_hWnd), CRect(153, 0, 263, 30));
+    EXPECT_EQ(in_bar(b->m_hWnd).left, 266);
 }
 
 } // namespace

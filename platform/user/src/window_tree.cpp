@@ -109,11 +109,13 @@ void send_ncdestroy(Window* w) {
 // WM_PARENTNOTIFY of event (WM_CREATE or WM_DESTROY) of child to its
 // ancestors, each while the window below it lets it through.
 void notify_parents(HWND child, UINT event) {
+    const Window* c = live(child);
+    if (!c) return;
+    const WPARAM what = MAKEWPARAM(event, static_cast<WORD>(c->child_id));
     for (HWND h = child; Window* w = live(h);) {
         if (!(w->style & WS_CHILD) || (w->ex_style & WS_EX_NOPARENTNOTIFY) || !w->parent) return;
         const HWND parent = w->parent->handle();
-        SendMessageA(parent, WM_PARENTNOTIFY, MAKEWPARAM(event, static_cast<WORD>(w->child_id)),
-                     reinterpret_cast<LPARAM>(child));
+        SendMessageA(parent, WM_PARENTNOTIFY, what, reinterpret_cast<LPARAM>(child));
         h = parent;
     }
 }
