@@ -141,6 +141,8 @@ struct DialogBars : sorrelin_ui::UiTest {
                          "  CONTROL 65535 \"static\" WS_VISIBLE 100 0 10 5 \"\"\n}\n"
                          "DIALOG 101 0 0 10 10 STYLE WS_CHILD\n{ }\n"
                          "DIALOG 103 0 0 10 10 STYLE WS_POPUP\n{ }\n"
+                         "STRING 302 \"Pans the view\\nPan\"\n"
+                         "STRING 204 \"Scale of the view\\nScale\"\n"
                          "DIALOG 102 0 0 10 10 STYLE WS_CHILD\n{ CONTROL 201 \"ybutton\" WS_VISIBLE 0 0 12 11 \"zoom\" }\n"
                          "DIALOG 110 0 0 60 15 STYLE WS_CHILD | DS_CONTROL\n{\n"
                          "  CONTROL 301 \"ybutton\" WS_VISIBLE 0 0 12 11 \"zoom\"\n"

@@ -5,6 +5,7 @@
 // many bars made and destroyed.
 #include "dialog_bar_fixture.h"
 
+#include "sorrelin/comctl/tooltips.h"
 #include "sorrelin/gdi.h"
 #include "sorrelin/user/testing.h"
 
@@ -284,6 +285,41 @@ TEST_F(DialogBars, ManyBarsLeakNothing) {
     AfxDeleteTempMaps();
     EXPECT_EQ(SorrelinWindowCount(), windows);
     EXPECT_EQ(SorrelinGdiObjectCount(0), objects);
+}
+
+// The tool tip window among the top-level windows.
+HWND find_tip(HWND top) {
+    for (HWND h = GetWindow(top, GW_HWNDFIRST); h; h = GetWindow(h, GW_HWNDNEXT)) {
+        char name[64];
+        if (GetClassNameA(h, name, sizeof name) && std::string(name) == TOOLTIPS_CLASSA) return h;
+    }
+    return nullptr;
+}
+
+// Hovering a control of a section or of the bar shows the frame's tip of
+// its id (the command string after the newline) and its prompt.
+TEST_F(DialogBars, HoveringAControlShowsTheFramesTip) {
+    make(kBar, kSectionA, kSectionB, CBRS_ALIGN_TOP | CBRS_TOOLTIPS | CBRS_FLYBY);
+    ::SetActiveWindow(frame.m_hWnd);
+    const struct {
+        HWND window;
+        const char* tip;
+    } cases[] = {{item(a, 302), "Pan"}, {item(&bar, 204), "Scale"}};
+    for (const auto& c : cases) {
+        clear_log();
+        move(c.window, 5, 5);
+        run();
+        wait(500);
+        run();
+        const HWND tip = find_tip(frame.m_hWnd);
+        ASSERT_NE(tip, nullptr);
+        EXPECT_TRUE(::IsWindowVisible(tip)) << c.tip;
+        char text[80] = {};
+        ::GetWindowTextA(tip, text, sizeof text);
+        EXPECT_STREQ(text, c.tip);
+        const auto heard = messages_of(frame.m_hWnd);
+        EXPECT_NE(std::find(heard.begin(), heard.end(), WM_SETMESSAGESTRING), heard.end()) << c.tip;
+    }
 }
 
 } // namespace

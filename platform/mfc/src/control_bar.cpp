@@ -272,17 +272,27 @@ void CControlBar::FilterToolTip(CPoint point) {
     }
 }
 
+void CControlBar::FilterToolTipMessage(const MSG* msg) {
+    if (!msg || !m_hWnd || !(m_dwStyle & (CBRS_TOOLTIPS | CBRS_FLYBY))) return;
+    if (msg->message < WM_MOUSEMOVE || msg->message > WM_MBUTTONDBLCLK) return;
+    if (msg->hwnd != m_hWnd && !::IsChild(m_hWnd, msg->hwnd)) return;
+    POINT p{GET_X_LPARAM(msg->lParam), GET_Y_LPARAM(msg->lParam)};
+    if (msg->hwnd != m_hWnd) ::MapWindowPoints(msg->hwnd, m_hWnd, &p, 1);
+    const HWND self = m_hWnd;
+    if (msg->message == WM_MOUSEMOVE && !::GetCapture()) FilterToolTip(CPoint(p));
+    if (::IsWindow(self) && m_hWndToolTip && ::IsWindow(m_hWndToolTip)) {
+        MSG m{self, msg->message, msg->wParam, MAKELPARAM(p.x, p.y), static_cast<DWORD>(::GetMessageTime()), {0, 0}};
+        ::GetCursorPos(&m.pt);
+        ::SendMessageA(m_hWndToolTip, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&m));
+    }
+}
+
 LRESULT CControlBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     const HWND self = m_hWnd;
     const bool mouse = message >= WM_MOUSEMOVE && message <= WM_MBUTTONDBLCLK;
     if (mouse && (m_dwStyle & (CBRS_TOOLTIPS | CBRS_FLYBY))) {
-        if (message == WM_MOUSEMOVE && !::GetCapture())
-            FilterToolTip(CPoint(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)));
-        if (m_hWndToolTip && ::IsWindow(m_hWndToolTip)) {
-            MSG m{self, message, wParam, lParam, static_cast<DWORD>(::GetMessageTime()), {0, 0}};
-            ::GetCursorPos(&m.pt);
-            ::SendMessageA(m_hWndToolTip, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&m));
-        }
+        const MSG m{self, message, wParam, lParam, static_cast<DWORD>(::GetMessageTime()), {0, 0}};
+        FilterToolTipMessage(&m);
         if (!::IsWindow(self)) return 0;
     }
     if (message == WM_COMMAND || message == WM_NOTIFY) {

@@ -107,6 +107,12 @@ void CDialogBar::OnUpdateCmdUI(CFrameWnd* target, BOOL disableIfNoHandler) {
 
 BOOL CDialogBar::PreTranslateMessage(MSG* msg) {
     if (!msg || !m_hWnd) return FALSE;
+    // Tips and prompts for the controls too, not only the bar's background.
+    if (msg->hwnd != m_hWnd) {
+        const HWND self = m_hWnd;
+        FilterToolTipMessage(msg);
+        if (!::IsWindow(self)) return TRUE;
+    }
     // The owner's accelerators before the dialog manager eats the keys.
     for (CWnd* owner = GetOwner(); owner; owner = owner->GetParentFrame())
         if (owner->PreTranslateMessage(msg)) return TRUE;

@@ -84,6 +84,9 @@ class SORRELIN_MFC_API CControlBar : public CWnd {
     // The command id of the item at point (in), or -1; a tool tip's text
     // comes from it (TTN_NEEDTEXTA to the owner).
     virtual INT_PTR OnCmdHitTest(CPoint point, CPoint* center) const;
+    // The tip and fly-by prompt of a mouse message (in) of the bar or of a
+    // window inside it (its point taken to the bar's client area).
+    void FilterToolTipMessage(const MSG* msg);
     DECLARE_MESSAGE_MAP()
 
   private:
