@@ -130,6 +130,7 @@ class CONTROL_API YDialogBar : public CDialogBar {
     // The frame the bar belongs to (its dock site, else its owner frame).
     CFrameWnd* DockingFrame() const;
     INT_PTR FindDialog(const YSectionDlg* dialog) const;
+    int ProcessTabKey();
 };
 
 // A section of a YDialogBar: a modeless child dialog (its template

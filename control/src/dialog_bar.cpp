@@ -7,6 +7,7 @@
 #include "ydockcontext.h"
 
 #include <algorithm>
+#include <cstring>
 #include <new>
 #include <vector>
 
@@ -173,15 +174,14 @@ int YDialogBar::RemoveDialog(YSectionDlg* dialog, int recalc) {
 }
 
 void YDialogBar::RemoveAll(int recalc) {
-    std::vector<YSectionDlg*> sections;
-    for (INT_PTR i = 0; i < m_arrDialogs.GetSize(); ++i) {
-        auto* info = static_cast<DIALOG_INFO*>(m_arrDialogs[i]);
-        sections.push_back(info->pDialog);
+    // One record at a time: hiding a section may run its handlers.
+    while (const INT_PTR n = m_arrDialogs.GetSize()) {
+        auto* info = static_cast<DIALOG_INFO*>(m_arrDialogs[n - 1]);
+        m_arrDialogs.RemoveAt(n - 1);
+        YSectionDlg* section = info->pDialog;
         delete info;
+        section->ShowWindow(SW_HIDE);
     }
-    m_arrDialogs.RemoveAll();
-    for (YSectionDlg* s : sections)
-        s->ShowWindow(SW_HIDE);
     if (recalc) {
         RecalcLayout(0);
         if (CFrameWnd* frame = GetDockingFrame()) frame->DelayRecalcLayout();
@@ -237,9 +237,16 @@ CSize YDialogBar::ResizeAndReposition(CWnd* container, HINSTANCE module, int mov
         LONG left;
     };
     std::vector<Child> kids;
-    for (HWND c = ::GetWindow(container->m_hWnd, GW_CHILD); c; c = ::GetWindow(c, GW_HWNDNEXT))
-        if (!is_dialog(c)) kids.push_back(Child{c, rect_in(c, container->m_hWnd).left});
-    std::stable_sort(kids.begin(), kids.end(), [](const Child& a, const Child& b) { return a.left < b.left; });
+    try {
+        for (HWND c = ::GetWindow(container->m_hWnd, GW_CHILD); c; c = ::GetWindow(c, GW_HWNDNEXT))
+            if (!is_dialog(c)) kids.push_back(Child{c, rect_in(c, container->m_hWnd).left});
+        std::stable_sort(kids.begin(), kids.end(), [](const Child& a, const Child& b) { return a.left < b.left; });
+    } catch (const std::bad_alloc&) {
+        // Out of memory the controls stay where they are.
+        for (HWND c = ::GetWindow(container->m_hWnd, GW_CHILD); c; c = ::GetWindow(c, GW_HWNDNEXT))
+            if (!is_dialog(c)) x = std::max<int>(x, rect_in(c, container->m_hWnd).right);
+        return CSize(x, h);
+    }
     const CCustomFrame* frame = custom(DockingFrame());
     const char* suffix = frame ? (frame->m_bLargeButtons ? (frame->m_bColorButtons ? "_LC" : "_LM")
                                                          : (frame->m_bColorButtons ? "_SC" : "_SM"))
@@ -252,12 +259,12 @@ CSize YDialogBar::ResizeAndReposition(CWnd* container, HINSTANCE module, int mov
         CRect r = rect_in(k.window, container->m_hWnd);
         CSize size = r.Size();
         if (button) {
-            CString text;
-            button->GetWindowText(text);
-            text += suffix;
+            char name[260] = {};
+            const int n = button->GetWindowText(name, static_cast<int>(sizeof name) - 4);
+            std::memcpy(name + std::max(0, n), suffix, 4);
             {
                 ResourceScope swap(module);
-                button->LoadBitmapA(static_cast<LPCSTR>(text));
+                button->LoadBitmapA(name);
             }
             size = m_sizeButton;
             if (button->IsDropDown()) size.cx += m_cxDropDown;

@@ -4,6 +4,7 @@
 
 #include "ccustomframe.h"
 
+#include <new>
 #include <vector>
 
 namespace control_detail {
@@ -83,6 +84,14 @@ HWND YDialogBar::GetNextDlg(HWND container, int backwards) {
 }
 
 int YDialogBar::ProcessTab() {
+    try {
+        return ProcessTabKey();
+    } catch (const std::bad_alloc&) {
+        return 0; // out of memory the dialog's own Tab takes over
+    }
+}
+
+int YDialogBar::ProcessTabKey() {
     const HWND focus = ::GetFocus();
     if (!focus || !m_hWnd) return 0;
     HWND control = focus;

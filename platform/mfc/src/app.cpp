@@ -1,8 +1,9 @@
 // Application objects and the start and end of a library's object.
 #include "handle_map.h"
-
-#include <vector>
 #include "sorrelin/win32/files.h"
+
+#include <new>
+#include <vector>
 
 IMPLEMENT_DYNAMIC(CWinThread, CCmdTarget)
 IMPLEMENT_DYNAMIC(CWinApp, CWinThread)
@@ -30,10 +31,15 @@ BOOL CWinThread::OnIdle(LONG count) {
         if (::IsWindow(main)) m_pMainWnd->SendMessageToDescendants(WM_IDLEUPDATECMDUI, TRUE, 0, TRUE, TRUE);
         // The floating frames of its bars are windows of their own.
         std::vector<HWND> floating;
-        for (HWND h = ::IsWindow(main) ? ::GetWindow(main, GW_HWNDFIRST) : nullptr; h; h = ::GetWindow(h, GW_HWNDNEXT)) {
-            CWnd* w = CWnd::FromHandlePermanent(h);
-            if (h != main && ::GetWindow(h, GW_OWNER) == main && w && w->IsFrameWnd() && ::IsWindowVisible(h))
-                floating.push_back(h);
+        try {
+            for (HWND h = ::IsWindow(main) ? ::GetWindow(main, GW_HWNDFIRST) : nullptr; h;
+                 h = ::GetWindow(h, GW_HWNDNEXT)) {
+                CWnd* w = CWnd::FromHandlePermanent(h);
+                if (h != main && ::GetWindow(h, GW_OWNER) == main && w && w->IsFrameWnd() && ::IsWindowVisible(h))
+                    floating.push_back(h);
+            }
+        } catch (const std::bad_alloc&) {
+            floating.clear(); // updated at the next idle
         }
         for (HWND h : floating)
             if (CWnd* w = CWnd::FromHandlePermanent(h)) {

@@ -4,13 +4,20 @@
 #include "sorrelin/mfc/dialog_bar.h"
 #include "sorrelin/win32/resources.h"
 
+#include <new>
+#include <vector>
+
 void CWnd::UpdateDialogControls(CCmdTarget* target, BOOL disableIfNoHandler) {
     if (!m_hWnd) return;
     constexpr UINT kAutoCheckBox = 3, kAuto3State = 6;
     // Handles first: an update handler may create or destroy controls.
     std::vector<HWND> kids;
-    for (HWND c = ::GetWindow(m_hWnd, GW_CHILD); c; c = ::GetWindow(c, GW_HWNDNEXT))
-        kids.push_back(c);
+    try {
+        for (HWND c = ::GetWindow(m_hWnd, GW_CHILD); c; c = ::GetWindow(c, GW_HWNDNEXT))
+            kids.push_back(c);
+    } catch (const std::bad_alloc&) {
+        return; // out of memory the controls keep their state until the next idle
+    }
     const HWND self = m_hWnd;
     for (HWND c : kids) {
         if (!::IsWindow(self)) return;
