@@ -1,6 +1,7 @@
 // The module functions of a loaded copy of the library, for its tests.
 #include "module.h"
 #include "ybutton.h"
+#include "ycombobox.h"
 #include "ytoolbar.h"
 
 #define PROBE_API extern "C" __attribute__((visibility("default")))
@@ -56,4 +57,15 @@ PROBE_API bool ProbeAttachedWhenNeighbourWasMade() {
 
 PROBE_API void ProbeReportTo(void (*report)(const char*, bool)) {
     reporter = report;
+}
+
+// Fills combo (in, a combo box window) with the default colours of the
+// resource library in use, as a colour box does; the count of items.
+PROBE_API int ProbeLoadDefaultColours(HWND combo) {
+    YColorComboBox box;
+    if (!box.Attach(combo)) return -1;
+    box.LoadDefaultColors();
+    const int n = box.GetCount();
+    box.Detach();
+    return n;
 }
