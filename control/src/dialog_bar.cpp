@@ -2,6 +2,7 @@
 // rows, docking messages, idle update, painting and hit tests.
 #include "ydialogbar.h"
 
+#include "bar_positions.h"
 #include "ccustomframe.h"
 #include "ybutton.h"
 #include "ydockcontext.h"
@@ -344,7 +345,9 @@ void YDialogBar::OnWindowPosChanged(WINDOWPOS* pos) {
     const HWND self = m_hWnd;
     if (pos && !(pos->flags & SWP_NOSIZE)) RecalcLayout((pos->flags & SWP_NOCOPYBITS) ? 1 : 0);
     if (!::IsWindow(self)) return;
-    if (pos && pos->flags == (SWP_NOZORDER | SWP_NOACTIVATE)) StoreLastPosition();
+    // The bar layout's moves; the window system adds SWP_NOMOVE or
+    // SWP_NOSIZE for what did not change.
+    if (pos && (pos->flags & ~(SWP_NOMOVE | SWP_NOSIZE)) == (SWP_NOZORDER | SWP_NOACTIVATE)) StoreLastPosition();
     CDialogBar::OnWindowPosChanged(pos);
 }
 
@@ -359,20 +362,7 @@ void YDialogBar::EnableDocking(DWORD dockStyle) {
 }
 
 void YDialogBar::StoreLastPosition() {
-    if (!m_hWnd) return;
-    if (IsFloating()) {
-        if (CWnd* frame = GetParentFrame()) {
-            CRect r;
-            frame->GetWindowRect(&r);
-            m_ptFloatPos = r.TopLeft();
-        }
-        return;
-    }
-    CRect r;
-    GetWindowRect(&r);
-    m_ptDockPos = r.TopLeft();
-    const UINT dock = static_cast<UINT>(::GetDlgCtrlID(::GetParent(m_hWnd)));
-    if (dock >= AFX_IDW_DOCKBAR_TOP && dock <= AFX_IDW_DOCKBAR_BOTTOM) m_nDockID = dock;
+    control_detail::store_last_position(this, m_ptFloatPos, m_ptDockPos, m_nDockID);
 }
 
 int YDialogBar::GetNumberColumns(CPoint point, UINT hit) {
@@ -421,24 +411,12 @@ LRESULT YDialogBar::OnDockContextGetSize(WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT YDialogBar::OnChangeDockState(WPARAM, LPARAM) {
-    CFrameWnd* site = m_pDockSite;
-    if (!site) return 1;
-    if (IsFloating()) {
-        CWnd* dock = CWnd::FromHandlePermanent(::GetDlgItem(site->m_hWnd, static_cast<int>(m_nDockID)));
-        if (!dock || !dock->IsKindOf(RUNTIME_CLASS(CDockBar))) m_nDockID = AFX_IDW_DOCKBAR_TOP;
-        const int slots = static_cast<int>(m_arrDialogs.GetSize()) + (IsEmpty() ? 0 : 1);
-        const CRect rect(m_ptDockPos, CalcFixedSize(slots));
-        site->DockControlBar(this, m_nDockID, m_ptDockPos.x == -1 && m_ptDockPos.y == -1 ? nullptr : &rect);
-        return 1;
-    }
-    if (m_ptFloatPos.x == -1 && m_ptFloatPos.y == -1) {
-        CWnd* owner = GetOwner();
-        CPoint origin(0, 0);
-        if (owner) owner->ClientToScreen(&origin);
-        m_ptFloatPos = origin;
-    }
+    const int slots = static_cast<int>(m_arrDialogs.GetSize()) + (IsEmpty() ? 0 : 1);
+    // Where it floats now is where it floats again.
+    if (IsFloating()) StoreLastPosition();
     try {
-        site->FloatControlBar(this, m_ptFloatPos, CBRS_ALIGN_TOP);
+        control_detail::change_dock_state(this, IsFloating() ? CalcFixedSize(slots) : CSize(0, 0), m_ptFloatPos,
+                                          m_ptDockPos, m_nDockID);
     } catch (CResourceException* e) {
         e->Delete(); // no floating frame: the bar stays docked
     }
