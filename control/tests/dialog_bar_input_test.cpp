@@ -200,8 +200,9 @@ TEST_F(Docking, DragsFromASectionFloatAndTheFrameDocksAgain) {
     EXPECT_EQ(screen(mini->m_hWnd).TopLeft(), f.TopLeft());
     write_png(sorrelin_ui::capture_screen(), "two_rows");
     const CPoint floated = screen(mini->m_hWnd).TopLeft();
-    // Caption double click: docked where it was, in one row.
-    double_click(nullptr, floated.x + 40, floated.y + 7);
+    // Caption double click (the message alone: a press on the caption
+    // would drag the frame first): docked where it was, in one row.
+    mini->SendMessage(WM_NCLBUTTONDBLCLK, HTCAPTION, MAKELPARAM(floated.x + 40, floated.y + 7));
     pump();
     ASSERT_FALSE(bar.IsFloating());
     EXPECT_EQ(::GetDlgCtrlID(::GetParent(bar.m_hWnd)), AFX_IDW_DOCKBAR_TOP);
