@@ -2,8 +2,9 @@
 // states (the dialog SHEET of gallery.sres, beside the program, and its
 // bitmaps, with colour pickers to its right, a frame of toolbars below, one
 // with its flyout open, a floating toolbar beside them, and a settings
-// sheet of two pages under that with the other pickers beside it) and
-// writes it as a PNG picture.
+// sheet of two pages under that with the other pickers beside it, and the
+// value sets and a selection bar under the pickers) and writes it as a PNG
+// picture.
 #include "control.h"
 
 #include "sorrelin/gdi/testing.h"
@@ -416,15 +417,27 @@ int main(int argc, char** argv) {
                 dropdown.SetWindowPos(nullptr, 70, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
         }
     }
+    // A selection bar beside them, scrolled to button 8: both ends torn.
+    CWnd selectHost;
+    YSelectCntl selectBar;
+    if (selectHost.CreateEx(0, nullptr, "", WS_POPUP | WS_VISIBLE, 170, r.bottom + 4, 10, 10, nullptr, nullptr) &&
+        selectBar.Create(WS_CHILD | WS_VISIBLE | CBRS_TOP, &selectHost, nullptr, AFX_IDW_CONTROLBAR_FIRST + 0x10)) {
+        const CSize size = selectBar.CalcFixedLayout(FALSE, TRUE);
+        selectHost.SetWindowPos(nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        selectBar.SetWindowPos(nullptr, 0, 0, size.cx, size.cy, SWP_NOZORDER | SWP_NOACTIVATE);
+        selectBar.SetCurSel(7, FALSE);
+    }
     SorrelinPump();
     extend(values);
     extend(dropdown);
-    // Right of the value sets.
+    if (selectHost.m_hWnd) extend(selectHost);
+    // Right of the value sets and the selection bar.
     CCustomFrame* dialogBar = nullptr;
     if (values.m_hWnd) {
-        RECT v;
+        RECT v, sel{0, 0, 192, 0};
         GetWindowRect(values.m_hWnd, &v);
-        dialogBar = show_dialog_bar(sheet, RECT{200, v.top, 200, v.top});
+        if (selectHost.m_hWnd) GetWindowRect(selectHost.m_hWnd, &sel);
+        dialogBar = show_dialog_bar(sheet, RECT{sel.right + 8, v.top, sel.right + 8, v.top});
     }
     SorrelinPump();
     if (dialogBar) extend(*dialogBar);
@@ -463,6 +476,7 @@ int main(int argc, char** argv) {
     DeleteObject(itemBitmap);
     if (dropdown.m_hWnd) dropdown.DestroyWindow();
     if (values.m_hWnd) values.DestroyWindow();
+    if (selectHost.m_hWnd) selectHost.DestroyWindow();
     DestroyWindow(dialog);
     if (toolbars) {
         toolbars->DestroyWindow();

@@ -23,6 +23,7 @@
 #include "yvalueset.h"
 #include "csettingssheet.h"
 #include "ydialogbar.h"
+#include "yselectcntl.h"
 
 // Registers the library's window classes (application-global, named after
 // the controls, so that dialog templates of any module can use them): the
