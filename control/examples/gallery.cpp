@@ -303,6 +303,37 @@ BOOL show_customize_sheet(CCustomFrame& frame, const char* file) {
     return shot.ok;
 }
 
+// A frame at the top-left of below (in) with a dialog bar docked at its top: its own button and
+// edit, a section of three buttons (one checked, one with a drop-down
+// part) and a section of a push button and a disabled button; the bar's
+// separators between them.
+CCustomFrame* show_dialog_bar(HMODULE sheet, const RECT& below) {
+    auto* frame = new CCustomFrame;
+    if (!frame->Create(nullptr, "dialog bar", WS_POPUP | WS_VISIBLE | WS_BORDER,
+                       RECT{below.left, below.top, below.left + 300, below.top + 40})) {
+        delete frame;
+        return nullptr;
+    }
+    const HINSTANCE old = AfxGetResourceHandle();
+    AfxSetResourceHandle(sheet);
+    auto* bar = new YDialogBar;
+    bar->m_bAutoDelete = TRUE;
+    if (bar->Create(frame, "DBAR", WS_CHILD | WS_VISIBLE | CBRS_TOP, 0xE840)) {
+        for (const char* name : {"DSECTION1", "DSECTION2"}) {
+            auto* section = new YSectionDlg(name);
+            if (section->Create(name, bar))
+                bar->InsertDialog(section, sheet, -1, TRUE);
+            else
+                delete section;
+        }
+        frame->RecalcLayout();
+    } else {
+        delete bar;
+    }
+    AfxSetResourceHandle(old);
+    return frame;
+}
+
 int usage() {
     std::fprintf(stderr, "usage: gallery --png FILE (and FILE-drag: a toolbar button being dragged)\n");
     return 2;
@@ -470,6 +501,16 @@ int main(int argc, char** argv) {
     // inactive), toolbars docked on top, side by side, and on the left; in
     // the free place right of the undo list.
     CCustomFrame* main_frame = show_main_frame(sheet, RECT{812, 180, 812, 180});
+    // Right of the value sets and the selection bar.
+    CCustomFrame* dialogBar = nullptr;
+    if (values.m_hWnd) {
+        RECT v, sel{0, 0, 192, 0};
+        GetWindowRect(values.m_hWnd, &v);
+        if (selectHost.m_hWnd) GetWindowRect(selectHost.m_hWnd, &sel);
+        dialogBar = show_dialog_bar(sheet, RECT{sel.right + 8, v.top, sel.right + 8, v.top});
+    }
+    SorrelinPump();
+    if (dialogBar) extend(*dialogBar);
     Shot shot{argv[2], r, nullptr, FALSE};
     if (flyout && flyout->IsFlyout(0)) {
         // The flyout opened by holding its button, its second command
@@ -534,6 +575,10 @@ int main(int argc, char** argv) {
         if (!f) continue;
         f->DestroyWindow();
         delete f;
+    }
+    if (dialogBar) {
+        dialogBar->DestroyWindow();
+        delete dialogBar;
     }
     FreeLibrary(sheet);
     if (!ok) {

@@ -43,6 +43,8 @@
 // (wParam: disable items without a handler).
 #define WM_SIZEPARENT 0x0361
 #define WM_IDLEUPDATECMDUI 0x0363
+// Sent down a frame before it is first shown: bars update their items.
+#define WM_INITIALUPDATE 0x0364
 
 // OnCmdMsg codes: a command, and the update request of its item.
 #define CN_COMMAND 0

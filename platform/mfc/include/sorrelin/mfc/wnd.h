@@ -158,6 +158,11 @@ class SORRELIN_MFC_API CWnd : public CCmdTarget {
     // them.
     void SendMessageToDescendants(UINT message, WPARAM wParam = 0, LPARAM lParam = 0, BOOL deep = TRUE,
                                   BOOL onlyPermanent = FALSE);
+    // Sets each child control (taken as a button) from the update
+    // handlers: this window's, then target's (in); with disableIfNoHandler (in) a push button (not an
+    // automatic check box, radio button or group box) without any handler
+    // is disabled.
+    void UpdateDialogControls(CCmdTarget* target, BOOL disableIfNoHandler);
 
     // Whether this is a frame window (CFrameWnd).
     virtual BOOL IsFrameWnd() const;
