@@ -83,6 +83,11 @@ class CONTROL_API CCustomFrame : public CFrameWnd {
     LRESULT SetMessageString(WPARAM wParam, LPARAM lParam);
     LRESULT GetBitmapInfo(WPARAM wParam, LPARAM lParam);
     LRESULT GetButtonSize(WPARAM wParam, LPARAM lParam);
+    // Opens the toolbar manager (template 141 of the resource library),
+    // modeless, with this frame as parent; an open one is activated
+    // instead. FALSE (the frame out of customise mode) when it cannot be
+    // made.
+    BOOL DisplayToolbarManager();
 
     BOOL m_bToolTips;
     BOOL m_bLargeButtons;

@@ -138,12 +138,12 @@ BOOL CFrameWnd::Create(LPCSTR className, LPCSTR title, DWORD style, const RECT& 
 }
 
 void CFrameWnd::RecalcLayout(BOOL) {
-    m_nIdleFlags &= ~idleLayout;
+    m_nIdleFlags &= ~(idleLayout | idleNotify);
     RepositionBars(AFX_IDW_CONTROLBAR_FIRST, AFX_IDW_CONTROLBAR_LAST, AFX_IDW_PANE_FIRST);
 }
 
-void CFrameWnd::DelayRecalcLayout(BOOL) {
-    m_nIdleFlags |= idleLayout;
+void CFrameWnd::DelayRecalcLayout(BOOL notify) {
+    m_nIdleFlags |= idleLayout | (notify ? idleNotify : 0);
 }
 
 void CFrameWnd::GetMessageString(UINT id, CString& text) const {
@@ -186,6 +186,13 @@ void CFrameWnd::ShowControlBar(CControlBar* bar, BOOL show, BOOL delay) {
         frame->ShowWindow(bar->m_pDockBar->GetDockedVisibleCount() ? SW_SHOWNA : SW_HIDE);
 }
 
+BOOL CFrameWnd::OnBarCheck(UINT id) {
+    CControlBar* bar = GetControlBar(id);
+    if (!bar) return FALSE;
+    ShowControlBar(bar, !bar->IsVisible(), FALSE);
+    return TRUE;
+}
+
 BOOL CFrameWnd::OnCmdMsg(UINT id, int code, void* extra, void* handlerInfo) {
     if (CWnd::OnCmdMsg(id, code, extra, handlerInfo)) return TRUE;
     if (id >= AFX_IDW_CONTROLBAR_FIRST && id <= AFX_IDW_CONTROLBAR_LAST && GetControlBar(id)) {
@@ -203,10 +210,7 @@ BOOL CFrameWnd::OnCmdMsg(UINT id, int code, void* extra, void* handlerInfo) {
 BOOL CFrameWnd::OnCommand(WPARAM wParam, LPARAM lParam) {
     const UINT id = LOWORD(wParam);
     if (HIWORD(wParam) == 0 && id >= AFX_IDW_CONTROLBAR_FIRST && id <= AFX_IDW_CONTROLBAR_LAST) {
-        if (CControlBar* bar = GetControlBar(id)) {
-            ShowControlBar(bar, !bar->IsVisible(), FALSE);
-            return TRUE;
-        }
+        if (OnBarCheck(id)) return TRUE;
     }
     return CWnd::OnCommand(wParam, lParam);
 }
@@ -232,7 +236,7 @@ LRESULT CFrameWnd::OnSetMessageString(WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT CFrameWnd::OnIdleUpdateCmdUI(WPARAM, LPARAM) {
-    if (m_nIdleFlags & idleLayout) RecalcLayout();
+    if (m_nIdleFlags & idleLayout) RecalcLayout(m_nIdleFlags & idleNotify);
     return 0;
 }
 
