@@ -304,9 +304,7 @@ void YToolbarDlg::OnDelete() {
     RemoveToolbarFromList(toolbar);
     YToolBar::ClearActiveFocus(toolbar);
     if (CWnd* floating = floating_frame_of(toolbar)) {
-        const HWND f = floating->m_hWnd;
-        toolbar->DestroyWindow();
-        if (::IsWindow(f)) ::DestroyWindow(f);
+        floating->DestroyWindow(); // the toolbar with it
         return;
     }
     if (toolbar->m_pDockBar) toolbar->m_pDockBar->RemoveControlBar(toolbar);
@@ -360,6 +358,10 @@ void YToolbarDlg::OnCustomize() {
 }
 
 void YToolbarDlg::OnOK() {
+    // A name still being typed counts: its edit loses the focus only once
+    // the list is gone.
+    const HWND focus = ::GetFocus();
+    if (focus && focus == ::GetDlgItem(m_hWnd, kName)) OnKillfocusToolbarname();
     const HWND self = m_hWnd;
     if (CWnd* parent = GetParent()) parent->SendMessage(WM_CUSTOMIZEDONE);
     if (::IsWindow(self)) DestroyWindow();
@@ -370,9 +372,6 @@ void YToolbarDlg::OnCancel() {
 }
 
 void YToolbarDlg::OnDestroy() {
-    // A name still being typed counts: the list is still there now.
-    const HWND focus = ::GetFocus();
-    if (focus && focus == ::GetDlgItem(m_hWnd, kName)) OnKillfocusToolbarname();
     CDialog::OnDestroy();
     CCustomFrame* frame = Frame();
     if (frame && frame->m_hWndToolbarManager == m_hWnd) {
