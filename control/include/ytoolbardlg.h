@@ -83,6 +83,7 @@ class CONTROL_API YToolbarNameDlg : public CDialog {
   public:
     // The name dialog (template 142) of parent (in).
     explicit YToolbarNameDlg(CWnd* parent = nullptr);
+    ~YToolbarNameDlg() override;
 
     // The name typed; empty after construction.
     CString m_strName;

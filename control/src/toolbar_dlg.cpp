@@ -413,6 +413,8 @@ END_MESSAGE_MAP()
 
 YToolbarNameDlg::YToolbarNameDlg(CWnd* parent) : CDialog(142, parent) {}
 
+YToolbarNameDlg::~YToolbarNameDlg() = default;
+
 void YToolbarNameDlg::DoDataExchange(CDataExchange* dx) {
     CDialog::DoDataExchange(dx);
     DDX_Text(dx, kNameEdit, m_strName);

@@ -363,6 +363,7 @@ TEST_F(Manager, NewMakesAFloatingToolbarAndOpensTheCustomiseSheet) {
     then([&] {
         const HWND name = ::GetActiveWindow();
         ok_before = ::IsWindowEnabled(::GetDlgItem(name, IDOK));
+        ::UpdateWindow(name);
         write_png(sorrelin_ui::capture(name), "name");
     });
     type("Mine");
