@@ -117,6 +117,7 @@ void YToolbarDlg::DoDataExchange(CDataExchange* dx) {
 
 BOOL YToolbarDlg::OnInitDialog() {
     CDialog::OnInitDialog();
+    if (!m_hWndFrame) m_hWndFrame = ::GetParent(m_hWnd); // made with Create's parent only
     CCustomFrame* frame = Frame();
     bool whole = frame && m_lbToolbars.m_hWnd;
     for (int id : kManagerControls)

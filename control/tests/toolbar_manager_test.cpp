@@ -329,8 +329,9 @@ TEST_F(Manager, TheSettingsChangeEveryListedBar) {
     for (CControlBar* bar : std::initializer_list<CControlBar*>{&standard, &drawing, &shapes, &sections})
         EXPECT_EQ(bar->GetBarStyle() & (CBRS_TOOLTIPS | CBRS_FLYBY), static_cast<DWORD>(CBRS_TOOLTIPS | CBRS_FLYBY));
 
-    CRect small_bar;
+    CRect small_bar, small_float;
     drawing.GetWindowRect(&small_bar);
+    floating_frame(shapes)->GetWindowRect(&small_float);
     press_button(kLarge);
     pump();
     EXPECT_TRUE(frame.m_bLargeButtons);
@@ -350,6 +351,9 @@ TEST_F(Manager, TheSettingsChangeEveryListedBar) {
     drawing.GetWindowRect(&large);
     EXPECT_EQ(large.Height() - small_bar.Height(), 8);
     EXPECT_EQ(large.Width() - small_bar.Width(), 16);
+    CRect large_float; // the floating frame follows at the same idle update
+    floating_frame(shapes)->GetWindowRect(&large_float);
+    EXPECT_EQ(large_float.Height() - small_float.Height(), 8);
     write_png(sorrelin_ui::capture(frame.m_hWnd), "large");
 }
 

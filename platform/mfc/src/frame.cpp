@@ -3,7 +3,9 @@
 #include "sorrelin/comctl/tooltips.h"
 #include "sorrelin/mfc/docking.h"
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 // CCmdUI
 
@@ -235,8 +237,20 @@ LRESULT CFrameWnd::OnSetMessageString(WPARAM wParam, LPARAM lParam) {
     return last;
 }
 
-LRESULT CFrameWnd::OnIdleUpdateCmdUI(WPARAM, LPARAM) {
+LRESULT CFrameWnd::OnIdleUpdateCmdUI(WPARAM wParam, LPARAM) {
     if (m_nIdleFlags & idleLayout) RecalcLayout(m_nIdleFlags & idleNotify);
+    // The floating frames of this dock site are pop-ups that the idle pass
+    // does not reach: their delayed layouts are done from here.
+    std::vector<HWND> floating;
+    for (INT_PTR i = 0; i < m_listControlBars.GetSize(); ++i) {
+        auto* bar = static_cast<CControlBar*>(m_listControlBars[i]);
+        if (!bar || !bar->m_hWnd || !bar->IsFloating() || !bar->m_pDockBar) continue;
+        CWnd* frame = bar->m_pDockBar->GetParent();
+        if (frame && frame != this && std::find(floating.begin(), floating.end(), frame->m_hWnd) == floating.end())
+            floating.push_back(frame->m_hWnd);
+    }
+    for (HWND h : floating)
+        if (::IsWindow(h)) ::SendMessageA(h, WM_IDLEUPDATECMDUI, wParam, 0);
     return 0;
 }
 
