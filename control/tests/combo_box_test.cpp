@@ -4,6 +4,7 @@
 // templates, the pictures of their items, client bitmaps left untouched,
 // bad bitmaps, and nothing left behind over many drawings and boxes.
 #include "control.h"
+#include "pictures.h"
 #include "sorrelin/comctl/testing.h"
 #include "sorrelin/ui_testing.h"
 #include "sorrelin/win32/memory.h"
@@ -515,6 +516,82 @@ TEST_F(Combos, AParentMayDestroyACustomBoxOnItsSelectionChange) {
     delete box;
     owner.DestroyWindow();
     DeleteObject(bitmap);
+}
+
+
+// Live boxes of a dialog drawn by the combo box itself: the colour box's
+// owner-drawn field, the style box's plain field and its dropped list.
+TEST_F(Combos, LiveBoxesDrawTheOwnerDrawnFieldAndThePlainItems) {
+    const HMODULE res = compile(kForms);
+    ASSERT_NE(res, nullptr);
+    // A framework dialog: it hands the owner-drawing back to the box.
+    const HINSTANCE before = AfxGetResourceHandle();
+    AfxSetResourceHandle(res);
+    CDialog dialog;
+    ASSERT_TRUE(dialog.Create(101u));
+    AfxSetResourceHandle(before);
+    const HWND colour = GetDlgItem(dialog.m_hWnd, 7), style = GetDlgItem(dialog.m_hWnd, 8);
+    SendMessageA(colour, CB_SETCURSEL, 5, 0); // Red
+    SendMessageA(style, CB_SETCURSEL, 1, 0);  // Dashed
+    pump();
+    const auto check = [](HWND w, const std::string& name) {
+        const sorrelin_ui::Image image = capture(w);
+        write_png(image, name);
+        EXPECT_TRUE(matches(image, control_pictures::picture("combo_" + name + ".pix"))) << name;
+    };
+    check(colour, "colour_field");
+    check(style, "style_field");
+    SendMessageA(style, CB_SHOWDROPDOWN, TRUE, 0);
+    pump();
+    RECT r;
+    GetWindowRect(style, &r);
+    const HWND list = WindowFromPoint(POINT{r.left + 5, r.bottom + 5});
+    ASSERT_NE(list, style);
+    check(list, "style_list");
+    SendMessageA(style, CB_SHOWDROPDOWN, FALSE, 0);
+    pump();
+    dialog.DestroyWindow();
+    FreeLibrary(res);
+}
+
+// A dialog that destroys whichever box changed its selection: the boxes
+// made from the template delete their objects with their windows.
+INT_PTR CALLBACK destroying_dialog(HWND d, UINT message, WPARAM wParam, LPARAM) {
+    if (message == WM_COMMAND && HIWORD(wParam) == CBN_SELCHANGE) {
+        const HWND box = GetDlgItem(d, LOWORD(wParam));
+        if (box) DestroyWindow(box);
+        return TRUE;
+    }
+    return message == WM_INITDIALOG;
+}
+
+TEST_F(Combos, ADialogMayDestroyAColourOrStyleBoxOnItsSelectionChange) {
+    const HMODULE res = compile(kForms);
+    ASSERT_NE(res, nullptr);
+    for (int id : {7, 8}) {
+        const HWND d = CreateDialogParamA(res, MAKEINTRESOURCE(101), nullptr, destroying_dialog, 0);
+        ASSERT_NE(d, nullptr);
+        const HWND box = GetDlgItem(d, id);
+        SetFocus(box);
+        key(VK_DOWN); // by the keyboard
+        pump();
+        EXPECT_FALSE(IsWindow(box)) << id;
+        DestroyWindow(d);
+    }
+    const HWND d = CreateDialogParamA(res, MAKEINTRESOURCE(101), nullptr, destroying_dialog, 0);
+    ASSERT_NE(d, nullptr);
+    const HWND box = GetDlgItem(d, 7);
+    SendMessageA(box, CB_SHOWDROPDOWN, TRUE, 0); // by a click in the dropped list
+    pump();
+    RECT r;
+    GetWindowRect(box, &r);
+    const HWND list = WindowFromPoint(POINT{r.left + 5, r.bottom + 30});
+    ASSERT_NE(list, box);
+    click(list, 5, 28);
+    pump();
+    EXPECT_FALSE(IsWindow(box));
+    DestroyWindow(d);
+    FreeLibrary(res);
 }
 
 } // namespace

@@ -44,6 +44,18 @@ struct Module : ::testing::Test {
         fs::create_directories(dir);
         setenv("SORRELIN_RESOURCE_PATH", CONTROL_RESOURCES_DIR, 1); // where widgetres.vlt is built
     }
+    // A German widgetres.vlt of script (in) in a language folder searched
+    // first, and the German language chosen.
+    bool german(const std::string& script) {
+        fs::create_directories(dir / "de");
+        std::ofstream(dir / "de" / "w.rc") << script;
+        const std::string command = std::string(CONTROL_RESCOMP) + " " + (dir / "de" / "w.rc").string() + " " +
+                                    (dir / "de" / "widgetres.vlt").string();
+        if (std::system(command.c_str()) != 0) return false;
+        setenv("SORRELIN_RESOURCE_PATH", (dir.string() + ":" + CONTROL_RESOURCES_DIR).c_str(), 1);
+        setenv("LANG", "de_DE.UTF-8", 1);
+        return true;
+    }
     std::string text(HINSTANCE m, UINT id) {
         char buf[256] = "";
         LoadStringA(m, id, buf, sizeof buf);
@@ -93,13 +105,7 @@ TEST_F(Module, TheModuleStartsAfterTheStaticObjectsAndEndsBeforeThem) {
 }
 
 TEST_F(Module, ALanguageFolderWins) {
-    fs::create_directories(dir / "de");
-    std::ofstream(dir / "de" / "w.rc") << "STRING 3 \"Dieses Men\\u00fc l\\u00f6schen?\"\n";
-    ASSERT_EQ(std::system((std::string(CONTROL_RESCOMP) + " " + (dir / "de" / "w.rc").string() + " " +
-                           (dir / "de" / "widgetres.vlt").string()).c_str()),
-              0);
-    setenv("SORRELIN_RESOURCE_PATH", (dir.string() + ":" + CONTROL_RESOURCES_DIR).c_str(), 1);
-    setenv("LANG", "de_DE.UTF-8", 1);
+    ASSERT_TRUE(german("STRING 3 \"Dieses Men\\u00fc l\\u00f6schen?\"\n"));
     Loaded l;
     ASSERT_NE(l.library, nullptr);
     EXPECT_EQ(text(l.resources(), 3), "Dieses Men\xFC l\xF6schen?"); // in the ANSI page
@@ -233,15 +239,9 @@ TEST_F(Module, ADamagedToolbarManagerTemplateFailsItsOpeningCleanly) {
         {"an unknown class", dialog(whole + "  CONTROL 9 \"NoSuchClass\" WS_VISIBLE 4 130 10 10 \"\"\n"), 0},
         {"no template", "STRING 3 \"x\"\n", 0},
     };
-    setenv("SORRELIN_RESOURCE_PATH", (dir.string() + ":" + CONTROL_RESOURCES_DIR).c_str(), 1);
-    setenv("LANG", "de_DE.UTF-8", 1);
-    fs::create_directories(dir / "de");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        std::ofstream(dir / "de" / "w.rc") << c.script;
-        ASSERT_EQ(std::system((std::string(CONTROL_RESCOMP) + " " + (dir / "de" / "w.rc").string() + " " +
-                               (dir / "de" / "widgetres.vlt").string()).c_str()),
-                  0);
+        ASSERT_TRUE(german(c.script));
         const int windows = SorrelinWindowCount();
         Loaded l;
         ASSERT_NE(l.library, nullptr);
@@ -253,6 +253,33 @@ TEST_F(Module, ADamagedToolbarManagerTemplateFailsItsOpeningCleanly) {
         EXPECT_EQ(SorrelinWindowCount(), windows);
     }
     unsetenv("SORRELIN_REGISTRY");
+}
+
+TEST_F(Module, AColourWhoseNameDoesNotLoadIsLeftOut) {
+    // A translation that lacks the name of dark blue (string 150).
+    const char* names[] = {"Schwarz", "Blau",       "Cyan",       "Gr\\u00fcn",  "Magenta",     "Rot",
+                           "Gelb",    "Wei\\u00df", "Dunkelblau", "Dunkelcyan", "Dunkelgr\\u00fcn", "Dunkelmagenta",
+                           "Dunkelrot", "Oliv",     "Grau",       "Hellgrau"};
+    std::string rc;
+    for (UINT id = 142; id <= 157; ++id)
+        if (id != 150) rc += "STRING " + std::to_string(id) + " \"" + names[id - 142] + "\"\n";
+    ASSERT_TRUE(german(rc));
+    Loaded l;
+    ASSERT_NE(l.library, nullptr);
+    const HWND combo = CreateWindowExA(0, "ComboBox", "", WS_POPUP | CBS_DROPDOWNLIST | CBS_HASSTRINGS, 0, 0, 100,
+                                       100, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(combo, nullptr);
+    using Fill = int (*)(HWND);
+    ASSERT_EQ(reinterpret_cast<Fill>(dlsym(l.library, "ProbeLoadDefaultColours"))(combo), 15);
+    const COLORREF colours[] = {0x000000, 0xFF0000, 0xFFFF00, 0x00FF00, 0xFF00FF, 0x0000FF, 0x00FFFF, 0xFFFFFF,
+                                0x808000, 0x008000, 0x800080, 0x000080, 0x008080, 0x808080, 0xC0C0C0};
+    for (int i = 0; i < 15; ++i)
+        EXPECT_EQ(static_cast<COLORREF>(SendMessageA(combo, CB_GETITEMDATA, static_cast<WPARAM>(i), 0)), colours[i])
+            << i;
+    char text[64] = "";
+    SendMessageA(combo, CB_GETLBTEXT, 8, reinterpret_cast<LPARAM>(text));
+    EXPECT_STREQ(text, "Dunkelcyan");
+    DestroyWindow(combo);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "ccustomframe.h"
 #include "module.h"
 #include "ybutton.h"
+#include "ycombobox.h"
 #include "ytoolbar.h"
 
 #define PROBE_API extern "C" __attribute__((visibility("default")))
@@ -74,4 +75,15 @@ PROBE_API int ProbeOpenToolbarManager(int* customizing, int* open) {
     frame->DestroyWindow();
     delete frame;
     return result;
+}
+
+// Fills combo (in, a combo box window) with the default colours of the
+// resource library in use, as a colour box does; the count of items.
+PROBE_API int ProbeLoadDefaultColours(HWND combo) {
+    YColorComboBox box;
+    if (!box.Attach(combo)) return -1;
+    box.LoadDefaultColors();
+    const int n = box.GetCount();
+    box.Detach();
+    return n;
 }

@@ -250,7 +250,11 @@ void draw_field(HWND h, Combo& c, HDC dc, bool disabled) {
     d.rcItem = field_rect(h, c);
     if (i >= 0) d.itemData = static_cast<ULONG_PTR>(SendMessageA(c.list, LB_GETITEMDATA, static_cast<WPARAM>(i), 0));
     const HWND parent = GetParent(h);
-    if (parent) SendMessageA(parent, WM_DRAWITEM, d.CtlID, reinterpret_cast<LPARAM>(&d));
+    if (!parent) return;
+    // The owner draws in the box's font, as it does the list's items.
+    HGDIOBJ old = select_font(dc, c.font);
+    SendMessageA(parent, WM_DRAWITEM, d.CtlID, reinterpret_cast<LPARAM>(&d));
+    SelectObject(dc, old);
 }
 
 // The list's owner-drawing requests, passed to the parent as the combo
