@@ -220,10 +220,12 @@ TEST_F(Manager, RenamingAFloatingToolbarChangesItsCaptionWhenTheNameLosesTheFocu
     CString caption_text;
     floating->GetWindowText(caption_text);
     EXPECT_STREQ(caption_text, "Shapes"); // not yet
+    const auto before = sorrelin_ui::capture(floating->m_hWnd);
     key(VK_TAB);
     pump();
     floating->GetWindowText(caption_text);
     EXPECT_STREQ(caption_text, "ShapesX");
+    EXPECT_NE(sorrelin_ui::capture(floating->m_hWnd).pixels, before.pixels); // drawn again with the new name
     CString bar_text;
     shapes.GetWindowText(bar_text);
     EXPECT_STREQ(bar_text, "ShapesX");
