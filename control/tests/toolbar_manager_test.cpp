@@ -7,6 +7,8 @@
 #include "toolbar_fixture.h"
 #include "ytoolbardlg.h"
 
+#include <algorithm>
+
 using namespace toolbar_test;
 
 namespace {
@@ -331,6 +333,17 @@ TEST_F(Manager, TheSettingsChangeEveryListedBar) {
     for (CControlBar* bar : std::initializer_list<CControlBar*>{&standard, &drawing, &shapes, &sections})
         EXPECT_EQ(bar->GetBarStyle() & (CBRS_TOOLTIPS | CBRS_FLYBY), static_cast<DWORD>(CBRS_TOOLTIPS | CBRS_FLYBY));
 
+    // How many rows of the bar's picture show colour (in): the height of
+    // its images' marks (rows 2 to the third from the bottom of an image).
+    const auto mark_rows = [](HWND bar, uint32_t colour) {
+        const auto img = sorrelin_ui::capture(bar);
+        int top = img.height, bottom = -1;
+        for (int y = 0; y < img.height; ++y)
+            for (int x = 0; x < img.width; ++x)
+                if (img.at(x, y) == colour) top = std::min(top, y), bottom = std::max(bottom, y);
+        return bottom - top + 1;
+    };
+    EXPECT_EQ(mark_rows(drawing.m_hWnd, 0xFF0000), 11); // small colour images
     CRect small_bar, small_float;
     drawing.GetWindowRect(&small_bar);
     floating_frame(shapes)->GetWindowRect(&small_float);
@@ -353,6 +366,7 @@ TEST_F(Manager, TheSettingsChangeEveryListedBar) {
     drawing.GetWindowRect(&large);
     EXPECT_EQ(large.Height() - small_bar.Height(), 8);
     EXPECT_EQ(large.Width() - small_bar.Width(), 16);
+    EXPECT_EQ(mark_rows(drawing.m_hWnd, 0x0000FF), 19); // large colour images
     CRect large_float; // the floating frame follows at the same idle update
     floating_frame(shapes)->GetWindowRect(&large_float);
     EXPECT_EQ(large_float.Height() - small_float.Height(), 8);
