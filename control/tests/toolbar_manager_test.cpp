@@ -465,10 +465,14 @@ TEST_F(Manager, TheApplicationsActivationReachesTheFloatingFrames) {
     pump();
     EXPECT_EQ(count(floating->m_hWnd, WM_FLOATSTATUS, FS_DEACTIVATE), 1);
     EXPECT_TRUE(sorrelin_ui::matches(caption(floating), kInactive));
-    activate_app(dialog);
+    EXPECT_TRUE(sorrelin_ui::matches(caption(CWnd::FromHandle(dialog)), kInactive));
+    // Back, no window activated yet: the manager draws itself active.
+    activate_app(nullptr);
     pump();
     EXPECT_EQ(count(floating->m_hWnd, WM_FLOATSTATUS, FS_ACTIVATE), 1);
     EXPECT_TRUE(sorrelin_ui::matches(caption(floating), kActive));
+    EXPECT_TRUE(sorrelin_ui::matches(caption(CWnd::FromHandle(dialog)), kActive));
+    EXPECT_EQ(::GetActiveWindow(), nullptr);
 }
 
 // OK and Cancel tell the parent, close the manager and end customise mode;
