@@ -19,7 +19,10 @@ BOOL CCustomFrame::DisplayToolbarManager() {
     const HINSTANCE previous = YSwapResourceHandle();
     const BOOL created = dialog->Create(141, this);
     AfxSetResourceHandle(previous);
-    if (destroyed) return FALSE; // its window came and went: the object is gone
+    if (destroyed) { // its window came and went: the object is gone
+        m_bCustomizing = FALSE;
+        return FALSE;
+    }
     dialog->m_pDestroyed = nullptr;
     if (created && m_hWndToolbarManager == dialog->m_hWnd) {
         dialog->ShowWindow(SW_SHOW);
