@@ -2,9 +2,10 @@
 // states (the dialog SHEET of gallery.sres, beside the program, and its
 // bitmaps, with colour pickers to its right, a frame of toolbars below, one
 // with its flyout open, a floating toolbar beside them, and a settings
-// sheet of two pages under that with the other pickers beside it) and
-// writes it as a PNG picture; the toolbar manager and its name dialog go
-// to a second picture beside it (FILE.manager.png for FILE.png).
+// sheet of two pages under that with the other pickers beside it, and the
+// value sets and a selection bar under the pickers) and writes it as a PNG
+// picture; the toolbar manager and its name dialog go to a second picture
+// beside it (FILE.manager.png for FILE.png).
 #include "control.h"
 
 #include "sorrelin/gdi/testing.h"
@@ -386,12 +387,20 @@ int main(int argc, char** argv) {
                 dropdown.SetWindowPos(nullptr, 70, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
         }
     }
+    // A selection bar beside them, scrolled to button 8: both ends torn.
+    CWnd selectHost;
+    YSelectCntl selectBar;
+    if (selectHost.CreateEx(0, nullptr, "", WS_POPUP | WS_VISIBLE, 170, r.bottom + 4, 10, 10, nullptr, nullptr) &&
+        selectBar.Create(WS_CHILD | WS_VISIBLE | CBRS_TOP, &selectHost, nullptr, AFX_IDW_CONTROLBAR_FIRST + 0x10)) {
+        const CSize size = selectBar.CalcFixedLayout(FALSE, TRUE);
+        selectHost.SetWindowPos(nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        selectBar.SetWindowPos(nullptr, 0, 0, size.cx, size.cy, SWP_NOZORDER | SWP_NOACTIVATE);
+        selectBar.SetCurSel(7, FALSE);
+    }
     SorrelinPump();
     extend(values);
     extend(dropdown);
-    // The toolbar manager over a frame of its own (hidden, so that the
-    // toolbars above stay out of customise mode), its second toolbar
-    // selected; the new-toolbar name dialog beside it with a name typed.
+    if (selectHost.m_hWnd) extend(selectHost);
     Shot shot{argv[2], r, nullptr, FALSE};
     if (flyout && flyout->IsFlyout(0)) {
         // The flyout opened by holding its button, its second command
@@ -427,11 +436,16 @@ int main(int argc, char** argv) {
     DeleteObject(itemBitmap);
     if (dropdown.m_hWnd) dropdown.DestroyWindow();
     if (values.m_hWnd) values.DestroyWindow();
+    if (selectHost.m_hWnd) selectHost.DestroyWindow();
     DestroyWindow(dialog);
     if (toolbars) {
         toolbars->DestroyWindow();
         delete toolbars;
     }
+    // A second picture, FILE's name with ".manager" before its extension:
+    // the toolbar manager over a hidden frame of its own, its second
+    // toolbar selected, and the new-toolbar name dialog beside it with a
+    // name typed.
     auto* managed = new CCustomFrame;
     YToolbarNameDlg name;
     HMODULE widgets = LoadLibraryExA(beside_program("../widgetres.vlt").c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);

@@ -22,6 +22,7 @@
 #include "ycombobox.h"
 #include "yvalueset.h"
 #include "csettingssheet.h"
+#include "yselectcntl.h"
 #include "ytoolbardlg.h"
 
 // Registers the library's window classes (application-global, named after
