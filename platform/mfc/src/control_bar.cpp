@@ -143,12 +143,6 @@ int CControlBar::OnCreate(LPCREATESTRUCTA cs) {
 }
 
 void CControlBar::OnDestroy() {
-    // A dock bar keeps no dead bar; a floating frame left empty goes too.
-    if (m_pDockBar) {
-        CDockBar* dock = m_pDockBar;
-        m_pDockBar = nullptr;
-        dock->RemoveControlBar(this);
-    }
     if (m_hWndToolTip && ::IsWindow(m_hWndToolTip)) ::DestroyWindow(m_hWndToolTip);
     m_hWndToolTip = nullptr;
     if (m_pDockSite) {
@@ -157,7 +151,12 @@ void CControlBar::OnDestroy() {
             if (list[i] == this) list.RemoveAt(i);
         m_pDockSite = nullptr;
     }
+    CDockBar* dock = m_pDockBar;
+    m_pDockBar = nullptr;
     CWnd::OnDestroy();
+    // Last: a dock bar keeps no dead bar, and a floating frame left empty
+    // goes too, which may delete this bar (auto-delete) on the way.
+    if (dock) dock->RemoveControlBar(this);
 }
 
 void CControlBar::PostNcDestroy() {

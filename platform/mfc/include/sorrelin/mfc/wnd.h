@@ -118,6 +118,10 @@ class SORRELIN_MFC_API CWnd : public CCmdTarget {
     BOOL SetWindowPos(const CWnd* insertAfter, int x, int y, int width, int height, UINT flags);
     void MoveWindow(int x, int y, int width, int height, BOOL repaint = TRUE);
     BOOL ShowWindow(int command);
+    // Moves the window, its size kept, to the centre of alternateOwner (in;
+    // null: the owner of a pop-up, the parent of a child, else the
+    // screen), kept on the screen.
+    void CenterWindow(CWnd* alternateOwner = nullptr);
     BOOL IsWindowVisible() const;
     void SetWindowText(LPCSTR text);
     int GetWindowText(LPSTR buffer, int size) const;
