@@ -15,6 +15,7 @@ class YToolBar;
 #define WM_GETBUTTONSIZE 0x0471
 #define WM_MENUCHANGED 0x0482
 #define WM_ACCELERATORSCHANGED 0x0483
+#define WM_CUSTOMIZEDONE 0x0484
 
 // What WM_GETBITMAPINFO fills (lParam; wParam the command): the bitmap
 // resource, the image's index in it and the module holding it.

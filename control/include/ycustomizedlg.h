@@ -6,18 +6,9 @@
 // further pages to the frame.
 #pragma once
 
+#include "ccustomframe.h"
 #include "control_api.h"
 #include "ytoolbar.h"
-
-#ifndef WM_MENUCHANGED
-#define WM_MENUCHANGED 0x0482
-#endif
-#ifndef WM_ACCELERATORSCHANGED
-#define WM_ACCELERATORSCHANGED 0x0483
-#endif
-#ifndef WM_CUSTOMIZEDONE
-#define WM_CUSTOMIZEDONE 0x0484
-#endif
 
 class CCustomFrame;
 

@@ -8,9 +8,8 @@
 // (template 142) in which a new toolbar is named.
 #pragma once
 
+#include "ccustomframe.h"
 #include "ybitmaplistbox.h"
-
-#define WM_CUSTOMIZEDONE 0x0484
 
 class CCustomFrame;
 

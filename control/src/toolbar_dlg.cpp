@@ -3,12 +3,11 @@
 
 #include "ccustomframe.h"
 #include "module.h"
+#include "ydialogbar.h"
 #include "ydockcontext.h"
 #include "ystayactive.h"
 #include "ytoolbar.h"
 
-#include <cstdio>
-#include <cstring>
 #include <new>
 
 namespace {
@@ -21,17 +20,8 @@ constexpr int kManagerControls[] = {kList, kName, kNameLabel, kNew, kReset, kDel
                                     kLarge, kColour, IDOK, IDCANCEL};
 constexpr int kNameEdit = 1015;
 
-// Dialog bars are told apart by their runtime class's name, so that the
-// manager needs nothing else of them.
-bool is_dialog_bar(const CObject* bar) {
-    for (CRuntimeClass* c = bar ? bar->GetRuntimeClass() : nullptr; c;
-         c = c->m_pfnGetBaseClass ? c->m_pfnGetBaseClass() : nullptr)
-        if (std::strcmp(c->m_lpszClassName, "YDialogBar") == 0) return true;
-    return false;
-}
-
 bool is_listed_kind(const CObject* bar) {
-    return bar && (bar->IsKindOf(RUNTIME_CLASS(YToolBar)) || is_dialog_bar(bar));
+    return bar && (bar->IsKindOf(RUNTIME_CLASS(YToolBar)) || bar->IsKindOf(RUNTIME_CLASS(YDialogBar)));
 }
 
 // The floating frame holding bar (in), or null when it is docked.
@@ -50,26 +40,6 @@ void enable(CWnd* dialog, int id, bool on) {
 
 BOOL checked(CWnd* dialog, int id) {
     return ::SendDlgItemMessageA(dialog->m_hWnd, id, BM_GETCHECK, 0, 0) == BST_CHECKED;
-}
-
-// The name a new toolbar gets when none was typed: "Toolbar" and one more
-// than both the count of non-default toolbars and the highest number
-// already used in such a name.
-CString next_toolbar_name(CCustomFrame* frame) {
-    int count = 0, highest = 0;
-    for (INT_PTR i = 0; i < frame->m_listControlBars.GetSize(); ++i) {
-        auto* bar = static_cast<CControlBar*>(frame->m_listControlBars[i]);
-        if (!bar || !bar->IsKindOf(RUNTIME_CLASS(YToolBar))) continue;
-        auto* toolbar = static_cast<YToolBar*>(bar);
-        if (!toolbar->IsDefault()) ++count;
-        CString text;
-        if (toolbar->m_hWnd) toolbar->GetWindowText(text);
-        int n = 0;
-        if (std::sscanf(text, "Toolbar%d", &n) == 1 && n > highest) highest = n;
-    }
-    CString name;
-    name.Format("%s%d", "Toolbar", (count > highest ? count : highest) + 1);
-    return name;
 }
 
 } // namespace
@@ -270,11 +240,20 @@ void YToolbarDlg::OnNew() {
         ActivateFloatingToolbars(TRUE, FS_ACTIVATE);
         return;
     }
-    const CString text = name.m_strName.IsEmpty() ? next_toolbar_name(frame) : name.m_strName;
     auto* bar = new (std::nothrow) YToolBar;
-    bool made = bar && bar->Create(frame, text, nullptr, 1, -1, CBRS_ALIGN_ANY, WS_CHILD | WS_VISIBLE | CBRS_TOP);
+    bool made = bar && bar->Create(frame, name.m_strName, nullptr, 1, -1, CBRS_ALIGN_ANY,
+                                   WS_CHILD | WS_VISIBLE | CBRS_TOP);
     if (made) {
         bar->m_bAutoDelete = TRUE;
+        if (name.m_strName.IsEmpty()) {
+            // A name typed and erased again: named as a dragged-off toolbar
+            // is, before it existed, so the new one must not count itself.
+            CString next;
+            bar->m_bDefault = TRUE;
+            bar->GetNextToolbarName(next);
+            bar->m_bDefault = FALSE;
+            bar->SetWindowText(next);
+        }
         CRect at;
         frame->GetWindowRect(&at);
         try {
@@ -346,7 +325,10 @@ void YToolbarDlg::OnSetButtonStyle() {
     for (int i = 0; i < m_lbToolbars.GetCount(); ++i) {
         CControlBar* bar = frame->GetControlBar(static_cast<UINT>(m_lbToolbars.GetItemData(i)));
         if (!is_listed_kind(bar)) continue;
-        if (bar->IsKindOf(RUNTIME_CLASS(YToolBar))) static_cast<YToolBar*>(bar)->SetSizes(button, image);
+        if (bar->IsKindOf(RUNTIME_CLASS(YToolBar)))
+            static_cast<YToolBar*>(bar)->SetSizes(button, image);
+        else
+            static_cast<YDialogBar*>(bar)->SetButtonSize(button);
         if (CFrameWnd* f = bar->GetDockingFrame()) f->DelayRecalcLayout(TRUE);
     }
 }

@@ -5,8 +5,8 @@
 #include "ccustomframe.h"
 #include "drag_tracker.h"
 #include "module.h"
-#include "toolbar_manager_list.h"
 #include "yflyout.h"
+#include "ytoolbardlg.h"
 
 #include <algorithm>
 #include <climits>
@@ -35,6 +35,12 @@ void release_copy_cursor() {
 
 CCustomFrame* custom_frame(CWnd* w) {
     return w && w->IsKindOf(RUNTIME_CLASS(CCustomFrame)) ? static_cast<CCustomFrame*>(w) : nullptr;
+}
+
+// The frame's open toolbar manager, or null.
+YToolbarDlg* toolbar_manager(const CCustomFrame* frame) {
+    CWnd* w = frame && frame->m_hWndToolbarManager ? CWnd::FromHandlePermanent(frame->m_hWndToolbarManager) : nullptr;
+    return w && w->IsKindOf(RUNTIME_CLASS(YToolbarDlg)) ? static_cast<YToolbarDlg*>(w) : nullptr;
 }
 
 // The frame's description window (the buttons page) shown id (in; 0:
@@ -276,8 +282,7 @@ YToolBar* YToolBar::MakeDropToolbar(UINT id, const CUIntArray& flyoutIds, const 
         return nullptr;
     }
     if (!::IsWindow(window)) return nullptr;
-    if (CCustomFrame* custom = custom_frame(frame); custom && ::IsWindow(custom->m_hWndToolbarManager))
-        control_detail::add_to_toolbar_manager(custom->m_hWndToolbarManager, bar);
+    if (YToolbarDlg* manager = toolbar_manager(custom_frame(frame))) manager->AddToolbar(bar);
     if (flyoutIds.GetSize() > 0) bar->AddFlyout(0, flyoutIds.GetData(), static_cast<int>(flyoutIds.GetSize()));
     return bar;
 }
@@ -337,8 +342,7 @@ void YToolBar::OnDrop(CRect& dropRect) {
                 if (m_bDefault) {
                     Invalidate();
                 } else {
-                    if (frame && ::IsWindow(frame->m_hWndToolbarManager))
-                        control_detail::remove_from_toolbar_manager(frame->m_hWndToolbarManager, this);
+                    if (YToolbarDlg* manager = toolbar_manager(frame)) manager->RemoveToolbarFromList(this);
                     // Alone in a floating frame it goes with the frame,
                     // which would otherwise die inside its destruction.
                     CWnd* floating = IsFloating() ? GetParentFrame() : nullptr;

@@ -188,6 +188,59 @@ TEST_F(Drags, WithAltOutsideCustomiseModeAndTheFocusGoesAfterEveryDrag) {
     EXPECT_EQ(frame.commands.size(), 0u);
 }
 
+// Customise mode as the manager opens it: a plain drag moves a button, and
+// the manager's list follows the bars that drags make and empty, with or
+// without a selection in the list.
+TEST_F(Drags, InTheManagersCustomiseModeDragsMoveAndTheListFollowsTheBars) {
+    ASSERT_TRUE(frame.DisplayToolbarManager());
+    const HWND dialog = frame.m_hWndToolbarManager;
+    auto* manager = static_cast<YToolbarDlg*>(CWnd::FromHandlePermanent(dialog));
+    ASSERT_TRUE(manager);
+    ASSERT_TRUE(frame.m_bCustomizing);
+    ::SetWindowPos(dialog, nullptr, 420, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE); // off the toolbars
+    pump();
+    const auto listed = [&] {
+        std::vector<std::pair<std::string, UINT>> out;
+        for (int i = 0; i < manager->m_lbToolbars.GetCount(); ++i) {
+            CString s;
+            manager->m_lbToolbars.GetText(i, s);
+            out.emplace_back(static_cast<LPCSTR>(s), static_cast<UINT>(manager->m_lbToolbars.GetItemData(i)));
+        }
+        return out;
+    };
+    using Listed = std::vector<std::pair<std::string, UINT>>;
+    const Listed both{{"A", a.GetDlgCtrlID()}, {"B", b.GetDlgCtrlID()}};
+    EXPECT_EQ(listed(), both);
+
+    drag(a, 0, item(b, 1).TopLeft() - CSize(4, 0));
+    EXPECT_EQ(ids(a), (Ids{kArc, 0, kCurve}));
+    EXPECT_EQ(ids(b), (Ids{kBox, kLine, kDisc}));
+    EXPECT_EQ(YToolBar::m_pBar, &b);
+
+    for (const int selection : {0, -1}) {
+        SCOPED_TRACE(selection);
+        drag(b, 1, empty_space(), VK_CONTROL);
+        auto made = others();
+        ASSERT_EQ(made.size(), 1u);
+        YToolBar* copy = made[0];
+        const HWND copy_window = copy->m_hWnd;
+        Listed grown = both;
+        grown.emplace_back(text_of(*copy), copy->GetDlgCtrlID());
+        EXPECT_EQ(listed(), grown);
+        EXPECT_TRUE(manager->m_lbToolbars.GetCheck(2));
+        manager->m_lbToolbars.SetCurSel(selection);
+        drag(*copy, 0, item(a, 0).TopLeft() + CSize(4, 0));
+        EXPECT_FALSE(::IsWindow(copy_window));
+        EXPECT_TRUE(others().empty());
+        EXPECT_EQ(listed(), both);
+        EXPECT_EQ(manager->m_lbToolbars.GetCurSel(), selection);
+        EXPECT_TRUE(frame.m_bCustomizing);
+    }
+    ::SendMessageA(dialog, WM_COMMAND, IDOK, 0);
+    pump();
+    EXPECT_FALSE(frame.m_bCustomizing);
+}
+
 // Where a dropped button lands along a horizontal and a vertical toolbar,
 // and a flyout button keeping its flyout when moved or copied.
 TEST_F(Drags, DropsLandWhereAddButtonSaysForBothOrientationsWithFlyoutsKept) {

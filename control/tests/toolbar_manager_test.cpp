@@ -16,16 +16,6 @@ namespace {
 constexpr int kList = 1014, kName = 1016, kNameLabel = 1015, kNew = 4, kReset = 5, kDelete = 8,
               kToolTips = 1012, kLarge = 1017;
 
-// A bar of the dialog-bar kind as far as the manager can tell (the
-// runtime class's name); a toolbar underneath so that it lays out.
-struct SectionBar : CToolBar {
-    static CRuntimeClass* PASCAL Base() { return RUNTIME_CLASS(CToolBar); }
-    CRuntimeClass* GetRuntimeClass() const override {
-        static CRuntimeClass kind{"YDialogBar", sizeof(SectionBar), 0xFFFF, nullptr, &Base};
-        return &kind;
-    }
-};
-
 // A window procedure placed over the frame's to run a step when a message
 // arrives.
 WNDPROC frame_proc = nullptr;
@@ -38,11 +28,12 @@ LRESULT CALLBACK hooked_frame(HWND h, UINT m, WPARAM w, LPARAM l) {
 struct Manager : Toolbars {
     std::unique_ptr<YToolBar> owned_std = std::make_unique<YToolBar>(), owned_draw = std::make_unique<YToolBar>(),
                               owned_shapes = std::make_unique<YToolBar>();
-    std::unique_ptr<SectionBar> owned_sections = std::make_unique<SectionBar>();
+    std::unique_ptr<YDialogBar> owned_sections = std::make_unique<YDialogBar>();
+    HMODULE bar_module = nullptr;
     YToolBar& standard = *owned_std;
     YToolBar& drawing = *owned_draw;
     YToolBar& shapes = *owned_shapes;
-    SectionBar& sections = *owned_sections;
+    YDialogBar& sections = *owned_sections;
 
     void SetUp() override {
         CDC::GetHalftoneBrush(); // made once a process, before the leak count
@@ -57,7 +48,18 @@ struct Manager : Toolbars {
                                    WS_CHILD | WS_VISIBLE | CBRS_TOP));
         ASSERT_TRUE(shapes.Create(&frame, "Shapes", draw_ids, 2, -1, CBRS_ALIGN_ANY,
                                   WS_CHILD | WS_VISIBLE | CBRS_TOP));
-        ASSERT_TRUE(sections.Create(&frame, WS_CHILD | CBRS_BOTTOM, 0xE880));
+        // The dialog bar's template, from a module of its own.
+        std::ofstream(dir / "bar.rc") << "DIALOG 150 0 0 40 10 STYLE WS_CHILD\n{ }\n";
+        const std::string cmd =
+            std::string(CONTROL_RESCOMP) + " " + (dir / "bar.rc").string() + " " + (dir / "bar.vlt").string();
+        ASSERT_EQ(std::system(cmd.c_str()), 0);
+        bar_module = LoadLibraryExA((dir / "bar.vlt").c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+        ASSERT_NE(bar_module, nullptr);
+        const HINSTANCE resources = AfxGetResourceHandle();
+        AfxSetResourceHandle(bar_module);
+        const BOOL made = sections.Create(&frame, 150u, WS_CHILD | CBRS_BOTTOM, 0xE880);
+        AfxSetResourceHandle(resources);
+        ASSERT_TRUE(made);
         sections.SetWindowText("Sections");
         frame.DockControlBar(&standard);
         frame.DockControlBar(&drawing);
@@ -76,6 +78,7 @@ struct Manager : Toolbars {
         owned_shapes.reset();
         owned_sections.reset();
         Toolbars::TearDown();
+        if (bar_module) FreeLibrary(bar_module);
     }
     void hook_frame(std::function<void(UINT)> hook) {
         frame_hook = std::move(hook);
@@ -101,6 +104,12 @@ struct Manager : Toolbars {
         return static_cast<YToolbarDlg*>(CWnd::FromHandlePermanent(frame.m_hWndToolbarManager));
     }
     HWND item(int id) { return ::GetDlgItem(frame.m_hWndToolbarManager, id); }
+    // Closes the customise sheet the frame has open.
+    void close_sheet() {
+        if (frame.m_hWndCustomizePage) ::PostMessageA(::GetParent(frame.m_hWndCustomizePage), WM_CLOSE, 0, 0);
+        pump();
+        EXPECT_EQ(frame.m_hWndCustomizePage, nullptr);
+    }
     void press_button(int id) {
         CRect r;
         ::GetClientRect(item(id), &r);
@@ -319,7 +328,8 @@ TEST_F(Manager, TickingAnItemHidesOrShowsItsBar) {
 }
 
 // Tool tips switch every listed bar's style; large buttons make every
-// listed toolbar 32 x 30 with 24 x 23 images, laid out at the next idle.
+// listed toolbar 32 x 30 with 24 x 23 images and give the dialog bar the
+// large button size.
 TEST_F(Manager, TheSettingsChangeEveryListedBar) {
     open();
     press_button(kToolTips);
@@ -344,6 +354,7 @@ TEST_F(Manager, TheSettingsChangeEveryListedBar) {
         return bottom - top + 1;
     };
     EXPECT_EQ(mark_rows(drawing.m_hWnd, 0xFF0000), 11); // small colour images
+    EXPECT_EQ(sections.m_sizeButton, CSize(24, 22));
     CRect small_bar, small_float;
     drawing.GetWindowRect(&small_bar);
     floating_frame(shapes)->GetWindowRect(&small_float);
@@ -357,9 +368,7 @@ TEST_F(Manager, TheSettingsChangeEveryListedBar) {
         EXPECT_GE(slot_image(*bar, 0, &mark), 0);
         EXPECT_EQ(mark, RGB(0, 0, 255)); // from the large colour strip
     }
-    CRect waiting;
-    drawing.GetWindowRect(&waiting);
-    EXPECT_EQ(waiting, small_bar); // the layout waits for the idle update
+    EXPECT_EQ(sections.m_sizeButton, CSize(32, 30));
     frame.SendMessage(WM_IDLEUPDATECMDUI, TRUE);
     pump();
     CRect large;
@@ -409,8 +418,31 @@ TEST_F(Manager, NewMakesAFloatingToolbarAndOpensTheCustomiseSheet) {
     frame.GetWindowRect(&frame_rect);
     EXPECT_EQ(at.TopLeft(), frame_rect.TopLeft() + CPoint(10, 5));
     EXPECT_FALSE(::IsWindow(dialog));
-    EXPECT_FALSE(frame.m_bCustomizing);
     EXPECT_EQ(count(frame.m_hWnd, WM_DISPLAYTOOLBARCUSTOMIZE, 0), 1);
+    // The customise sheet took over customise mode.
+    ASSERT_TRUE(frame.m_hWndCustomizePage);
+    EXPECT_TRUE(frame.m_bCustomizing);
+    close_sheet();
+    EXPECT_FALSE(frame.m_bCustomizing);
+}
+
+// A name typed and erased again: the new toolbar is named as a dragged-off
+// one would be, the two others counted and the new one not.
+TEST_F(Manager, ANewToolbarWithoutANameGetsTheNextToolbarName) {
+    open();
+    press_button(kNew);
+    type("x");
+    key(VK_BACK);
+    key(VK_RETURN);
+    pump();
+    Names texts;
+    for (INT_PTR i = 0; i < frame.m_listControlBars.GetSize(); ++i) {
+        CString text;
+        static_cast<CControlBar*>(frame.m_listControlBars[i])->GetWindowText(text);
+        texts.push_back(static_cast<LPCSTR>(text));
+    }
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "Toolbar3"), texts.end());
+    close_sheet();
 }
 
 // Cancel makes nothing and lets the floating frames look active again;
@@ -552,6 +584,7 @@ TEST_F(Manager, ManyOpeningsLeakNothing) {
         key(VK_RETURN);
         pump();
         ASSERT_FALSE(::IsWindow(dialog));
+        close_sheet();
         const HWND again = open();
         m = manager();
         m->m_lbToolbars.SetCurSel(m->m_lbToolbars.GetCount() - 1);
