@@ -59,4 +59,10 @@ std::vector<uint8_t> dialog_init(Tokens& in, const std::vector<uint8_t>& dialog)
 // folder (in).
 std::vector<uint8_t> bitmap_resource(Tokens& in, const std::string& folder);
 
+// The accelerator records of an ACCELERATORS statement after its id: keys
+// "c" (a character), "^C" (a control character), a VK_ name or a number
+// (virtual keys), each with a command id and flags VIRTKEY, ASCII,
+// NOINVERT, SHIFT, CONTROL, ALT.
+std::vector<uint8_t> accelerator_table(Tokens& in);
+
 } // namespace rescomp
