@@ -153,6 +153,36 @@ CCustomFrame* show_toolbars(HMODULE sheet, const RECT& below, LONG& bottom, YToo
     return frame;
 }
 
+CCustomFrame* show_main_frame(HMODULE sheet, const RECT& at) {
+    auto* frame = new CCustomFrame;
+    for (UINT id = 1; id <= 6; ++id)
+        frame->AddCategory("All", 300, 300, 300, 300, &id, 1, sheet, nullptr);
+    if (!frame->Create(nullptr, "Main frame", WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_BORDER,
+                       RECT{at.left, at.top, at.left + 240, at.top + 150})) {
+        delete frame;
+        return nullptr;
+    }
+    frame->m_bToolTips = FALSE;
+    frame->m_bCustomizing = TRUE;
+    const UINT first[] = {1, 3, 0, 5};
+    const UINT second[] = {6, 2};
+    const UINT side[] = {1, 0, 3};
+    YToolBar* bars[3] = {new YToolBar, new YToolBar, new YToolBar};
+    const UINT* ids[] = {first, second, side};
+    const int counts[] = {4, 2, 3};
+    for (int i = 0; i < 3; ++i) {
+        bars[i]->m_bAutoDelete = TRUE;
+        if (!bars[i]->Create(frame, "bar", ids[i], counts[i], -1, CBRS_ALIGN_ANY, WS_CHILD | WS_VISIBLE | CBRS_TOP))
+            return frame;
+    }
+    frame->DockControlBar(bars[0]);
+    frame->DockControlBarToRight(bars[1], bars[0]);
+    frame->DockControlBar(bars[2], AFX_IDW_DOCKBAR_LEFT);
+    frame->RecalcLayout();
+    frame->SendMessage(WM_NCACTIVATE, TRUE);
+    return frame;
+}
+
 // Two small trees: the first focused, its caret on a child; the second
 // with a drop highlight and its selection kept while unfocused.
 void show_trees(HWND sheet) {
@@ -388,6 +418,10 @@ int main(int argc, char** argv) {
     SorrelinPump();
     extend(values);
     extend(dropdown);
+    // A main frame with a caption in customise mode (its caption stays
+    // inactive), toolbars docked on top, side by side, and on the left.
+    CCustomFrame* main_frame = show_main_frame(sheet, RECT{r.right + 8, r.top, r.right + 8, r.top});
+    if (main_frame) extend(*main_frame);
     Shot shot{argv[2], r, nullptr, FALSE};
     if (flyout && flyout->IsFlyout(0)) {
         // The flyout opened by holding its button, its second command
@@ -424,9 +458,10 @@ int main(int argc, char** argv) {
     if (dropdown.m_hWnd) dropdown.DestroyWindow();
     if (values.m_hWnd) values.DestroyWindow();
     DestroyWindow(dialog);
-    if (toolbars) {
-        toolbars->DestroyWindow();
-        delete toolbars;
+    for (CCustomFrame* f : {toolbars, main_frame}) {
+        if (!f) continue;
+        f->DestroyWindow();
+        delete f;
     }
     FreeLibrary(sheet);
     if (!ok) {

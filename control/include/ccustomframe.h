@@ -13,6 +13,8 @@ class YToolBar;
 #define WM_STAYACTIVE 0x046F
 #define WM_DISPLAYTOOLBARCUSTOMIZE 0x0470
 #define WM_GETBUTTONSIZE 0x0471
+#define WM_MENUCHANGED 0x0482
+#define WM_ACCELERATORSCHANGED 0x0483
 
 // What WM_GETBITMAPINFO fills (lParam; wParam the command): the bitmap
 // resource, the image's index in it and the module holding it.
@@ -84,6 +86,34 @@ class CONTROL_API CCustomFrame : public CFrameWnd {
     LRESULT GetBitmapInfo(WPARAM wParam, LPARAM lParam);
     LRESULT GetButtonSize(WPARAM wParam, LPARAM lParam);
 
+    // Lays the frame out, then docks bar (in) into the dock bar of leftOf
+    // (in; by its alignment: top, else bottom, else left, else right) just
+    // right of it (its window rectangle moved 1 pixel right).
+    void DockControlBarToRight(CToolBar* bar, CToolBar* leftOf);
+    // Opens the toolbar manager, modeless; FALSE when it cannot be made.
+    BOOL DisplayToolbarManager();
+    // Opens the customise sheet, modeless; FALSE when it cannot be made.
+    BOOL DisplayCustomizeDialog();
+    // The pop-up menu of the toolbars at point (in, screen): one entry per
+    // toolbar or dialog bar (its text, its id as command), at most
+    // m_nMaxMenuBars (then string 57607 with 103), a separator, strings 185
+    // (103) and 186 (104); all greyed in customise mode. Picks go to the
+    // frame.
+    void DisplayToolbarMenu(const CPoint& point);
+    // The open toolbar manager, else the open customise sheet (the buttons
+    // page's parent), else null.
+    HWND GetActiveDlg();
+
+    // Closes an open drop-down list on a click elsewhere, swallows double
+    // clicks on dock bars (outside customise mode) and presses on them (in
+    // it, raising the active dialog), and opens the toolbar menu on right
+    // clicks on dock bars, floating frames and bars.
+    BOOL PreTranslateMessage(MSG* msg) override;
+    // The bar ids 0xE800 to 0xE8FF: a command toggles that bar, an update
+    // request checks the item while the bar is visible.
+    BOOL OnCmdMsg(UINT id, int code, void* extra, void* handlerInfo) override;
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+
     BOOL m_bToolTips;
     BOOL m_bLargeButtons;
     BOOL m_bColorButtons;
@@ -94,7 +124,34 @@ class CONTROL_API CCustomFrame : public CFrameWnd {
     YCategoryList m_categories;
 
   protected:
+    // The toolbar set of the registry: the settings, then each listed
+    // toolbar (ids outside 0xE800 to 0xE8FF, the framework's own and
+    // repeated ones skipped; at most 256), docked in order, then the bars'
+    // state under the profile name "Toolbars". key (in): the open root key.
+    void ReadToolbarsFromFile(HKEY& key);
+    // Writes the settings and every toolbar that has images or is a default
+    // toolbar; empty others are destroyed. Then the bars' state.
+    void WriteToolbarsToFile();
+    // Called when the registry holds no toolbar set; nothing here.
+    void StoreDefaults();
+
     afx_msg int OnCreate(LPCREATESTRUCTA cs);
+    afx_msg void OnClose();
+    afx_msg void OnLButtonDown(UINT flags, CPoint point);
+    // In customise mode the caption stays inactive.
+    afx_msg BOOL OnNcActivate(BOOL active);
+    afx_msg void OnNcLButtonDown(UINT hitTest, CPoint point);
+    afx_msg void OnNcLButtonDblClk(UINT hitTest, CPoint point);
+    afx_msg void OnSysCommand(UINT id, LPARAM lParam);
+    afx_msg LRESULT DisplayToolbarCustomize(WPARAM wParam, LPARAM lParam);
+    // SetMenu with the menu in lParam (in); its result.
+    afx_msg LRESULT OnMenuChanged(WPARAM wParam, LPARAM lParam);
+    // A non-zero lParam (in) becomes the frame's accelerator table (the
+    // frame's old one destroyed unless it is the same); the table now. The
+    // frame owns the table it holds and destroys it with itself.
+    afx_msg LRESULT OnAcceleratorsChanged(WPARAM wParam, LPARAM lParam);
+    afx_msg void OnToolbars();
+    afx_msg void OnCustomize();
     afx_msg int OnMouseActivate(CWnd* topLevel, UINT hitTest, UINT message);
     // The bar ids but the status bar's show an empty prompt.
     afx_msg LRESULT OnSetMessageString(WPARAM wParam, LPARAM lParam);

@@ -116,6 +116,17 @@ class CONTROL_API YToolBar : public CToolBar {
     // when that is a frame, else the parent frame.
     void UpdateButton(int index);
 
+    // The toolbar's key under key (in, the root path of HKEY_CURRENT_USER;
+    // its subkey "Toolbar" + control id): buttons, name, default buttons,
+    // positions, dock bar and flyouts, values of a wrong type or size and
+    // counts past 1,024 skipped; then docking on every side and deletion
+    // with the window, whatever was read. FALSE when memory ran out (what
+    // was read is then not whole).
+    BOOL ReadFromFile(const char* key);
+    // Writes that key; an empty default toolbar stores its default ids. A
+    // key that cannot be made: a message box, the rest not written.
+    void WriteToFile(const char* key);
+
     static void SetFlyoutTime(int ms);
     static int GetFlyoutTime();
     // The active focus (the customisation focus button): set on button

@@ -59,6 +59,17 @@ ON_WM_MOUSEACTIVATE()
 ON_MESSAGE(WM_SETMESSAGESTRING, OnSetMessageString)
 ON_MESSAGE(WM_GETBITMAPINFO, OnGetBitmapInfo)
 ON_MESSAGE(WM_GETBUTTONSIZE, OnGetButtonSize)
+ON_WM_CLOSE()
+ON_WM_LBUTTONDOWN()
+ON_WM_NCACTIVATE()
+ON_WM_NCLBUTTONDOWN()
+ON_WM_NCLBUTTONDBLCLK()
+ON_WM_SYSCOMMAND()
+ON_MESSAGE(WM_DISPLAYTOOLBARCUSTOMIZE, DisplayToolbarCustomize)
+ON_MESSAGE(WM_MENUCHANGED, OnMenuChanged)
+ON_MESSAGE(WM_ACCELERATORSCHANGED, OnAcceleratorsChanged)
+ON_COMMAND(103, OnToolbars)
+ON_COMMAND(104, OnCustomize)
 END_MESSAGE_MAP()
 
 CCustomFrame::CCustomFrame()
@@ -69,6 +80,8 @@ CCustomFrame::CCustomFrame()
 
 CCustomFrame::~CCustomFrame() {
     RemoveAllCategories();
+    if (m_hAccelTable) DestroyAcceleratorTable(m_hAccelTable);
+    m_hAccelTable = nullptr;
 }
 
 void CCustomFrame::AddCategory(const char* name, UINT smallMono, UINT smallColor, UINT largeMono,
@@ -159,6 +172,33 @@ BOOL CCustomFrame::OnToolTipText(UINT id, NMHDR* header, LRESULT* result) {
 
 int CCustomFrame::OnCreate(LPCREATESTRUCTA cs) {
     if (CFrameWnd::OnCreate(cs) == -1) return -1;
+    // Control bars get double clicks: the framework's class again with
+    // CS_DBLCLKS, before the dock bars are made (a class cannot change
+    // under windows of it, so this waits for a time when none exists).
+    const HINSTANCE instance = AfxGetInstanceHandle();
+    WNDCLASSA wc{};
+    if ((GetClassInfoA(instance, "AfxControlBar", &wc) ||
+         (AfxRegisterControlBarClass() && GetClassInfoA(instance, "AfxControlBar", &wc))) &&
+        !(wc.style & CS_DBLCLKS) && UnregisterClassA("AfxControlBar", instance)) {
+        wc.style |= CS_DBLCLKS;
+        wc.hInstance = instance;
+        wc.lpszClassName = "AfxControlBar";
+        if (!RegisterClassA(&wc)) AfxRegisterControlBarClass();
+    }
+    try {
+        EnableDocking(CBRS_ALIGN_ANY);
+    } catch (CException* e) {
+        e->Delete();
+        return -1;
+    }
+    m_pFloatingFrameClass = RUNTIME_CLASS(YMiniDockFrameWnd);
+    HKEY key = nullptr;
+    if (RegOpenKeyA(HKEY_CURRENT_USER, "Software\\Orvendel\\Toolbars", &key) != ERROR_SUCCESS) {
+        StoreDefaults();
+    } else {
+        ReadToolbarsFromFile(key);
+        RegCloseKey(key);
+    }
     m_bAutoMenuEnable = FALSE;
     return 0;
 }

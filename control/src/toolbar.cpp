@@ -269,6 +269,8 @@ void YToolBar::EnableDocking(DWORD dockStyle) {
     // Its own context in place of the framework's: sizes asked by message.
     if (m_pDockContext != m_pCustomDockContext) delete m_pDockContext;
     delete m_pCustomDockContext;
+    // Nothing dangling should the new context not be made.
+    m_pDockContext = m_pCustomDockContext = nullptr;
     m_pCustomDockContext = new YDockContext(this);
     m_pDockContext = m_pCustomDockContext;
     CControlBar::EnableDocking(dockStyle);

@@ -44,6 +44,7 @@ inline std::string strip(int width, int height, int count, const char* mark) {
 // shown at that moment.
 class Frame : public CCustomFrame {
   public:
+    using CCustomFrame::WriteToolbarsToFile;
     std::vector<std::string> commands;
     std::function<void(UINT)> on_command;
     // The flyouts prepared, in order, and whether each was on the screen

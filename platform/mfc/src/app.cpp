@@ -31,7 +31,8 @@ BOOL CWinThread::OnIdle(LONG count) {
     return FALSE;
 }
 
-CWinApp::CWinApp(LPCSTR appName) : m_hInstance(nullptr), m_pszAppName(appName) {
+CWinApp::CWinApp(LPCSTR appName)
+    : m_hInstance(nullptr), m_pszAppName(appName), m_pszRegistryKey(nullptr), m_pszProfileName(appName) {
     AFX_MODULE_STATE* s = AfxGetModuleState();
     if (in_program(this) && !s->m_pCurrentWinApp) {
         s->m_pCurrentWinApp = this;

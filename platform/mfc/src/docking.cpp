@@ -200,6 +200,7 @@ BOOL CDockBar::DockControlBar(CControlBar* bar, LPCRECT rect) {
             start = i + 1;
         }
     }
+    bool inserted = false, taken_out = false;
     try {
         if (old == this) {
             // Taken out first: the indices after it move down.
@@ -215,11 +216,16 @@ BOOL CDockBar::DockControlBar(CControlBar* bar, LPCRECT rect) {
                     break;
                 }
             old = nullptr;
+            taken_out = true;
         }
         m_arrBars.InsertAt(insert, bar);
+        inserted = true;
         if (new_row) m_arrBars.InsertAt(insert + 1, nullptr);
     } catch (CMemoryException* e) {
         e->Delete();
+        // No row may keep a bar that is not docked here.
+        if (inserted) m_arrBars.RemoveAt(insert);
+        if (taken_out) bar->m_pDockBar = nullptr;
         return FALSE;
     }
     bar->m_dwStyle = (bar->m_dwStyle & ~(CBRS_ALIGN_ANY | CBRS_FLOATING)) | (m_dwStyle & CBRS_ALIGN_ANY) |

@@ -101,7 +101,7 @@ END_MESSAGE_MAP()
 
 CFrameWnd::CFrameWnd()
     : m_bAutoMenuEnable(TRUE), m_nIDLastMessage(0), m_nIDTracking(0), m_pFloatingFrameClass(nullptr),
-      m_bHelpMode(FALSE), m_nIdleFlags(0), m_hWndLastFocus(nullptr) {}
+      m_bHelpMode(FALSE), m_hAccelTable(nullptr), m_nIdleFlags(0), m_hWndLastFocus(nullptr) {}
 
 LRESULT CFrameWnd::OnActivateMessage(WPARAM wParam, LPARAM) {
     if (LOWORD(wParam) == WA_INACTIVE) {

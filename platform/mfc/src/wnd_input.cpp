@@ -106,3 +106,7 @@ void CWnd::OnNcLButtonDown(UINT, CPoint) {
 void CWnd::OnNcLButtonDblClk(UINT, CPoint) {
     Default();
 }
+
+void CWnd::OnSysCommand(UINT, LPARAM) {
+    Default();
+}

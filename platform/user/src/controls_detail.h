@@ -11,6 +11,7 @@ LRESULT CALLBACK static_procedure(HWND window, UINT message, WPARAM wParam, LPAR
 LRESULT CALLBACK button_procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT CALLBACK listbox_procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT CALLBACK combobox_procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT CALLBACK menu_procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 // Window bytes of each control.
 constexpr int kEditExtra = sizeof(LONG_PTR);        // its state
@@ -18,6 +19,7 @@ constexpr int kStaticExtra = sizeof(LONG_PTR);      // its font
 constexpr int kButtonExtra = 2 * sizeof(LONG_PTR);  // its font, its state
 constexpr int kListBoxExtra = sizeof(LONG_PTR);     // its state
 constexpr int kComboBoxExtra = sizeof(LONG_PTR);    // its state
+constexpr int kMenuExtra = sizeof(LONG_PTR);        // its tracking state
 
 // Makes list (in) the drop-down list of combo (in): colours from the combo
 // box, no notifications of its own; skipRelease (in): the release of the

@@ -3,6 +3,7 @@
 #include "user_detail.h"
 #include "input_detail.h"
 #include "sorrelin/gdi.h"
+#include "sorrelin/user/menus.h"
 
 #include <algorithm>
 #include <cstring>
@@ -180,6 +181,14 @@ LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
         return MA_ACTIVATE;
     case WM_CANCELMODE:
         if (GetCapture() == window) ReleaseCapture();
+        return 0;
+    case WM_SYSCOMMAND:
+        // Windows are never minimised or maximised here: restoring shows
+        // a hidden one, closing asks it to close.
+        if ((wParam & 0xFFF0) == SC_RESTORE && !(w->style & WS_VISIBLE))
+            ShowWindow(window, SW_SHOWNA);
+        else if ((wParam & 0xFFF0) == SC_CLOSE)
+            SendMessageA(window, WM_CLOSE, 0, 0);
         return 0;
     case WM_WINDOWPOSCHANGED: {
         const auto* wp = reinterpret_cast<const WINDOWPOS*>(lParam);

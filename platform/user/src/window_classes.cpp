@@ -27,6 +27,7 @@ const struct {
     {"Static", 0x8082, static_procedure, CS_PARENTDC, kStaticExtra},
     {"ListBox", 0x8083, listbox_procedure, CS_DBLCLKS | CS_PARENTDC, kListBoxExtra},
     {"ComboBox", 0x8085, combobox_procedure, CS_DBLCLKS | CS_VREDRAW | CS_HREDRAW, kComboBoxExtra},
+    {"#32768", 0x8000, menu_procedure, CS_SAVEBITS, kMenuExtra},
 };
 
 bool same_name(const std::shared_ptr<WindowClass>& c, LPCSTR name) {

@@ -37,6 +37,13 @@ constexpr size_t kMaxKeyName = 255;
 constexpr size_t kMaxValueName = 16383;
 constexpr size_t kMaxDepth = 512;
 
+// Key names whose creating or opening fails as a store would (testing).
+std::string failing_keys;
+
+bool fails_by_hook(const char* subKey) {
+    return !failing_keys.empty() && subKey && std::strstr(subKey, failing_keys.c_str());
+}
+
 RegistryStore& store() {
     return sorrelin_win32::detail::registry_store();
 }
@@ -322,6 +329,7 @@ LONG RegCreateKeyExA(HKEY key, LPCSTR subKey, DWORD, LPSTR keyClass, DWORD optio
     if (result) *result = nullptr;
     if (!result || !subKey || (options & ~static_cast<DWORD>(REG_OPTION_VOLATILE)))
         return ERROR_INVALID_PARAMETER;
+    if (fails_by_hook(subKey)) return ERROR_REGISTRY_IO_FAILED;
     RegistryStore& s = store();
     std::lock_guard<std::mutex> lock(s.mutex);
     Opened o;
@@ -361,6 +369,7 @@ LONG RegCreateKeyExA(HKEY key, LPCSTR subKey, DWORD, LPSTR keyClass, DWORD optio
 LONG RegOpenKeyExA(HKEY key, LPCSTR subKey, DWORD, REGSAM access, PHKEY result) {
     if (!result) return ERROR_INVALID_PARAMETER;
     *result = nullptr;
+    if (fails_by_hook(subKey)) return ERROR_REGISTRY_IO_FAILED;
     RegistryStore& s = store();
     std::lock_guard<std::mutex> lock(s.mutex);
     Opened o;
@@ -507,4 +516,10 @@ LONG SorrelinReopenRegistry(void) {
     RegistryStore& s = store();
     std::lock_guard<std::mutex> lock(s.mutex);
     return sorrelin_win32::detail::registry_reopen(s);
+}
+
+void SorrelinFailRegistryKeys(LPCSTR match) {
+    RegistryStore& s = store();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    failing_keys = match ? match : "";
 }

@@ -23,3 +23,4 @@
 #include "mfc/control_bars.h"
 #include "mfc/docking.h"
 #include "mfc/property_sheet.h"
+#include "mfc/menu.h"

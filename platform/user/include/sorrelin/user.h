@@ -15,5 +15,6 @@
 #include "user/input.h"
 #include "user/controls.h"
 #include "user/bitmaps.h"
+#include "user/menus.h"
 
 #endif

@@ -6,6 +6,8 @@
 #pragma once
 
 #include "message_map.h"
+#include "string.h"
+#include "sorrelin/win32/registry.h"
 #include "sorrelin/win32/messagebox.h"
 
 class CWnd;
@@ -52,6 +54,30 @@ class SORRELIN_MFC_API CWinApp : public CWinThread {
     LPCSTR m_pszAppName;
     virtual BOOL InitInstance();
     int ExitInstance() override;
+
+    // The profile in the registry: HKEY_CURRENT_USER\Software\<registry
+    // key>\<profile name>\<section>. Null until SetRegistryKey; without
+    // it the profile reads give their defaults and writes fail.
+    LPCSTR m_pszRegistryKey;
+    // The application's name unless set otherwise.
+    LPCSTR m_pszProfileName;
+    // Keeps the profile under key (in, copied; usually the maker's name).
+    void SetRegistryKey(LPCSTR key);
+    // The profile's key, or its section's (in), made when missing; the
+    // caller closes it. Null without registry key or when the store fails.
+    HKEY GetAppRegistryKey();
+    HKEY GetSectionKey(LPCSTR section);
+    // Entry (in) of section (in): a REG_DWORD of 4 bytes, else def (in).
+    UINT GetProfileInt(LPCSTR section, LPCSTR entry, int def);
+    BOOL WriteProfileInt(LPCSTR section, LPCSTR entry, int value);
+    // Entry (in) of section (in) as text, def (in; null: "") unless a
+    // REG_SZ is stored.
+    CString GetProfileString(LPCSTR section, LPCSTR entry, LPCSTR def = nullptr);
+    // value (in) as REG_SZ; a null value deletes the entry.
+    BOOL WriteProfileString(LPCSTR section, LPCSTR entry, LPCSTR value);
+
+  private:
+    CString m_strRegistryKey, m_strProfileName;
 };
 
 // The application object of a library of controls (its OLE side is not

@@ -176,8 +176,19 @@ class SORRELIN_MFC_API CFrameWnd : public CWnd {
     // style (in). Throws CResourceException* when it cannot be made.
     CMiniDockFrameWnd* CreateFloatingFrame(DWORD style);
     CRuntimeClass* m_pFloatingFrameClass;
+    // The control bars' state under the application's profile, sections
+    // profileName (in) + "-Summary" and + "-Bar" + n: each bar's id,
+    // visibility, dock bar (AFX_IDW_DOCKBAR_FLOAT when floating) and
+    // screen position (its floating frame's when floating), docked bars
+    // row by row. Nothing without an application with a registry key.
+    void SaveBarState(LPCSTR profileName) const;
+    // Docks, floats, shows and hides the bars as saved; entries naming no
+    // bar of this frame, or an unknown dock bar, are skipped.
+    void LoadBarState(LPCSTR profileName);
     // Context-help mode (the cursor over floating frames shows it).
     BOOL m_bHelpMode;
+    // The frame's accelerator table, or null; the frame does not own it.
+    HACCEL m_hAccelTable;
 
     // Commands: the frame's own map, then the application's. The bar ids
     // toggle their bar and check their item when it is visible.

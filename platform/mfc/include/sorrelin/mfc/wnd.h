@@ -282,6 +282,9 @@ class SORRELIN_MFC_API CWnd : public CCmdTarget {
     // Non-client clicks: hitTest (in) the part, point (in) on the screen.
     afx_msg void OnNcLButtonDown(UINT hitTest, CPoint point);
     afx_msg void OnNcLButtonDblClk(UINT hitTest, CPoint point);
+    // WM_SYSCOMMAND: the command (in, SC_), lParam (in) its point; default
+    // processing.
+    afx_msg void OnSysCommand(UINT id, LPARAM lParam);
     // The framework's answer to WM_QUERY3DCONTROLS, for message maps that
     // name it: TRUE.
     afx_msg LRESULT OnQuery3dControls(WPARAM, LPARAM);

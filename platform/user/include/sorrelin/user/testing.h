@@ -32,6 +32,10 @@ SORRELIN_USER_API HWND SorrelinLockedWindow(void);
 /* Live windows (created, not yet destroyed). */
 SORRELIN_USER_API int SorrelinWindowCount(void);
 
+/* Live menus and accelerator tables (made, not yet destroyed). */
+SORRELIN_USER_API int SorrelinMenuCount(void);
+SORRELIN_USER_API int SorrelinAcceleratorCount(void);
+
 /* GetMessageA calls that found nothing due and nothing to come since the
  * last SorrelinResetWindows. */
 SORRELIN_USER_API int SorrelinIdleQuitCount(void);

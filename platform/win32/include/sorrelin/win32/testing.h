@@ -27,6 +27,11 @@ SORRELIN_WIN32_API BOOL SorrelinGetMessageBox(int index, const char** caption, c
  * afterwards. Result: ERROR_SUCCESS or the store's error. */
 SORRELIN_WIN32_API LONG SorrelinReopenRegistry(void);
 
+/* Makes RegCreateKeyExA and RegOpenKeyExA fail with
+ * ERROR_REGISTRY_IO_FAILED, as a failing store would, for every sub-key path
+ * holding match (in, copied; case as given); null or "" clears the hook. */
+SORRELIN_WIN32_API void SorrelinFailRegistryKeys(LPCSTR match);
+
 /* Makes GetLocaleInfoA answer text (in, copied; null: the locale's own
  * again) for type (in, a LOCALE_ constant); type 0 with a null text puts
  * every datum back. FALSE for an unknown type or no memory. */

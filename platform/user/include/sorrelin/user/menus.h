@@ -1,0 +1,116 @@
+/* Pop-up menus, a window's menu, accelerator tables and the foreground
+ * window.
+ *
+ * A pop-up menu holds items in order: strings with a command id, greyed
+ * or not, and separators. TrackPopupMenu shows it in a pop-up window at
+ * a point (inside the screen), after WM_INITMENUPOPUP (wParam the menu) to
+ * the owner unless TPM_NONOTIFY, and runs a modal loop: the mouse highlights
+ * the item under it, a release over an enabled item picks it (a press and
+ * release of the right button too with TPM_RIGHTBUTTON), Up and Down move
+ * the highlight over enabled items, Enter picks, Escape, a press outside
+ * the menu or a lost capture cancels. The pick is posted to the owner as
+ * WM_COMMAND (wParam the id), or returned with TPM_RETURNCMD. A WM_QUIT
+ * met in the loop cancels it and is posted again.
+ *
+ * Drawn in DEFAULT_GUI_FONT on COLOR_MENU with COLOR_MENUTEXT, greyed
+ * items in COLOR_GRAYTEXT, the highlight in COLOR_HIGHLIGHT with
+ * COLOR_HIGHLIGHTTEXT; a 1-pixel black frame, items 18 pixels high with
+ * the text (its "&" prefixes underlined) 16 pixels from the left and 2
+ * below the item's top, 16 pixels right of the widest text; a checked item
+ * has a 7 by 7 check mark at (4, 5) of the item; separators 8 pixels high
+ * with a COLOR_BTNSHADOW and a COLOR_BTNHIGHLIGHT line at 3 and 4. */
+#ifndef SORRELIN_USER_MENUS_H
+#define SORRELIN_USER_MENUS_H
+
+#include "api.h"
+#include "types.h"
+
+typedef struct HACCEL__* HACCEL;
+
+#define MF_STRING 0x0000
+#define MF_ENABLED 0x0000
+#define MF_GRAYED 0x0001
+#define MF_DISABLED 0x0002
+#define MF_CHECKED 0x0008
+#define MF_SEPARATOR 0x0800
+#define MF_BYCOMMAND 0x0000
+#define MF_BYPOSITION 0x0400
+
+#define TPM_LEFTBUTTON 0x0000
+#define TPM_RIGHTBUTTON 0x0002
+#define TPM_LEFTALIGN 0x0000
+#define TPM_TOPALIGN 0x0000
+#define TPM_NONOTIFY 0x0080
+#define TPM_RETURNCMD 0x0100
+
+/* Accelerator entries (fVirt: FVIRTKEY, FSHIFT, FCONTROL, FALT). */
+#define FVIRTKEY 0x01
+#define FSHIFT 0x04
+#define FCONTROL 0x08
+#define FALT 0x10
+typedef struct tagACCEL {
+    BYTE fVirt;
+    WORD key;
+    WORD cmd;
+} ACCEL, *LPACCEL;
+
+/* System commands (WM_SYSCOMMAND wParam). */
+#define SC_MINIMIZE 0xF020
+#define SC_MAXIMIZE 0xF030
+#define SC_CLOSE 0xF060
+#define SC_RESTORE 0xF120
+
+SORRELIN_USER_BEGIN
+
+/* An empty pop-up menu, or an empty menu; null with
+ * ERROR_NOT_ENOUGH_MEMORY. */
+SORRELIN_USER_API HMENU CreatePopupMenu(void);
+SORRELIN_USER_API HMENU CreateMenu(void);
+/* Frees menu (in). FALSE (ERROR_INVALID_MENU_HANDLE) for no menu. */
+SORRELIN_USER_API BOOL DestroyMenu(HMENU menu);
+SORRELIN_USER_API BOOL IsMenu(HMENU menu);
+/* Appends to menu (in) a string item (flags (in): MF_STRING with
+ * MF_GRAYED, MF_DISABLED, MF_CHECKED) with command id (in) and text (in,
+ * copied; "&" marks nothing here), or a separator (MF_SEPARATOR). */
+SORRELIN_USER_API BOOL AppendMenuA(HMENU menu, UINT flags, UINT_PTR id, LPCSTR text);
+/* Items of menu (in), -1 for no menu. */
+SORRELIN_USER_API int GetMenuItemCount(HMENU menu);
+/* Command of item position (in); -1 (as UINT) for a separator or none. */
+SORRELIN_USER_API UINT GetMenuItemID(HMENU menu, int position);
+/* MF_ flags of item (in: id, or position with MF_BYPOSITION in flags
+ * (in)); -1 (as UINT) for none. */
+SORRELIN_USER_API UINT GetMenuState(HMENU menu, UINT item, UINT flags);
+/* Text of the item (in, by flags (in) as GetMenuState) into text (out,
+ * size (in) bytes, terminated); its length, 0 for none. */
+SORRELIN_USER_API int GetMenuStringA(HMENU menu, UINT item, LPSTR text, int size, UINT flags);
+/* Sets MF_GRAYED / MF_DISABLED of the item (in; flags (in) as
+ * GetMenuState plus the new state); the previous state, -1 for none. */
+SORRELIN_USER_API BOOL EnableMenuItem(HMENU menu, UINT item, UINT flags);
+/* Shows menu (in) at x, y (in, screen; moved inside the screen) and tracks
+ * it as above, for owner (in). flags (in): TPM_ values. reserved (in): 0;
+ * rect (in): unused. TRUE, or the picked id (0 none) with TPM_RETURNCMD;
+ * FALSE for no menu or owner. */
+SORRELIN_USER_API BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int reserved, HWND owner,
+                                      const RECT* rect);
+/* The window's menu: set (menu (in), null for none) and read. No menu
+ * bar is drawn. FALSE for no window or a handle that is no menu. */
+SORRELIN_USER_API BOOL SetMenu(HWND window, HMENU menu);
+SORRELIN_USER_API HMENU GetMenu(HWND window);
+
+/* An accelerator table of count (in) entries (in, copied); null with
+ * ERROR_INVALID_PARAMETER for none or ERROR_NOT_ENOUGH_MEMORY. */
+SORRELIN_USER_API HACCEL CreateAcceleratorTableA(const ACCEL* entries, int count);
+SORRELIN_USER_API BOOL DestroyAcceleratorTable(HACCEL table);
+/* Entries of table (in) into entries (out, count (in); null: none), the
+ * number of entries. */
+SORRELIN_USER_API int CopyAcceleratorTableA(HACCEL table, ACCEL* entries, int count);
+
+/* The application is the only one on the screen: the foreground window is
+ * its active window (null while the application is deactivated), and
+ * SetForegroundWindow activates the top-level window of window (in). */
+SORRELIN_USER_API BOOL SetForegroundWindow(HWND window);
+SORRELIN_USER_API HWND GetForegroundWindow(void);
+
+SORRELIN_USER_END
+
+#endif

@@ -1,0 +1,172 @@
+// Pop-up menus: their items, the tracking loop under keys and the mouse,
+// handles that stay invalid, a window's menu, accelerator tables and the
+// foreground window.
+#include "test_util.h"
+
+#include "sorrelin/user/testing.h"
+#include "sorrelin/win32/errors.h"
+
+using namespace usertest;
+using sorrelin_ui::UiTest;
+
+namespace {
+
+struct Menus : UiTest {
+    using UiTest::click;
+    using UiTest::key;
+    LambdaClass cls{"MenuTest", 0, reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1)};
+    HWND owner = nullptr;
+    HMENU menu = nullptr;
+    void SetUp() override {
+        UiTest::SetUp();
+        owner = CreateWindowExA(0, "MenuTest", "", WS_POPUP | WS_VISIBLE, 0, 0, 300, 200, nullptr, nullptr,
+                                GetModuleHandleA(nullptr), nullptr);
+        SetActiveWindow(owner);
+        menu = CreatePopupMenu();
+        ASSERT_TRUE(AppendMenuA(menu, MF_STRING, 11, "Open"));
+        ASSERT_TRUE(AppendMenuA(menu, MF_SEPARATOR, 0, nullptr));
+        ASSERT_TRUE(AppendMenuA(menu, MF_STRING | MF_GRAYED, 12, "Gone"));
+        ASSERT_TRUE(AppendMenuA(menu, MF_STRING, 13, "Save"));
+        pump();
+    }
+    void TearDown() override {
+        if (IsMenu(menu)) DestroyMenu(menu);
+        DestroyWindow(owner);
+        LambdaClass::current() = nullptr;
+        UiTest::TearDown();
+        EXPECT_EQ(SorrelinMenuCount(), 0);
+    }
+    // Item i's middle for a menu at (100, 50): items 18 high, the
+    // separator 8, inside a 1-pixel frame.
+    static POINT item(int i) {
+        const int tops[] = {1, 19, 27, 45};
+        return POINT{130, 50 + tops[i] + 8};
+    }
+    UINT track(UINT flags = TPM_RETURNCMD) {
+        return static_cast<UINT>(TrackPopupMenu(menu, flags, 100, 50, 0, owner, nullptr));
+    }
+};
+
+TEST_F(Menus, KeysAndClicksPickEnabledItemsOnly) {
+    struct Case {
+        const char* what;
+        std::function<void(Menus&)> input;
+        UINT picked;
+    };
+    const std::vector<Case> cases = {
+        {"a click on an item", [](Menus& t) { t.click(nullptr, item(3).x, item(3).y); }, 13},
+        {"a click on a greyed item, then Escape",
+         [](Menus& t) {
+             t.click(nullptr, item(2).x, item(2).y);
+             t.key(VK_ESCAPE);
+         },
+         0},
+        {"a click on the separator, then outside", [](Menus& t) {
+             t.click(nullptr, item(1).x, item(1).y);
+             t.click(nullptr, 20, 20);
+         }, 0},
+        {"Down twice skips the separator and the greyed item",
+         [](Menus& t) {
+             t.key(VK_DOWN);
+             t.key(VK_DOWN);
+             t.key(VK_RETURN);
+         },
+         13},
+        {"Up from none wraps to the last", [](Menus& t) {
+             t.key(VK_UP);
+             t.key(VK_RETURN);
+         }, 13},
+        {"the right button picks only with TPM_RIGHTBUTTON",
+         [](Menus& t) {
+             t.click(nullptr, item(0).x, item(0).y, SORRELIN_BUTTON_RIGHT);
+             t.key(VK_ESCAPE);
+         },
+         0},
+    };
+    for (const Case& c : cases) {
+        c.input(*this);
+        EXPECT_EQ(track(), c.picked) << c.what;
+        pump();
+    }
+    click(nullptr, item(0).x, item(0).y, SORRELIN_BUTTON_RIGHT);
+    EXPECT_EQ(track(TPM_RETURNCMD | TPM_RIGHTBUTTON), 11u);
+}
+
+TEST_F(Menus, APickIsPostedToTheOwnerAfterTheMenuAsks) {
+    std::vector<std::pair<UINT, WPARAM>> got;
+    LambdaClass::current() = [&](HWND w, UINT m, WPARAM wp, LPARAM lp) {
+        if (m == WM_INITMENUPOPUP || m == WM_COMMAND) got.emplace_back(m, wp);
+        return DefWindowProcA(w, m, wp, lp);
+    };
+    click(nullptr, item(0).x, item(0).y);
+    EXPECT_TRUE(TrackPopupMenu(menu, 0, 100, 50, 0, owner, nullptr));
+    pump();
+    EXPECT_EQ(got, (std::vector<std::pair<UINT, WPARAM>>{{WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(menu)},
+                                                         {WM_COMMAND, 11}}));
+    // A menu near the screen's corner moves inside it.
+    then([&] {
+        HWND popup = WindowFromPoint(POINT{1020, 764});
+        ASSERT_NE(popup, nullptr);
+        RECT r;
+        GetWindowRect(popup, &r);
+        EXPECT_EQ(r.right, 1024);
+        EXPECT_EQ(r.bottom, 768);
+    });
+    key(VK_ESCAPE);
+    EXPECT_TRUE(TrackPopupMenu(menu, TPM_NONOTIFY, 1000, 750, 0, owner, nullptr));
+    pump();
+}
+
+TEST_F(Menus, ItemsStatesAndHandles) {
+    char text[8];
+    EXPECT_EQ(GetMenuItemCount(menu), 4);
+    EXPECT_EQ(GetMenuItemID(menu, 1), static_cast<UINT>(-1));
+    EXPECT_EQ(GetMenuState(menu, 12, MF_BYCOMMAND), static_cast<UINT>(MF_GRAYED));
+    EXPECT_EQ(GetMenuStringA(menu, 3, text, 3, MF_BYPOSITION), 2);
+    EXPECT_STREQ(text, "Sa");
+    EXPECT_EQ(EnableMenuItem(menu, 12, MF_BYCOMMAND | MF_ENABLED), MF_GRAYED);
+    EXPECT_EQ(GetMenuState(menu, 2, MF_BYPOSITION), 0u);
+    EXPECT_EQ(EnableMenuItem(menu, 99, MF_BYCOMMAND), -1);
+
+    EXPECT_TRUE(SetMenu(owner, menu));
+    EXPECT_EQ(GetMenu(owner), menu);
+    HMENU gone = menu;
+    EXPECT_TRUE(DestroyMenu(menu));
+    menu = nullptr;
+    EXPECT_EQ(GetMenu(owner), nullptr);
+    EXPECT_FALSE(DestroyMenu(gone));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_MENU_HANDLE));
+    EXPECT_FALSE(AppendMenuA(gone, MF_STRING, 1, "x"));
+    EXPECT_FALSE(TrackPopupMenu(gone, 0, 0, 0, 0, owner, nullptr));
+    EXPECT_NE(CreatePopupMenu(), gone) << "handles are never reused";
+    DestroyMenu(reinterpret_cast<HMENU>(reinterpret_cast<uintptr_t>(gone) + 1));
+}
+
+TEST_F(Menus, AcceleratorTablesAndTheForegroundWindow) {
+    const ACCEL entries[] = {{FVIRTKEY | FCONTROL, 'S', 13}, {FVIRTKEY, VK_F12, 11}};
+    HACCEL t = CreateAcceleratorTableA(entries, 2);
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(CreateAcceleratorTableA(entries, 0), nullptr);
+    ACCEL back[2]{};
+    EXPECT_EQ(CopyAcceleratorTableA(t, back, 2), 2);
+    EXPECT_EQ(back[1].key, VK_F12);
+    EXPECT_EQ(back[0].cmd, 13);
+    EXPECT_EQ(SorrelinAcceleratorCount(), 1);
+    EXPECT_TRUE(DestroyAcceleratorTable(t));
+    EXPECT_FALSE(DestroyAcceleratorTable(t));
+    EXPECT_EQ(SorrelinAcceleratorCount(), 0);
+
+    HWND other = CreateWindowExA(0, "MenuTest", "", WS_POPUP | WS_VISIBLE, 300, 0, 100, 100, nullptr, nullptr,
+                                 GetModuleHandleA(nullptr), nullptr);
+    HWND child = CreateWindowExA(0, "MenuTest", "", WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, other, nullptr,
+                                 GetModuleHandleA(nullptr), nullptr);
+    EXPECT_EQ(GetForegroundWindow(), owner);
+    EXPECT_TRUE(SetForegroundWindow(child));
+    EXPECT_EQ(GetForegroundWindow(), other);
+    deactivate_app();
+    pump();
+    EXPECT_EQ(GetForegroundWindow(), nullptr);
+    DestroyWindow(other);
+}
+
+} // namespace
