@@ -186,6 +186,12 @@ void CFrameWnd::ShowControlBar(CControlBar* bar, BOOL show, BOOL delay) {
         frame->ShowWindow(bar->m_pDockBar->GetDockedVisibleCount() ? SW_SHOWNA : SW_HIDE);
 }
 
+BOOL CFrameWnd::PreTranslateMessage(MSG* msg) {
+    if (CWnd::PreTranslateMessage(msg)) return TRUE;
+    return msg->message >= WM_KEYFIRST && msg->message <= WM_KEYLAST && m_hAccelTable && m_hWnd &&
+           ::TranslateAcceleratorA(m_hWnd, m_hAccelTable, msg);
+}
+
 BOOL CFrameWnd::OnCmdMsg(UINT id, int code, void* extra, void* handlerInfo) {
     if (CWnd::OnCmdMsg(id, code, extra, handlerInfo)) return TRUE;
     if (id >= AFX_IDW_CONTROLBAR_FIRST && id <= AFX_IDW_CONTROLBAR_LAST && GetControlBar(id)) {

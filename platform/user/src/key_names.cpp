@@ -72,6 +72,10 @@ UINT MapVirtualKeyA(UINT code, UINT type) {
     bool extended;
     switch (type) {
     case MAPVK_VK_TO_VSC: return code < 0x100 ? scan_code(code, extended) : 0;
+    case MAPVK_VK_TO_VSC_EX: {
+        const UINT scan = code < 0x100 ? scan_code(code, extended) : 0;
+        return scan && extended ? 0xE000 | scan : scan;
+    }
     case MAPVK_VSC_TO_VK: return code < 0x100 ? generic(key_of_scan(code, false)) : 0;
     case MAPVK_VSC_TO_VK_EX: return code < 0x100 ? key_of_scan(code, false) : 0;
     case MAPVK_VK_TO_CHAR: {

@@ -232,6 +232,9 @@ TEST(KeyNames, ScanCodesAndNamesOfTheUsLayout) {
     EXPECT_EQ(MapVirtualKeyA(0x36, MAPVK_VSC_TO_VK_EX), static_cast<UINT>(VK_RSHIFT));
     EXPECT_EQ(MapVirtualKeyA('Q', MAPVK_VK_TO_CHAR), static_cast<UINT>('Q'));
     EXPECT_EQ(MapVirtualKeyA(VK_OEM_1, MAPVK_VK_TO_CHAR), static_cast<UINT>(';'));
+    EXPECT_EQ(MapVirtualKeyA(VK_DELETE, MAPVK_VK_TO_VSC), 0x53u); // the number pad's full stop too
+    EXPECT_EQ(MapVirtualKeyA(VK_DELETE, MAPVK_VK_TO_VSC_EX), 0xE053u);
+    EXPECT_EQ(MapVirtualKeyA(VK_DECIMAL, MAPVK_VK_TO_VSC_EX), 0x53u);
     EXPECT_EQ(MapVirtualKeyA(0x7FF, MAPVK_VK_TO_VSC), 0u);
     EXPECT_EQ(MapVirtualKeyA('A', 9), 0u);
 

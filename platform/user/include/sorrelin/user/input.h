@@ -149,7 +149,8 @@ SORRELIN_USER_API UINT GetDoubleClickTime(void);
  * MAPVK_VK_TO_VSC the scan code of a virtual key, MAPVK_VSC_TO_VK the
  * virtual key of a scan code (sides not told apart), MAPVK_VK_TO_CHAR the
  * unshifted character (capital letters), MAPVK_VSC_TO_VK_EX the sided
- * virtual key; 0 for none. GetKeyNameTextA: the name of the key in bits 16
+ * virtual key, MAPVK_VK_TO_VSC_EX the scan code with 0xE0 in the high
+ * byte for an extended key; 0 for none. GetKeyNameTextA: the name of the key in bits 16
  * to 24 of key (in: scan code and extended bit; bit 25 set: left and right
  * not told apart) into text (out) of size (in) bytes, terminated and cut;
  * the length, 0 for a key without a name. */
@@ -157,6 +158,7 @@ SORRELIN_USER_API UINT GetDoubleClickTime(void);
 #define MAPVK_VSC_TO_VK 1
 #define MAPVK_VK_TO_CHAR 2
 #define MAPVK_VSC_TO_VK_EX 3
+#define MAPVK_VK_TO_VSC_EX 4
 SORRELIN_USER_API SHORT VkKeyScanA(CHAR character);
 SORRELIN_USER_API UINT MapVirtualKeyA(UINT code, UINT type);
 SORRELIN_USER_API int GetKeyNameTextA(LONG key, LPSTR text, int size);
