@@ -140,33 +140,28 @@ TEST_F(Accelerators, TheBuiltTableFiresEveryEntryInAFrame) {
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(back[i].cmd, entries[i].cmd);
 
-    auto* frame = new CommandFrame;
-    ASSERT_TRUE(frame->Create(nullptr, "Keys", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(0, 0, 300, 200)));
-    frame->m_hAccelTable = table;
+    CommandFrame frame;
+    ASSERT_TRUE(frame.Create(nullptr, "Keys", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(0, 0, 300, 200)));
+    frame.m_hAccelTable = table;
     CEdit edit; // keys reach the frame's table from a focused child too
-    ASSERT_TRUE(edit.Create(WS_CHILD | WS_VISIBLE, CRect(10, 10, 100, 30), frame, 5));
+    ASSERT_TRUE(edit.Create(WS_CHILD | WS_VISIBLE, CRect(10, 10, 100, 30), &frame, 5));
     edit.SetFocus();
     const struct {
         std::vector<UINT> held;
         UINT vk;
     } kKeys[] = {{{VK_CONTROL, VK_SHIFT}, VK_F5}, {{VK_CONTROL}, VK_F5}, {{VK_MENU}, 'X'}, {{}, 'X'},
                  {{}, VK_DELETE},                 {{}, 'Q'},             {{VK_SHIFT}, 'Q'}};
-    for (const auto& k : kKeys) {
-        for (UINT m : k.held)
-            key_down(m);
-        key(k.vk);
-        for (auto m = k.held.rbegin(); m != k.held.rend(); ++m)
-            key_up(*m);
-    }
+    for (const auto& k : kKeys)
+        chord(k.held, k.vk);
     while (PeekMessageA(&AfxGetThread()->m_msgCur, nullptr, 0, 0, PM_NOREMOVE))
         AfxPumpMessage();
-    EXPECT_EQ(frame->heard, (std::vector<UINT>{100, 101, 102, 103}));
+    EXPECT_EQ(frame.heard, (std::vector<UINT>{100, 101, 102, 103}));
     // Only the keys with no entry reached the field as text.
     char text[16] = "";
     edit.GetWindowText(text, sizeof text);
     EXPECT_STREQ(text, "xQ");
-    frame->m_hAccelTable = nullptr;
-    frame->DestroyWindow();
+    frame.m_hAccelTable = nullptr;
+    frame.DestroyWindow();
     DestroyAcceleratorTable(table);
     EXPECT_EQ(SorrelinAcceleratorCount(), tables);
 

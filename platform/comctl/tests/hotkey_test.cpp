@@ -47,15 +47,8 @@ struct HotKeyTest : sorrelin_ui::UiTest {
         UiTest::TearDown();
     }
     WORD hot_key() const { return static_cast<WORD>(SendMessageA(control, HKM_GETHOTKEY, 0, 0)); }
-    // Keys pressed with modifiers (in) held, in the order Ctrl, Shift, Alt.
-    void chord(std::initializer_list<UINT> modifiers, UINT vk) {
-        for (UINT m : modifiers)
-            key_down(m);
-        key(vk);
-        std::vector<UINT> up(modifiers);
-        std::reverse(up.begin(), up.end());
-        for (UINT m : up)
-            key_up(m);
+    void typed(const std::vector<UINT>& held, UINT vk) {
+        chord(held, vk);
         pump();
     }
     // The control as it should look with text (in) drawn on white at 2, 1.
@@ -103,20 +96,15 @@ TEST_F(HotKeyTest, TypedCombinationsFollowTheRules) {
     };
     for (const auto& t : kTyped) {
         g_changes = 0;
-        for (UINT m : t.held)
-            key_down(m);
-        key(t.vk);
-        for (auto m = t.held.rbegin(); m != t.held.rend(); ++m)
-            key_up(*m);
-        pump();
+        typed(t.held, t.vk);
         EXPECT_EQ(hot_key(), t.want) << t.vk;
         EXPECT_EQ(g_changes, t.heard) << t.vk;
     }
     // Without rules a plain key stands; Backspace alone empties the field.
     SendMessageA(control, HKM_SETRULES, 0, 0);
-    chord({}, 'Q');
+    typed({}, 'Q');
     EXPECT_EQ(hot_key(), MAKEWORD('Q', 0));
-    chord({}, VK_BACK);
+    typed({}, VK_BACK);
     EXPECT_EQ(hot_key(), 0);
     // Set by code: held as given, nothing heard.
     g_changes = 0;
@@ -135,7 +123,7 @@ TEST_F(HotKeyTest, TheCombinationIsDrawnAsTheKeysNames) {
     pump();
     looks("None");
     SendMessageA(control, HKM_SETRULES, HKCOMB_NONE | HKCOMB_S, MAKELPARAM(HOTKEYF_CONTROL, 0));
-    chord({VK_SHIFT}, 'X');
+    typed({VK_SHIFT}, 'X');
     looks("Ctrl + Shift + X");
     key_down(VK_MENU); // held alone: shown waiting for its key
     pump();

@@ -70,11 +70,7 @@ TEST_F(Accelerators, EveryEntryFiresItsCommandAndNothingElseDoes) {
     };
     for (const auto& k : kKeys) {
         commands.clear();
-        for (UINT m : k.held)
-            key_down(m);
-        key(k.vk);
-        for (auto m = k.held.rbegin(); m != k.held.rend(); ++m)
-            key_up(*m);
+        chord(k.held, k.vk);
         run_keys();
         const std::vector<WPARAM> want = k.command ? std::vector<WPARAM>{MAKEWPARAM(k.command, 1)}
                                                    : std::vector<WPARAM>{};
