@@ -17,6 +17,7 @@
 #include "yflyout.h"
 #include "ccustomframe.h"
 #include "yacceleratorlist.h"
+#include "ckeyboardpage.h"
 #include "ydockcontext.h"
 #include "ybitmaplistbox.h"
 #include "ydropdown.h"

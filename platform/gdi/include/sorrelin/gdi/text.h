@@ -17,6 +17,7 @@
 #define LF_FACESIZE 32
 
 #define FW_DONTCARE 0
+#define FW_LIGHT 300 /* drawn as FW_NORMAL: the faces have no light cut */
 #define FW_NORMAL 400
 #define FW_SEMIBOLD 600
 #define FW_BOLD 700
