@@ -1,6 +1,8 @@
 // Curve evaluation and span search against SISL on the same curves and
 // parameters: BScveval (0, 1, 2 derivatives) against s1221, BScvarrev0 over
-// 1000 parameters against a loop of s1221, BSfindspn against s1219.
+// 1000 parameters against a loop of s1221, BSfindspn against s1219
+// (interleaved).
+#include "interleaved.h"
 #include "support/random_curve.h"
 
 #include <benchmark/benchmark.h>
@@ -95,30 +97,39 @@ void array_sisl(benchmark::State& st, int order, bool rational) {
     st.SetItemsProcessed(st.iterations() * kParams);
 }
 
-void span_ours(benchmark::State& st, int order) {
+// BSfindspn against s1219 over the same random parameters, interleaved
+// (bench/interleaved.h); s1219 keeps its previous span as a hint, as its
+// callers do. The answers agree where both give the same span.
+void span_search(benchmark::State& st, int order) {
     Fixture& f = fixture(order, false);
     BScurve* cv = f.curve->curve();
-    int32_t rc = 0, span = 0;
-    for (auto _ : st) {
-        for (double u : f.params) {
-            BSfindspn(&rc, &cv->order, &cv->num_poles, cv->knots, &u, &span);
-            benchmark::DoNotOptimize(span);
-        }
+    int agree = 0, left = 0, stat = 0;
+    for (double u : f.params) {
+        int32_t rc = 0, span = 0;
+        BSfindspn(&rc, &cv->order, &cv->num_poles, cv->knots, &u, &span);
+        s1219(cv->knots, cv->order, cv->num_poles, &left, u, &stat);
+        agree += span == left;
     }
-    st.SetItemsProcessed(st.iterations() * kParams);
-}
-
-void span_sisl(benchmark::State& st, int order) {
-    Fixture& f = fixture(order, false);
-    BScurve* cv = f.curve->curve();
-    int left = 0, stat = 0;
-    for (auto _ : st) {
-        for (double u : f.params) {
-            s1219(cv->knots, cv->order, cv->num_poles, &left, u, &stat);
-            benchmark::DoNotOptimize(left);
-        }
-    }
-    st.SetItemsProcessed(st.iterations() * kParams);
+    // One call of each side is the whole pass over the parameters, so that
+    // the timing holds the searches, not the calls around them.
+    const std::string name = "BSfindspn vs s1219 (order " + std::to_string(order) +
+                             ", 50 poles, per pass of 1000 parameters)";
+    bench_interleaved::compare_n(
+        st, name.c_str(), "SISL", 1,
+        [&](int) {
+            for (double& u : f.params) {
+                int32_t rc = 0, span = 0;
+                BSfindspn(&rc, &cv->order, &cv->num_poles, cv->knots, &u, &span);
+                benchmark::DoNotOptimize(span);
+            }
+        },
+        [&](int) {
+            for (double u : f.params) {
+                s1219(cv->knots, cv->order, cv->num_poles, &left, u, &stat);
+                benchmark::DoNotOptimize(left);
+            }
+        },
+        agree, kParams);
 }
 
 const bool registered = [] {
@@ -135,9 +146,10 @@ const bool registered = [] {
             benchmark::RegisterBenchmark((name + "/ours").c_str(), array_ours, order, rational);
             benchmark::RegisterBenchmark((name + "/SISL").c_str(), array_sisl, order, rational);
         }
-        const std::string name = "BSfindspn/order" + std::to_string(order);
-        benchmark::RegisterBenchmark((name + "/ours").c_str(), span_ours, order);
-        benchmark::RegisterBenchmark((name + "/SISL").c_str(), span_sisl, order);
+        benchmark::RegisterBenchmark(("BSfindspn/order" + std::to_string(order) + "/interleaved").c_str(),
+                                     span_search, order)
+            ->Iterations(1)
+            ->Unit(benchmark::kMillisecond);
     }
     return true;
 }();

@@ -40,7 +40,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
             for (const char* peer_name : {"SISL", "OCCT"}) {
                 auto peer = times_.find(base + "/" + peer_name);
                 if (peer == times_.end() || peer->second <= 0.0) continue;
-                std::printf("ratio ours/%s %s: %.2f\n", peer_name, base.c_str(), t / peer->second);
+                std::printf("ratio ours/%s %s: %#.3g (not interleaved)\n", peer_name, base.c_str(), t / peer->second);
             }
         }
     }

@@ -9,6 +9,7 @@
 #include "sorrelin/win32/testing.h"
 #include "yflyout.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>

@@ -2,8 +2,10 @@
 // states (the dialog SHEET of gallery.sres, beside the program, and its
 // bitmaps, with colour pickers to its right, a frame of toolbars below, one
 // with its flyout open, a floating toolbar beside them, and a settings
-// sheet of two pages under that with the other pickers beside it) and
-// writes it as a PNG picture.
+// sheet of two pages under that with the other pickers beside it, and the
+// value sets and a selection bar under the pickers) and writes it as a PNG
+// picture; then the same sheet while the flyout button is dragged, beside
+// it with "-drag" before the extension.
 #include "control.h"
 
 #include "sorrelin/gdi/testing.h"
@@ -155,10 +157,11 @@ CCustomFrame* show_toolbars(HMODULE sheet, const RECT& below, LONG& bottom, YToo
 
 CCustomFrame* show_main_frame(HMODULE sheet, const RECT& at) {
     auto* frame = new CCustomFrame;
+    const char* names[] = {"Draw", "Modify", "View", "Measure", "Layers", "Text"};
     for (UINT id = 1; id <= 6; ++id)
-        frame->AddCategory("All", 300, 300, 300, 300, &id, 1, sheet, nullptr);
+        frame->AddCategory(names[id - 1], 300, 300, 300, 300, &id, 1, sheet, nullptr);
     if (!frame->Create(nullptr, "Main frame", WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_BORDER,
-                       RECT{at.left, at.top, at.left + 240, at.top + 150})) {
+                       RECT{at.left, at.top, at.left + 208, at.top + 140})) {
         delete frame;
         return nullptr;
     }
@@ -266,8 +269,42 @@ class GallerySettings : public CSettingsSheet {
     }
 };
 
+// The toolbars' frame at the top left with its customise sheet under it,
+// the mouse over the palette's first button (its prompt shown), written
+// beside the gallery's picture as <stem>.customize.png.
+BOOL show_customize_sheet(CCustomFrame& frame, const char* file) {
+    frame.SetWindowPos(nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    if (!frame.DisplayCustomizeDialog() || !frame.m_hWndCustomizePage) return TRUE; // nothing to show
+    const HWND sheet = GetParent(frame.m_hWndCustomizePage);
+    RECT f{}, w{};
+    GetWindowRect(frame.m_hWnd, &f);
+    SetWindowPos(sheet, nullptr, 0, f.bottom + 4, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    SetActiveWindow(sheet);
+    SorrelinPump();
+    auto* page = dynamic_cast<YToolbarButtonsPage*>(CWnd::FromHandlePermanent(frame.m_hWndCustomizePage));
+    const auto* first = page && page->m_arrCategories.GetSize()
+                            ? static_cast<const YButtonsCategory*>(page->m_arrCategories[0])
+                            : nullptr;
+    if (first && first->pPalette) {
+        RECT p{};
+        first->pPalette->GetWindowRect(&p);
+        SorrelinScriptMouse(SORRELIN_MOUSE_MOVE, SORRELIN_BUTTON_LEFT, p.left + 10, p.top + 8, FALSE);
+        SorrelinPump();
+    }
+    GetWindowRect(sheet, &w);
+    Shot shot{nullptr, RECT{0, 0, w.right, w.bottom}, nullptr, FALSE};
+    std::string name(file);
+    const size_t dot = name.rfind(".png");
+    name = (dot == std::string::npos ? name : name.substr(0, dot)) + ".customize.png";
+    shot.file = name.c_str();
+    write_shot(&shot);
+    SendMessageA(sheet, WM_CLOSE, 0, 0);
+    SorrelinPump();
+    return shot.ok;
+}
+
 int usage() {
-    std::fprintf(stderr, "usage: gallery --png FILE\n");
+    std::fprintf(stderr, "usage: gallery --png FILE (and FILE-drag: a toolbar button being dragged)\n");
     return 2;
 }
 
@@ -415,13 +452,24 @@ int main(int argc, char** argv) {
                 dropdown.SetWindowPos(nullptr, 70, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
         }
     }
+    // A selection bar beside them, scrolled to button 8: both ends torn.
+    CWnd selectHost;
+    YSelectCntl selectBar;
+    if (selectHost.CreateEx(0, nullptr, "", WS_POPUP | WS_VISIBLE, 170, r.bottom + 4, 10, 10, nullptr, nullptr) &&
+        selectBar.Create(WS_CHILD | WS_VISIBLE | CBRS_TOP, &selectHost, nullptr, AFX_IDW_CONTROLBAR_FIRST + 0x10)) {
+        const CSize size = selectBar.CalcFixedLayout(FALSE, TRUE);
+        selectHost.SetWindowPos(nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        selectBar.SetWindowPos(nullptr, 0, 0, size.cx, size.cy, SWP_NOZORDER | SWP_NOACTIVATE);
+        selectBar.SetCurSel(7, FALSE);
+    }
     SorrelinPump();
     extend(values);
     extend(dropdown);
+    if (selectHost.m_hWnd) extend(selectHost);
     // A main frame with a caption in customise mode (its caption stays
-    // inactive), toolbars docked on top, side by side, and on the left.
-    CCustomFrame* main_frame = show_main_frame(sheet, RECT{r.right + 8, r.top, r.right + 8, r.top});
-    if (main_frame) extend(*main_frame);
+    // inactive), toolbars docked on top, side by side, and on the left; in
+    // the free place right of the undo list.
+    CCustomFrame* main_frame = show_main_frame(sheet, RECT{812, 180, 812, 180});
     Shot shot{argv[2], r, nullptr, FALSE};
     if (flyout && flyout->IsFlyout(0)) {
         // The flyout opened by holding its button, its second command
@@ -444,7 +492,29 @@ int main(int argc, char** argv) {
     } else {
         write_shot(&shot);
     }
-    const BOOL ok = shot.ok;
+    // A second sheet, FILE with "-drag" before its extension: the flyout
+    // button dragged in customise mode, its frame on the screen.
+    std::string drag_file = argv[2];
+    const size_t dot = drag_file.rfind('.');
+    drag_file.insert(dot == std::string::npos || drag_file.find('/', dot) != std::string::npos ? drag_file.size() : dot,
+                     "-drag");
+    Shot drag{drag_file.c_str(), r, nullptr, TRUE};
+    if (flyout && toolbars) {
+        toolbars->m_bCustomizing = TRUE;
+        CRect b;
+        flyout->GetItemRect(0, &b);
+        flyout->MapWindowPoints(nullptr, &b);
+        SorrelinScriptMouse(SORRELIN_MOUSE_PRESS, SORRELIN_BUTTON_LEFT, b.left + 5, b.top + 5, FALSE);
+        SorrelinScriptMouse(SORRELIN_MOUSE_MOVE, SORRELIN_BUTTON_LEFT, b.left - 60, b.top + 30, FALSE);
+        SorrelinScriptCall(write_shot, &drag);
+        // The right button ends it without a drop.
+        SorrelinScriptMouse(SORRELIN_MOUSE_PRESS, SORRELIN_BUTTON_RIGHT, b.left - 60, b.top + 30, FALSE);
+        SorrelinScriptMouse(SORRELIN_MOUSE_RELEASE, SORRELIN_BUTTON_RIGHT, b.left - 60, b.top + 30, FALSE);
+        SorrelinScriptMouse(SORRELIN_MOUSE_RELEASE, SORRELIN_BUTTON_LEFT, b.left - 60, b.top + 30, FALSE);
+        SorrelinPump();
+        toolbars->m_bCustomizing = FALSE;
+    }
+    BOOL ok = shot.ok && drag.ok;
     lists.DestroyWindow();
     if (settings.m_hWnd) settings.DestroyWindow();
     plain.DestroyWindow();
@@ -457,7 +527,9 @@ int main(int argc, char** argv) {
     DeleteObject(itemBitmap);
     if (dropdown.m_hWnd) dropdown.DestroyWindow();
     if (values.m_hWnd) values.DestroyWindow();
+    if (selectHost.m_hWnd) selectHost.DestroyWindow();
     DestroyWindow(dialog);
+    if (toolbars && ok) ok = show_customize_sheet(*toolbars, argv[2]);
     for (CCustomFrame* f : {toolbars, main_frame}) {
         if (!f) continue;
         f->DestroyWindow();
@@ -465,7 +537,7 @@ int main(int argc, char** argv) {
     }
     FreeLibrary(sheet);
     if (!ok) {
-        std::fprintf(stderr, "gallery: cannot write %s\n", argv[2]);
+        std::fprintf(stderr, "gallery: cannot write %s\n", shot.ok ? drag.file : argv[2]);
         return 1;
     }
     return 0;

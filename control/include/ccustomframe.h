@@ -85,6 +85,10 @@ class CONTROL_API CCustomFrame : public CFrameWnd {
     LRESULT SetMessageString(WPARAM wParam, LPARAM lParam);
     LRESULT GetBitmapInfo(WPARAM wParam, LPARAM lParam);
     LRESULT GetButtonSize(WPARAM wParam, LPARAM lParam);
+    // Opens the customise sheet modeless on the frame, starting on the page
+    // last active in one, and activates it (an open one is only activated);
+    // FALSE (nothing left open) when it cannot be made.
+    BOOL DisplayCustomizeDialog();
 
     // Lays the frame out, then docks bar (in) into the dock bar of leftOf
     // (in; by its alignment: top, else bottom, else left, else right) just

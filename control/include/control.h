@@ -24,6 +24,7 @@
 #include "ycombobox.h"
 #include "yvalueset.h"
 #include "csettingssheet.h"
+#include "yselectcntl.h"
 
 // Registers the library's window classes (application-global, named after
 // the controls, so that dialog templates of any module can use them): the
@@ -33,3 +34,4 @@
 // permanent object of the control's class that deletes itself when the
 // window is destroyed.
 CONTROL_API void InitCustomControls();
+#include "ycustomizedlg.h"

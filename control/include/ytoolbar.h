@@ -116,6 +116,12 @@ class CONTROL_API YToolBar : public CToolBar {
     // when that is a frame, else the parent frame.
     void UpdateButton(int index);
 
+    // The name of a new toolbar into name (out): "Toolbar" and one more than
+    // the larger of the count of the frame's toolbars that are no default
+    // toolbars and the highest number N of a frame's toolbar named
+    // "Toolbar" N (decimal digits only; numbers past the int range less one
+    // are not counted).
+    void GetNextToolbarName(CString& name);
     // The toolbar's key under key (in, the root path of HKEY_CURRENT_USER;
     // its subkey "Toolbar" + control id): buttons, name, default buttons,
     // positions, dock bar and flyouts, values of a wrong type or size and
@@ -202,6 +208,42 @@ class CONTROL_API YToolBar : public CToolBar {
     // dock side.
     void DrawFlyoutSymbol(CDC* dc, int index);
 
+    // Whether a drag of the button at buttonRect (in, screen) ending at
+    // dropRect (in, screen) drops: not when both corners of dropRect lie
+    // within buttonRect grown by 1.
+    virtual BOOL IsValidDrop(CRect buttonRect, CRect dropRect);
+    // Drags button index (in) from client point (in) and drops it: moved
+    // (copy (in) FALSE; Ctrl during the drag switches) or copied onto the
+    // toolbar under the drop, a separator opened by a small move within its
+    // own toolbar, deleted or (copy) put on a new floating toolbar when
+    // dropped elsewhere. The button holds the active focus meanwhile;
+    // outside customise mode the focus goes with the drag's end. A drag
+    // while another window holds the capture, or with m_nDragOption set,
+    // drops nothing.
+    void DoDrag(CPoint point, int index, BOOL copy);
+    // Drops the focus button (m_nIndex) at dropRect (in, screen).
+    void OnDrop(CRect& dropRect);
+    // The first visible toolbar of the frame's bars whose window meets rect
+    // (in, screen), or null.
+    YToolBar* FindToolbar(const CRect& rect);
+    // A separator for button index (in) moved a little to dropRect (in,
+    // screen) within this toolbar: behind it for a move towards the start,
+    // in front of it otherwise. FALSE when dropRect does not meet the
+    // button, or the move passes onto a separator next to it (nothing
+    // changed).
+    BOOL AddSeparator(int index, CRect dropRect);
+    // Removes from ids (in, out: the toolbar's ids, 0 a separator) a
+    // leading and a trailing separator and every one next after another,
+    // with their flyout slots (the active focus kept on its button).
+    void StripSeparators(CUIntArray& ids);
+    // Copy mode on (mode (in) TRUE: the copy cursor shown) or off (the
+    // cursor saved when the mode first changed shown again).
+    void SetCopyMode(BOOL mode);
+    // Ctrl during a drag switches copy mode.
+    afx_msg void OnKeyDown(UINT key, UINT repeat, UINT flags);
+    afx_msg void OnKeyUp(UINT key, UINT repeat, UINT flags);
+    afx_msg void OnSysKeyUp(UINT key, UINT repeat, UINT flags);
+
     afx_msg void OnWindowPosChanged(WINDOWPOS* pos);
     afx_msg void OnLButtonDown(UINT flags, CPoint point);
     afx_msg void OnLButtonUp(UINT flags, CPoint point);
@@ -234,4 +276,12 @@ class CONTROL_API YToolBar : public CToolBar {
     // Opens the pending flyout and applies its choice.
     void OpenFlyout();
     HBITMAP m_hbmOldGlyph = nullptr, m_hbmMono = nullptr, m_hbmOldMono = nullptr;
+    // The buttons rebuilt from ids (in, 0 a separator; the same buttons in
+    // the same order) into records (in, owned from now, as many as ids),
+    // each button keeping its style.
+    void RebuildButtons(const CUIntArray& ids, AFX_TBBUTTON* records);
+    // A new floating toolbar of the dragged button id (in, its flyout ids
+    // (in)) at dropRect (in); null (nothing left behind) when it cannot
+    // be made.
+    YToolBar* MakeDropToolbar(UINT id, const CUIntArray& flyoutIds, const CRect& dropRect);
 };

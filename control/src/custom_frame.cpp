@@ -106,8 +106,9 @@ void CCustomFrame::AddCategory(const char* name, UINT smallMono, UINT smallColor
     c->nBitmaps[3] = largeColor;
     for (int i = 0; ids && i < count; ++i)
         c->arrIDs.Add(ids[i]);
-    for (int i = 0; names && i < count && i < names->GetSize(); ++i)
-        c->arrNames.Add(names->GetAt(i));
+    // Names stay parallel to the ids: those the array lacks are empty.
+    for (int i = 0; names && ids && i < count; ++i)
+        c->arrNames.Add(i < names->GetSize() ? names->GetAt(i) : CString());
     m_categories.Add(owned.release());
 }
 

@@ -1,6 +1,11 @@
-// CCustomFrame's toolbar manager: comes with the toolbar manager dialog.
+// CCustomFrame's toolbar manager: the dialog comes with the toolbar
+// manager; an open one is only brought forward.
 #include "ccustomframe.h"
 
 BOOL CCustomFrame::DisplayToolbarManager() {
+    if (m_hWndToolbarManager && ::IsWindow(m_hWndToolbarManager)) {
+        ::SetActiveWindow(m_hWndToolbarManager);
+        return TRUE;
+    }
     return FALSE;
 }

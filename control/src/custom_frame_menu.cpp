@@ -2,6 +2,7 @@
 // changes in its clicks and caption, and the menu and accelerators handed
 // to it by the customise sheet.
 #include "ccustomframe.h"
+#include "ycustomizedlg.h"
 
 #include "module.h"
 #include "ydockcontext.h"
@@ -184,6 +185,7 @@ void CCustomFrame::OnSysCommand(UINT id, LPARAM lParam) {
 }
 
 LRESULT CCustomFrame::DisplayToolbarCustomize(WPARAM, LPARAM) {
+    YCustomizeDlg::SetRememberedPage(0);
     return DisplayCustomizeDialog();
 }
 

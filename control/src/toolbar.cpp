@@ -28,6 +28,9 @@ ON_MESSAGE(WM_CHANGEDOCKSTATE, OnChangeDockState)
 ON_MESSAGE(WM_DOCKCONTEXTGETSIZE, OnDockContextGetSize)
 ON_MESSAGE(WM_DOCKWNDTRACKSIZE, OnDockWndTrackSize)
 ON_MESSAGE(WM_DOCKWNDRESIZE, OnDockWndResize)
+ON_WM_KEYDOWN()
+ON_WM_KEYUP()
+ON_WM_SYSKEYUP()
 END_MESSAGE_MAP()
 
 YToolBar* YToolBar::m_pBar = nullptr;
@@ -454,7 +457,7 @@ void YToolBar::ReloadBitmap() {
 }
 
 int YToolBar::AddButton(UINT id, LPCRECT dropRect, const UINT* flyoutIds, int flyoutCount) {
-    int at = m_nCount, removed = -1;
+    int at = m_hbmImages ? m_nCount : 0, removed = -1;
     if (dropRect && m_hbmImages && m_nCount > 0) {
         CRect drop(*dropRect);
         ScreenToClient(reinterpret_cast<LPPOINT>(&drop.left));
@@ -482,9 +485,12 @@ int YToolBar::AddButton(UINT id, LPCRECT dropRect, const UINT* flyoutIds, int fl
     // was.
     YFlyout* flyout = nullptr;
     if (flyoutIds && id && !(flyout = MakeFlyout(flyoutIds, flyoutCount))) return -1;
+    // An empty toolbar's records (its blank button, or the last button
+    // moved away) are no buttons: the new one takes their place.
+    if (!m_hbmImages) DeleteFlyouts();
     CUIntArray ids;
     try {
-        for (int i = 0; i < m_nCount; ++i)
+        for (int i = 0; m_hbmImages && i < m_nCount; ++i)
             ids.Add((m_pData[i].nStyle & TBBS_SEPARATOR) ? 0 : m_pData[i].nID);
         ids.InsertAt(at, id);
         m_arrFlyouts.InsertAt(at, nullptr);
@@ -698,8 +704,10 @@ void YToolBar::OnLButtonDown(UINT flags, CPoint point) {
     }
     const int hit = HitTest(point);
     CCustomFrame* frame = custom(DockingFrame());
-    if (hit >= 0 && ((frame && frame->m_bCustomizing) || (GetKeyState(VK_MENU) & 0x8000)))
-        return; // a customisation drag, not a press
+    if (hit >= 0 && ((frame && frame->m_bCustomizing) || (GetKeyState(VK_MENU) & 0x8000))) {
+        DoDrag(point, hit, (GetKeyState(VK_CONTROL) & 0x8000) != 0);
+        return;
+    }
     const HWND self = m_hWnd;
     // A flyout without buttons is never opened: its button acts as a plain one.
     if (IsFlyout(hit) && static_cast<YFlyout*>(m_arrFlyouts[hit])->m_nCount > 0) {

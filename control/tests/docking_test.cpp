@@ -18,6 +18,7 @@ struct Docking : Toolbars {
 
     void SetUp() override {
         CDC::GetHalftoneBrush(); // made once a process, before the leak count
+        AfxLoadContextHelpCursor(); // likewise
         Toolbars::SetUp();
         frame.EnableDocking(CBRS_ALIGN_ANY);
         const UINT ids_a[] = {kLine, kArc, 0, kCurve, 0, kBox};
@@ -67,7 +68,9 @@ struct Docking : Toolbars {
 // the middle floats it (always horizontal, its CBRS_FLOAT_MULTI kept on
 // its floating frame), and Esc or the right button leave everything.
 TEST_F(Docking, DragsDockOnEachSideFloatInTheMiddleAndCancelsLeaveAll) {
-    const CRect status_at = screen_rect(status);
+    // The frame docks on every side from its creation on: the bottom dock
+    // bar lies under the status bar made after it.
+    const CRect bottom_at = screen_rect(*dock_bar(AFX_IDW_DOCKBAR_BOTTOM));
     const struct {
         const char* name;
         CPoint to;
@@ -75,7 +78,7 @@ TEST_F(Docking, DragsDockOnEachSideFloatInTheMiddleAndCancelsLeaveAll) {
         DWORD align;
     } cases[] = {{"left", {2, 100}, AFX_IDW_DOCKBAR_LEFT, CBRS_ALIGN_LEFT},
                  {"right", {398, 100}, AFX_IDW_DOCKBAR_RIGHT, CBRS_ALIGN_RIGHT},
-                 {"bottom", {200, status_at.top - 2}, AFX_IDW_DOCKBAR_BOTTOM, CBRS_ALIGN_BOTTOM},
+                 {"bottom", {200, bottom_at.top - 2}, AFX_IDW_DOCKBAR_BOTTOM, CBRS_ALIGN_BOTTOM},
                  {"middle", {200, 100}, AFX_IDW_DOCKBAR_FLOAT, CBRS_ALIGN_TOP},
                  {"top", {2, 2}, AFX_IDW_DOCKBAR_TOP, CBRS_ALIGN_TOP}};
     for (YToolBar* bar : {&a, &b})

@@ -191,6 +191,12 @@ TEST_F(FrameMenu, CustomiseModeKeepsTheDialogInFrontAndTheCaptionInactive) {
     EXPECT_EQ(GetActiveWindow(), dialog.m_hWnd);
     for (UINT m : messages_of(top->m_hWnd))
         EXPECT_NE(m, static_cast<UINT>(WM_LBUTTONDOWN));
+    // The toolbar entries of the menu bring the open dialog forward rather
+    // than open another.
+    // (The test frame logs commands 100 to 200 itself: past it.)
+    ::SetActiveWindow(menu_frame.m_hWnd);
+    EXPECT_TRUE(menu_frame.CCustomFrame::OnCommand(103, 0));
+    EXPECT_EQ(GetActiveWindow(), dialog.m_hWnd);
     // Restoring the frame gives the dialog the activation back.
     ::SetActiveWindow(menu_frame.m_hWnd);
     menu_frame.SendMessage(WM_SYSCOMMAND, SC_RESTORE);
@@ -241,6 +247,18 @@ TEST_F(FrameMenu, PromptsTipsAndBarIds) {
     EXPECT_TRUE(menu_frame.OnToolTipText(0, &tip.hdr, &result));
     EXPECT_STREQ(tip.lpszText, "Arc");
     EXPECT_EQ(result, 0);
+}
+
+TEST_F(FrameMenu, CategoryNamesStayParallelToTheIds) {
+    CStringArray names;
+    names.Add("Line");
+    const UINT ids[] = {kLine, 0, kArc};
+    menu_frame.AddCategory("Named", 201, 202, 203, 204, ids, 3, module, &names);
+    const YCategory* c = menu_frame.m_categories.GetAt(menu_frame.m_categories.GetSize() - 1);
+    ASSERT_EQ(c->arrNames.GetSize(), 3);
+    EXPECT_STREQ(c->arrNames[0], "Line");
+    EXPECT_STREQ(c->arrNames[1], "");
+    EXPECT_STREQ(c->arrNames[2], "");
 }
 
 TEST_F(FrameMenu, MenusAndAcceleratorsHandedToTheFrame) {

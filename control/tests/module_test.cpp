@@ -164,6 +164,25 @@ TEST_F(Module, TheToolbarsDrawingStateGoesWithTheLibrary) {
     EXPECT_EQ(SorrelinGdiObjectCount(0), before);
 }
 
+// One arrow bitmap for every selection bar, freed at unload; a bar made
+// while the resource library is missing leaves it to the next one.
+TEST_F(Module, TheSelectionBarsArrowsGoWithTheLibrary) {
+    const int before = SorrelinGdiObjectCount(0);
+    {
+        Loaded l;
+        const auto call = [&](const char* name) { reinterpret_cast<void (*)()>(dlsym(l.library, name))(); };
+        ASSERT_EQ(l.get("ProbeExitInstance")(), nullptr);
+        call("ProbeMakeSelectBar");
+        EXPECT_EQ(SorrelinGdiObjectCount(0), before);
+        ASSERT_NE(l.get("ProbeInitInstance")(), nullptr);
+        call("ProbeMakeSelectBar");
+        call("ProbeMakeSelectBar");
+        EXPECT_EQ(SorrelinGdiObjectCount(OBJ_BITMAP), 1);
+        EXPECT_EQ(SorrelinGdiObjectCount(0), before + 1);
+    }
+    EXPECT_EQ(SorrelinGdiObjectCount(0), before);
+}
+
 TEST_F(Module, UnloadingFreesTheLibraryAndForgetsIt) {
     HINSTANCE res = nullptr;
     {

@@ -2,6 +2,7 @@
 #include "module.h"
 #include "ybutton.h"
 #include "ycombobox.h"
+#include "yselectcntl.h"
 #include "ytoolbar.h"
 
 #define PROBE_API extern "C" __attribute__((visibility("default")))
@@ -27,6 +28,19 @@ PROBE_API void ProbeMakeButton() {
 // Makes and deletes a toolbar, which makes the toolbars' drawing state.
 PROBE_API void ProbeMakeToolbar() {
     YToolBar t;
+}
+
+// Makes and deletes a selection bar: the first one that finds the
+// resource library loads the arrows all bars share.
+PROBE_API void ProbeMakeSelectBar() {
+    YSelectCntl b;
+}
+
+// Runs the module object's start again (attaching the resource library);
+// the handle after it.
+PROBE_API HINSTANCE ProbeInitInstance() {
+    theControlModule.InitInstance();
+    return YGetResourceHandle();
 }
 
 // Runs the module object's end as unloading does; the handle after it.

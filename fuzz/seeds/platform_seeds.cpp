@@ -1,5 +1,5 @@
 // Writes the seed corpora of the platform layer's readers into the folder
-// given: platform_seeds resources|registry|dialogs|formats|bitmaps|lists <dir>.
+// given: platform_seeds resources|registry|dialogs|formats|bitmaps|lists|cursors <dir>.
 #include "../dialog_init_form.h"
 #include "resource_format.h"
 #include "script.h"
@@ -182,6 +182,35 @@ void lists(const std::string& dir) {
             .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
+// Cursor images as rescomp writes them (a first byte 0: the image), 16 x
+// 16 and 3 x 2 with their hot spots, and a directory (first byte 1) of two
+// entries.
+void cursors(const std::string& dir) {
+    struct Seed {
+        uint32_t width, height, x, y;
+    };
+    int n = 0;
+    for (const Seed& s : {Seed{16, 16, 1, 1}, Seed{3, 2, 2, 1}, Seed{32, 32, 0, 0}}) {
+        const uint32_t stride = (s.width + 31) / 32 * 4;
+        std::string b(1, '\0');
+        auto put = [&b](uint32_t v, int bytes) {
+            for (int i = 0; i < bytes; ++i)
+                b += static_cast<char>(v >> (8 * i));
+        };
+        put(s.x, 2), put(s.y, 2);
+        for (uint32_t v : {40u, s.width, 2 * s.height, 0x00010001u, 0u, stride * 2 * s.height, 0u, 0u, 0u, 0u})
+            put(v, 4);
+        put(0, 4), put(0xFFFFFF, 4);
+        for (uint32_t i = 0; i < stride * 2 * s.height; ++i)
+            b += static_cast<char>(i * 53);
+        std::ofstream(dir + "/cursor" + std::to_string(n++) + ".bin", std::ios::binary) << b;
+    }
+    const std::string group("\x01\0\0\x02\0\x02\0\x10\0\x20\0\x01\0\x01\0\xB0\0\0\0\x01\0"
+                            "\x10\0\x20\0\x01\0\x01\0\xB0\0\0\0\x02\0",
+                            35);
+    std::ofstream(dir + "/group.bin", std::ios::binary) << group;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -199,6 +228,8 @@ int main(int argc, char** argv) {
         bitmaps(argv[2]);
     else if (what == "lists")
         lists(argv[2]);
+    else if (what == "cursors")
+        cursors(argv[2]);
     else
         return 2;
     return 0;

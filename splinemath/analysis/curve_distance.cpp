@@ -121,14 +121,70 @@ int32_t listed_spans(BScurve* cv, double kt, int32_t* spans, int32_t* count) {
     return rc;
 }
 
+// The distance from R of a curve point near it, a bound the span search
+// starts from: a few Newton steps on (C - R) . C' from the knot average of
+// the nearest pole. The nearest point met on the way counts, so the bound
+// never depends on the steps converging.
+double nearby_distance(const BScurve* cv, const double* R, int32_t* rc) {
+    const int32_t k = cv->order, np = cv->num_poles;
+    const double* w = cv->rational ? cv->weights : nullptr;
+    int32_t near = 0;
+    double near_d = INFINITY;
+    for (int32_t j = 0; j < np; ++j) {
+        double q[3];
+        point_at(cv->poles, w, j, q);
+        const double d = distsq3(q, R);
+        if (d < near_d) near_d = d, near = j;
+    }
+    double u = 0.0;
+    for (int32_t j = near + 1; j < near + k; ++j)
+        u += cv->knots[j];
+    const double a = u_start(cv), b = u_end(cv);
+    u = std::clamp(u / (k - 1), a, b);
+    double best = INFINITY;
+    for (int step = 0; step < 3; ++step) {
+        double c[9], v[3];
+        BScveval(const_cast<BScurve*>(cv), u, 2, c, rc);
+        if (*rc != 0) return INFINITY;
+        sub3(v, c, R);
+        best = std::fmin(best, lensq3(v));
+        const double f = dot3(v, c + 3), fp = dot3(v, c + 6) + lensq3(c + 3);
+        if (!(fp > 0.0)) break;
+        const double next = std::clamp(u - f / fp, a, b);
+        if (next == u) break;
+        u = next;
+    }
+    return std::sqrt(best);
+}
+
+// Whether the nearest point of the curve is always a foot of a listed span
+// or an end: no interior knot of full multiplicity (a jump) and no span so
+// short that it goes unlisted. Elsewhere a point met by nearby_distance may
+// be nearer than every foot and may not bound the search.
+bool feet_cover_curve(const BScurve* cv, double kt) {
+    const int32_t k = cv->order, n = cv->num_poles;
+    const double* t = cv->knots;
+    int32_t run = 1;
+    for (int32_t j = k - 1; j < n; ++j) {
+        const double len = t[j + 1] - t[j];
+        if (len != 0.0 && !(len > 2.0 * kt)) return false;
+        run = len == 0.0 ? run + 1 : 1;
+        if (run >= k) return false;
+    }
+    return true;
+}
+
 // The work of BSperpa (its caller logs). The caller may pass the curve's
 // knot tolerance and its points at u_start and u_end when it has them.
 // Spans after the first foot are passed over when no point of theirs can
 // be strictly nearer to R than the best foot so far: a foot there could not
 // replace it.
+// With reach, the caller holds a curve point within reach of R that it
+// keeps unless a foot comes nearer: spans farther than reach are never
+// solved, as no foot of theirs could replace that point.
 BSboolean perpa(int32_t* rc, BScurve* curve, const double* P, const double* R, const double* known_kt,
                 const double* start_pt, const double* end_pt, int16_t* found, double* param,
-                int32_t* end_code) {
+                int32_t* end_code, double reach = INFINITY) {
     *found = 0;
     const double a = u_start(curve), b = u_end(curve), sqtol = tol(BSTOLSQDIST);
     double p[3];
@@ -160,6 +216,73 @@ BSboolean perpa(int32_t* rc, BScurve* curve, const double* P, const double* R, c
     int32_t* taken = tags.data() + n;
     int32_t count = 0;
     if ((*rc = listed_spans(curve, kt, spans.data(), &count)) != 0) return FALSE;
+    const int16_t order = curve->order;
+    double coefs[4 * 16];
+    // Foot of span tags[i] mapped to the curve and clamped; 0, 1 no foot,
+    // or a failure code.
+    auto foot_on = [&](int32_t i, double* u, int32_t* code) -> int32_t {
+        const int32_t s = spans[tags[i]];
+        BSboolean degenerate = FALSE;
+        int16_t nc = 0;
+        int32_t r = 0;
+        if (!BSspnpow01(&r, curve, &s, &degenerate, &nc, coefs)) return r;
+        if (degenerate) return 1;
+        int16_t got = 0;
+        double t = 0.0;
+        if (!BSperpr1(&r, order, coefs, P, R, &got, &t, code)) return r;
+        if (!got) return 1;
+        double v = curve->knots[s] + (curve->knots[s + 1] - curve->knots[s]) * t;
+        if (v > b) {
+            if (v >= b + kt) return BSFAIL;
+            v = b;
+        }
+        if (v < a) {
+            if (v <= a - kt) return BSFAIL;
+            v = a;
+        }
+        *u = v;
+        return 0;
+    };
+    if (reach < INFINITY) {
+        // Only spans whose box is nearer than reach can be visited: they
+        // are sorted alone, and visited in the same order as below.
+        // Runs of spans whose shared box lies beyond reach hold none: their
+        // members' boxes are never nearer.
+        const double reach_sq = reach * reach;
+        const int32_t run = 4;
+        int32_t m = 0;
+        for (int32_t g = 0; g < count; g += run) {
+            const int32_t last = std::min(count, g + run) - 1;
+            if (poles_box_distsq(curve, spans[g] - curve->order + 1, spans[last], R) >= reach_sq) continue;
+            for (int32_t k = g; k <= last; ++k) {
+                box[k] = span_box_distsq(curve, spans[k], R);
+                if (box[k] < reach_sq) tags[m++] = k;
+            }
+        }
+        std::stable_sort(tags.data(), tags.data() + m, [&](int32_t x, int32_t y) { return box[x] < box[y]; });
+        int32_t first = -1;
+        double best = INFINITY;
+        for (int32_t j = 0; j < m; ++j) {
+            const double bound = first < 0 || reach_sq < best ? reach_sq : best;
+            if (first >= 0 && j > first + 1 && !(box[tags[j]] < bound)) break;
+            if (!span_may_be_nearer(curve, spans[tags[j]], R, std::sqrt(bound))) continue;
+            double u = 0.0;
+            int32_t code = 0;
+            const int32_t r = foot_on(j, &u, &code);
+            if (r == 1) continue;
+            if (r != 0) {
+                *rc = r;
+                return FALSE;
+            }
+            BScveval(curve, u, 0, p, rc);
+            if (*rc != 0) return FALSE;
+            const double d = distsq3(p, R);
+            if (first < 0 || d < best) best = d, *param = u, *end_code = code;
+            if (first < 0) first = j;
+        }
+        *found = first >= 0;
+        return TRUE;
+    }
     // The boxes of BScvspndst, which cannot fail on listed spans, are
     // needed only where they may come first or nearer than the first foot.
     // Runs of spans share the box of all their poles, which is never
@@ -211,33 +334,6 @@ BSboolean perpa(int32_t* rc, BScurve* curve, const double* P, const double* R, c
             taken[m] = 1;
             return m;
         }
-    };
-    const int16_t order = curve->order;
-    double coefs[4 * 16];
-    // Foot of span tags[i] mapped to the curve and clamped; 0, 1 no foot,
-    // or a failure code.
-    auto foot_on = [&](int32_t i, double* u, int32_t* code) -> int32_t {
-        const int32_t s = spans[tags[i]];
-        BSboolean degenerate = FALSE;
-        int16_t nc = 0;
-        int32_t r = 0;
-        if (!BSspnpow01(&r, curve, &s, &degenerate, &nc, coefs)) return r;
-        if (degenerate) return 1;
-        int16_t got = 0;
-        double t = 0.0;
-        if (!BSperpr1(&r, order, coefs, P, R, &got, &t, code)) return r;
-        if (!got) return 1;
-        double v = curve->knots[s] + (curve->knots[s + 1] - curve->knots[s]) * t;
-        if (v > b) {
-            if (v >= b + kt) return BSFAIL;
-            v = b;
-        }
-        if (v < a) {
-            if (v <= a - kt) return BSFAIL;
-            v = a;
-        }
-        *u = v;
-        return 0;
     };
     int32_t i = 0, r = 1;
     for (; i < count; ++i) {
@@ -904,6 +1000,7 @@ void BSmdstptscv(int32_t n, const double* points, BScurve* curve, double* params
             return;
         }
         int32_t nk = 0;
+        const bool bounded = feet_cover_curve(curve, kt);
         if (k < np) {
             BSfindmkts(rc, &curve->order, &curve->num_poles, curve->knots, &kt, &nk, kv.data(), ki.data());
             for (int32_t r = 0; r < nk && *rc == 0; ++r)
@@ -940,7 +1037,14 @@ void BSmdstptscv(int32_t n, const double* points, BScurve* curve, double* params
                     {
                         *rc = 0;
                         RcLog perpa_log(rc, "BSperpa");
-                        ok = perpa(rc, curve, P, P, &kt, ps, pe, &found, &u, &code);
+                        // Padded for the rounding of evaluated points, so
+                        // that a foot as near as the estimate is still met.
+                        double reach = d;
+                        if (bounded) reach = std::fmin(d, nearby_distance(curve, P, rc));
+                        if (*rc != 0) return;
+                        reach = reach * (1.0 + 1e-9) + 1e-9 * (1.0 + std::fabs(P[0]) + std::fabs(P[1]) +
+                                                                std::fabs(P[2]));
+                        ok = perpa(rc, curve, P, P, &kt, ps, pe, &found, &u, &code, reach);
                     }
                     if (!ok) return;
                     if (found) {

@@ -11,6 +11,8 @@
 #include "core/scratch.h"
 #include "core/vec.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 using namespace splinemath::detail;
@@ -41,6 +43,39 @@ void pole(const double* poles, const double* weights, int32_t j, double* out) {
     point_at(poles, weights, j, out);
 }
 
+// True when a triangle of the points (the end points and the point
+// farthest from their chord) has every altitude above four times the
+// distance tolerance: every line then passes more than twice the tolerance
+// from one of its corners, so the points are neither coincident nor
+// collinear, which the least-squares fit would find at greater cost. A NaN
+// or infinite coordinate leaves the decision to the fit.
+bool clearly_spread(int32_t n, const double* points, const double* weights) {
+    if (n < 3) return false;
+    double a[3], b[3], c[3], best[3] = {0.0, 0.0, 0.0};
+    point_at(points, weights, 0, a);
+    point_at(points, weights, n - 1, b);
+    for (int k = 0; k < 3; ++k)
+        c[k] = b[k] - a[k];
+    double best_sq = -1.0;
+    for (int32_t i = 1; i + 1 < n; ++i) {
+        double p[3], d[3], x[3];
+        point_at(points, weights, i, p);
+        for (int k = 0; k < 3; ++k)
+            d[k] = p[k] - a[k];
+        cross3(d, c, x);
+        const double sq = dot3(x, x);
+        if (sq > best_sq) {
+            best_sq = sq;
+            std::memcpy(best, p, sizeof best);
+        }
+    }
+    if (!(best_sq > 0.0)) return false;
+    const double side = std::sqrt(std::max({distsq3(a, b), distsq3(a, best), distsq3(best, b)}));
+    const double tol = 4.0 * std::max(BSparameters[BSTOLDIST], std::sqrt(BSparameters[BSTOLSQDIST]));
+    // Twice the area over the longest side is the smallest altitude.
+    return std::sqrt(best_sq) > tol * side;
+}
+
 } // namespace
 
 extern "C" {
@@ -57,6 +92,7 @@ void BScollinmn2(int32_t n, const double* points, const double* weights, int16_t
     *rc = 0;
     RcLog log(rc, "BScollinmn2");
     *collinear = 0;
+    if (clearly_spread(n, points, weights)) return;
     double point[3], vector[3], dev = 0.0;
     const int32_t cls = classify(n, points, weights, 2, point, vector, &dev, rc);
     if (*rc == 0) *collinear = cls == 1 || cls == 2;

@@ -124,6 +124,9 @@ bool span_may_be_nearer(const BScurve* cv, int32_t s, const double* R, double re
         for (int i = 0; i < n; ++i)
             for (int c = 0; c < 3; ++c)
                 q[i][c] = W ? h[i][c] / h[i][3] : h[i][c];
+        // The end poles lie on the curve: one within reach settles it
+        // without descending to the last level.
+        if (dist3(q[0], R) < reach - pad || dist3(q[n - 1], R) < reach - pad) return true;
         if (piece_bound(q, n, R, pad) >= reach) {
             --top;
             continue;

@@ -27,11 +27,22 @@ template <bool HOM> void eval_array(const BScurve* cv, const double* params, int
         constexpr int KK = decltype(K)::value;
         constexpr int CAP = KK > 0 ? KK : kMaxBasisOrder;
         int32_t s = k - 1;
+        // Fixed orders divide once per span: the points of a span share the
+        // reciprocals of their knot differences.
+        constexpr bool kTable = !HOM && KK > 1;
+        double table[kTable ? (KK - 1) * kReciprocalRow<KK> : 1] = {};
+        int32_t table_span = -1;
         for (int32_t i = 0; i < count; ++i) {
             const double u = params[i];
             while (s < np - 1 && u > t[s + 1])
                 ++s;
-            if constexpr (!HOM) {
+            if constexpr (kTable) {
+                if (s != table_span) {
+                    basis_reciprocals<KK>(t, s, table);
+                    table_span = s;
+                }
+                eval_span<KK, 0, false, true>(k, P, w, t, s, u, 0.0, out + 3 * i, table);
+            } else if constexpr (!HOM) {
                 eval_span<KK, 0, false>(k, P, w, t, s, u, 0.0, out + 3 * i);
             } else {
                 double N[CAP];

@@ -72,15 +72,30 @@ int32_t commit(BScurve* cv, const BScurve& raised, bool has_room) {
 // Pole j - 1 of the raised curve (x, y, z and, with w, the weight): the polar
 // form of the old curve at tau[j] .. tau[j + q - 1], from its derivatives at
 // u = tau[j + q] and the symmetric functions of the knot differences.
-int32_t polar_pole(const BScurve& old, const double* tau, int32_t j, int16_t q, double* pole, double* w) {
+// The derivatives of the old curve at one parameter: runs of poles share
+// the parameter (every new knot value comes several times), so they are
+// worked out once per run.
+struct Derivatives {
+    bool known = false;
+    double u = 0.0;
+    double rows[kMaxNewDegree + 1][4];
+};
+
+int32_t polar_pole(const BScurve& old, const double* tau, int32_t j, int16_t q, Derivatives& at, double* pole,
+                   double* w) {
     int32_t rc = 0, span = 0;
     const double u = tau[j + q];
-    if (!BSfindspn(&rc, &old.order, &old.num_poles, old.knots, &u, &span)) return rc;
-    double rows[kMaxNewDegree + 1][4];
-    const int32_t nder = q;
-    if (!BSbspl(&rc, old.poles, old.weights, old.knots, &old.order, &old.rational, &span, &nder, &u,
-                &rows[0][0]))
-        return rc;
+    if (!at.known || !(at.u == u)) {
+        at.known = false;
+        if (!BSfindspn(&rc, &old.order, &old.num_poles, old.knots, &u, &span)) return rc;
+        const int32_t nder = q;
+        if (!BSbspl(&rc, old.poles, old.weights, old.knots, &old.order, &old.rational, &span, &nder, &u,
+                    &at.rows[0][0]))
+            return rc;
+        at.known = true;
+        at.u = u;
+    }
+    const double(*rows)[4] = at.rows;
     double diff[kMaxNewDegree];
     for (int k = 0; k < q; ++k)
         diff[k] = tau[j + k] - u;
@@ -153,8 +168,9 @@ int32_t raise_degree(BScurve* cv, int16_t q, bool has_room) {
     if (!poles.ok() || !weights.ok()) return BSNOSTKMEMORY;
     // The last pole is the clamped curve's own; pole 0 keeps only the weight
     // of its polar form.
+    Derivatives at;
     for (int32_t j = 1; j <= m; ++j) {
-        rc = polar_pole(old, tau.data(), j, q, &poles[3 * (j - 1)], rational ? &weights[j - 1] : nullptr);
+        rc = polar_pole(old, tau.data(), j, q, at, &poles[3 * (j - 1)], rational ? &weights[j - 1] : nullptr);
         if (rc) return rc;
     }
     // The raised curve starts and ends exactly where the clamped one does.

@@ -132,9 +132,14 @@ inline int32_t next_span_left(int32_t n, const double* t, int32_t s, double u) {
 // which gives both the values and the derivatives of degree j.
 // CHECK: a span shorter than lim gives -2, a denominator below lim -5.
 // POLAR: degree j is raised at args[j - 1] instead of u (the polar form).
-template <int K, int D, bool CHECK = true, bool POLAR = false>
+// TABLE: the reciprocals of degree j are read from row j - 1 of table (as
+// basis_reciprocals wrote them for span s) instead of being divided again.
+template <int K> inline constexpr int kReciprocalRow = K + 3;
+
+template <int K, int D, bool CHECK = true, bool POLAR = false, bool TABLE = false>
 inline int32_t basis(int kr, const double* t, int32_t s, double u, double lim, double* N, double* N1,
-                     double* N2, const double* args = nullptr) {
+                     double* N2, const double* args = nullptr, const double* table = nullptr) {
+    static_assert(!TABLE || (K > 0 && !CHECK), "a reciprocal table serves fixed orders without checks");
     constexpr int CAP = K > 0 ? K : kMaxBasisOrder;
     const int k = K > 0 ? K : kr;
     const int p = k - 1;
@@ -160,9 +165,11 @@ inline int32_t basis(int kr, const double* t, int32_t s, double u, double lim, d
     d1[0] = 0.0;
     SPLINEMATH_UNROLL
     for (int j = 1; j <= p; ++j) {
-        double tmp[CAP], tmp1[CAP], inv[CAP + 3];
+        double tmp[CAP], tmp1[CAP], own[TABLE ? 1 : CAP + 3];
+        double* inv = own;
+        if constexpr (TABLE) inv = const_cast<double*>(table + kReciprocalRow<K> * (j - 1));
         SPLINEMATH_UNROLL
-        for (int r = 0; r < j; r += 4) {
+        for (int r = 0; r < (TABLE ? 0 : j); r += 4) {
             // Four exact IEEE divisions at a time (one instruction with AVX,
             // two without); lanes past the level divide 1 by 1.
             v4d den;
@@ -241,16 +248,40 @@ inline int32_t basis(int kr, const double* t, int32_t s, double u, double lim, d
     return 0;
 }
 
+// The reciprocals basis divides for at every degree of span s (order K > 0):
+// row j - 1 of table (kReciprocalRow<K> doubles a row) for degree j, the
+// same divisions in the same lanes, so a basis that reads them gives the
+// same values. They depend on the knots only, so every parameter of the
+// span shares them.
+template <int K> inline void basis_reciprocals(const double* t, int32_t s, double* table) {
+    static_assert(K > 0);
+    SPLINEMATH_UNROLL
+    for (int j = 1; j < K; ++j) {
+        double* inv = table + kReciprocalRow<K> * (j - 1);
+        SPLINEMATH_UNROLL
+        for (int r = 0; r < j; r += 4) {
+            v4d den;
+            SPLINEMATH_UNROLL
+            for (int l = 0; l < 4; ++l)
+                den[l] = r + l < j ? t[s + r + l + 1] - t[s + r + l + 1 - j] : 1.0;
+            const v4d q = v4d{1.0, 1.0, 1.0, 1.0} / den;
+            SPLINEMATH_UNROLL
+            for (int l = 0; l < 4; ++l)
+                inv[r + l] = q[l];
+        }
+    }
+}
+
 // Point and D derivatives (D + 1 points in out) of a curve of order k in
 // span s: the weighted sums over poles s - p to s, divided by the weight sum
 // for a rational curve (w non-null). Returns the code of the basis.
-template <int K, int D, bool CHECK = true>
+template <int K, int D, bool CHECK = true, bool TABLE = false>
 inline int32_t eval_span(int kr, const double* poles, const double* w, const double* t, int32_t s, double u,
-                         double lim, double* out) {
+                         double lim, double* out, const double* table = nullptr) {
     constexpr int CAP = K > 0 ? K : kMaxBasisOrder;
     const int k = K > 0 ? K : kr;
     double N[CAP], N1[D >= 1 ? CAP : 1], N2[D == 2 ? CAP : 1];
-    const int32_t rc = basis<K, D, CHECK>(k, t, s, u, lim, N, N1, N2);
+    const int32_t rc = basis<K, D, CHECK, false, TABLE>(k, t, s, u, lim, N, N1, N2, nullptr, table);
     if (rc != 0) return rc;
     const int32_t first = s - (k - 1);
     const double* P = poles + 3 * first;

@@ -68,7 +68,10 @@ inline int64_t bits_of(const double* d) {
 // First index i of [lo, hi) with below(t + i) false, hi when there is none,
 // for a predicate that holds on a prefix; t[hi] must be readable. A
 // bisection in power-of-two steps without data-dependent branches, since
-// insertion runs it once per call.
+// insertion runs it once per call. Two steps at a time: both knots the
+// second step may probe are read with the first one's, so the chain of
+// dependent loads is half as long; the steps taken are those of one step
+// at a time, for every vector.
 template <class Below>
 inline int32_t first_not_below_by(const double* t, int32_t lo, int32_t hi, Below below) {
     if (hi <= lo) return hi;
@@ -76,8 +79,13 @@ inline int32_t first_not_below_by(const double* t, int32_t lo, int32_t hi, Below
     const double* base = t + lo;
     uint32_t step = uint32_t{1} << (31 - std::countl_zero(n)); // the largest power of two <= n
     base += below(base + step) ? n - step : 0; // no move when step == n: t[hi] is only read
-    for (step >>= 1; step != 0; step >>= 1)
-        base = below(base + step) ? base + step : base;
+    // Every knot read lies below base + 2 step, which never passes t[hi].
+    for (step >>= 1; step >= 2; step >>= 2) {
+        const uint32_t half = step >> 1;
+        const bool up = below(base + step), up_far = below(base + step + half), up_near = below(base + half);
+        base += up ? (up_far ? step + half : step) : (up_near ? half : 0);
+    }
+    if (step == 1) base = below(base + 1) ? base + 1 : base;
     return static_cast<int32_t>(base - t) + (below(base) ? 1 : 0);
 }
 

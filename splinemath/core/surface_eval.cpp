@@ -33,6 +33,47 @@ inline void contract(int ku_r, int kv_r, const double* P, const double* W, int32
     constexpr int C = RAT ? 4 : 3;
     const int ku = KU > 0 ? KU : ku_r;
     const int kv = KV > 0 ? KV : kv_r;
+    if constexpr (D == 2) {
+        // Lanes hold the u-derivative orders 0 to 2: the same products and
+        // sums in the same order as slot by slot, a third of the
+        // instructions. Lanes past 2 - dv are formed and dropped.
+        constexpr int CAP = KU > 0 ? KU : kMaxOrder;
+        v4d bu[CAP];
+        SPLINEMATH_UNROLL
+        for (int i = 0; i < ku; ++i)
+            bu[i] = v4d{Nu[0][i], Nu[1][i], Nu[2][i], 0.0};
+        v4d hv[3][C] = {};
+        SPLINEMATH_UNROLL
+        for (int j = 0; j < kv; ++j) {
+            const double* row = P + 3 * static_cast<long>(nu) * j;
+            const double* wrow = RAT ? W + static_cast<long>(nu) * j : nullptr;
+            v4d r[C] = {};
+            SPLINEMATH_UNROLL
+            for (int i = 0; i < ku; ++i) {
+                SPLINEMATH_UNROLL
+                for (int c = 0; c < 3; ++c)
+                    r[c] += bu[i] * row[3 * i + c];
+                if constexpr (RAT) r[3] += bu[i] * wrow[i];
+            }
+            SPLINEMATH_UNROLL
+            for (int dv = 0; dv <= 2; ++dv) {
+                const double b = Nv[dv][j];
+                SPLINEMATH_UNROLL
+                for (int c = 0; c < C; ++c)
+                    hv[dv][c] += b * r[c];
+            }
+        }
+        Sums<2> h;
+        SPLINEMATH_UNROLL
+        for (int dv = 0; dv <= 2; ++dv)
+            SPLINEMATH_UNROLL
+        for (int du = 0; du + dv <= 2; ++du)
+            SPLINEMATH_UNROLL
+        for (int c = 0; c < C; ++c)
+            h[3 * dv + du][c] = hv[dv][c][du];
+        finish<2, RAT>(h, out);
+        return;
+    }
     // Local sums cleared slot by slot, so that they live in registers.
     Sums<D> h;
     SPLINEMATH_UNROLL

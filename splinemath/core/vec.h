@@ -93,11 +93,11 @@ inline void points_box(const double* points, const double* weights, int32_t n, d
         min[k] = max[k] = p[k];
     for (int32_t i = 1; i < n; ++i) {
         point_at(points, weights, i, p);
+        // Without branches on the data (the same bounds: a NaN after the
+        // first point is passed over, one in it stays).
         for (int k = 0; k < 3; ++k) {
-            if (min[k] > p[k])
-                min[k] = p[k];
-            else if (max[k] < p[k])
-                max[k] = p[k];
+            min[k] = p[k] < min[k] ? p[k] : min[k];
+            max[k] = max[k] < p[k] ? p[k] : max[k];
         }
     }
 }

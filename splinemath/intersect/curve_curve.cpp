@@ -89,17 +89,25 @@ struct PoleSet {
 
 PoleSet poles_of(const BScurve& c) { return {c.num_poles, c.poles, c.rational ? c.weights : nullptr}; }
 
-// Interval of a span's poles along the axis u.
-void project(const PoleSet& c, const double* u, double* lo, double* hi) {
+// Interval of n Cartesian points along the axis u.
+inline void project(int32_t n, const double* p, const double* u, double* lo, double* hi) {
     *lo = INFINITY;
     *hi = -INFINITY;
-    for (int32_t i = 0; i < c.n; ++i) {
-        double p[3];
-        point_at(c.poles, c.weights, i, p);
-        const double t = dot3(p, u);
+    for (int32_t i = 0; i < n; ++i) {
+        const double t = dot3(p + 3 * i, u);
         *lo = std::min(*lo, t);
         *hi = std::max(*hi, t);
     }
+}
+
+// The Cartesian poles of c: its own array, or the weights divided out into
+// room (kMaxOrder poles; null when c has more, which no span has).
+const double* cartesian(const PoleSet& c, double* room) {
+    if (!c.weights) return c.poles;
+    if (c.n > kMaxOrder) return nullptr;
+    for (int32_t i = 0; i < c.n; ++i)
+        point_at(c.poles, c.weights, i, room + 3 * i);
+    return room;
 }
 
 // True when the pole hulls of two spans lie farther apart than tol along an
@@ -107,11 +115,12 @@ void project(const PoleSet& c, const double* u, double* lo, double* hi) {
 // in their plane): a span lies in the hull of its poles (clamped or not), so
 // such a pair cannot meet.
 bool hulls_apart(const PoleSet& a, const PoleSet& b, double tol) {
-    double a0[3], a1[3], b0[3], b1[3], ca[3], cb[3], n[3], axes[3][3];
-    point_at(a.poles, a.weights, 0, a0);
-    point_at(a.poles, a.weights, a.n - 1, a1);
-    point_at(b.poles, b.weights, 0, b0);
-    point_at(b.poles, b.weights, b.n - 1, b1);
+    double ra[3 * kMaxOrder], rb[3 * kMaxOrder];
+    const double* pa = cartesian(a, ra);
+    const double* pb = cartesian(b, rb);
+    if (!pa || !pb || a.n < 1 || b.n < 1) return false; // the boxes decide
+    const double *a0 = pa, *a1 = pa + 3 * (a.n - 1), *b0 = pb, *b1 = pb + 3 * (b.n - 1);
+    double ca[3], cb[3], n[3], axes[3][3];
     sub3(ca, a1, a0);
     sub3(cb, b1, b0);
     cross3(ca, cb, n);
@@ -122,8 +131,8 @@ bool hulls_apart(const PoleSet& a, const PoleSet& b, double tol) {
     for (double* u : axes) {
         if (!normalize3(u)) continue;
         double alo, ahi, blo, bhi;
-        project(a, u, &alo, &ahi);
-        project(b, u, &blo, &bhi);
+        project(a.n, pa, u, &alo, &ahi);
+        project(b.n, pb, u, &blo, &bhi);
         if (blo > ahi + tol || alo > bhi + tol) return true;
     }
     return false;

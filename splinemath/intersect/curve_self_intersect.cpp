@@ -254,14 +254,6 @@ bool degenerate(int32_t* rc, const BScurve* c, bool* degn) {
     return *rc == 0;
 }
 
-bool set_planar(int32_t* rc, BScurve* c) {
-    if (c->num_poles < 1) return true;
-    double normal[3];
-    BStst_plan(c->num_poles, c->poles, c->rational ? c->weights : nullptr, &c->planar, normal, rc);
-    if (*rc == -1) *rc = 0; // too few or collinear poles: not planar
-    return *rc == 0;
-}
-
 // Turning parameters of every straight span of curve become knots of copy,
 // so that no span of the copy runs back on itself.
 bool insert_turns(int32_t* rc, BScurve* curve, double ktol, BScurve* copy) {
@@ -354,7 +346,9 @@ bool general_curve(int32_t* rc, BScurve* curve, double ktol, HitList& hits, Over
         BScurve* tested = nullptr;
         bool last = knot >= end, degn = false;
         if (!last) {
-            const BSboolean planar_test = cur->planar ? TRUE : FALSE;
+            // No routine of the walk reads the planar flags of the split's
+            // results: the split skips their planarity test.
+            const BSboolean planar_test = FALSE;
             left.clear();
             right.clear();
             if (!BScvsplit(rc, cur, &knot, &left.cv, &right.cv, &planar_test)) return false;
@@ -364,8 +358,6 @@ bool general_curve(int32_t* rc, BScurve* curve, double ktol, HitList& hits, Over
                 tested = &left.cv;
                 if (!degenerate(rc, &left.cv, &degn)) return false;
                 if (!degn) {
-                    // A split with the planarity test has set both flags.
-                    if (!planar_test && (!set_planar(rc, &left.cv) || !set_planar(rc, &right.cv))) return false;
                     if (order >= 3 && !span_hits(rc, &left.cv, hits)) return false;
                     if (right.cv.num_poles > 0 &&
                         !span_against_rest(rc, &left.cv, &right.cv, knot, ktol, hits, overs))

@@ -13,6 +13,7 @@
 #include "splinemath/bs_vector.h"
 
 #include "core/detail.h"
+#include "core/eval.h"
 #include "intersect/span_intersect.h"
 
 #include <algorithm>
@@ -200,13 +201,13 @@ void node_polygon(BScurve* span, int32_t* n, double* pts, double* prm, double* d
     e->deviation = *dev;
 }
 
-// True when BScveval's value basis accepts the single span of span (order
-// equal to the pole count) at every parameter: its tests read only knot
-// differences, each against zero_tol squared, in lanes of four padded by 1.
-bool basis_checks_pass(const BScurve* span) {
+// True when BScveval's basis accepts the single span of span (order equal
+// to the pole count) at every parameter: its tests read only knot
+// differences, each against lim (zero_tol squared for values, zero_tol with
+// derivatives), in lanes of four padded by 1.
+bool basis_checks_pass(const BScurve* span, double lim) {
     const int k = span->order, s = k - 1;
     const double* t = span->knots;
-    const double lim = BSparameters[BSTOLZERO] * BSparameters[BSTOLZERO];
     if (k < 1 || k > 16 || span->num_poles != k) return false;
     if (!(std::fabs(t[s + 1] - t[s]) >= lim)) return false;
     for (int j = 1; j < k; ++j)
@@ -282,7 +283,7 @@ extern "C" void BSspnndptpr(BScurve* span, int32_t* n, double* points, double* p
     BScvnodpts(span, extra, n, params, points, rc);
     if (*rc != 0) return;
     double worst = 0;
-    if (*n >= 2 && *n <= kNodes && basis_checks_pass(span)) {
+    if (*n >= 2 && *n <= kNodes && basis_checks_pass(span, BSparameters[BSTOLZERO] * BSparameters[BSTOLZERO])) {
         // One array evaluation computes what BScveval would at each mid
         // parameter (same span, same basis), without a call per point.
         double u[kNodes], v[3 * kNodes];
@@ -310,6 +311,53 @@ extern "C" void BSspnndptpr(BScurve* span, int32_t* n, double* points, double* p
 
 namespace {
 
+// Point and first derivative of a Bezier span of order k (2 to 16) at u
+// through the unchecked basis and the span's reciprocal table.
+SPLINEMATH_HOT int32_t tangent_in_span(int k, const double* poles, const double* w, const double* t, double u,
+                                       const double* table, double* out) {
+    SPLINEMATH_HOT_RETURN(with_order(k, [&](auto K) {
+        constexpr int KK = decltype(K)::value;
+        if constexpr (KK >= 2 && KK <= kMaxOrder)
+            eval_span<KK, 1, false, true>(k, poles, w, t, k - 1, u, 0.0, out, table);
+        return 0;
+    }));
+}
+
+// BScveval of a span with first derivative, many times over. When the
+// basis checks of BScveval pass for the span (they read its knots only, so
+// they pass at every parameter or at none), its unchecked basis computes the
+// same values, here with the reciprocals of the knot differences divided
+// once; otherwise every call is BScveval's.
+class SpanTangents {
+  public:
+    explicit SpanTangents(const BScurve* c) : c_(c) {
+        const int k = c->order;
+        if (k < 2 || !basis_checks_pass(c, zero_tol())) return;
+        fast_ = with_order(k, [&](auto K) {
+            constexpr int KK = decltype(K)::value;
+            if constexpr (KK >= 2 && KK <= kMaxOrder) {
+                basis_reciprocals<KK>(c->knots, k - 1, table_);
+                return true;
+            } else {
+                return false;
+            }
+        });
+    }
+    // Point and first derivative at u into v (6 doubles).
+    void eval(double u, double* v, int32_t* rc) const {
+        if (!fast_) {
+            BScveval(c_, u, 1, v, rc);
+            return;
+        }
+        *rc = tangent_in_span(c_->order, c_->poles, c_->rational ? c_->weights : nullptr, c_->knots, u, table_, v);
+    }
+
+  private:
+    const BScurve* c_;
+    bool fast_ = false;
+    double table_[(kMaxOrder - 1) * kReciprocalRow<kMaxOrder>] = {};
+};
+
 // BScvcviter that also hands out the last evaluations of both spans (point
 // and first derivative, at the parameters written back when converged).
 void cvciter(BScurve* span1, BScurve* span2, int16_t closed1, int16_t closed2, double ktol1, double ktol2,
@@ -320,8 +368,9 @@ void cvciter(BScurve* span1, BScurve* span2, int16_t closed1, int16_t closed2, d
     const double sqtol = BSparameters[BSTOLSQDIST], ztol = BSparameters[BSTOLZERO];
     double a0 = range_start(span1), a1 = range_end(span1), b0 = range_start(span2), b1 = range_end(span2);
     double x1 = *u1, x2 = *u2;
-    BScveval(span1, x1, 1, v1, rc);
-    if (*rc == 0) BScveval(span2, x2, 1, v2, rc);
+    const SpanTangents e1(span1), e2(span2);
+    e1.eval(x1, v1, rc);
+    if (*rc == 0) e2.eval(x2, v2, rc);
     if (*rc != 0) return;
     bool singular = false;
     int steps = 0;
@@ -347,8 +396,8 @@ void cvciter(BScurve* span1, BScurve* span2, int16_t closed1, int16_t closed2, d
         if (st == 0) BSitfoldpar(b0, b1, closed2, &x2, &st);
         if (st == 5) return; // no point, no convergence
         if (!zero_step) ++steps;
-        BScveval(span1, x1, 1, v1, rc);
-        if (*rc == 0) BScveval(span2, x2, 1, v2, rc);
+        e1.eval(x1, v1, rc);
+        if (*rc == 0) e2.eval(x2, v2, rc);
         if (*rc != 0) return;
         if (steps >= 10 || (std::fabs(du1) < ktol1 && std::fabs(du2) < ktol2)) break;
     }
@@ -551,6 +600,15 @@ void xbzs4(BScurve* span1, BScurve* span2, int32_t room, int32_t* n, double* poi
             all_hi[k] = std::max(all_hi[k], hi2[3 * j + k]);
             rows = rows && !std::isnan(lo2[3 * j + k]) && !std::isnan(hi2[3 * j + k]);
         }
+    // The same for blocks of kBlock consecutive segments of polygon 2.
+    constexpr int32_t kBlock = 8;
+    double blo[3 * (kNodes / kBlock + 1)], bhi[3 * (kNodes / kBlock + 1)];
+    for (int32_t j = 0; j + 1 < n2; ++j)
+        for (int k = 0; k < 3; ++k) {
+            const int32_t b = 3 * (j / kBlock) + k;
+            blo[b] = j % kBlock == 0 ? lo2[3 * j + k] : std::min(blo[b], lo2[3 * j + k]);
+            bhi[b] = j % kBlock == 0 ? hi2[3 * j + k] : std::max(bhi[b], hi2[3 * j + k]);
+        }
     CandidateList cands;
     for (int32_t i = 0; i + 1 < n1; ++i) {
         const double *p = pts1 + 3 * i, *q = p + 3;
@@ -563,6 +621,15 @@ void xbzs4(BScurve* span1, BScurve* span2, int32_t room, int32_t* n, double* poi
         }
         if (rows && row_apart) continue;
         for (int32_t j = 0; j + 1 < n2; ++j) {
+            if (rows && j % kBlock == 0) {
+                bool block_apart = false;
+                for (int k = 0; k < 3 && !block_apart; ++k)
+                    block_apart = blo[3 * (j / kBlock) + k] - hi1[k] > thr || lo1[k] - bhi[3 * (j / kBlock) + k] > thr;
+                if (block_apart) {
+                    j += kBlock - 1;
+                    continue;
+                }
+            }
             const double *r = pts2 + 3 * j, *s = r + 3;
             bool apart = false;
             for (int k = 0; k < 3 && !apart; ++k)

@@ -335,6 +335,35 @@ TEST(ClosestPoints, NearestSpanByBoxNeedNotHoldTheMinimum) {
     EXPECT_GE(elsewhere, 20);
 }
 
+// The search starts from a curve point near the point (a few Newton steps
+// from the nearest pole) and never solves spans farther than it. On curves
+// with corners (knots of multiplicity order - 1) the closest point may be a
+// corner rather than a foot, and a start that lands there must not prune
+// the foot that is nearer. Checked against sampling.
+TEST(ClosestPoints, StartingBoundKeepsTheClosestPointOnCurvesWithCorners) {
+    std::mt19937 rng(31);
+    for (int order : {3, 4, 6})
+        for (bool rational : {false, true}) {
+            RandomCurve rcv(rng, order, 3 * order + 6, rational, order - 1);
+            BScurve* cv = rcv.curve();
+            const double a = rcv.start(), b = rcv.end();
+            std::uniform_real_distribution<double> at(a, b), off(-0.4, 0.4);
+            for (int k = 0; k < 12; ++k) {
+                double p[3];
+                int32_t rc = 0;
+                BScveval(cv, at(rng), 0, p, &rc);
+                for (double& x : p)
+                    x += off(rng);
+                const auto truth = sampled_closest(cv, a, b, p);
+                double u = 0, foot[3], d = 0;
+                BSmdstptcv(cv, p, &u, foot, &d, &rc);
+                ASSERT_EQ(rc, 0);
+                // As above: sampling is good to about 1e-12.
+                EXPECT_NEAR(d, truth.second, 1e-9) << order << " " << rational << " point " << k;
+            }
+        }
+}
+
 TEST(ClosestPoints, PolylineVertexAndSeamParametersFollowTheirNeighbours) {
     OwnedCurve poly(2, {0, 0, 1, 3, 4, 4}, {0, 0, 0, 1, 0, 0, 1, 2, 0, 3, 2, 0});
     const double pts[6] = {1, 0, 0, 2, 3, 0};

@@ -60,6 +60,35 @@ TEST(PointSets, ClassWrappersFollowTheLeastSquaresClass) {
     EXPECT_EQ(rc, 0);
 }
 
+// A bump of the given height (in distance tolerances) at the third of six
+// points on a line, in Cartesian or weighted form (weights 0.5 to 3, so the
+// weighted poles themselves lie far off any line): within the tolerance the
+// points are collinear, well above it they are not.
+TEST(PointSets, CollinearityOfABumpedLineFollowsTheDistanceTolerance) {
+    const double dtol = BSparameters[BSTOLDIST];
+    struct Case {
+        double height;
+        bool collinear;
+    } cases[] = {{0.0, true},  {0.5, true},   {0.9, true}, {3.0, false},
+                 {4.5, false}, {10.0, false}, {1e6, false}};
+    const double w[6] = {1, 3, 0.5, 2, 1.5, 0.7};
+    for (const Case& c : cases)
+        for (bool weighted : {false, true}) {
+            double pts[18];
+            for (int i = 0; i < 6; ++i) {
+                const double p[3] = {0.1 + 0.7 * i, -0.2 + 0.3 * i + (i == 2 ? c.height * dtol : 0.0),
+                                     0.4 - 0.1 * i};
+                for (int k = 0; k < 3; ++k)
+                    pts[3 * i + k] = weighted ? p[k] * w[i] : p[k];
+            }
+            int16_t flag = 9;
+            int32_t rc = 7;
+            BScollinmn2(6, pts, weighted ? w : nullptr, &flag, &rc);
+            EXPECT_EQ(rc, 0);
+            EXPECT_EQ(flag != 0, c.collinear) << c.height << (weighted ? " weighted" : "");
+        }
+}
+
 // A polygon whose edges after the first turn by the given angle (degrees).
 std::vector<double> turning_polygon(double degrees) {
     const double a = degrees * M_PI / 180.0;

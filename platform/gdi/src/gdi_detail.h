@@ -115,6 +115,7 @@ struct DC : Object {
     COLORREF text = RGB(0, 0, 0), background = RGB(255, 255, 255);
     int bk_mode = OPAQUE;
     POINT brush_origin{0, 0}; // surface coordinates
+    int poly_fill_mode = ALTERNATE;
 };
 
 // The live object of handle h and kind (0 any), else null with

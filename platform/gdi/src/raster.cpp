@@ -227,11 +227,22 @@ BOOL BitBlt(HDC dc, int x, int y, int width, int height, HDC source, int srcX, i
     return TRUE;
 }
 
+namespace {
+
+// Whether pixel sx, sy (surface coordinates) lies in dc's surface and clip;
+// allocates nothing, so that single pixels never run out of memory.
+bool may_draw(const DC& d, LONG sx, LONG sy) {
+    return sx >= 0 && sy >= 0 && sx < d.surface->width && sy < d.surface->height &&
+           (!d.clipped || d.clip.contains(sx, sy));
+}
+
+} // namespace
+
 COLORREF GetPixel(HDC dc, int x, int y) {
     DC* d = live_dc(dc);
     if (!d) return CLR_INVALID;
     const LONG sx = x + d->origin.x, sy = y + d->origin.y;
-    if (!drawable(*d).contains(sx, sy)) return CLR_INVALID;
+    if (!may_draw(*d, sx, sy)) return CLR_INVALID;
     return colour_of(*d->surface, d->surface->get(sx, sy));
 }
 
@@ -239,7 +250,7 @@ COLORREF SetPixel(HDC dc, int x, int y, COLORREF colour) {
     DC* d = live_dc(dc);
     if (!d) return CLR_INVALID;
     const LONG sx = x + d->origin.x, sy = y + d->origin.y;
-    if (!drawable(*d).contains(sx, sy)) return CLR_INVALID;
+    if (!may_draw(*d, sx, sy)) return CLR_INVALID;
     const uint32_t p = pixel_of(*d->surface, colour);
     d->surface->put(sx, sy, p);
     return colour_of(*d->surface, p);

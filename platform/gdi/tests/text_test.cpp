@@ -88,6 +88,7 @@ TEST_F(Text, BuiltInExtentsAreCountTimesAdvance) {
         {-11, 0, FW_NORMAL, 6, 13}, // 8 points
         {-8, 0, FW_NORMAL, 5, 10},  {16, 0, FW_NORMAL, 7, 16},  {0, 0, FW_NORMAL, 6, 13},
         {-11, 9, FW_NORMAL, 9, 13}, {-11, 0, FW_BOLD, 7, 13}, // synthetic bold: a pixel more
+        {-11, 0, FW_LIGHT, 6, 13},                            // no light cut: drawn regular
         {INT_MIN, INT_MAX, FW_NORMAL, 1000, 1000},             // held to 1000
     };
     Canvas c;

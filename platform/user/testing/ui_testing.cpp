@@ -234,6 +234,7 @@ void UiTest::SetUp() {
     wrote_png = false;
     SorrelinResetWindows();
     objects_at_start_ = SorrelinGdiObjectCount(0);
+    cursors_at_start_ = SorrelinCursorCount();
     SorrelinSetMessageSpy(&UiTest::spy, this);
     SorrelinUseFontFaces("builtin");
 }
@@ -248,6 +249,7 @@ void UiTest::TearDown() {
     SorrelinResetWindows();
     steps_.clear();
     EXPECT_EQ(SorrelinGdiObjectCount(0), objects_at_start_) << "GDI objects leaked";
+    EXPECT_EQ(SorrelinCursorCount(), cursors_at_start_) << "cursors leaked";
 }
 
 namespace {

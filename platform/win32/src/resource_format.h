@@ -22,6 +22,8 @@ constexpr uint32_t kString = 6;
 constexpr uint32_t kDialog = 5;
 constexpr uint32_t kAccelerator = 9;
 constexpr uint32_t kDlgInit = 240;
+constexpr uint32_t kCursor = 1;
+constexpr uint32_t kGroupCursor = 12;
 constexpr uint32_t kNameBit = 0x80000000u;
 
 // A type or id: a number (0 to 65535) or an upper-case name.

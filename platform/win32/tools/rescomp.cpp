@@ -8,6 +8,7 @@
 //     { CONTROL id "class" style x y cx cy "text" ... }
 //     BITMAP id "file.pix" [BITS n] | "file.bmp"
 //     DLGINIT id { control "text" ... }   (after the DIALOG of that id)
+//     CURSOR id "file.pix" x y          (x, y the hot spot)
 //     ACCELERATORS id { key command [VIRTKEY] [SHIFT] [CONTROL] [ALT] ... }
 // (files beside the script);
 // Texts take C escapes (\n \t \r \a \b \f \v \0 \\ \" \' \xHH \uHHHH). A
@@ -62,6 +63,20 @@ void bitmap_statement(Tokens& in, rf::Resources& res, std::set<std::pair<uint32_
     res[{rf::Key(rf::kBitmap), key}] = bitmap_resource(in, script_folder);
 }
 
+// The images get numbers of their own from 1, as the directories name them.
+void cursor_statement(Tokens& in, rf::Resources& res, std::set<std::pair<uint32_t, uint32_t>>&) {
+    const Token& id = in.next();
+    const rf::Key key = any_id(id);
+    if (res.count({rf::Key(rf::kGroupCursor), key})) throw Error{id.line, "cursor " + id.word + " given twice"};
+    auto image = cursor_resource(in, script_folder);
+    uint32_t number = 1;
+    while (res.count({rf::Key(rf::kCursor), rf::Key(number)}))
+        ++number;
+    if (number > 0xFFFF) throw Error{id.line, "too many cursors"};
+    res[{rf::Key(rf::kGroupCursor), key}] = cursor_group(image, static_cast<uint16_t>(number));
+    res[{rf::Key(rf::kCursor), rf::Key(number)}] = std::move(image);
+}
+
 void accelerators_statement(Tokens& in, rf::Resources& res, std::set<std::pair<uint32_t, uint32_t>>&) {
     const Token& id = in.next();
     const rf::Key key = any_id(id);
@@ -74,7 +89,8 @@ const struct {
     const char* keyword;
     Handler handler;
 } kStatements[] = {{"STRING", string_statement}, {"DIALOG", dialog_statement}, {"BITMAP", bitmap_statement},
-                   {"DLGINIT", dlginit_statement}, {"ACCELERATORS", accelerators_statement}};
+                   {"DLGINIT", dlginit_statement}, {"CURSOR", cursor_statement},
+                   {"ACCELERATORS", accelerators_statement}};
 
 } // namespace
 
@@ -100,7 +116,7 @@ int main(int argc, char** argv) {
             Handler handler = nullptr;
             for (const auto& s : kStatements)
                 if (t.kind == Token::Word && t.word == s.keyword) handler = s.handler;
-            if (!handler) throw Error{t.line, "expected a statement (STRING, DIALOG, BITMAP, DLGINIT, ACCELERATORS), not " + t.describe()};
+            if (!handler) throw Error{t.line, "expected a statement (STRING, DIALOG, BITMAP, DLGINIT, CURSOR, ACCELERATORS), not " + t.describe()};
             handler(in, res, seen);
         }
     } catch (const Error& e) {

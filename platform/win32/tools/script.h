@@ -59,6 +59,13 @@ std::vector<uint8_t> dialog_init(Tokens& in, const std::vector<uint8_t>& dialog)
 // folder (in).
 std::vector<uint8_t> bitmap_resource(Tokens& in, const std::string& folder);
 
+// A CURSOR statement after its id: the RT_CURSOR image (hot spot and masks)
+// from a .pix (black and white opaque, '?' the screen showing through) and
+// its hot spot; files are found from folder (in).
+std::vector<uint8_t> cursor_resource(Tokens& in, const std::string& folder);
+// The RT_GROUP_CURSOR directory of one image (in) stored under id (in).
+std::vector<uint8_t> cursor_group(const std::vector<uint8_t>& image, uint16_t id);
+
 // The accelerator records of an ACCELERATORS statement after its id: keys
 // "c" (a character), "^C" (a control character), a VK_ name or a number
 // (virtual keys), each with a command id and flags VIRTKEY, ASCII,

@@ -71,6 +71,32 @@ SORRELIN_GDI_API BOOL MoveToEx(HDC dc, int x, int y, LPPOINT previous);
  * a dead DC. */
 SORRELIN_GDI_API BOOL LineTo(HDC dc, int x, int y);
 
+/* Fill modes of polygons: ALTERNATE fills where a ray from a point crosses
+ * the outline an odd number of times, WINDING where the outline winds
+ * round the point. */
+#define ALTERNATE 1
+#define WINDING 2
+
+/* Sets dc's (in) polygon fill mode (in: ALTERNATE, the default, or
+ * WINDING); the mode before, 0 for no DC or another mode
+ * (ERROR_INVALID_PARAMETER). */
+SORRELIN_GDI_API int SetPolyFillMode(HDC dc, int mode);
+SORRELIN_GDI_API int GetPolyFillMode(HDC dc);
+
+/* Fills the polygon of count (in, 2 or more) points (in, logical; closed
+ * from the last back to the first) with dc's (in) brush by its fill mode,
+ * then draws its outline in the pen, every point on it. A pixel is inside
+ * when its centre is: on a vertical edge the pixels right of it are, those
+ * left of it are not, so with the null pen a rectangle 0, 0 to 10, 10 fills
+ * 10 by 10. The current position stays. FALSE for a dead DC, null points
+ * or fewer than 2 (ERROR_INVALID_PARAMETER). */
+SORRELIN_GDI_API BOOL Polygon(HDC dc, const POINT* points, int count);
+
+/* Draws lines in dc's (in) pen through count (in, 2 or more) points (in,
+ * logical), the last point left out, as LineTo does; the current position
+ * stays. FALSE as Polygon. */
+SORRELIN_GDI_API BOOL Polyline(HDC dc, const POINT* points, int count);
+
 SORRELIN_GDI_END
 
 #endif

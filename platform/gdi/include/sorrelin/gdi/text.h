@@ -107,7 +107,8 @@ typedef struct tagTEXTMETRICA {
 SORRELIN_GDI_BEGIN
 
 /* A font as described by font (in): height and width (lfWidth 0: the
- * face's own), weight (FW_SEMIBOLD and above bold), underline and strike
+ * face's own), weight (FW_SEMIBOLD and above bold; lighter weights such as
+ * FW_LIGHT draw the regular face), underline and strike
  * out; escapement, orientation and italic are kept but not drawn. Heights
  * and widths are held to 1000 pixels. Null with ERROR_INVALID_PARAMETER
  * (null font) or ERROR_NOT_ENOUGH_MEMORY. */

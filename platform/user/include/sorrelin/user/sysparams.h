@@ -108,9 +108,16 @@ SORRELIN_USER_API BOOL SetSysColors(int count, const INT* indices, const COLORRE
 SORRELIN_USER_API HBRUSH GetSysColorBrush(int index);
 
 /* The system cursor name (in: IDC_ARROW, IDC_SIZEWE, IDC_SIZENS,
- * IDC_SIZENWSE, IDC_SIZENESW) when module (in) is null; null
- * (ERROR_RESOURCE_NAME_NOT_FOUND) otherwise: modules hold no cursors yet. */
+ * IDC_SIZENWSE, IDC_SIZENESW) when module (in) is null; else the first
+ * image of cursor resource name (RT_GROUP_CURSOR, its image RT_CURSOR) of
+ * module, a new cursor each call, freed by DestroyCursor. Null with
+ * ERROR_RESOURCE_NAME_NOT_FOUND (no such cursor), ERROR_INVALID_DATA (a
+ * resource that does not hold together) or ERROR_NOT_ENOUGH_MEMORY. */
 SORRELIN_USER_API HCURSOR LoadCursorA(HINSTANCE module, LPCSTR name);
+
+/* The cursor's display count moved up (show (in) TRUE) or down by one; the
+ * new count (0 at the start: shown while it is 0 or more). */
+SORRELIN_USER_API int ShowCursor(BOOL show);
 
 /* A cursor of width by height (in) pixels with hot spot x, y (in) from the
  * 1-bit masks andMask and xorMask (in, rows of whole 16-bit words), or null
@@ -119,8 +126,9 @@ SORRELIN_USER_API HCURSOR LoadCursorA(HINSTANCE module, LPCSTR name);
 SORRELIN_USER_API HCURSOR CreateCursor(HINSTANCE instance, int x, int y, int width, int height,
                                        const void* andMask, const void* xorMask);
 
-/* Frees cursor (in), made by CreateCursor; a current cursor stops being
- * current. FALSE for a system cursor or one not made here. */
+/* Frees cursor (in), made by CreateCursor or loaded from a module; a
+ * current cursor stops being current. FALSE for a system cursor or one not
+ * made here. */
 SORRELIN_USER_API BOOL DestroyCursor(HCURSOR cursor);
 
 /* Makes cursor (in; null: none) the shape of the mouse; the previous one. */

@@ -83,6 +83,15 @@ SORRELIN_USER_API int SorrelinScriptedEvents(void);
 SORRELIN_USER_API int SorrelinBeepCount(void);
 SORRELIN_USER_API UINT SorrelinBeepKind(int index);
 
+/* Live cursors made by CreateCursor or loaded from modules. */
+SORRELIN_USER_API int SorrelinCursorCount(void);
+
+/* Pixel x, y (in) of cursor (in, a made or loaded one): bit 0 its XOR
+ * mask, bit 1 its AND mask (0 black, 1 white, 2 the screen, 3 the screen
+ * inverted); -1 outside it or for another cursor. hotSpot (out; may be
+ * null) its hot spot. */
+SORRELIN_USER_API int SorrelinCursorPixel(HCURSOR cursor, int x, int y, POINT* hotSpot);
+
 SORRELIN_USER_END
 
 #endif

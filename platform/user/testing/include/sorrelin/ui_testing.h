@@ -114,6 +114,7 @@ class UiTest : public ::testing::Test {
     std::vector<Delivery> log_;
     int idle_quits_allowed_ = 0;
     int objects_at_start_ = 0;
+    int cursors_at_start_ = 0;
 };
 
 } // namespace sorrelin_ui

@@ -20,6 +20,13 @@
  * the data), message (16 bits: LB_ADDSTRING or CB_ADDSTRING), length (32
  * bits) and that many bytes of zero-terminated text. */
 #define RT_DLGINIT MAKEINTRESOURCE(240)
+/* A cursor image: hot spot x and y (16 bits each), then a 1-bit DIB twice
+ * the cursor's height (XOR mask rows, then AND mask rows). */
+#define RT_CURSOR MAKEINTRESOURCE(1)
+/* A cursor's directory: reserved 0, type 2 and count (16 bits each), then
+ * count entries of width, height (twice the cursor's), planes, bit count
+ * (16 bits each), bytes (32 bits) and the RT_CURSOR id (16 bits). */
+#define RT_GROUP_CURSOR MAKEINTRESOURCE(12)
 
 typedef void* HGLOBAL;
 
