@@ -96,8 +96,6 @@ class CONTROL_API CCustomFrame : public CFrameWnd {
     void DockControlBarToRight(CToolBar* bar, CToolBar* leftOf);
     // Opens the toolbar manager, modeless; FALSE when it cannot be made.
     BOOL DisplayToolbarManager();
-    // Opens the customise sheet, modeless; FALSE when it cannot be made.
-    BOOL DisplayCustomizeDialog();
     // The pop-up menu of the toolbars at point (in, screen): one entry per
     // toolbar or dialog bar (its text, its id as command), at most
     // m_nMaxMenuBars (then string 57607 with 103), a separator, strings 185
