@@ -5,7 +5,8 @@
 // sheet of two pages under that with the other pickers beside it, and the
 // value sets and a selection bar under the pickers) and writes it as a PNG
 // picture; then the same sheet while the flyout button is dragged, beside
-// it with "-drag" before the extension.
+// it with "-drag" before the extension; the toolbar manager and its name
+// dialog go to a third picture (FILE.manager.png for FILE.png).
 #include "control.h"
 
 #include "sorrelin/gdi/testing.h"
@@ -303,6 +304,37 @@ BOOL show_customize_sheet(CCustomFrame& frame, const char* file) {
     return shot.ok;
 }
 
+// A frame at the top-left of below (in) with a dialog bar docked at its top: its own button and
+// edit, a section of three buttons (one checked, one with a drop-down
+// part) and a section of a push button and a disabled button; the bar's
+// separators between them.
+CCustomFrame* show_dialog_bar(HMODULE sheet, const RECT& below) {
+    auto* frame = new CCustomFrame;
+    if (!frame->Create(nullptr, "dialog bar", WS_POPUP | WS_VISIBLE | WS_BORDER,
+                       RECT{below.left, below.top, below.left + 300, below.top + 40})) {
+        delete frame;
+        return nullptr;
+    }
+    const HINSTANCE old = AfxGetResourceHandle();
+    AfxSetResourceHandle(sheet);
+    auto* bar = new YDialogBar;
+    bar->m_bAutoDelete = TRUE;
+    if (bar->Create(frame, "DBAR", WS_CHILD | WS_VISIBLE | CBRS_TOP, 0xE840)) {
+        for (const char* name : {"DSECTION1", "DSECTION2"}) {
+            auto* section = new YSectionDlg(name);
+            if (section->Create(name, bar))
+                bar->InsertDialog(section, sheet, -1, TRUE);
+            else
+                delete section;
+        }
+        frame->RecalcLayout();
+    } else {
+        delete bar;
+    }
+    AfxSetResourceHandle(old);
+    return frame;
+}
+
 int usage() {
     std::fprintf(stderr, "usage: gallery --png FILE (and FILE-drag: a toolbar button being dragged)\n");
     return 2;
@@ -470,6 +502,16 @@ int main(int argc, char** argv) {
     // inactive), toolbars docked on top, side by side, and on the left; in
     // the free place right of the undo list.
     CCustomFrame* main_frame = show_main_frame(sheet, RECT{812, 180, 812, 180});
+    // Right of the value sets and the selection bar.
+    CCustomFrame* dialogBar = nullptr;
+    if (values.m_hWnd) {
+        RECT v, sel{0, 0, 192, 0};
+        GetWindowRect(values.m_hWnd, &v);
+        if (selectHost.m_hWnd) GetWindowRect(selectHost.m_hWnd, &sel);
+        dialogBar = show_dialog_bar(sheet, RECT{sel.right + 8, v.top, sel.right + 8, v.top});
+    }
+    SorrelinPump();
+    if (dialogBar) extend(*dialogBar);
     Shot shot{argv[2], r, nullptr, FALSE};
     if (flyout && flyout->IsFlyout(0)) {
         // The flyout opened by holding its button, its second command
@@ -535,6 +577,69 @@ int main(int argc, char** argv) {
         f->DestroyWindow();
         delete f;
     }
+    if (dialogBar) {
+        dialogBar->DestroyWindow();
+        delete dialogBar;
+    }
+    // A second picture, FILE's name with ".manager" before its extension:
+    // the toolbar manager over a hidden frame of its own, its second
+    // toolbar selected, and the new-toolbar name dialog beside it with a
+    // name typed.
+    auto* managed = new CCustomFrame;
+    YToolbarNameDlg name;
+    HMODULE widgets = LoadLibraryExA(beside_program("../widgetres.vlt").c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    if (managed->Create(nullptr, "managed", WS_POPUP, RECT{0, 0, 300, 100})) {
+        managed->EnableDocking(CBRS_ALIGN_ANY);
+        const UINT standard[] = {100, 101, 0, 102}, drawing[] = {103, 104};
+        for (const char* title : {"Standard", "Drawing", "Dimensions"}) {
+            auto* bar = new YToolBar;
+            const bool first = title[0] == 'S';
+            if (!bar->Create(managed, title, first ? standard : drawing, first ? 4 : 2, -1, CBRS_ALIGN_ANY,
+                             WS_CHILD | WS_VISIBLE | CBRS_TOP)) {
+                delete bar;
+                continue;
+            }
+            bar->m_bAutoDelete = TRUE;
+            if (first) bar->SetDefaultButtons(standard, 4);
+            if (title[0] == 'D' && title[1] == 'i') bar->ShowWindow(SW_HIDE);
+            managed->DockControlBar(bar);
+        }
+        if (managed->DisplayToolbarManager()) {
+            const HWND manager = managed->m_hWndToolbarManager;
+            SendDlgItemMessageA(manager, 1014, LB_SETCURSEL, 1, 0);
+            SendMessageA(manager, WM_COMMAND, MAKEWPARAM(1014, LBN_SELCHANGE),
+                         reinterpret_cast<LPARAM>(GetDlgItem(manager, 1014)));
+            SetWindowPos(manager, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+            SorrelinPump();
+            RECT m;
+            GetWindowRect(manager, &m);
+            RECT both = m;
+            if (widgets) {
+                AfxSetResourceHandle(widgets);
+                if (name.Create(142, CWnd::FromHandle(manager))) {
+                    SetDlgItemTextA(name.m_hWnd, 1015, "Hatching");
+                    name.SetWindowPos(nullptr, m.right + 8, m.top, 0, 0,
+                                      SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+                }
+                AfxSetResourceHandle(sheet);
+            }
+            SorrelinPump();
+            RECT n;
+            if (name.m_hWnd && GetWindowRect(name.m_hWnd, &n)) both.right = n.right;
+            const std::string file = argv[2];
+            const size_t dot = file.rfind('.');
+            const std::string second =
+                (dot == std::string::npos ? file : file.substr(0, dot)) + ".manager" +
+                (dot == std::string::npos ? std::string() : file.substr(dot));
+            Shot dialogs{second.c_str(), both, nullptr, FALSE};
+            write_shot(&dialogs);
+            if (!dialogs.ok) std::fprintf(stderr, "gallery: cannot write %s\n", second.c_str());
+        }
+    }
+    if (name.m_hWnd) name.DestroyWindow();
+    if (managed->m_hWnd) managed->DestroyWindow();
+    delete managed;
+    if (widgets) FreeLibrary(widgets);
     FreeLibrary(sheet);
     if (!ok) {
         std::fprintf(stderr, "gallery: cannot write %s\n", shot.ok ? drag.file : argv[2]);

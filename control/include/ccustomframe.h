@@ -94,7 +94,10 @@ class CONTROL_API CCustomFrame : public CFrameWnd {
     // (in; by its alignment: top, else bottom, else left, else right) just
     // right of it (its window rectangle moved 1 pixel right).
     void DockControlBarToRight(CToolBar* bar, CToolBar* leftOf);
-    // Opens the toolbar manager, modeless; FALSE when it cannot be made.
+    // Opens the toolbar manager (template 141 of the resource library),
+    // modeless, with this frame as parent; an open one is activated
+    // instead. FALSE (the frame out of customise mode) when it cannot be
+    // made.
     BOOL DisplayToolbarManager();
     // The pop-up menu of the toolbars at point (in, screen): one entry per
     // toolbar or dialog bar (its text, its id as command), at most

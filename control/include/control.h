@@ -24,7 +24,9 @@
 #include "ycombobox.h"
 #include "yvalueset.h"
 #include "csettingssheet.h"
+#include "ydialogbar.h"
 #include "yselectcntl.h"
+#include "ytoolbardlg.h"
 
 // Registers the library's window classes (application-global, named after
 // the controls, so that dialog templates of any module can use them): the

@@ -52,7 +52,7 @@ BOOL YMiniDockFrameWnd::Create(CWnd* parent, DWORD barStyle) {
 CControlBar* YMiniDockFrameWnd::FirstBar() const {
     for (INT_PTR i = 0; i < m_wndDockBar.m_arrBars.GetSize(); ++i) {
         auto* bar = static_cast<CControlBar*>(m_wndDockBar.m_arrBars[i]);
-        if (bar && bar->IsKindOf(RUNTIME_CLASS(YToolBar))) return bar;
+        if (bar && (bar->IsKindOf(RUNTIME_CLASS(YToolBar)) || bar->IsKindOf(RUNTIME_CLASS(YDialogBar)))) return bar;
     }
     return nullptr;
 }

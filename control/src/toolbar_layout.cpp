@@ -3,6 +3,8 @@
 // the positions remembered for docking again.
 #include "ytoolbar.h"
 
+#include "bar_positions.h"
+
 #include <algorithm>
 #include <cstdlib>
 
@@ -146,53 +148,11 @@ void YToolBar::OnWindowPosChanged(WINDOWPOS* pos) {
 }
 
 void YToolBar::StoreLastPosition() {
-    if (!m_hWnd) return;
-    if (IsFloating()) {
-        CRect r;
-        if (CWnd* frame = GetParentFrame()) {
-            frame->GetWindowRect(&r);
-            m_ptFloatPos = r.TopLeft();
-        }
-        return;
-    }
-    CRect r;
-    GetWindowRect(&r);
-    m_ptDockPos = r.TopLeft();
-    const UINT dock = static_cast<UINT>(::GetDlgCtrlID(::GetParent(m_hWnd)));
-    if (dock >= AFX_IDW_DOCKBAR_TOP && dock <= AFX_IDW_DOCKBAR_BOTTOM) m_nDockID = dock;
+    control_detail::store_last_position(this, m_ptFloatPos, m_ptDockPos, m_nDockID);
 }
 
 LRESULT YToolBar::OnChangeDockState(WPARAM, LPARAM) {
-    CFrameWnd* site = m_pDockSite;
-    if (!site) return 1;
-    if (IsFloating()) {
-        // A dock id from elsewhere (the registry) may name no dock bar here.
-        CWnd* dock = CWnd::FromHandlePermanent(::GetDlgItem(site->m_hWnd, static_cast<int>(m_nDockID)));
-        if (!dock || !dock->IsKindOf(RUNTIME_CLASS(CDockBar))) m_nDockID = AFX_IDW_DOCKBAR_TOP;
-        const CSize size = CalcFixedLayout(FALSE, TRUE);
-        CRect rect(m_ptDockPos, size);
-        site->DockControlBar(this, m_nDockID, m_ptDockPos.x == -1 && m_ptDockPos.y == -1 ? nullptr : &rect);
-        return 1;
-    }
-    if (m_ptFloatPos.x == -1 && m_ptFloatPos.y == -1) {
-        CWnd* owner = GetOwner();
-        CPoint origin(0, 0);
-        if (owner) owner->ClientToScreen(&origin);
-        m_ptFloatPos = origin;
-    }
-    const HWND self = m_hWnd;
-    site->FloatControlBar(this, m_ptFloatPos, CBRS_ALIGN_TOP);
-    // A place from elsewhere (the registry) may lie off the screen: the
-    // frame is brought onto it whole.
-    CWnd* frame = ::IsWindow(self) && IsFloating() ? GetParentFrame() : nullptr;
-    if (frame) {
-        CRect r;
-        frame->GetWindowRect(&r);
-        const int sw = ::GetSystemMetrics(SM_CXSCREEN), sh = ::GetSystemMetrics(SM_CYSCREEN);
-        const int x = std::max(0, std::min<int>(r.left, sw - r.Width()));
-        const int y = std::max(0, std::min<int>(r.top, sh - r.Height()));
-        if (x != r.left || y != r.top)
-            frame->SetWindowPos(nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-    }
+    control_detail::change_dock_state(this, IsFloating() ? CalcFixedLayout(FALSE, TRUE) : CSize(0, 0), m_ptFloatPos,
+                                      m_ptDockPos, m_nDockID);
     return 1;
 }

@@ -716,7 +716,9 @@ TEST_F(Customize, TheKeyboardPagesKeysReachTheFrameOnClose) {
     chord({VK_CONTROL}, 'L');
     pump_app();
     EXPECT_EQ(keyed.commands.size(), 1u);
-    if (!keyed.commands.empty()) EXPECT_EQ(keyed.commands[0].substr(0, 3), "101");
+    if (!keyed.commands.empty()) {
+        EXPECT_EQ(keyed.commands[0].substr(0, 3), "101");
+    }
     delete keys;
     keyed.DestroyWindow();
 }

@@ -1,9 +1,11 @@
 // The module object of a loaded library (a copy of the library with a probe
 // of its module functions): loading attaches widgetres.vlt, a language
 // folder wins, a missing file leaves a null handle, the swap puts the
-// library into the framework's resource handle, and unloading frees it.
+// library into the framework's resource handle, unloading frees it, and a
+// translation's damaged toolbar manager template fails its opening cleanly.
 #include "sorrelin/gdi/testing.h"
 #include "sorrelin/mfc.h"
+#include "sorrelin/user/testing.h"
 #include "sorrelin/win32/errors.h"
 #include "sorrelin/win32/files.h"
 #include "sorrelin/win32/resources.h"
@@ -208,6 +210,69 @@ TEST_F(Module, UnloadingFreesTheLibraryAndForgetsIt) {
     AfxSetResourceHandle(AfxGetInstanceHandle());
 }
 
+// The toolbar manager's template from a translation: one lacking a control
+// the manager uses, one naming a window class nobody has, and none at all
+// fail the opening; the frame is left out of customise mode, no window
+// stays behind. The built library's own template opens.
+TEST_F(Module, ADamagedToolbarManagerTemplateFailsItsOpeningCleanly) {
+    setenv("SORRELIN_REGISTRY", (dir / "registry.db").c_str(), 1);
+    const std::string whole =
+        "  CONTROL 1014 \"listbox\" WS_VISIBLE | LBS_OWNERDRAWFIXED | LBS_HASSTRINGS 4 4 80 60 \"\"\n"
+        "  CONTROL 1015 \"static\" WS_VISIBLE 4 70 80 10 \"\"\n"
+        "  CONTROL 1016 \"edit\" WS_VISIBLE 4 80 80 12 \"\"\n"
+        "  CONTROL 1012 \"button\" WS_VISIBLE | BS_AUTOCHECKBOX 4 96 80 10 \"\"\n"
+        "  CONTROL 1017 \"button\" WS_VISIBLE | BS_AUTOCHECKBOX 4 108 80 10 \"\"\n"
+        "  CONTROL 1003 \"button\" WS_VISIBLE | BS_AUTOCHECKBOX 4 120 80 10 \"\"\n"
+        "  CONTROL 1 \"button\" WS_VISIBLE 90 4 40 14 \"\"\n"
+        "  CONTROL 2 \"button\" WS_VISIBLE 90 20 40 14 \"\"\n"
+        "  CONTROL 4 \"button\" WS_VISIBLE 90 36 40 14 \"\"\n"
+        "  CONTROL 5 \"button\" WS_VISIBLE 90 52 40 14 \"\"\n"
+        "  CONTROL 8 \"button\" WS_VISIBLE 90 52 40 14 \"\"\n"
+        "  CONTROL 6 \"button\" WS_VISIBLE 90 68 40 14 \"\"\n";
+    const auto without = [&](const std::string& line_start) {
+        std::string out;
+        size_t at = 0;
+        while (at < whole.size()) {
+            const size_t end = whole.find('\n', at) + 1;
+            const std::string line = whole.substr(at, end - at);
+            if (line.find(line_start) == std::string::npos) out += line;
+            at = end;
+        }
+        return out;
+    };
+    const auto dialog = [](const std::string& controls) {
+        return "DIALOG 141 0 0 140 140\nSTYLE WS_POPUP | WS_CAPTION | WS_VISIBLE\nFONT 8 \"MS Sans Serif\"\n{\n" +
+               controls + "}\n";
+    };
+    std::string plain_list = whole;
+    plain_list.replace(plain_list.find(" | LBS_OWNERDRAWFIXED | LBS_HASSTRINGS"), 38, "");
+    const struct {
+        const char* name;
+        std::string script;
+        int result;
+    } cases[] = {
+        {"whole", dialog(whole), 1},
+        {"no large-buttons box", dialog(without("CONTROL 1017 ")), 0},
+        {"no list", dialog(without("CONTROL 1014 ")), 0},
+        {"a plain list", dialog(plain_list), 0},
+        {"an unknown class", dialog(whole + "  CONTROL 9 \"NoSuchClass\" WS_VISIBLE 4 130 10 10 \"\"\n"), 0},
+        {"no template", "STRING 3 \"x\"\n", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(german(c.script));
+        const int windows = SorrelinWindowCount();
+        Loaded l;
+        ASSERT_NE(l.library, nullptr);
+        int customizing = -1, open = -1;
+        const auto probe = reinterpret_cast<int (*)(int*, int*)>(dlsym(l.library, "ProbeOpenToolbarManager"));
+        EXPECT_EQ(probe(&customizing, &open), c.result);
+        EXPECT_EQ(customizing, c.result);
+        EXPECT_EQ(open, c.result);
+        EXPECT_EQ(SorrelinWindowCount(), windows);
+    }
+    unsetenv("SORRELIN_REGISTRY");
+}
 
 TEST_F(Module, AColourWhoseNameDoesNotLoadIsLeftOut) {
     // A translation that lacks the name of dark blue (string 150).

@@ -1,4 +1,5 @@
 // The module functions of a loaded copy of the library, for its tests.
+#include "ccustomframe.h"
 #include "module.h"
 #include "ybutton.h"
 #include "ycombobox.h"
@@ -71,6 +72,23 @@ PROBE_API bool ProbeAttachedWhenNeighbourWasMade() {
 
 PROBE_API void ProbeReportTo(void (*report)(const char*, bool)) {
     reporter = report;
+}
+
+// Opens the toolbar manager of a new frame of this copy: the result,
+// whether the frame is in customise mode afterwards (customizing (out)) and
+// whether a manager window is left (open (out)); then the frame goes.
+PROBE_API int ProbeOpenToolbarManager(int* customizing, int* open) {
+    auto* frame = new CCustomFrame;
+    if (!frame->Create(nullptr, "frame", WS_POPUP | WS_VISIBLE, RECT{0, 0, 300, 200})) {
+        delete frame;
+        return -1;
+    }
+    const BOOL result = frame->DisplayToolbarManager();
+    *customizing = frame->m_bCustomizing;
+    *open = frame->m_hWndToolbarManager && ::IsWindow(frame->m_hWndToolbarManager);
+    frame->DestroyWindow();
+    delete frame;
+    return result;
 }
 
 // Fills combo (in, a combo box window) with the default colours of the

@@ -2,6 +2,9 @@
 #include "handle_map.h"
 #include "sorrelin/win32/files.h"
 
+#include <new>
+#include <vector>
+
 IMPLEMENT_DYNAMIC(CWinThread, CCmdTarget)
 IMPLEMENT_DYNAMIC(CWinApp, CWinThread)
 IMPLEMENT_DYNAMIC(COleControlModule, CWinApp)
@@ -26,6 +29,23 @@ BOOL CWinThread::OnIdle(LONG count) {
         const HWND main = m_pMainWnd->m_hWnd;
         m_pMainWnd->SendMessage(WM_IDLEUPDATECMDUI, TRUE);
         if (::IsWindow(main)) m_pMainWnd->SendMessageToDescendants(WM_IDLEUPDATECMDUI, TRUE, 0, TRUE, TRUE);
+        // The floating frames of its bars are windows of their own.
+        std::vector<HWND> floating;
+        try {
+            for (HWND h = ::IsWindow(main) ? ::GetWindow(main, GW_HWNDFIRST) : nullptr; h;
+                 h = ::GetWindow(h, GW_HWNDNEXT)) {
+                CWnd* w = CWnd::FromHandlePermanent(h);
+                if (h != main && ::GetWindow(h, GW_OWNER) == main && w && w->IsFrameWnd() && ::IsWindowVisible(h))
+                    floating.push_back(h);
+            }
+        } catch (const std::bad_alloc&) {
+            floating.clear(); // updated at the next idle
+        }
+        for (HWND h : floating)
+            if (CWnd* w = CWnd::FromHandlePermanent(h)) {
+                w->SendMessage(WM_IDLEUPDATECMDUI, TRUE);
+                if (::IsWindow(h)) w->SendMessageToDescendants(WM_IDLEUPDATECMDUI, TRUE, 0, TRUE, TRUE);
+            }
     }
     AfxDeleteTempMaps();
     return FALSE;

@@ -19,6 +19,7 @@ ON_WM_LBUTTONDOWN()
 ON_WM_MOUSEACTIVATE()
 ON_MESSAGE(WM_SIZEPARENT, OnSizeParent)
 ON_MESSAGE(WM_IDLEUPDATECMDUI, OnIdleUpdateCmdUI)
+ON_MESSAGE(WM_INITIALUPDATE, OnInitialUpdate)
 END_MESSAGE_MAP()
 
 CControlBar::CControlBar()
@@ -142,12 +143,6 @@ int CControlBar::OnCreate(LPCREATESTRUCTA cs) {
 }
 
 void CControlBar::OnDestroy() {
-    // A dock bar keeps no dead bar; a floating frame left empty goes too.
-    if (m_pDockBar) {
-        CDockBar* dock = m_pDockBar;
-        m_pDockBar = nullptr;
-        dock->RemoveControlBar(this);
-    }
     if (m_hWndToolTip && ::IsWindow(m_hWndToolTip)) ::DestroyWindow(m_hWndToolTip);
     m_hWndToolTip = nullptr;
     if (m_pDockSite) {
@@ -156,7 +151,12 @@ void CControlBar::OnDestroy() {
             if (list[i] == this) list.RemoveAt(i);
         m_pDockSite = nullptr;
     }
+    CDockBar* dock = m_pDockBar;
+    m_pDockBar = nullptr;
     CWnd::OnDestroy();
+    // Last: a dock bar keeps no dead bar, and a floating frame left empty
+    // goes too, which may delete this bar (auto-delete) on the way.
+    if (dock) dock->RemoveControlBar(this);
 }
 
 void CControlBar::PostNcDestroy() {
@@ -223,6 +223,10 @@ LRESULT CControlBar::OnIdleUpdateCmdUI(WPARAM wParam, LPARAM) {
     return 0;
 }
 
+LRESULT CControlBar::OnInitialUpdate(WPARAM, LPARAM) {
+    return OnIdleUpdateCmdUI(TRUE, 0);
+}
+
 void CControlBar::OnMouseMove(UINT flags, CPoint point) {
     CWnd::OnMouseMove(flags, point);
 }
@@ -267,17 +271,27 @@ void CControlBar::FilterToolTip(CPoint point) {
     }
 }
 
+void CControlBar::FilterToolTipMessage(const MSG* msg) {
+    if (!msg || !m_hWnd || !(m_dwStyle & (CBRS_TOOLTIPS | CBRS_FLYBY))) return;
+    if (msg->message < WM_MOUSEMOVE || msg->message > WM_MBUTTONDBLCLK) return;
+    if (msg->hwnd != m_hWnd && !::IsChild(m_hWnd, msg->hwnd)) return;
+    POINT p{GET_X_LPARAM(msg->lParam), GET_Y_LPARAM(msg->lParam)};
+    if (msg->hwnd != m_hWnd) ::MapWindowPoints(msg->hwnd, m_hWnd, &p, 1);
+    const HWND self = m_hWnd;
+    if (msg->message == WM_MOUSEMOVE && !::GetCapture()) FilterToolTip(CPoint(p));
+    if (::IsWindow(self) && m_hWndToolTip && ::IsWindow(m_hWndToolTip)) {
+        MSG m{self, msg->message, msg->wParam, MAKELPARAM(p.x, p.y), static_cast<DWORD>(::GetMessageTime()), {0, 0}};
+        ::GetCursorPos(&m.pt);
+        ::SendMessageA(m_hWndToolTip, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&m));
+    }
+}
+
 LRESULT CControlBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     const HWND self = m_hWnd;
     const bool mouse = message >= WM_MOUSEMOVE && message <= WM_MBUTTONDBLCLK;
     if (mouse && (m_dwStyle & (CBRS_TOOLTIPS | CBRS_FLYBY))) {
-        if (message == WM_MOUSEMOVE && !::GetCapture())
-            FilterToolTip(CPoint(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)));
-        if (m_hWndToolTip && ::IsWindow(m_hWndToolTip)) {
-            MSG m{self, message, wParam, lParam, static_cast<DWORD>(::GetMessageTime()), {0, 0}};
-            ::GetCursorPos(&m.pt);
-            ::SendMessageA(m_hWndToolTip, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&m));
-        }
+        const MSG m{self, message, wParam, lParam, static_cast<DWORD>(::GetMessageTime()), {0, 0}};
+        FilterToolTipMessage(&m);
         if (!::IsWindow(self)) return 0;
     }
     if (message == WM_COMMAND || message == WM_NOTIFY) {

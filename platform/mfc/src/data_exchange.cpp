@@ -81,6 +81,17 @@ void AFXAPI DDX_CBString(CDataExchange* dx, int id, CString& value) {
     else ::SetWindowTextA(h, value);
 }
 
+void AFXAPI DDX_Text(CDataExchange* dx, int id, CString& value) {
+    HWND h = dx->PrepareCtrl(id);
+    if (!dx->m_bSaveAndValidate) {
+        ::SetWindowTextA(h, value);
+        return;
+    }
+    const int length = ::GetWindowTextLengthA(h);
+    ::GetWindowTextA(h, value.GetBuffer(length + 1), length + 1);
+    value.ReleaseBuffer();
+}
+
 BOOL CWnd::ExecuteDlgInit(LPCSTR templateName) {
     const HINSTANCE module = AfxGetResourceHandle();
     HRSRC r = templateName ? FindResourceA(module, templateName, RT_DLGINIT) : nullptr;

@@ -35,7 +35,8 @@ BOOL CDialog::CreateIndirect(LPCDLGTEMPLATEA dialogTemplate, CWnd* parent) {
     const HWND h = ::CreateDialogIndirectParamA(AfxGetResourceHandle(), dialogTemplate,
                                                 m_pParentWnd ? m_pParentWnd->m_hWnd : nullptr, AfxDlgProc, 0);
     sorrelin_mfc::unhook_window_create();
-    if (!h && m_hWnd) Detach();
+    // A window made and destroyed again on the way was detached then, and
+    // a self-deleting object is gone with it: nothing more to touch here.
     return h != nullptr;
 }
 

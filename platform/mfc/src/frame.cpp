@@ -3,7 +3,9 @@
 #include "sorrelin/comctl/tooltips.h"
 #include "sorrelin/mfc/docking.h"
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 // CCmdUI
 
@@ -138,12 +140,12 @@ BOOL CFrameWnd::Create(LPCSTR className, LPCSTR title, DWORD style, const RECT& 
 }
 
 void CFrameWnd::RecalcLayout(BOOL) {
-    m_nIdleFlags &= ~idleLayout;
+    m_nIdleFlags &= ~(idleLayout | idleNotify);
     RepositionBars(AFX_IDW_CONTROLBAR_FIRST, AFX_IDW_CONTROLBAR_LAST, AFX_IDW_PANE_FIRST);
 }
 
-void CFrameWnd::DelayRecalcLayout(BOOL) {
-    m_nIdleFlags |= idleLayout;
+void CFrameWnd::DelayRecalcLayout(BOOL notify) {
+    m_nIdleFlags |= idleLayout | (notify ? idleNotify : 0);
 }
 
 void CFrameWnd::GetMessageString(UINT id, CString& text) const {
@@ -192,6 +194,13 @@ BOOL CFrameWnd::PreTranslateMessage(MSG* msg) {
            ::TranslateAcceleratorA(m_hWnd, m_hAccelTable, msg);
 }
 
+BOOL CFrameWnd::OnBarCheck(UINT id) {
+    CControlBar* bar = GetControlBar(id);
+    if (!bar) return FALSE;
+    ShowControlBar(bar, !bar->IsVisible(), FALSE);
+    return TRUE;
+}
+
 BOOL CFrameWnd::OnCmdMsg(UINT id, int code, void* extra, void* handlerInfo) {
     if (CWnd::OnCmdMsg(id, code, extra, handlerInfo)) return TRUE;
     if (id >= AFX_IDW_CONTROLBAR_FIRST && id <= AFX_IDW_CONTROLBAR_LAST && GetControlBar(id)) {
@@ -209,10 +218,7 @@ BOOL CFrameWnd::OnCmdMsg(UINT id, int code, void* extra, void* handlerInfo) {
 BOOL CFrameWnd::OnCommand(WPARAM wParam, LPARAM lParam) {
     const UINT id = LOWORD(wParam);
     if (HIWORD(wParam) == 0 && id >= AFX_IDW_CONTROLBAR_FIRST && id <= AFX_IDW_CONTROLBAR_LAST) {
-        if (CControlBar* bar = GetControlBar(id)) {
-            ShowControlBar(bar, !bar->IsVisible(), FALSE);
-            return TRUE;
-        }
+        if (OnBarCheck(id)) return TRUE;
     }
     return CWnd::OnCommand(wParam, lParam);
 }
@@ -237,8 +243,20 @@ LRESULT CFrameWnd::OnSetMessageString(WPARAM wParam, LPARAM lParam) {
     return last;
 }
 
-LRESULT CFrameWnd::OnIdleUpdateCmdUI(WPARAM, LPARAM) {
-    if (m_nIdleFlags & idleLayout) RecalcLayout();
+LRESULT CFrameWnd::OnIdleUpdateCmdUI(WPARAM wParam, LPARAM) {
+    if (m_nIdleFlags & idleLayout) RecalcLayout(m_nIdleFlags & idleNotify);
+    // The floating frames of this dock site are pop-ups that the idle pass
+    // does not reach: their delayed layouts are done from here.
+    std::vector<HWND> floating;
+    for (INT_PTR i = 0; i < m_listControlBars.GetSize(); ++i) {
+        auto* bar = static_cast<CControlBar*>(m_listControlBars[i]);
+        if (!bar || !bar->m_hWnd || !bar->IsFloating() || !bar->m_pDockBar) continue;
+        CWnd* frame = bar->m_pDockBar->GetParent();
+        if (frame && frame != this && std::find(floating.begin(), floating.end(), frame->m_hWnd) == floating.end())
+            floating.push_back(frame->m_hWnd);
+    }
+    for (HWND h : floating)
+        if (::IsWindow(h)) ::SendMessageA(h, WM_IDLEUPDATECMDUI, wParam, 0);
     return 0;
 }
 

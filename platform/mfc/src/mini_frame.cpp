@@ -64,7 +64,7 @@ void CMiniDockFrameWnd::PostNcDestroy() {
 }
 
 void CMiniDockFrameWnd::RecalcLayout(BOOL) {
-    m_nIdleFlags &= ~idleLayout;
+    m_nIdleFlags &= ~(idleLayout | idleNotify);
     if (!m_wndDockBar.m_hWnd || !m_wndDockBar.GetDockedVisibleCount()) return;
     const CSize size = m_wndDockBar.LayoutBars(32767, TRUE);
     CRect window(0, 0, size.cx, size.cy);

@@ -208,6 +208,32 @@ void CWnd::MoveWindow(int x, int y, int width, int height, BOOL repaint) {
 BOOL CWnd::ShowWindow(int command) {
     return ::ShowWindow(m_hWnd, command);
 }
+void CWnd::CenterWindow(CWnd* alternateOwner) {
+    const bool child = (GetStyle() & WS_CHILD) != 0;
+    HWND centre = alternateOwner ? alternateOwner->m_hWnd
+                                 : child ? ::GetParent(m_hWnd) : ::GetWindow(m_hWnd, GW_OWNER);
+    // A hidden owner is no place to be seen at: the screen instead.
+    if (centre && !child && !::IsWindowVisible(centre)) centre = nullptr;
+    RECT me, area{0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)}, around = area;
+    ::GetWindowRect(m_hWnd, &me);
+    if (centre) {
+        if (child) {
+            ::GetClientRect(centre, &around);
+            ::GetClientRect(centre, &area);
+            ::MapWindowPoints(nullptr, centre, reinterpret_cast<POINT*>(&me), 2);
+        } else {
+            ::GetWindowRect(centre, &around);
+        }
+    }
+    const int width = me.right - me.left, height = me.bottom - me.top;
+    int x = (around.left + around.right) / 2 - width / 2;
+    int y = (around.top + around.bottom) / 2 - height / 2;
+    if (x + width > area.right) x = area.right - width;
+    if (y + height > area.bottom) y = area.bottom - height;
+    if (x < area.left) x = area.left;
+    if (y < area.top) y = area.top;
+    ::SetWindowPos(m_hWnd, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
 BOOL CWnd::IsWindowVisible() const {
     return ::IsWindowVisible(m_hWnd);
 }

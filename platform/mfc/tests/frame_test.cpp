@@ -27,6 +27,9 @@ HWND find_tip(HWND top) {
 
 class Frame : public CFrameWnd {
   public:
+    using CFrameWnd::idleLayout;
+    using CFrameWnd::idleNotify;
+    UINT idle_flags() const { return m_nIdleFlags; }
     std::vector<std::string> calls;
     int check = 1;
     afx_msg void OnTen() { calls.push_back("ten, status \"" + status() + "\""); }
@@ -185,6 +188,26 @@ TEST_F(Bars, TipsComeAfterTheirDelayAndFlyByShowsThePrompt) {
 } // namespace
 
 namespace {
+
+// The bar check toggles a bar of the frame (FALSE for an id it has not); a
+// delayed layout waits for the idle update, marked for its notification.
+TEST_F(Bars, TheBarCheckTogglesABarAndADelayedLayoutWaitsForTheIdleUpdate) {
+    make(0);
+    EXPECT_TRUE(frame.OnBarCheck(AFX_IDW_TOOLBAR));
+    EXPECT_FALSE(tools.IsVisible());
+    EXPECT_FALSE(frame.OnBarCheck(0xE8FE));
+    EXPECT_TRUE(frame.OnBarCheck(AFX_IDW_TOOLBAR));
+    EXPECT_TRUE(tools.IsVisible());
+    tools.ShowWindow(SW_HIDE);
+    frame.DelayRecalcLayout(TRUE);
+    EXPECT_EQ(frame.idle_flags(), static_cast<UINT>(Frame::idleLayout | Frame::idleNotify));
+    frame.SendMessage(WM_IDLEUPDATECMDUI, TRUE);
+    EXPECT_EQ(frame.idle_flags(), 0u);
+    frame.DelayRecalcLayout(FALSE);
+    EXPECT_EQ(frame.idle_flags(), static_cast<UINT>(Frame::idleLayout));
+    frame.RecalcLayout();
+    EXPECT_EQ(frame.idle_flags(), 0u);
+}
 
 struct FrameFocus : UiTest {};
 

@@ -216,6 +216,41 @@ TEST_F(Modal, FontsGoToWindowsAndIdleFreesTemporaries) {
     top.DestroyWindow();
 }
 
+// A modeless form exchanging the edit's text, centred over its owner and
+// kept on the screen.
+class Named : public CDialog {
+  public:
+    Named() : CDialog(40u) {}
+    CString name = "first";
+    void DoDataExchange(CDataExchange* dx) override { DDX_Text(dx, 10, name); }
+};
+
+TEST_F(Modal, TextIsExchangedAndADialogCentresOverItsOwner) {
+    CWnd owner;
+    ASSERT_TRUE(owner.CreateEx(0, nullptr, "", WS_POPUP | WS_VISIBLE, 100, 200, 400, 300, nullptr, nullptr));
+    Named f;
+    ASSERT_TRUE(f.Create(40u, &owner));
+    char shown[32];
+    ::GetDlgItemTextA(f.m_hWnd, 10, shown, sizeof shown);
+    EXPECT_STREQ(shown, "first");
+    ::SetDlgItemTextA(f.m_hWnd, 10, "second");
+    EXPECT_TRUE(f.UpdateData(TRUE));
+    EXPECT_STREQ(f.name, "second");
+    CRect r;
+    f.GetWindowRect(&r);
+    const CSize size = r.Size();
+    f.CenterWindow();
+    f.GetWindowRect(&r);
+    EXPECT_EQ(r.TopLeft(), CPoint(300 - size.cx / 2, 350 - size.cy / 2));
+    // Past the screen's corner it stays on the screen.
+    owner.MoveWindow(900, 700, 400, 300);
+    f.CenterWindow();
+    f.GetWindowRect(&r);
+    EXPECT_EQ(r.BottomRight(), CPoint(1024, 768));
+    f.DestroyWindow();
+    owner.DestroyWindow();
+}
+
 // A form whose lists come from the template's initial data; it notes what
 // they hold when its own initialisation starts, and exchanges one radio
 // group and one combo box text.

@@ -1,6 +1,6 @@
 // The push button, default or not: raised, sunken while pushed, a black
 // ring round the default one and a dotted rectangle inside while it has
-// the focus; the radio button and the group box. Its font and pushed,
+// the focus; the radio button, the check box and the group box. Its font and pushed,
 // focus, checked state live in its window bytes.
 #include "controls_detail.h"
 #include "sorrelin/gdi.h"
@@ -35,6 +35,10 @@ bool is_radio(HWND h) {
     return kind_of(h) == BS_RADIOBUTTON || kind_of(h) == BS_AUTORADIOBUTTON;
 }
 
+bool is_check(HWND h) {
+    return kind_of(h) == BS_CHECKBOX || kind_of(h) == BS_AUTOCHECKBOX;
+}
+
 // Text in the font and colour of the button, from its own bytes.
 void draw_label(HWND h, HDC dc, RECT& text, UINT format, DWORD style) {
     HGDIOBJ old = select_font(dc, reinterpret_cast<HFONT>(GetWindowLongPtrA(h, 0)));
@@ -53,7 +57,15 @@ void paint_radio(HWND h, HDC dc, const RECT& r, DWORD style, LONG_PTR s) {
     ring(dc, box, COLOR_3DSHADOW, COLOR_3DHILIGHT);
     ring(dc, box, COLOR_3DDKSHADOW, COLOR_3DLIGHT);
     FillRect(dc, &box, GetSysColorBrush((style & WS_DISABLED) ? COLOR_3DFACE : COLOR_WINDOW));
-    if (s & kChecked) {
+    if ((s & kChecked) && is_check(h)) {
+        // A tick of three pixels' thickness: down from (3, 5) to (5, 7), up to (9, 3).
+        HBRUSH ink = GetSysColorBrush((style & WS_DISABLED) ? COLOR_GRAYTEXT : COLOR_WINDOWTEXT);
+        for (int x = 3; x <= 9; ++x) {
+            const LONG y = x <= 5 ? top + 2 + x : top + 12 - x;
+            RECT stroke{r.left + x, y, r.left + x + 1, y + 3};
+            FillRect(dc, &stroke, ink);
+        }
+    } else if (s & kChecked) {
         RECT dot{r.left + 4, top + 4, r.left + 8, top + 8};
         FillRect(dc, &dot, GetSysColorBrush((style & WS_DISABLED) ? COLOR_GRAYTEXT : COLOR_WINDOWTEXT));
     }
@@ -96,8 +108,8 @@ void paint(HWND h) {
     GetClientRect(h, &r);
     control_brush(h, WM_CTLCOLORBTN, dc); // the parent may set the colours; the face is the system's
     if (!IsWindow(h)) return;
-    if (is_radio(h) || kind_of(h) == BS_GROUPBOX) {
-        if (is_radio(h)) paint_radio(h, dc, r, style, s);
+    if (is_radio(h) || is_check(h) || kind_of(h) == BS_GROUPBOX) {
+        if (kind_of(h) != BS_GROUPBOX) paint_radio(h, dc, r, style, s);
         else paint_group(h, dc, r, style);
         EndPaint(h, &ps);
         return;
@@ -166,6 +178,8 @@ void click(HWND h) {
             if (other != h && IsWindow(other)) SendMessageA(other, BM_SETCHECK, BST_UNCHECKED, 0);
         if (!IsWindow(h)) return;
         set_check(h, BST_CHECKED);
+    } else if (kind_of(h) == BS_AUTOCHECKBOX) {
+        set_check(h, (state_of(h) & kChecked) ? BST_UNCHECKED : BST_CHECKED);
     }
     notify_parent(h, BN_CLICKED);
 }
@@ -182,6 +196,7 @@ LRESULT CALLBACK button_procedure(HWND h, UINT message, WPARAM wParam, LPARAM lP
     case WM_GETDLGCODE:
         if (kind_of(h) == BS_GROUPBOX) return DLGC_STATIC;
         if (is_radio(h)) return DLGC_BUTTON | DLGC_RADIOBUTTON;
+        if (is_check(h)) return DLGC_BUTTON;
         return DLGC_BUTTON | (is_default(h) ? DLGC_DEFPUSHBUTTON : DLGC_UNDEFPUSHBUTTON);
 
     case WM_SETFOCUS:
@@ -217,9 +232,9 @@ LRESULT CALLBACK button_procedure(HWND h, UINT message, WPARAM wParam, LPARAM lP
             if (IsWindow(h)) click(h);
         }
         return 0;
-    case BM_GETCHECK: return is_radio(h) && (state_of(h) & kChecked) ? BST_CHECKED : BST_UNCHECKED;
+    case BM_GETCHECK: return (is_radio(h) || is_check(h)) && (state_of(h) & kChecked) ? BST_CHECKED : BST_UNCHECKED;
     case BM_SETCHECK:
-        if (is_radio(h)) set_check(h, wParam);
+        if (is_radio(h) || is_check(h)) set_check(h, wParam);
         return 0;
     case BM_GETSTATE: {
         const LONG_PTR s = state_of(h);

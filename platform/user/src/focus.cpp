@@ -42,6 +42,17 @@ void deactivate_application(void*) {
     SetFocus(nullptr);
 }
 
+// Coming back: every top-level window hears it first, then the window the
+// user returns to is activated.
+void activate_application(void* window) {
+    std::vector<HWND> tops;
+    for (Window* t : state().top_level)
+        tops.push_back(t->handle());
+    for (HWND h : tops)
+        if (Window* t = live(h)) deliver(t, WM_ACTIVATEAPP, TRUE, 0);
+    if (window) SetActiveWindow(static_cast<HWND>(window));
+}
+
 } // namespace
 
 void input_before_destroy(Window* w) {
@@ -146,6 +157,13 @@ BOOL EnableWindow(HWND window, BOOL enable) {
 BOOL SorrelinScriptDeactivateApp(void) {
     ScriptStep step{ScriptStep::call};
     step.function = deactivate_application;
+    return add_step(step);
+}
+
+BOOL SorrelinScriptActivateApp(HWND window) {
+    ScriptStep step{ScriptStep::call};
+    step.function = activate_application;
+    step.context = window;
     return add_step(step);
 }
 

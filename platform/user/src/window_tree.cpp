@@ -106,6 +106,20 @@ void send_ncdestroy(Window* w) {
     kill(w);
 }
 
+// WM_PARENTNOTIFY of event (WM_CREATE or WM_DESTROY) of child to its
+// ancestors, each while the window below it lets it through.
+void notify_parents(HWND child, UINT event) {
+    const Window* c = live(child);
+    if (!c) return;
+    const WPARAM what = MAKEWPARAM(event, static_cast<WORD>(c->child_id));
+    for (HWND h = child; Window* w = live(h);) {
+        if (!(w->style & WS_CHILD) || (w->ex_style & WS_EX_NOPARENTNOTIFY) || !w->parent) return;
+        const HWND parent = w->parent->handle();
+        SendMessageA(parent, WM_PARENTNOTIFY, what, reinterpret_cast<LPARAM>(child));
+        h = parent;
+    }
+}
+
 void destroy(Window* w, bool created) {
     if (w->destroying) return;
     CallGuard g(w);
@@ -271,12 +285,19 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
         w->style |= WS_VISIBLE;
         invalidate_all(w);
     }
-    return h;
+    notify_parents(h, WM_CREATE);
+    return IsWindow(h) ? h : nullptr;
 }
 
 BOOL DestroyWindow(HWND window) {
     Window* w = live(window);
     if (!w) return FALSE;
+    if (w->created && !w->destroying) {
+        // Only the window named here tells its parents, not its children.
+        CallGuard g(w);
+        notify_parents(window, WM_DESTROY);
+        if (w->dead) return TRUE;
+    }
     {
         CaretOff caret;
         destroy(w, w->created);

@@ -327,6 +327,10 @@ void UiTest::deactivate_app() {
     ASSERT_TRUE(SorrelinScriptDeactivateApp());
 }
 
+void UiTest::activate_app(HWND window) {
+    ASSERT_TRUE(SorrelinScriptActivateApp(window));
+}
+
 void UiTest::then(std::function<void()> step) {
     steps_.push_back(std::move(step));
     ASSERT_TRUE(SorrelinScriptCall(run_step, &steps_.back()));

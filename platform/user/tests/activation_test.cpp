@@ -133,6 +133,26 @@ TEST_F(Activation, DeactivatingTheApplicationTellsTheActiveWindowThenEveryTopLev
     EXPECT_EQ(GetFocus(), nullptr);
 }
 
+// Coming back every top-level window hears it first; then the chosen
+// window is activated.
+TEST_F(Activation, ReactivatingTheApplicationTellsEveryTopLevelWindowThenActivatesOne) {
+    const HWND a = make(WS_POPUP | WS_CAPTION | WS_VISIBLE, 10, 10, 100, 60);
+    const HWND b = make(WS_POPUP | WS_VISIBLE, 200, 10, 100, 60);
+    deactivate_app();
+    pump();
+    clear_log();
+    activate_app(a);
+    pump();
+    std::vector<std::string> heard;
+    for (const auto& d : log())
+        if (d.message == WM_NCACTIVATE || d.message == WM_ACTIVATE || d.message == WM_ACTIVATEAPP)
+            heard.push_back(sorrelin_ui::message_name(d.message) + (d.window == a ? " a " : d.window == b ? " b " : " ? ") +
+                            std::to_string(d.wParam));
+    EXPECT_EQ(heard, (std::vector<std::string>{"WM_ACTIVATEAPP b 1", "WM_ACTIVATEAPP a 1", "WM_NCACTIVATE a 1",
+                                               "WM_ACTIVATE a 1"}));
+    EXPECT_EQ(GetActiveWindow(), a);
+}
+
 TEST_F(Activation, PostedMessagesCarryTheCursorAndTheClock) {
     ASSERT_TRUE(make(WS_POPUP | WS_VISIBLE, 0, 0, 400, 300));
     move(nullptr, 300, 200);

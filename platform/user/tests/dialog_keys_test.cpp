@@ -232,4 +232,38 @@ TEST_F(DialogKeys, CaptionsButtonsAndStaticsPaint) {
     EXPECT_EQ(r.left, -3);
 }
 
+// A child dialog (DS_CONTROL, WS_CHILD) of a window that is no dialog: its
+// tab stops run from a combo box's edit as from the combo box, and its
+// controls are tab stops of an enclosing dialog in their place.
+TEST_F(DialogKeys, TabItemsOfAChildDialogTakeAComboBoxForItsEdit) {
+    HMODULE m = compile("DIALOG 5 0 0 100 20 STYLE WS_CHILD | WS_VISIBLE | DS_CONTROL\n{\n"
+                        "  CONTROL 20 \"edit\" WS_VISIBLE | WS_TABSTOP 0 0 20 10 \"\"\n"
+                        "  CONTROL 21 \"combobox\" WS_VISIBLE | WS_TABSTOP | CBS_DROPDOWN 25 0 30 40 \"\"\n"
+                        "  CONTROL 22 \"edit\" WS_VISIBLE | WS_TABSTOP 60 0 20 10 \"\"\n}\n"
+                        "DIALOG 6 0 0 100 40 STYLE WS_POPUP | WS_VISIBLE\n"
+                        "{ CONTROL 30 \"edit\" WS_VISIBLE | WS_TABSTOP 0 30 20 10 \"\" }\n",
+                        "child");
+    ASSERT_NE(m, nullptr);
+    const HWND child = CreateDialogParamA(m, MAKEINTRESOURCEA(5), owner, nullptr, 0);
+    ASSERT_NE(child, nullptr);
+    EXPECT_EQ(GetParent(child), owner);
+    EXPECT_TRUE(GetWindowLongA(child, GWL_EXSTYLE) & WS_EX_CONTROLPARENT);
+    const HWND combo = GetDlgItem(child, 21), combo_edit = GetWindow(combo, GW_CHILD);
+    ASSERT_NE(combo_edit, nullptr);
+    char name[16] = {};
+    GetClassNameA(combo_edit, name, sizeof name);
+    EXPECT_STREQ(name, "Edit");
+    EXPECT_EQ(GetNextDlgTabItem(child, combo_edit, FALSE), GetDlgItem(child, 22));
+    EXPECT_EQ(GetNextDlgTabItem(child, combo_edit, TRUE), GetDlgItem(child, 20));
+    EXPECT_EQ(GetNextDlgTabItem(child, nullptr, TRUE), GetDlgItem(child, 22));
+    EXPECT_EQ(GetNextDlgTabItem(child, nullptr, FALSE), GetDlgItem(child, 20));
+    const HWND outer = CreateDialogParamA(m, MAKEINTRESOURCEA(6), nullptr, nullptr, 0);
+    ASSERT_NE(outer, nullptr);
+    SetParent(child, outer);
+    EXPECT_EQ(GetNextDlgTabItem(outer, GetDlgItem(outer, 30), FALSE), GetDlgItem(child, 20));
+    EXPECT_EQ(GetNextDlgTabItem(outer, GetDlgItem(child, 22), FALSE), GetDlgItem(outer, 30));
+    DestroyWindow(outer);
+    FreeLibrary(m);
+}
+
 } // namespace

@@ -1,6 +1,6 @@
-// Radio buttons and group boxes: checks kept within a WS_GROUP group by
-// clicks, arrows and Tab in a modal dialog, BN_CLICKED after the check,
-// BM_GETCHECK and BM_SETCHECK, and their pixels.
+// Radio buttons, check boxes and group boxes: checks kept within a
+// WS_GROUP group by clicks, arrows and Tab in a modal dialog, BN_CLICKED
+// after the check, BM_GETCHECK and BM_SETCHECK, and their pixels.
 #include "test_util.h"
 
 using namespace usertest;
@@ -188,6 +188,64 @@ TEST_F(Radio, AGroupBoxShowsTheControlsInsideIt) {
     pump();
     EXPECT_EQ(sorrelin_ui::capture(inside).pixels, expected.pixels);
     DestroyWindow(panel);
+}
+
+// An automatic check box toggles on each click and on Space before its
+// parent hears BN_CLICKED; a plain one only reports the click. Checked, it
+// shows a tick in the box.
+TEST_F(Radio, CheckBoxesToggleBeforeTheClickIsReported) {
+    std::vector<std::pair<int, LRESULT>> heard;
+    LambdaClass cls{"Panel", 0, reinterpret_cast<HBRUSH>(COLOR_3DFACE + 1)};
+    LambdaClass::current() = [&](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+        if (m == WM_COMMAND && HIWORD(w) == BN_CLICKED)
+            heard.emplace_back(LOWORD(w), SendMessageA(reinterpret_cast<HWND>(l), BM_GETCHECK, 0, 0));
+        return DefWindowProcA(h, m, w, l);
+    };
+    const HINSTANCE me = GetModuleHandleA(nullptr);
+    const HWND panel = CreateWindowExA(0, "Panel", "", WS_POPUP | WS_VISIBLE, 0, 0, 100, 60, nullptr, nullptr, me,
+                                       nullptr);
+    const HWND automatic = CreateWindowExA(0, "button", "", WS_CHILD | WS_VISIBLE | BS_AUTOCHECKBOX, 2, 2, 16, 14,
+                                           panel, reinterpret_cast<HMENU>(5), me, nullptr);
+    const HWND plain = CreateWindowExA(0, "button", "", WS_CHILD | WS_VISIBLE | BS_CHECKBOX, 2, 20, 16, 14, panel,
+                                       reinterpret_cast<HMENU>(6), me, nullptr);
+    EXPECT_EQ(SendMessageA(automatic, WM_GETDLGCODE, 0, 0), DLGC_BUTTON);
+    click(automatic, 5, 5);
+    click(automatic, 5, 5);
+    click(plain, 5, 5);
+    key(VK_SPACE); // the plain one has the focus now
+    pump();
+    SetFocus(automatic);
+    key(VK_SPACE);
+    pump();
+    EXPECT_EQ(heard, (std::vector<std::pair<int, LRESULT>>{{5, BST_CHECKED}, {5, BST_UNCHECKED}, {6, BST_UNCHECKED},
+                                                            {6, BST_UNCHECKED}, {5, BST_CHECKED}}));
+    SendMessageA(plain, BM_SETCHECK, BST_CHECKED, 0);
+    EXPECT_EQ(SendMessageA(plain, BM_GETCHECK, 0, 0), BST_CHECKED);
+    SetFocus(nullptr);
+    pump();
+    EXPECT_TRUE(sorrelin_ui::matches(sorrelin_ui::capture(automatic), R"(pix 16 14
+. C0C0C0
+s 808080
+h FFFFFF
+d 000000
+l DFDFDF
+................
+sssssssssssh....
+sdddddddddlh....
+sdhhhhhhhhlh....
+sdhhhhhhhdlh....
+sdhhhhhhddlh....
+sdhdhhhdddlh....
+sdhddhdddhlh....
+sdhdddddhhlh....
+sdhhdddhhhlh....
+sdhhhdhhhhlh....
+sllllllllllh....
+hhhhhhhhhhhh....
+................
+)"));
+    DestroyWindow(panel);
+    LambdaClass::current() = nullptr;
 }
 
 } // namespace

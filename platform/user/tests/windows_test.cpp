@@ -6,6 +6,7 @@
 #include "sorrelin/win32/errors.h"
 
 #include <set>
+#include <tuple>
 
 using namespace usertest;
 using sorrelin_ui::UiTest;
@@ -222,6 +223,38 @@ TEST_F(Windows, TheQueueGivesPostedThenPaintThenQuitsWhenNothingCanCome) {
     EXPECT_EQ(m.wParam, 3u);
     EXPECT_EQ(SorrelinIdleQuitCount(), 1);
     EXPECT_EQ(GetMessageA(&m, reinterpret_cast<HWND>(0x5), 0, 0), -1); // not a window
+}
+
+// A child tells its ancestors of its creation and of its destruction by
+// DestroyWindow (not when it goes with its parent), up to an ancestor
+// made with WS_EX_NOPARENTNOTIFY or the top.
+TEST_F(Windows, ChildrenTellTheirParentsOfCreationAndDestruction) {
+    const HWND top = make(WS_POPUP, nullptr, 0, 0, 200, 100);
+    const HWND middle = make(WS_CHILD, top);
+    const HWND quiet = CreateWindowExA(WS_EX_NOPARENTNOTIFY, "Logged", "", WS_CHILD, 0, 0, 5, 5, middle,
+                                       reinterpret_cast<HMENU>(8), GetModuleHandleA(nullptr), nullptr);
+    SetWindowLongPtrA(middle, GWLP_ID, 5);
+    clear_log();
+    const HWND leaf = CreateWindowExA(0, "Logged", "", WS_CHILD, 0, 0, 5, 5, middle, reinterpret_cast<HMENU>(9),
+                                      GetModuleHandleA(nullptr), nullptr);
+    const HWND under_quiet = make(WS_CHILD, quiet);
+    std::vector<std::tuple<HWND, WPARAM, LPARAM>> heard;
+    for (const auto& d : log())
+        if (d.message == WM_PARENTNOTIFY) heard.emplace_back(d.window, d.wParam, d.lParam);
+    using Heard = std::vector<std::tuple<HWND, WPARAM, LPARAM>>;
+    const auto created = [](WORD id) { return static_cast<WPARAM>(MAKEWPARAM(WM_CREATE, id)); };
+    const LPARAM l = reinterpret_cast<LPARAM>(leaf), u = reinterpret_cast<LPARAM>(under_quiet);
+    EXPECT_EQ(heard, (Heard{{middle, created(9), l}, {top, created(9), l}, {quiet, created(0), u}}));
+    clear_log();
+    DestroyWindow(leaf);
+    DestroyWindow(middle); // quiet and its child go without a word
+    heard.clear();
+    for (const auto& d : log())
+        if (d.message == WM_PARENTNOTIFY) heard.emplace_back(d.window, d.wParam, d.lParam);
+    const auto destroyed = [](WORD id) { return static_cast<WPARAM>(MAKEWPARAM(WM_DESTROY, id)); };
+    EXPECT_EQ(heard, (Heard{{middle, destroyed(9), l}, {top, destroyed(9), l},
+                            {top, destroyed(5), reinterpret_cast<LPARAM>(middle)}}));
+    DestroyWindow(top);
 }
 
 } // namespace

@@ -24,3 +24,4 @@
 #include "mfc/docking.h"
 #include "mfc/property_sheet.h"
 #include "mfc/menu.h"
+#include "mfc/dialog_bar.h"

@@ -74,6 +74,9 @@ class SORRELIN_MFC_API CControlBar : public CWnd {
     afx_msg BOOL OnEraseBkgnd(CDC* dc);
     afx_msg LRESULT OnSizeParent(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnIdleUpdateCmdUI(WPARAM wParam, LPARAM lParam);
+    // WM_INITIALUPDATE: the items are brought up to date before the bar is
+    // first seen.
+    afx_msg LRESULT OnInitialUpdate(WPARAM wParam, LPARAM lParam);
     afx_msg void OnMouseMove(UINT flags, CPoint point);
     // A press off the bar's items drags the bar (its dock context).
     afx_msg void OnLButtonDown(UINT flags, CPoint point);
@@ -81,6 +84,9 @@ class SORRELIN_MFC_API CControlBar : public CWnd {
     // The command id of the item at point (in), or -1; a tool tip's text
     // comes from it (TTN_NEEDTEXTA to the owner).
     virtual INT_PTR OnCmdHitTest(CPoint point, CPoint* center) const;
+    // The tip and fly-by prompt of a mouse message (in) of the bar or of a
+    // window inside it (its point taken to the bar's client area).
+    void FilterToolTipMessage(const MSG* msg);
     DECLARE_MESSAGE_MAP()
 
   private:

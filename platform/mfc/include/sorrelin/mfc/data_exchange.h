@@ -36,3 +36,5 @@ SORRELIN_MFC_API void AFXAPI DDX_Radio(CDataExchange* dx, int id, int& value);
 // caret); otherwise it selects the item of exactly that text, else sets the
 // text.
 SORRELIN_MFC_API void AFXAPI DDX_CBString(CDataExchange* dx, int id, CString& value);
+// value (in/out): the window text of control id (in).
+SORRELIN_MFC_API void AFXAPI DDX_Text(CDataExchange* dx, int id, CString& value);

@@ -43,6 +43,8 @@
 // (wParam: disable items without a handler).
 #define WM_SIZEPARENT 0x0361
 #define WM_IDLEUPDATECMDUI 0x0363
+// Sent down a frame before it is first shown: bars update their items.
+#define WM_INITIALUPDATE 0x0364
 
 // OnCmdMsg codes: a command, and the update request of its item.
 #define CN_COMMAND 0
@@ -138,7 +140,7 @@ class SORRELIN_MFC_API CFrameWnd : public CWnd {
     // Lays the control bars out (RepositionBars over the bar ids, the rest
     // to the pane 0xE900); notify (in) is not used.
     virtual void RecalcLayout(BOOL notify = TRUE);
-    // RecalcLayout at the next idle update.
+    // RecalcLayout (with notify (in)) at the next idle update.
     void DelayRecalcLayout(BOOL notify = TRUE);
     // The prompt of command id (in) into text (out): string id of the
     // resource handle up to its first newline; AFX_IDS_IDLEMESSAGE without
@@ -151,6 +153,9 @@ class SORRELIN_MFC_API CFrameWnd : public CWnd {
     void ShowControlBar(CControlBar* bar, BOOL show, BOOL delay);
     // The control bar of id (in) in m_listControlBars, or null.
     CControlBar* GetControlBar(UINT id);
+    // Toggles the visibility of the control bar of id (in) (not delayed);
+    // FALSE when the frame has no such bar.
+    BOOL OnBarCheck(UINT id);
 
     // Docking. EnableDocking makes a dock bar on each side of style (in:
     // CBRS_ALIGN_ bits; top, bottom, left, right, ids AFX_IDW_DOCKBAR_TOP
@@ -208,7 +213,7 @@ class SORRELIN_MFC_API CFrameWnd : public CWnd {
     virtual BOOL OnToolTipText(UINT id, NMHDR* header, LRESULT* result);
 
   protected:
-    enum { idleLayout = 0x1 };
+    enum { idleNotify = 0x4, idleLayout = 0x8 };
     UINT m_nIdleFlags;
     afx_msg void OnSize(UINT kind, int width, int height);
     // Floating frames follow the frame's caption (WM_FLOATSTATUS).

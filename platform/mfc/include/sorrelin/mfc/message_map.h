@@ -146,6 +146,7 @@ template <class F> inline AFX_PMSG handler(F f) {
 #define ON_CBN_SETFOCUS(id, member) ON_CONTROL(CBN_SETFOCUS, id, member)
 #define ON_EN_KILLFOCUS(id, member) ON_CONTROL(EN_KILLFOCUS, id, member)
 #define ON_EN_SETFOCUS(id, member) ON_CONTROL(EN_SETFOCUS, id, member)
+#define ON_LBN_SELCHANGE(id, member) ON_CONTROL(LBN_SELCHANGE, id, member)
 
 // WM_NOTIFY entries: notification code from the control id (to last), the
 // handler given the record and the result to answer (0 unless it sets one).

@@ -118,6 +118,10 @@ class SORRELIN_MFC_API CWnd : public CCmdTarget {
     BOOL SetWindowPos(const CWnd* insertAfter, int x, int y, int width, int height, UINT flags);
     void MoveWindow(int x, int y, int width, int height, BOOL repaint = TRUE);
     BOOL ShowWindow(int command);
+    // Moves the window, its size kept, to the centre of alternateOwner (in;
+    // null: the owner of a pop-up, the parent of a child, else the
+    // screen), kept on the screen.
+    void CenterWindow(CWnd* alternateOwner = nullptr);
     BOOL IsWindowVisible() const;
     void SetWindowText(LPCSTR text);
     int GetWindowText(LPSTR buffer, int size) const;
@@ -158,6 +162,11 @@ class SORRELIN_MFC_API CWnd : public CCmdTarget {
     // them.
     void SendMessageToDescendants(UINT message, WPARAM wParam = 0, LPARAM lParam = 0, BOOL deep = TRUE,
                                   BOOL onlyPermanent = FALSE);
+    // Sets each child control (taken as a button) from the update
+    // handlers: this window's, then target's (in); with disableIfNoHandler (in) a push button (not an
+    // automatic check box, radio button or group box) without any handler
+    // is disabled.
+    void UpdateDialogControls(CCmdTarget* target, BOOL disableIfNoHandler);
 
     // Whether this is a frame window (CFrameWnd).
     virtual BOOL IsFrameWnd() const;

@@ -70,10 +70,14 @@
  * WS_GROUP to the next) before BN_CLICKED. In a dialog the arrow keys move
  * through the group and click the radio button they reach; Tab enters a
  * group at its checked one.
+ * BS_CHECKBOX, BS_AUTOCHECKBOX: the same box with a tick while checked; an
+ * automatic one toggles itself when clicked, before BN_CLICKED.
  * BS_GROUPBOX: an etched frame from half the text height down, the text in
  * it at 8 pixels from the left; it takes no focus and no clicks. */
 #define BS_PUSHBUTTON 0x00000000L
 #define BS_DEFPUSHBUTTON 0x00000001L
+#define BS_CHECKBOX 0x00000002L
+#define BS_AUTOCHECKBOX 0x00000003L
 #define BS_RADIOBUTTON 0x00000004L
 #define BS_GROUPBOX 0x00000007L
 #define BS_AUTORADIOBUTTON 0x00000009L

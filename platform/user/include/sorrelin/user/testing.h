@@ -74,6 +74,10 @@ SORRELIN_USER_API BOOL SorrelinScriptCall(void (*function)(void*), void* context
  * WM_ACTIVATEAPP (FALSE) to every top-level window, the focus taken. FALSE
  * with ERROR_NOT_ENOUGH_MEMORY. */
 SORRELIN_USER_API BOOL SorrelinScriptDeactivateApp(void);
+/* The application activated again: WM_ACTIVATEAPP (TRUE) to every
+ * top-level window, then window (in; null: none) activated. FALSE with
+ * ERROR_NOT_ENOUGH_MEMORY. */
+SORRELIN_USER_API BOOL SorrelinScriptActivateApp(HWND window);
 
 /* Scripted events not yet taken. */
 SORRELIN_USER_API int SorrelinScriptedEvents(void);

@@ -104,6 +104,9 @@ class UiTest : public ::testing::Test {
     // The application losing activation to another one, in the script's
     // order (SorrelinScriptDeactivateApp).
     void deactivate_app();
+    // The application activated again, window (in) becoming the active one
+    // (SorrelinScriptActivateApp).
+    void activate_app(HWND window);
 
     // The beeps sounded in the test, by kind.
     std::vector<UINT> beeps() const;
