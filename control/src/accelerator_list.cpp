@@ -12,7 +12,6 @@
 namespace {
 
 constexpr UINT kJoiner = 57608;
-constexpr BYTE kModifiers = FSHIFT | FCONTROL | FALT;
 
 // The layout's name of virtual key vk, sides not told apart; its code
 // when it has none. Extended keys keep their bit, so that Delete is not
