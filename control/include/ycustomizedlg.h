@@ -8,6 +8,7 @@
 
 #include "ccustomframe.h"
 #include "control_api.h"
+#include "yacceleratorlist.h"
 #include "ytoolbar.h"
 
 class CCustomFrame;
@@ -142,6 +143,9 @@ class CONTROL_API YCustomizeDlg : public CPropertySheet {
 
     YToolbarButtonsPage m_pageButtons;
     BOOL m_bStayActive;
+    // The keys a keyboard page edits; its creator fills it and points the
+    // page at it.
+    YAcceleratorList m_accelerators;
 
   protected:
     void PostNcDestroy() override;

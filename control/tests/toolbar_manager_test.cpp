@@ -584,6 +584,7 @@ TEST_F(Manager, ManyOpeningsLeakNothing) {
         key(VK_RETURN);
         pump();
         ASSERT_FALSE(::IsWindow(dialog));
+        ASSERT_NE(frame.m_hWndCustomizePage, nullptr); // the customise sheet it opened
         close_sheet();
         const HWND again = open();
         m = manager();
