@@ -38,7 +38,7 @@ class CONTROL_API YCustomToolbar : public YToolBar {
     int HitTest(CPoint point);
     // TRUE only when dropRect (in, screen) misses the customise sheet's
     // client area: a button dropped back on the sheet is discarded.
-    BOOL IsValidDrop(CRect buttonRect, CRect dropRect);
+    BOOL IsValidDrop(CRect buttonRect, CRect dropRect) override;
 
     // Testing: the number of palettes whose creation is to fail.
     static int m_nFailCreate;
