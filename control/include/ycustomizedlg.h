@@ -45,8 +45,9 @@ class CONTROL_API YCustomToolbar : public YToolBar {
     // separator or none.
     int HitTest(CPoint point);
     // TRUE only when dropRect (in, screen) misses the customise sheet's
-    // client area: a button dropped back on the sheet is discarded.
-    BOOL IsValidDrop(CRect buttonRect, CRect dropRect);
+    // client area: a button dropped back on the sheet is discarded. A
+    // palette on no sheet drops anywhere but back onto its button.
+    BOOL IsValidDrop(CRect buttonRect, CRect dropRect) override;
 
     // Testing: the number of palettes whose creation is to fail.
     static int m_nFailCreate;
