@@ -16,6 +16,8 @@
 #include "ytoolbar.h"
 #include "yflyout.h"
 #include "ccustomframe.h"
+#include "yacceleratorlist.h"
+#include "ckeyboardpage.h"
 #include "ydockcontext.h"
 #include "ybitmaplistbox.h"
 #include "ydropdown.h"

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "control_api.h"
+#include "yacceleratorlist.h"
 #include "ytoolbar.h"
 
 #ifndef WM_MENUCHANGED
@@ -152,6 +153,9 @@ class CONTROL_API YCustomizeDlg : public CPropertySheet {
 
     YToolbarButtonsPage m_pageButtons;
     BOOL m_bStayActive;
+    // The keys a keyboard page edits; its creator fills it and points the
+    // page at it.
+    YAcceleratorList m_accelerators;
 
   protected:
     void PostNcDestroy() override;

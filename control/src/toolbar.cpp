@@ -457,8 +457,14 @@ void YToolBar::ReloadBitmap() {
 }
 
 int YToolBar::AddButton(UINT id, LPCRECT dropRect, const UINT* flyoutIds, int flyoutCount) {
-    int at = m_hbmImages ? m_nCount : 0, removed = -1;
-    if (dropRect && m_hbmImages && m_nCount > 0) {
+    // An empty toolbar's records (its blank button, or the last button
+    // moved away) are no buttons: the new one takes their place. Separators
+    // read before a toolbar's first image are kept.
+    bool placeholder = !m_hbmImages;
+    for (int i = 0; placeholder && i < m_nCount; ++i)
+        if (m_pData[i].nStyle & TBBS_SEPARATOR) placeholder = false;
+    int at = placeholder ? 0 : m_nCount, removed = -1;
+    if (dropRect && !placeholder && m_nCount > 0) {
         CRect drop(*dropRect);
         ScreenToClient(reinterpret_cast<LPPOINT>(&drop.left));
         ScreenToClient(reinterpret_cast<LPPOINT>(&drop.right));
@@ -485,12 +491,10 @@ int YToolBar::AddButton(UINT id, LPCRECT dropRect, const UINT* flyoutIds, int fl
     // was.
     YFlyout* flyout = nullptr;
     if (flyoutIds && id && !(flyout = MakeFlyout(flyoutIds, flyoutCount))) return -1;
-    // An empty toolbar's records (its blank button, or the last button
-    // moved away) are no buttons: the new one takes their place.
-    if (!m_hbmImages) DeleteFlyouts();
+    if (placeholder) DeleteFlyouts();
     CUIntArray ids;
     try {
-        for (int i = 0; m_hbmImages && i < m_nCount; ++i)
+        for (int i = 0; !placeholder && i < m_nCount; ++i)
             ids.Add((m_pData[i].nStyle & TBBS_SEPARATOR) ? 0 : m_pData[i].nID);
         ids.InsertAt(at, id);
         m_arrFlyouts.InsertAt(at, nullptr);

@@ -21,6 +21,7 @@
 #include "ydropdown.h"
 #include "ycombobox.h"
 #include "yvalueset.h"
+#include "yacceleratorlist.h"
 
 #include "sorrelin/comctl/testing.h"
 #include "sorrelin/ui_testing.h"
@@ -846,6 +847,67 @@ TEST_F(Allocation, ColourAndStyleBoxesAreMadeWholeOrNotAtAll) {
     EXPECT_TRUE(colours.GetDroppedState());
     colours.DestroyWindow();
     parent.DestroyWindow();
+}
+
+TEST_F(Allocation, TheAcceleratorListAddsListsAndBuildsWholeOrNotAtAll) {
+    YAcceleratorList list;
+    const ACCEL first{FVIRTKEY | FCONTROL, 'S', 7}, second{FVIRTKEY, VK_F2, 7}, third{0, 'q', 7};
+    ASSERT_EQ(list.Add(&first), 1);
+    ASSERT_EQ(list.Add(&second), 1);
+    const auto count = [&] {
+        CPtrArray keys;
+        list.GetCommandKeys(7, keys);
+        for (INT_PTR i = 0; i < keys.GetSize(); ++i)
+            delete static_cast<ACCEL*>(keys[i]);
+        return keys.GetSize();
+    };
+    EXPECT_GT(each_failing_allocation(
+                  [&] {
+                      try {
+                          return list.Add(&third) == 1;
+                      } catch (CMemoryException* e) {
+                          e->Delete();
+                          return false;
+                      }
+                  },
+                  [&](bool ok, int n) {
+                      EXPECT_EQ(count(), ok ? 3 : 2) << n;
+                      if (ok) list.Remove(&third);
+                  }),
+              0);
+    CPtrArray out;
+    ACCEL mine{FVIRTKEY, VK_F9, 1};
+    out.Add(&mine);
+    EXPECT_GT(each_failing_allocation(
+                  [&] {
+                      try {
+                          list.GetCommandKeys(7, out);
+                          return true;
+                      } catch (CMemoryException* e) {
+                          e->Delete();
+                          return false;
+                      }
+                  },
+                  [&](bool ok, int n) {
+                      EXPECT_EQ(out.GetSize(), ok ? 3 : 1) << n;
+                      EXPECT_EQ(out[0], &mine);
+                      while (out.GetSize() > 1) {
+                          delete static_cast<ACCEL*>(out[1]);
+                          out.RemoveAt(1);
+                      }
+                  }),
+              0);
+    const int tables = SorrelinAcceleratorCount();
+    EXPECT_GT(each_failing_allocation(
+                  [&] {
+                      HACCEL t = list.BuildTable();
+                      if (!t) return false;
+                      EXPECT_EQ(CopyAcceleratorTableA(t, nullptr, 0), 2);
+                      DestroyAcceleratorTable(t);
+                      return true;
+                  },
+                  [&](bool, int n) { EXPECT_EQ(SorrelinAcceleratorCount(), tables) << n; }),
+              0);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "toolbar_fixture.h"
 
 #include "ycustomizedlg.h"
+#include "ckeyboardpage.h"
 
 #include "sorrelin/pix_canvas.h"
 
@@ -852,6 +853,51 @@ TEST_F(Customize, OpenedThroughItsMessageTheSheetStartsOnItsFirstPage) {
     EXPECT_EQ(YCustomizeDlg::GetRememberedPage(), 0);
     s->SendMessage(WM_CLOSE);
     pump();
+}
+
+// The keyboard page as the sheet's second page: shown, it disables the
+// frame; the sheet's Close hands the keys' table to the frame, which uses
+// it at once, and enables it again.
+TEST_F(Customize, TheKeyboardPagesKeysReachTheFrameOnClose) {
+    Frame keyed;
+    CStringArray names;
+    for (const char* n : {"Line", "Arc", "", "Curve"})
+        names.Add(n);
+    const UINT lines[] = {kLine, kArc, 0, kCurve};
+    keyed.AddCategory("Lines", 201, 202, 203, 204, lines, 4, module, &names);
+    ASSERT_TRUE(keyed.Create(nullptr, "keyed", WS_OVERLAPPED | WS_CAPTION | WS_VISIBLE, RECT{60, 60, 560, 400}));
+    SetActiveWindow(keyed.m_hWnd);
+    auto* s = new YCustomizeDlg(&keyed, 0);
+    const ACCEL ctrlL{FVIRTKEY | FCONTROL, 'L', static_cast<WORD>(kLine)};
+    ASSERT_EQ(s->m_accelerators.Add(&ctrlL), 1);
+    auto* keys = static_cast<CKeyboardPage*>(RUNTIME_CLASS(CKeyboardPage)->CreateObject());
+    keys->m_pCategories = &keyed.m_categories;
+    keys->m_pAccelerators = &s->m_accelerators;
+    s->AddPage(keys);
+    ASSERT_TRUE(s->Create(&keyed, kSheetStyle, WS_EX_DLGMODALFRAME));
+    pump();
+    show_page(s, 1);
+    pump();
+    ASSERT_NE(keys->m_hWnd, nullptr);
+    EXPECT_FALSE(keyed.IsWindowEnabled());
+    EXPECT_EQ(keys->m_wndCommands.GetCount(), 3);
+    s->SendMessage(WM_COMMAND, IDOK);
+    pump();
+    EXPECT_TRUE(keyed.IsWindowEnabled());
+    ASSERT_NE(keyed.m_hAccelTable, nullptr);
+    ACCEL got{};
+    ASSERT_EQ(CopyAcceleratorTableA(keyed.m_hAccelTable, &got, 1), 1);
+    EXPECT_EQ(got.key, 'L');
+    EXPECT_EQ(got.cmd, kLine);
+    SetActiveWindow(keyed.m_hWnd);
+    chord({VK_CONTROL}, 'L');
+    pump_app();
+    EXPECT_EQ(keyed.commands.size(), 1u);
+    if (!keyed.commands.empty()) {
+        EXPECT_EQ(keyed.commands[0].substr(0, 3), "101");
+    }
+    delete keys;
+    keyed.DestroyWindow();
 }
 
 } // namespace

@@ -409,8 +409,13 @@ TEST_F(Manager, NewMakesAFloatingToolbarAndOpensTheCustomiseSheet) {
     frame.GetWindowRect(&frame_rect);
     EXPECT_EQ(at.TopLeft(), frame_rect.TopLeft() + CPoint(10, 5));
     EXPECT_FALSE(::IsWindow(dialog));
-    EXPECT_FALSE(frame.m_bCustomizing);
     EXPECT_EQ(count(frame.m_hWnd, WM_DISPLAYTOOLBARCUSTOMIZE, 0), 1);
+    // The customise sheet took over: customise mode goes on until it closes.
+    ASSERT_NE(frame.m_hWndCustomizePage, nullptr);
+    EXPECT_TRUE(frame.m_bCustomizing);
+    ::SendMessageA(::GetParent(frame.m_hWndCustomizePage), WM_CLOSE, 0, 0);
+    pump();
+    EXPECT_FALSE(frame.m_bCustomizing);
 }
 
 // Cancel makes nothing and lets the floating frames look active again;
@@ -552,6 +557,9 @@ TEST_F(Manager, ManyOpeningsLeakNothing) {
         key(VK_RETURN);
         pump();
         ASSERT_FALSE(::IsWindow(dialog));
+        ASSERT_NE(frame.m_hWndCustomizePage, nullptr); // the customise sheet it opened
+        ::SendMessageA(::GetParent(frame.m_hWndCustomizePage), WM_CLOSE, 0, 0);
+        pump();
         const HWND again = open();
         m = manager();
         m->m_lbToolbars.SetCurSel(m->m_lbToolbars.GetCount() - 1);

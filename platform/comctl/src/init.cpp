@@ -5,6 +5,7 @@
 void sorrelin_comctl_register_tree_view();
 namespace sorrelin_comctl {
 void register_updown();
+void register_hotkey();
 } // namespace sorrelin_comctl
 void sorrelin_register_tooltips();
 void sorrelin_comctl_register_tab_control();
@@ -17,6 +18,7 @@ void InitCommonControls() {
     try {
         sorrelin_comctl_register_tree_view();
         sorrelin_comctl::register_updown();
+        sorrelin_comctl::register_hotkey();
         sorrelin_register_tooltips();
         sorrelin_comctl_register_tab_control();
         sorrelin_comctl_register_property_sheet();

@@ -109,6 +109,29 @@ TEST_F(Allocation, MakingATreeFailsWhole) {
               0);
 }
 
+TEST_F(Allocation, AHotKeyFieldMadeAndDrawnWithoutMemoryFailsCleanly) {
+    const int windows = SorrelinWindowCount();
+    HWND made = nullptr;
+    EXPECT_GT(each_failing_allocation(
+                  [&] {
+                      made = CreateWindowExA(0, HOTKEY_CLASSA, "", WS_CHILD | WS_VISIBLE, 0, 0, 120, 16, parent,
+                                             nullptr, GetModuleHandleA(nullptr), nullptr);
+                      if (!made) return false;
+                      SendMessageA(made, HKM_SETHOTKEY, MAKEWORD('X', HOTKEYF_CONTROL | HOTKEYF_SHIFT), 0);
+                      UpdateWindow(made);
+                      return true;
+                  },
+                  [&](bool ok, int n) {
+                      if (ok) {
+                          EXPECT_EQ(SendMessageA(made, HKM_GETHOTKEY, 0, 0),
+                                    MAKEWORD('X', HOTKEYF_CONTROL | HOTKEYF_SHIFT));
+                          DestroyWindow(made);
+                      }
+                      EXPECT_EQ(SorrelinWindowCount(), windows) << n;
+                  }),
+              0);
+}
+
 INT_PTR CALLBACK quiet_page(HWND, UINT message, WPARAM, LPARAM) {
     return message == WM_INITDIALOG;
 }

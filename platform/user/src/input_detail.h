@@ -51,6 +51,12 @@ BOOL add_step(const ScriptStep& step);
 // to).
 bool key_message(UINT vk, bool down, MSG& out);
 
+// The US layout: the set 1 scan code of vk (0: none; extended set for the
+// extended keys) and the character vk makes in the given shift state (0:
+// none).
+BYTE scan_code(UINT vk, bool& extended);
+unsigned character(UINT vk, bool shift, bool caps, bool control);
+
 // Focus, activation and caret around a window's destruction: nothing is
 // sent to it; its top-level owner is activated once it is gone.
 void input_before_destroy(Window* w);

@@ -17,8 +17,6 @@ InputState& input() {
     return *s;
 }
 
-namespace {
-
 // Set 1 scan codes of the keys the layout knows (0: none).
 BYTE scan_code(UINT vk, bool& extended) {
     static const char kLetters[] = "\x1E\x30\x2E\x20\x12\x21\x22\x23\x17\x24\x25\x26\x32\x31\x18\x19\x10\x13\x1F\x14"
@@ -27,6 +25,7 @@ BYTE scan_code(UINT vk, bool& extended) {
     if (vk >= 'A' && vk <= 'Z') return static_cast<BYTE>(kLetters[vk - 'A']);
     if (vk >= '1' && vk <= '9') return static_cast<BYTE>(vk - '1' + 2);
     if (vk >= VK_F1 && vk <= VK_F10) return static_cast<BYTE>(vk - VK_F1 + 0x3B);
+    if (vk == VK_F11) return 0x57;
     if (vk >= VK_NUMPAD0 && vk <= VK_NUMPAD0 + 9) {
         static const BYTE pad[] = {0x52, 0x4F, 0x50, 0x51, 0x4B, 0x4C, 0x4D, 0x47, 0x48, 0x49};
         return pad[vk - VK_NUMPAD0];
@@ -76,6 +75,8 @@ BYTE scan_code(UINT vk, bool& extended) {
     }
 }
 
+namespace {
+
 // The generic key of a sided one, which changes with it.
 UINT generic_of(UINT vk) {
     switch (vk) {
@@ -99,6 +100,8 @@ bool is_key_message(UINT m) {
 bool in_range(UINT m, UINT first, UINT last) {
     return (first == 0 && last == 0) || (m >= first && m <= last);
 }
+
+} // namespace
 
 // The character of vk on the US layout with Shift (and Caps Lock) as
 // given; 0 for none.
@@ -136,8 +139,6 @@ unsigned character(UINT vk, bool shift, bool caps, bool control) {
         if (k.vk == vk) return static_cast<unsigned char>(shift ? k.shifted : k.plain);
     return 0;
 }
-
-} // namespace
 
 bool key_message(UINT vk, bool down, MSG& out) {
     InputState& in = input();

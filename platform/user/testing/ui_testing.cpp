@@ -297,6 +297,14 @@ void UiTest::key_up(UINT vk) {
     ASSERT_TRUE(SorrelinScriptKey(vk, FALSE));
 }
 
+void UiTest::chord(const std::vector<UINT>& held, UINT vk) {
+    for (UINT h : held)
+        key_down(h);
+    key(vk);
+    for (auto h = held.rbegin(); h != held.rend(); ++h)
+        key_up(*h);
+}
+
 void UiTest::type(const std::string& text) {
     for (char c : text) {
         UINT vk = 0;

@@ -2,6 +2,8 @@
 // inside WM_KILLFOCUS wins), activation, enabling, and the caret's pixels.
 #include "test_util.h"
 
+#include <cstring>
+
 using namespace usertest;
 using sorrelin_ui::UiTest;
 
@@ -188,6 +190,90 @@ TEST_F(Keyboard, TheCaretInvertsOneColumnAndSurvivesRepainting) {
     EXPECT_FALSE(ShowCaret(a));
     EXPECT_TRUE(MessageBeep(0xFFFFFFFF));
     EXPECT_EQ(beeps(), (std::vector<UINT>{0xFFFFFFFF}));
+}
+
+
+// Every printable character: the key VkKeyScanA names, pressed with its
+// shift state, types that character.
+TEST_F(Keyboard, TheKeyOfEachCharacterTypesIt) {
+    SetFocus(top);
+    std::string expected;
+    for (int c = 0x20; c < 0x7F; ++c) {
+        const SHORT k = VkKeyScanA(static_cast<CHAR>(c));
+        ASSERT_NE(k, -1) << c;
+        EXPECT_EQ(k & 0xFE00, 0) << c; // neither Ctrl nor Alt
+        if (k & 0x100) key_down(VK_SHIFT);
+        key(static_cast<UINT>(k & 0xFF));
+        if (k & 0x100) key_up(VK_SHIFT);
+        expected += static_cast<char>(c);
+    }
+    pump();
+    std::string typed;
+    for (const MSG& m : of(top, {WM_CHAR}))
+        typed += static_cast<char>(m.wParam);
+    EXPECT_EQ(typed, expected);
+}
+
+TEST(KeyNames, ScanCodesAndNamesOfTheUsLayout) {
+    // Characters: the main keys before the number pad, Ctrl for control
+    // characters, nothing for what no key makes.
+    const struct {
+        CHAR c;
+        SHORT key;
+    } kScans[] = {{'a', 'A'},         {'A', 0x100 | 'A'},           {'?', 0x100 | VK_OEM_2}, {'5', '5'},
+                  {'*', 0x100 | '8'}, {'+', 0x100 | VK_OEM_PLUS},   {'\r', VK_RETURN},       {'\x01', 0x200 | 'A'},
+                  {'\0', -1},         {static_cast<CHAR>(0xE9), -1}};
+    for (const auto& s : kScans)
+        EXPECT_EQ(VkKeyScanA(s.c), s.key) << static_cast<int>(s.c);
+
+    EXPECT_EQ(MapVirtualKeyA(VK_F5, MAPVK_VK_TO_VSC), 0x3Fu);
+    EXPECT_EQ(MapVirtualKeyA(VK_RSHIFT, MAPVK_VK_TO_VSC), 0x36u);
+    EXPECT_EQ(MapVirtualKeyA(0x36, MAPVK_VSC_TO_VK), static_cast<UINT>(VK_SHIFT));
+    EXPECT_EQ(MapVirtualKeyA(0x36, MAPVK_VSC_TO_VK_EX), static_cast<UINT>(VK_RSHIFT));
+    EXPECT_EQ(MapVirtualKeyA('Q', MAPVK_VK_TO_CHAR), static_cast<UINT>('Q'));
+    EXPECT_EQ(MapVirtualKeyA(VK_OEM_1, MAPVK_VK_TO_CHAR), static_cast<UINT>(';'));
+    EXPECT_EQ(MapVirtualKeyA(VK_DELETE, MAPVK_VK_TO_VSC), 0x53u); // the number pad's full stop too
+    EXPECT_EQ(MapVirtualKeyA(VK_DELETE, MAPVK_VK_TO_VSC_EX), 0xE053u);
+    EXPECT_EQ(MapVirtualKeyA(VK_DECIMAL, MAPVK_VK_TO_VSC_EX), 0x53u);
+    EXPECT_EQ(MapVirtualKeyA(0x7FF, MAPVK_VK_TO_VSC), 0u);
+    EXPECT_EQ(MapVirtualKeyA('A', 9), 0u);
+
+    // Names by scan code and extended bit, with and without bit 25.
+    const auto name = [](UINT scan, bool extended, bool either) {
+        char text[32] = "x";
+        const LONG key = static_cast<LONG>(scan << 16 | (extended ? 1u << 24 : 0) | (either ? 1u << 25 : 0));
+        const int n = GetKeyNameTextA(key, text, sizeof text);
+        EXPECT_EQ(n, static_cast<int>(strlen(text)));
+        return std::string(text);
+    };
+    const auto scan = [](UINT vk) { return MapVirtualKeyA(vk, MAPVK_VK_TO_VSC); };
+    const struct {
+        UINT scan;
+        bool extended, either;
+        const char* name;
+    } kNames[] = {
+        {scan(VK_CONTROL), false, true, "Ctrl"},   {scan(VK_SHIFT), false, true, "Shift"},
+        {scan(VK_MENU), false, true, "Alt"},       {scan(VK_RSHIFT), false, false, "Right Shift"},
+        {scan(VK_RSHIFT), false, true, "Shift"},   {0x1D, true, false, "Right Ctrl"},
+        {0x1D, true, true, "Ctrl"},                {0x38, true, false, "Right Alt"},
+        {scan(VK_F5), false, true, "F5"},          {scan(VK_F11), false, true, "F11"},
+        {scan(VK_F12), false, true, "F12"},        {scan('A'), false, true, "A"},
+        {scan('0'), false, true, "0"},             {scan(VK_OEM_2), false, true, "/"},
+        {0x47, false, true, "Num 7"},              {0x47, true, true, "Home"},
+        {0x53, true, true, "Delete"},              {0x35, true, true, "Num /"},
+        {scan(VK_RETURN), false, true, "Enter"},   {scan(VK_SPACE), false, true, "Space"},
+        {0x00, false, true, ""},                   {0x7F, false, true, ""},
+    };
+    for (const auto& n : kNames)
+        EXPECT_EQ(name(n.scan, n.extended, n.either), n.name) << n.scan << " " << n.extended;
+
+    // Cut to the buffer, always terminated; nothing written without one.
+    char small[3] = "xx";
+    const LONG page_down = static_cast<LONG>(0x51u << 16 | 1u << 24);
+    EXPECT_EQ(GetKeyNameTextA(page_down, small, sizeof small), 2);
+    EXPECT_STREQ(small, "Pa");
+    EXPECT_EQ(GetKeyNameTextA(page_down, nullptr, 10), 0);
+    EXPECT_EQ(GetKeyNameTextA(page_down, small, 0), 0);
 }
 
 } // namespace

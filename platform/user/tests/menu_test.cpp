@@ -146,7 +146,7 @@ TEST_F(Menus, AcceleratorTablesAndTheForegroundWindow) {
     const ACCEL entries[] = {{FVIRTKEY | FCONTROL, 'S', 13}, {FVIRTKEY, VK_F12, 11}};
     HACCEL t = CreateAcceleratorTableA(entries, 2);
     ASSERT_NE(t, nullptr);
-    EXPECT_EQ(CreateAcceleratorTableA(entries, 0), nullptr);
+    EXPECT_EQ(CreateAcceleratorTableA(entries, -1), nullptr);
     ACCEL back[2]{};
     EXPECT_EQ(CopyAcceleratorTableA(t, back, 2), 2);
     EXPECT_EQ(back[1].key, VK_F12);

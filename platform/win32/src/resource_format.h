@@ -20,6 +20,7 @@ constexpr uint32_t kVersion = 2;
 constexpr uint32_t kBitmap = 2;
 constexpr uint32_t kString = 6;
 constexpr uint32_t kDialog = 5;
+constexpr uint32_t kAccelerator = 9;
 constexpr uint32_t kDlgInit = 240;
 constexpr uint32_t kCursor = 1;
 constexpr uint32_t kGroupCursor = 12;

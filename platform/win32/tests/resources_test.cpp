@@ -234,6 +234,36 @@ TEST(Resources, DialogListItemsNameTheirControlAndTheMessageOfItsKind) {
     FreeLibrary(m);
 }
 
+TEST(Resources, AcceleratorTablesAreEightByteRecordsWithTheLastMarked) {
+    const std::string res = compile("ACCELERATORS 7 {\n"
+                                    "  VK_F5 100 VIRTKEY CONTROL SHIFT\n"
+                                    "  \"a\" 101\n"
+                                    "  \"^C\" 102\n"
+                                    "  \"x\" 103 VIRTKEY ALT NOINVERT\n"
+                                    "  0x2E 104 }\n");
+    HMODULE m = LoadLibraryExA(res.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_NE(m, nullptr);
+    HRSRC r = FindResourceA(m, MAKEINTRESOURCE(7), RT_ACCELERATOR);
+    ASSERT_NE(r, nullptr);
+    const auto* p = static_cast<const uint8_t*>(LockResource(LoadResource(m, r)));
+    // Flags, key, command, pad: a character key given as a virtual key is
+    // its capital; a number is a virtual key.
+    const std::vector<uint8_t> expected{0x0D, 0, 0x74, 0, 100, 0, 0, 0, 0x00, 0, 'a', 0, 101, 0, 0, 0,
+                                        0x00, 0, 0x03, 0, 102, 0, 0, 0, 0x13, 0, 'X', 0, 103, 0, 0, 0,
+                                        0x81, 0, 0x2E, 0, 104, 0, 0, 0};
+    ASSERT_EQ(SizeofResource(m, r), expected.size());
+    EXPECT_EQ(std::vector<uint8_t>(p, p + expected.size()), expected);
+    FreeLibrary(m);
+    for (const char* bad : {"ACCELERATORS 1 { }\n", "ACCELERATORS 1 { \"ab\" 1 }\n", "ACCELERATORS 1 { VK_NONE 1 }\n",
+                            "ACCELERATORS 1 { \"a\" 1 SHIFT }\n", "ACCELERATORS 1 { 0x100 1 }\n",
+                            "ACCELERATORS 1 { \"a\" 70000 }\n", "ACCELERATORS 1 { \"a\" 1 }\nACCELERATORS 1 { \"b\" 2 }\n",
+                            "ACCELERATORS 1 { \"a\" }\n"}) {
+        int status = 0;
+        compile(bad, &status);
+        EXPECT_NE(status, 0) << bad;
+    }
+}
+
 TEST(Resources, FirstVersionFilesLoadAndNamesMustHold) {
     // Version 1: numbers only, as files written before names existed.
     std::string v1("SRES\x01\0\0\0\x01\0\0\0", 12);

@@ -9,6 +9,7 @@
 //     BITMAP id "file.pix" [BITS n] | "file.bmp"
 //     DLGINIT id { control "text" ... }   (after the DIALOG of that id)
 //     CURSOR id "file.pix" x y          (x, y the hot spot)
+//     ACCELERATORS id { key command [VIRTKEY] [SHIFT] [CONTROL] [ALT] ... }
 // (files beside the script);
 // Texts take C escapes (\n \t \r \a \b \f \v \0 \\ \" \' \xHH \uHHHH). A
 // style is numbers and style names joined by "|". Each statement is one
@@ -76,12 +77,20 @@ void cursor_statement(Tokens& in, rf::Resources& res, std::set<std::pair<uint32_
     res[{rf::Key(rf::kCursor), rf::Key(number)}] = std::move(image);
 }
 
+void accelerators_statement(Tokens& in, rf::Resources& res, std::set<std::pair<uint32_t, uint32_t>>&) {
+    const Token& id = in.next();
+    const rf::Key key = any_id(id);
+    if (res.count({rf::Key(rf::kAccelerator), key})) throw Error{id.line, "accelerators " + id.word + " given twice"};
+    res[{rf::Key(rf::kAccelerator), key}] = accelerator_table(in);
+}
+
 using Handler = void (*)(Tokens&, rf::Resources&, std::set<std::pair<uint32_t, uint32_t>>&);
 const struct {
     const char* keyword;
     Handler handler;
 } kStatements[] = {{"STRING", string_statement}, {"DIALOG", dialog_statement}, {"BITMAP", bitmap_statement},
-                   {"DLGINIT", dlginit_statement}, {"CURSOR", cursor_statement}};
+                   {"DLGINIT", dlginit_statement}, {"CURSOR", cursor_statement},
+                   {"ACCELERATORS", accelerators_statement}};
 
 } // namespace
 
@@ -107,7 +116,7 @@ int main(int argc, char** argv) {
             Handler handler = nullptr;
             for (const auto& s : kStatements)
                 if (t.kind == Token::Word && t.word == s.keyword) handler = s.handler;
-            if (!handler) throw Error{t.line, "expected a statement (STRING, DIALOG, BITMAP, DLGINIT, CURSOR), not " + t.describe()};
+            if (!handler) throw Error{t.line, "expected a statement (STRING, DIALOG, BITMAP, DLGINIT, CURSOR, ACCELERATORS), not " + t.describe()};
             handler(in, res, seen);
         }
     } catch (const Error& e) {

@@ -66,4 +66,10 @@ std::vector<uint8_t> cursor_resource(Tokens& in, const std::string& folder);
 // The RT_GROUP_CURSOR directory of one image (in) stored under id (in).
 std::vector<uint8_t> cursor_group(const std::vector<uint8_t>& image, uint16_t id);
 
+// The accelerator records of an ACCELERATORS statement after its id: keys
+// "c" (a character), "^C" (a control character), a VK_ name or a number
+// (virtual keys), each with a command id and flags VIRTKEY, ASCII,
+// NOINVERT, SHIFT, CONTROL, ALT.
+std::vector<uint8_t> accelerator_table(Tokens& in);
+
 } // namespace rescomp

@@ -11,6 +11,7 @@
 #include "comctl/tab.h"
 #include "comctl/propsheet.h"
 #include "comctl/updown.h"
+#include "comctl/hotkey.h"
 
 #ifdef __cplusplus
 extern "C" {

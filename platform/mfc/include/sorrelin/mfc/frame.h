@@ -193,7 +193,10 @@ class SORRELIN_MFC_API CFrameWnd : public CWnd {
     // Context-help mode (the cursor over floating frames shows it).
     BOOL m_bHelpMode;
     // The frame's accelerator table, or null; the frame does not own it.
+    // Key messages to the frame or its children that match an entry
+    // become the entry's command to the frame.
     HACCEL m_hAccelTable;
+    BOOL PreTranslateMessage(MSG* msg) override;
 
     // Commands: the frame's own map, then the application's. The bar ids
     // toggle their bar and check their item when it is visible.

@@ -80,8 +80,16 @@
 #define VK_DECIMAL 0x6E
 #define VK_DIVIDE 0x6F
 #define VK_F1 0x70
+#define VK_F2 0x71
+#define VK_F3 0x72
 #define VK_F4 0x73
+#define VK_F5 0x74
+#define VK_F6 0x75
+#define VK_F7 0x76
+#define VK_F8 0x77
+#define VK_F9 0x78
 #define VK_F10 0x79
+#define VK_F11 0x7A
 #define VK_F12 0x7B
 #define VK_LSHIFT 0xA0
 #define VK_RSHIFT 0xA1
@@ -134,6 +142,26 @@ SORRELIN_USER_API BOOL GetCursorPos(LPPOINT point);
 /* The double-click time in milliseconds (500). */
 SORRELIN_USER_API UINT GetDoubleClickTime(void);
 
+
+/* The fixed US layout's keys. VkKeyScanA: the key making character (in)
+ * in the low byte, the shift state in the high one (1 Shift, 2 Ctrl, 4
+ * Alt); -1 when no key makes it. MapVirtualKeyA by type (in):
+ * MAPVK_VK_TO_VSC the scan code of a virtual key, MAPVK_VSC_TO_VK the
+ * virtual key of a scan code (sides not told apart), MAPVK_VK_TO_CHAR the
+ * unshifted character (capital letters), MAPVK_VSC_TO_VK_EX the sided
+ * virtual key, MAPVK_VK_TO_VSC_EX the scan code with 0xE0 in the high
+ * byte for an extended key; 0 for none. GetKeyNameTextA: the name of the key in bits 16
+ * to 24 of key (in: scan code and extended bit; bit 25 set: left and right
+ * not told apart) into text (out) of size (in) bytes, terminated and cut;
+ * the length, 0 for a key without a name. */
+#define MAPVK_VK_TO_VSC 0
+#define MAPVK_VSC_TO_VK 1
+#define MAPVK_VK_TO_CHAR 2
+#define MAPVK_VSC_TO_VK_EX 3
+#define MAPVK_VK_TO_VSC_EX 4
+SORRELIN_USER_API SHORT VkKeyScanA(CHAR character);
+SORRELIN_USER_API UINT MapVirtualKeyA(UINT code, UINT type);
+SORRELIN_USER_API int GetKeyNameTextA(LONG key, LPSTR text, int size);
 
 /* The state of key (in: a VK_ value) as of the last message taken from
  * the queue: bit 15 down, bit 0 toggled (VK_CAPITAL). */

@@ -43,8 +43,9 @@ typedef struct HACCEL__* HACCEL;
 #define TPM_NONOTIFY 0x0080
 #define TPM_RETURNCMD 0x0100
 
-/* Accelerator entries (fVirt: FVIRTKEY, FSHIFT, FCONTROL, FALT). */
+/* Accelerator entries (fVirt: FVIRTKEY, FNOINVERT, FSHIFT, FCONTROL, FALT). */
 #define FVIRTKEY 0x01
+#define FNOINVERT 0x02
 #define FSHIFT 0x04
 #define FCONTROL 0x08
 #define FALT 0x10
@@ -97,13 +98,25 @@ SORRELIN_USER_API BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int 
 SORRELIN_USER_API BOOL SetMenu(HWND window, HMENU menu);
 SORRELIN_USER_API HMENU GetMenu(HWND window);
 
-/* An accelerator table of count (in) entries (in, copied); null with
- * ERROR_INVALID_PARAMETER for none or ERROR_NOT_ENOUGH_MEMORY. */
+/* An accelerator table of count (in) entries (in, copied; none for an
+ * empty table); null with ERROR_INVALID_PARAMETER for a negative count or
+ * entries missing, or ERROR_NOT_ENOUGH_MEMORY. */
 SORRELIN_USER_API HACCEL CreateAcceleratorTableA(const ACCEL* entries, int count);
 SORRELIN_USER_API BOOL DestroyAcceleratorTable(HACCEL table);
 /* Entries of table (in) into entries (out, count (in); null: none), the
  * number of entries. */
 SORRELIN_USER_API int CopyAcceleratorTableA(HACCEL table, ACCEL* entries, int count);
+/* The RT_ACCELERATOR resource name (in) of module (in) as a new table:
+ * 8-byte records (flags, key, command, a pad), the last one's flags marked
+ * 0x80. Null (ERROR_RESOURCE_DATA_NOT_FOUND) when it is missing, empty, not
+ * whole records, unmarked or longer than 32767 entries. */
+SORRELIN_USER_API HACCEL LoadAcceleratorsA(HINSTANCE module, LPCSTR name);
+/* A key message (in) matching an entry of table (in) becomes WM_COMMAND
+ * (the entry's command, 1) sent to window (in): WM_KEYDOWN and
+ * WM_SYSKEYDOWN match FVIRTKEY entries of that key whose FSHIFT, FCONTROL
+ * and FALT are the modifiers held; WM_CHAR matches character entries,
+ * WM_SYSCHAR those with FALT. 1 when translated, else 0. */
+SORRELIN_USER_API int TranslateAcceleratorA(HWND window, HACCEL table, LPMSG msg);
 
 /* The application is the only one on the screen: the foreground window is
  * its active window (null while the application is deactivated), and

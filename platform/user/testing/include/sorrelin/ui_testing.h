@@ -93,6 +93,9 @@ class UiTest : public ::testing::Test {
     void key(UINT vk);
     void key_down(UINT vk);
     void key_up(UINT vk);
+    // Key vk (in) pressed and released with the keys held (in) down around
+    // it, released in the reverse order.
+    void chord(const std::vector<UINT>& held, UINT vk);
     void type(const std::string& text);
     void then(std::function<void()> step);
     // The clock moved on by ms (in) in the script, in order with its other

@@ -15,6 +15,7 @@
 #define RT_BITMAP MAKEINTRESOURCE(2)
 #define RT_DIALOG MAKEINTRESOURCE(5)
 #define RT_STRING MAKEINTRESOURCE(6)
+#define RT_ACCELERATOR MAKEINTRESOURCE(9)
 /* A dialog's initial list items: records of control id (16 bits, 0 ends
  * the data), message (16 bits: LB_ADDSTRING or CB_ADDSTRING), length (32
  * bits) and that many bytes of zero-terminated text. */
