@@ -37,7 +37,8 @@ class CONTROL_API YCustomToolbar : public YToolBar {
     // separator or none.
     int HitTest(CPoint point);
     // TRUE only when dropRect (in, screen) misses the customise sheet's
-    // client area: a button dropped back on the sheet is discarded.
+    // client area: a button dropped back on the sheet is discarded. A
+    // palette on no sheet drops anywhere but back onto its button.
     BOOL IsValidDrop(CRect buttonRect, CRect dropRect) override;
 
     // Testing: the number of palettes whose creation is to fail.

@@ -75,10 +75,11 @@ int YCustomToolbar::HitTest(CPoint point) {
     return -1;
 }
 
-BOOL YCustomToolbar::IsValidDrop(CRect, CRect dropRect) {
+BOOL YCustomToolbar::IsValidDrop(CRect buttonRect, CRect dropRect) {
     CWnd* page = Page();
     const HWND sheet = page && page->m_hWnd ? ::GetParent(page->m_hWnd) : nullptr;
-    if (!sheet) return TRUE;
+    // Not on a sheet: only the toolbar's own rule (not back onto itself).
+    if (!sheet) return YToolBar::IsValidDrop(buttonRect, dropRect);
     RECT client{};
     ::GetClientRect(sheet, &client);
     ::MapWindowPoints(sheet, nullptr, reinterpret_cast<LPPOINT>(&client), 2);
@@ -132,11 +133,9 @@ void YCustomToolbar::OnLButtonDown(UINT, CPoint point) {
     StartCopy(point, hit);
 }
 
-void YCustomToolbar::StartCopy(CPoint, int index) {
-    const HWND self = m_hWnd;
-    SetActiveFocus(this, index);
-    if (CWnd* page = Page()) page->SendMessage(WM_SETMESSAGESTRING, m_pData[index].nID);
-    if (!::IsWindow(self)) return;
+void YCustomToolbar::StartCopy(CPoint point, int index) {
+    // Always a copy: the palette is only a source and never changes.
+    DoDrag(point, index, TRUE);
 }
 
 void YCustomToolbar::OnWindowPosChanging(WINDOWPOS* pos) {

@@ -656,8 +656,145 @@ TEST_F(Customize, WindowsDestroyedAtAwkwardMomentsTouchNothingDead) {
     EXPECT_EQ(YToolBar::m_pBar, nullptr);
 }
 
-TEST_F(Customize, AHundredOpeningsLeaveNoWindowOrObject) {
+// A frame with one toolbar ("bar": box, disc) docked along its top, and
+// drags scripted from a button to a drop place.
+struct Drops : Customize {
+    std::unique_ptr<YToolBar> owned_bar = std::make_unique<YToolBar>();
+    YToolBar& bar = *owned_bar;
+
+    void SetUp() override {
+        Customize::SetUp();
+        frame.EnableDocking(CBRS_ALIGN_ANY);
+        const UINT ids[] = {kBox, kDisc};
+        ASSERT_TRUE(bar.Create(&frame, "bar", ids, 2, -1, CBRS_ALIGN_ANY, WS_CHILD | WS_VISIBLE | CBRS_TOP));
+        frame.DockControlBar(&bar);
+        frame.RecalcLayout();
+        pump();
+    }
+    void TearDown() override {
+        YToolBar::ClearActiveFocus(nullptr);
+        owned_bar.reset();
+        Customize::TearDown();
+    }
+    // Item index (in) of from (in) on the screen.
+    static CRect item(CToolBar& from, int index) {
+        CRect r(0, 0, 0, 0);
+        from.GetItemRect(index, &r);
+        from.ClientToScreen(&r);
+        return r;
+    }
+    // Button index (in) of from (in) pressed and dragged, no key held, so
+    // that its rectangle's top-left lands on drop (in, screen).
+    void drag(CToolBar& from, int index, CPoint drop) {
+        const CRect r = item(from, index);
+        const CPoint start = r.CenterPoint(), to = start + (drop - r.TopLeft());
+        CPoint at = start;
+        from.ScreenToClient(&at);
+        press(from.m_hWnd, at.x, at.y);
+        move(nullptr, (start.x + to.x) / 2, (start.y + to.y) / 2);
+        move(nullptr, to.x, to.y);
+        release(nullptr, to.x, to.y);
+        pump();
+    }
+    // The names of the frame's toolbars, in its list's order.
+    std::vector<std::string> toolbar_names() const {
+        std::vector<std::string> out;
+        for (INT_PTR i = 0; i < frame.m_listControlBars.GetSize(); ++i) {
+            auto* b = static_cast<CControlBar*>(frame.m_listControlBars[i]);
+            if (b->IsKindOf(RUNTIME_CLASS(YToolBar))) out.push_back(text_of(b->m_hWnd));
+        }
+        return out;
+    }
+    // A point of the frame's client area off the sheet and every toolbar
+    // (scripted input to no window at all is lost).
+    CPoint empty_space() const {
+        CRect r;
+        frame.GetClientRect(&r);
+        frame.ClientToScreen(&r);
+        return CPoint(r.left + 20, r.bottom - 60);
+    }
+};
+
+TEST_F(Drops, APaletteButtonCopiesOntoAToolbarOrANewOneButNotOntoTheSheet) {
+    ASSERT_TRUE(frame.DisplayCustomizeDialog());
+    pump();
+    YCustomizeDlg* s = sheet();
+    ASSERT_NE(s, nullptr);
+    YCustomToolbar* palette = category(s, 0)->pPalette;
+    ASSERT_NE(palette, nullptr);
+    const std::vector<UINT> palette_ids{kLine, kArc, 0, kCurve};
+    const std::vector<int> palette_slots = Toolbars::slots(*palette);
+    // Onto the toolbar's last button: the command joins it after that
+    // button, with its image, and takes the focus.
+    drag(*palette, 3, item(bar, 1).TopLeft() + CSize(4, 0));
+    EXPECT_EQ(Toolbars::ids(bar), (std::vector<UINT>{kBox, kDisc, kCurve}));
+    EXPECT_EQ(Toolbars::slots(bar), (std::vector<int>{0, 1, 2}));
+    EXPECT_EQ(YToolBar::m_pBar, &bar);
+    EXPECT_EQ(YToolBar::m_nIndex, 2);
+    EXPECT_EQ(Toolbars::ids(*palette), palette_ids);
+    EXPECT_EQ(Toolbars::slots(*palette), palette_slots);
+    // Onto the sheet: nothing, even where a toolbar lies under it.
+    CRect w;
+    s->GetWindowRect(&w);
+    const CRect on_bar = item(bar, 0);
+    ::SetWindowPos(s->m_hWnd, nullptr, on_bar.left - 20, on_bar.top - 60, 0, 0,
+                   SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    pump();
+    CRect client;
+    s->GetClientRect(&client);
+    s->ClientToScreen(&client);
+    ASSERT_TRUE(client.PtInRect(on_bar.TopLeft()));
+    drag(*palette, 0, on_bar.TopLeft());
+    drag(*palette, 1, client.CenterPoint());
+    EXPECT_EQ(Toolbars::ids(bar), (std::vector<UINT>{kBox, kDisc, kCurve}));
+    EXPECT_EQ(toolbar_names(), std::vector<std::string>{"bar"});
+    ::SetWindowPos(s->m_hWnd, nullptr, w.left, w.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    pump();
+    // Onto empty space: a new floating toolbar of the command, named after
+    // the one toolbar that is no default.
+    drag(*palette, 0, empty_space());
+    ASSERT_EQ(toolbar_names(), (std::vector<std::string>{"bar", "Toolbar2"}));
+    auto* made = static_cast<YToolBar*>(frame.m_listControlBars[frame.m_listControlBars.GetSize() - 1]);
+    EXPECT_EQ(Toolbars::ids(*made), std::vector<UINT>{kLine});
+    EXPECT_EQ(Toolbars::slots(*made).size(), 1u);
+    EXPECT_TRUE(made->IsFloating());
+    EXPECT_EQ(YToolBar::m_pBar, made);
+    EXPECT_EQ(Toolbars::ids(*palette), palette_ids);
+    EXPECT_EQ(Toolbars::slots(*palette), palette_slots);
+    EXPECT_EQ(Toolbars::ids(bar), (std::vector<UINT>{kBox, kDisc, kCurve}));
+    s->SendMessage(WM_CLOSE);
+    pump();
+}
+
+// Customise mode lets the toolbars' own buttons be dragged with no key
+// held; leaving the buttons page takes that away again.
+TEST_F(Drops, ToolbarButtonsMoveWithoutAltOnlyWhileTheButtonsPageIsActive) {
+    TestPage page(module, frame.m_hWnd);
+    YCustomizeDlg* s = open(0, &page);
+    ASSERT_NE(s, nullptr);
+    // The box dropped past the disc: moved there.
+    drag(bar, 0, item(bar, 1).TopLeft() + CSize(8, 0));
+    EXPECT_EQ(Toolbars::ids(bar), (std::vector<UINT>{kDisc, kBox}));
+    EXPECT_EQ(Toolbars::slots(bar), (std::vector<int>{1, 0}));
+    show_page(s, 1);
+    pump();
+    ASSERT_FALSE(frame.m_bCustomizing);
+    ::EnableWindow(frame.m_hWnd, TRUE); // the test page disabled it: the press must arrive
+    drag(bar, 0, item(bar, 1).TopLeft() + CSize(8, 0));
+    EXPECT_EQ(Toolbars::ids(bar), (std::vector<UINT>{kDisc, kBox}));
+    show_page(s, 0);
+    pump();
+    drag(bar, 0, item(bar, 1).TopLeft() + CSize(8, 0));
+    EXPECT_EQ(Toolbars::ids(bar), (std::vector<UINT>{kBox, kDisc}));
+    s->SendMessage(WM_CLOSE);
+    pump();
+}
+
+// Each opening copies a palette button onto the toolbar and drags it off
+// again (deleted), and drops one back onto the sheet.
+TEST_F(Drops, AHundredOpeningsWithDragsLeaveNoWindowOrObject) {
     const int windows = SorrelinWindowCount();
+    int objects = -1, cursors = -1;
     for (int i = 0; i < 100; ++i) {
         ASSERT_TRUE(frame.DisplayCustomizeDialog());
         pump();
@@ -665,17 +802,57 @@ TEST_F(Customize, AHundredOpeningsLeaveNoWindowOrObject) {
         ASSERT_NE(s, nullptr);
         s->m_pageButtons.m_listCategories.SetCurSel(1);
         s->m_pageButtons.SendMessage(WM_COMMAND, MAKEWPARAM(1006, LBN_SELCHANGE), 0);
-        YCustomToolbar* palette = category(s, 1)->pPalette;
-        CRect r;
-        palette->GetItemRect(0, &r);
-        press(palette->m_hWnd, r.left + 4, r.top + 4);
-        release(palette->m_hWnd, r.left + 4, r.top + 4);
         pump();
+        YCustomToolbar* palette = category(s, 1)->pPalette;
+        ASSERT_NE(palette, nullptr);
+        drag(*palette, 0, item(*palette, 0).TopLeft());
+        drag(*palette, 1, item(bar, 1).TopLeft() + CSize(4, 0));
+        ASSERT_EQ(Toolbars::ids(bar), (std::vector<UINT>{kBox, kDisc, kDisc}));
+        drag(bar, 2, empty_space());
+        ASSERT_EQ(Toolbars::ids(bar), (std::vector<UINT>{kBox, kDisc}));
         s->SendMessage(WM_CLOSE);
         pump();
         ASSERT_EQ(SorrelinWindowCount(), windows);
+        // From the second opening on: the first may fill caches.
+        if (i == 0) {
+            objects = SorrelinGdiObjectCount(0);
+            cursors = SorrelinCursorCount();
+        }
+        ASSERT_EQ(SorrelinGdiObjectCount(0), objects) << i;
+        ASSERT_EQ(SorrelinCursorCount(), cursors) << i;
     }
     EXPECT_TRUE(frame.IsWindowEnabled());
+}
+
+// The toolbar manager's Customize asks the frame through its message: the
+// sheet then starts on its first page, whatever page the last one closed
+// on, while asking the frame directly keeps the remembered page.
+TEST_F(Customize, OpenedThroughItsMessageTheSheetStartsOnItsFirstPage) {
+    const auto close_on_second_page = [&] {
+        TestPage page(module, frame.m_hWnd);
+        YCustomizeDlg* s = open(0, &page);
+        ASSERT_NE(s, nullptr);
+        show_page(s, 1);
+        s->SendMessage(WM_CLOSE);
+        pump();
+        ASSERT_EQ(YCustomizeDlg::GetRememberedPage(), 1);
+    };
+    ASSERT_NO_FATAL_FAILURE(close_on_second_page());
+    ASSERT_TRUE(frame.DisplayCustomizeDialog());
+    pump();
+    EXPECT_EQ(YCustomizeDlg::GetRememberedPage(), 1);
+    sheet()->SendMessage(WM_CLOSE);
+    pump();
+    ASSERT_NO_FATAL_FAILURE(close_on_second_page());
+    EXPECT_TRUE(frame.SendMessage(WM_DISPLAYTOOLBARCUSTOMIZE));
+    pump();
+    YCustomizeDlg* s = sheet();
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->GetActiveIndex(), 0);
+    EXPECT_TRUE(frame.m_bCustomizing);
+    EXPECT_EQ(YCustomizeDlg::GetRememberedPage(), 0);
+    s->SendMessage(WM_CLOSE);
+    pump();
 }
 
 // The keyboard page as the sheet's second page: shown, it disables the
