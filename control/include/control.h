@@ -37,3 +37,4 @@
 // window is destroyed.
 CONTROL_API void InitCustomControls();
 #include "ycustomizedlg.h"
+#include "cmenupage.h"

@@ -10,4 +10,9 @@ namespace control_detail {
 // too, and sends that frame WM_FLOATSTATUS status (in).
 void set_floating_status(HWND frame, bool dialogBars, BOOL stayActive, WPARAM status);
 
+// The frame a further page of a customise sheet works for: the owner of
+// the sheet holding page (in), else the application's main frame; null
+// when neither is a frame.
+CFrameWnd* page_frame(HWND page);
+
 } // namespace control_detail

@@ -72,6 +72,15 @@ void set_floating_status(HWND frame, bool dialogBars, BOOL stayActive, WPARAM st
     }
 }
 
+CFrameWnd* page_frame(HWND page) {
+    // The sheet is owned by the frame it customises.
+    const HWND sheet = page ? ::GetParent(page) : nullptr;
+    const HWND owner = sheet ? ::GetWindow(sheet, GW_OWNER) : nullptr;
+    if (auto* frame = dynamic_cast<CFrameWnd*>(CWnd::FromHandlePermanent(owner))) return frame;
+    CWinThread* thread = AfxGetThread();
+    return thread ? dynamic_cast<CFrameWnd*>(thread->m_pMainWnd) : nullptr;
+}
+
 } // namespace control_detail
 
 YCustomizeDlg::YCustomizeDlg(CWnd* parent, int startPage)

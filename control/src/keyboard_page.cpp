@@ -2,6 +2,7 @@
 // creator's accelerator list.
 #include "ckeyboardpage.h"
 
+#include "customize_detail.h"
 #include "module.h"
 
 namespace {
@@ -51,12 +52,7 @@ void CKeyboardPage::DoDataExchange(CDataExchange* dx) {
 }
 
 CFrameWnd* CKeyboardPage::Frame() const {
-    // The sheet is owned by the frame it customises.
-    const HWND sheet = ::GetParent(m_hWnd);
-    const HWND owner = sheet ? ::GetWindow(sheet, GW_OWNER) : nullptr;
-    if (auto* frame = dynamic_cast<CFrameWnd*>(CWnd::FromHandlePermanent(owner))) return frame;
-    CWinThread* thread = AfxGetThread();
-    return thread ? dynamic_cast<CFrameWnd*>(thread->m_pMainWnd) : nullptr;
+    return control_detail::page_frame(m_hWnd);
 }
 
 void CKeyboardPage::ClearKeys() {

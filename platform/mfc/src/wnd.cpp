@@ -1,4 +1,6 @@
 // CWnd: attachment, creation, destruction and the window calls.
+#include "sorrelin/mfc/app.h"
+#include "sorrelin/mfc/module_state.h"
 #include "handle_map.h"
 #include "sorrelin/win32/errors.h"
 
@@ -250,6 +252,13 @@ void CWnd::GetWindowText(CString& text) const {
 }
 int CWnd::GetWindowTextLength() const {
     return ::GetWindowTextLengthA(m_hWnd);
+}
+int CWnd::MessageBox(LPCSTR text, LPCSTR caption, UINT type) {
+    if (!caption) {
+        CWinApp* app = AfxGetApp();
+        caption = app && app->m_pszAppName ? app->m_pszAppName : AfxGetModuleState()->m_lpszCurrentAppName;
+    }
+    return ::MessageBoxA(m_hWnd, text ? text : "", caption ? caption : "", type);
 }
 DWORD CWnd::GetStyle() const {
     return static_cast<DWORD>(::GetWindowLongA(m_hWnd, GWL_STYLE));

@@ -80,6 +80,34 @@ SORRELIN_COMCTL_API BOOL ImageList_GetImageInfo(HIMAGELIST list, int index, IMAG
 /* Removes image index (in; -1: all) of list (in), the later ones moving
  * down. FALSE for a bad list or index. */
 SORRELIN_COMCTL_API BOOL ImageList_Remove(HIMAGELIST list, int index);
+
+/* Drag images: one at a time, drawn straight on the screen over every
+ * window (through the image's mask), the pixels under it kept and put back
+ * when it moves or is hidden. Windows go on painting meanwhile: a caller
+ * that repaints under a shown image hides it around the painting
+ * (ImageList_DragShowNolock), or the pixels put back are stale. */
+
+/* Starts dragging a copy of image index (in) of list (in; the list may be
+ * destroyed afterwards), its hot spot dx, dy (in) pixels into the image. A
+ * drag already begun ends first. FALSE for a bad list or index, or memory;
+ * no drag then. */
+SORRELIN_COMCTL_API BOOL ImageList_BeginDrag(HIMAGELIST list, int index, int dx, int dy);
+/* Shows the drag image with its hot spot at x, y (in), relative to the
+ * window rectangle's top left of window (in; null: the screen's). FALSE
+ * without a drag or for a window that does not exist. */
+SORRELIN_COMCTL_API BOOL ImageList_DragEnter(HWND window, int x, int y);
+/* Moves the hot spot to x, y (in; relative as for ImageList_DragEnter),
+ * redrawing the image there when it is shown. FALSE without a drag. */
+SORRELIN_COMCTL_API BOOL ImageList_DragMove(int x, int y);
+/* Hides the drag image (the screen under it restored); window (in) is the
+ * one given to ImageList_DragEnter. FALSE without a drag. */
+SORRELIN_COMCTL_API BOOL ImageList_DragLeave(HWND window);
+/* Shows (show (in) TRUE) or hides the drag image where it is. FALSE
+ * without a drag. */
+SORRELIN_COMCTL_API BOOL ImageList_DragShowNolock(BOOL show);
+/* Ends the drag: the image hidden and its copy freed. Nothing without a
+ * drag. */
+SORRELIN_COMCTL_API void ImageList_EndDrag(void);
 #ifdef __cplusplus
 }
 #endif

@@ -127,6 +127,10 @@ class SORRELIN_MFC_API CWnd : public CCmdTarget {
     int GetWindowText(LPSTR buffer, int size) const;
     void GetWindowText(CString& text) const;
     int GetWindowTextLength() const;
+    // A message box (MessageBoxA) owned by this window with text and
+    // caption (in; a null caption: the application's name) and type (in:
+    // MB_ buttons and icon): the button chosen (IDOK, IDCANCEL, ...).
+    int MessageBox(LPCSTR text, LPCSTR caption = nullptr, UINT type = MB_OK);
     DWORD GetStyle() const;
     DWORD GetExStyle() const;
     int GetDlgCtrlID() const;
