@@ -134,7 +134,8 @@ BOOL CMenuPage::OnInitDialog() {
             m_wndCategories.AddString(m_pCategories->GetAt(i)->strName);
     m_wndCategories.SetCurSel(0);
     OnCategoryChange();
-    m_btnNewMenu.EnableWindow(FALSE);
+    // An empty tree takes its first entry without a selection.
+    m_btnNewMenu.EnableWindow(HasTree() && !m_wndTree.GetRoot());
     m_btnDelete.EnableWindow(FALSE);
     m_btnAdd.EnableWindow(FALSE);
     if (CFont* font = GetFont()) {
@@ -189,7 +190,7 @@ void CMenuPage::OnCommandChange() {
     const int at = m_wndCommands.GetCurSel();
     if (at < 0) return;
     SetDescription(static_cast<UINT>(m_wndCommands.GetItemData(at)), nullptr);
-    m_btnAdd.EnableWindow(HasTree() && m_wndTree.GetCurSel() != nullptr);
+    m_btnAdd.EnableWindow(HasTree() && (m_wndTree.GetCurSel() || !m_wndTree.GetRoot()));
 }
 
 BOOL CMenuPage::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
@@ -199,9 +200,10 @@ BOOL CMenuPage::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
     switch (hdr->code) {
     case TVN_SELCHANGED: {
         const HTREEITEM item = reinterpret_cast<const NMTREEVIEWA*>(lParam)->itemNew.hItem;
-        m_btnNewMenu.EnableWindow(item != nullptr);
+        const bool empty = !m_wndTree.GetRoot();
+        m_btnNewMenu.EnableWindow(item || empty);
         m_btnDelete.EnableWindow(item != nullptr);
-        m_btnAdd.EnableWindow(item && m_wndCommands.GetCurSel() >= 0);
+        m_btnAdd.EnableWindow((item || empty) && m_wndCommands.GetCurSel() >= 0);
         SetDescription(item ? static_cast<UINT>(m_wndTree.GetLPARAM(item)) : 0, nullptr);
         *result = 0;
         return TRUE;

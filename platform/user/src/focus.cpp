@@ -27,6 +27,8 @@ bool enabled_chain(const Window* w) {
 }
 
 void deactivate_application(void*) {
+    // Another application's windows take the mouse.
+    ReleaseCapture();
     InputState& in = input();
     if (Window* a = in.active ? live(in.active) : nullptr) {
         CallGuard g(a);

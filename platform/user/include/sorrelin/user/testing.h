@@ -69,7 +69,8 @@ SORRELIN_USER_API BOOL SorrelinScriptKey(UINT vk, BOOL down);
 SORRELIN_USER_API BOOL SorrelinScriptWait(DWORD milliseconds);
 SORRELIN_USER_API BOOL SorrelinScriptCall(void (*function)(void*), void* context);
 
-/* The application losing activation to another one: WM_NCACTIVATE
+/* The application losing activation to another one: the capture released
+ * (WM_CAPTURECHANGED), WM_NCACTIVATE
  * (FALSE) and WM_ACTIVATE (WA_INACTIVE, lParam null) to the active window,
  * WM_ACTIVATEAPP (FALSE) to every top-level window, the focus taken. FALSE
  * with ERROR_NOT_ENOUGH_MEMORY. */
