@@ -563,9 +563,12 @@ TEST_F(MenuPage, OkSendsNothingWithoutATreeOrAMenu) {
             }
             EXPECT_EQ(tree().GetCount(), 0);
         }
-        // The buttons do nothing without a usable tree.
-        page->SendMessage(WM_COMMAND, kNewMenu);
-        page->SendMessage(WM_COMMAND, kAdd);
+        if (c.failSubclass || c.failBitmaps) {
+            // The buttons do nothing without a usable tree.
+            page->m_wndCommands.SetCurSel(1);
+            page->SendMessage(WM_COMMAND, kNewMenu);
+            page->SendMessage(WM_COMMAND, kAdd);
+        }
         close_ok();
         HMENU menu = GetMenu(frame.m_hWnd);
         if (c.sent) {
