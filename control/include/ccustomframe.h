@@ -150,7 +150,8 @@ class CONTROL_API CCustomFrame : public CFrameWnd {
     afx_msg void OnNcLButtonDblClk(UINT hitTest, CPoint point);
     afx_msg void OnSysCommand(UINT id, LPARAM lParam);
     afx_msg LRESULT DisplayToolbarCustomize(WPARAM wParam, LPARAM lParam);
-    // SetMenu with the menu in lParam (in); its result.
+    // SetMenu with the menu in lParam (in); its result. The menu replaced is
+    // destroyed unless it is the same or the frame's m_hMenuDefault.
     afx_msg LRESULT OnMenuChanged(WPARAM wParam, LPARAM lParam);
     // A non-zero lParam (in) becomes the frame's accelerator table (the
     // frame's old one destroyed unless it is the same); the table now. The

@@ -190,7 +190,12 @@ LRESULT CCustomFrame::DisplayToolbarCustomize(WPARAM, LPARAM) {
 }
 
 LRESULT CCustomFrame::OnMenuChanged(WPARAM, LPARAM lParam) {
-    return ::SetMenu(m_hWnd, reinterpret_cast<HMENU>(lParam));
+    auto* menu = reinterpret_cast<HMENU>(lParam);
+    HMENU old = ::GetMenu(m_hWnd);
+    const BOOL set = ::SetMenu(m_hWnd, menu);
+    // The replaced menu was the frame's, unless it is the application's shared one.
+    if (set && old && old != menu && old != m_hMenuDefault) ::DestroyMenu(old);
+    return set;
 }
 
 LRESULT CCustomFrame::OnAcceleratorsChanged(WPARAM, LPARAM lParam) {

@@ -262,10 +262,18 @@ TEST_F(FrameMenu, CategoryNamesStayParallelToTheIds) {
 }
 
 TEST_F(FrameMenu, MenusAndAcceleratorsHandedToTheFrame) {
-    HMENU m = CreateMenu();
+    HMENU m = CreateMenu(), shared = CreateMenu(), next = CreateMenu();
     EXPECT_EQ(menu_frame.SendMessage(WM_MENUCHANGED, 0, reinterpret_cast<LPARAM>(m)), TRUE);
     EXPECT_EQ(GetMenu(menu_frame.m_hWnd), m);
-    DestroyMenu(m);
+    EXPECT_EQ(menu_frame.SendMessage(WM_MENUCHANGED, 0, reinterpret_cast<LPARAM>(m)), TRUE);
+    EXPECT_TRUE(IsMenu(m)) << "the same menu again stays alive";
+    menu_frame.m_hMenuDefault = shared;
+    EXPECT_EQ(menu_frame.SendMessage(WM_MENUCHANGED, 0, reinterpret_cast<LPARAM>(shared)), TRUE);
+    EXPECT_FALSE(IsMenu(m)) << "the replaced menu destroyed";
+    EXPECT_EQ(menu_frame.SendMessage(WM_MENUCHANGED, 0, reinterpret_cast<LPARAM>(next)), TRUE);
+    EXPECT_TRUE(IsMenu(shared)) << "the default menu kept";
+    DestroyMenu(shared);
+    menu_frame.m_hMenuDefault = nullptr;
 
     const ACCEL entries[] = {{FVIRTKEY | FCONTROL, 'L', kLine}};
     HACCEL first = CreateAcceleratorTableA(entries, 1), second = CreateAcceleratorTableA(entries, 1);

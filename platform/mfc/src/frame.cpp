@@ -94,6 +94,7 @@ IMPLEMENT_DYNCREATE(CFrameWnd, CWnd)
 
 BEGIN_MESSAGE_MAP(CFrameWnd, CWnd)
 ON_WM_SIZE()
+ON_WM_DESTROY()
 ON_WM_NCACTIVATE()
 ON_MESSAGE(WM_SETMESSAGESTRING, OnSetMessageString)
 ON_MESSAGE(WM_IDLEUPDATECMDUI, OnIdleUpdateCmdUI)
@@ -102,7 +103,7 @@ ON_MESSAGE(WM_ACTIVATE, OnActivateMessage)
 END_MESSAGE_MAP()
 
 CFrameWnd::CFrameWnd()
-    : m_bAutoMenuEnable(TRUE), m_nIDLastMessage(0), m_nIDTracking(0), m_pFloatingFrameClass(nullptr),
+    : m_bAutoMenuEnable(TRUE), m_nIDLastMessage(0), m_nIDTracking(0), m_hMenuDefault(nullptr), m_pFloatingFrameClass(nullptr),
       m_bHelpMode(FALSE), m_hAccelTable(nullptr), m_nIdleFlags(0), m_hWndLastFocus(nullptr) {}
 
 LRESULT CFrameWnd::OnActivateMessage(WPARAM wParam, LPARAM) {
@@ -118,6 +119,11 @@ LRESULT CFrameWnd::OnActivateMessage(WPARAM wParam, LPARAM) {
         return 0;
     }
     return Default();
+}
+
+void CFrameWnd::OnDestroy() {
+    if (m_hMenuDefault && ::GetMenu(m_hWnd) == m_hMenuDefault) ::SetMenu(m_hWnd, nullptr);
+    CWnd::OnDestroy();
 }
 
 CFrameWnd::~CFrameWnd() {

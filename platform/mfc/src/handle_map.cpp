@@ -67,6 +67,12 @@ void AFXAPI AfxDeleteTempMaps() {
         dc->Detach();
         delete dc;
     }
+    auto menus = std::move(maps.menus);
+    maps.menus.clear();
+    for (auto& [h, m] : menus) {
+        m->Detach();
+        delete m;
+    }
     auto gdi = std::move(maps.gdi);
     maps.gdi.clear();
     for (auto& [h, list] : gdi)

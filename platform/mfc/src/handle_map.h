@@ -14,6 +14,7 @@ struct HandleMaps {
     std::unordered_map<HWND, CWnd*> temporary;
     std::unordered_map<HDC, CDC*> dcs;                            // temporary
     std::unordered_map<HGDIOBJ, std::vector<CGdiObject*>> gdi; // temporary, one a class
+    std::unordered_map<HMENU, CMenu*> menus;                   // temporary
 };
 
 HandleMaps& window_maps();

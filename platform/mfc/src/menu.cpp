@@ -1,7 +1,10 @@
 // CMenu and AfxExtractSubString.
 #include "sorrelin/mfc/menu.h"
 
+#include "handle_map.h"
+
 #include <cstring>
+#include <new>
 
 CMenu::CMenu() : m_hMenu(nullptr) {}
 
@@ -11,6 +14,23 @@ CMenu::~CMenu() {
 
 HMENU CMenu::GetSafeHmenu() const {
     return m_hMenu;
+}
+
+CMenu* PASCAL CMenu::FromHandle(HMENU menu) {
+    if (!menu) return nullptr;
+    auto& map = sorrelin_mfc::window_maps().menus;
+    const auto it = map.find(menu);
+    if (it != map.end()) return it->second;
+    auto* o = new (std::nothrow) CMenu;
+    if (!o) AfxThrowMemoryException();
+    try {
+        map.emplace(menu, o);
+    } catch (const std::bad_alloc&) {
+        delete o;
+        AfxThrowMemoryException();
+    }
+    o->m_hMenu = menu; // not checked: a temporary object may outlive its menu, never destroys it
+    return o;
 }
 
 BOOL CMenu::Attach(HMENU menu) {
@@ -44,6 +64,14 @@ BOOL CMenu::AppendMenu(UINT flags, UINT_PTR id, LPCSTR text) {
     return ::AppendMenuA(m_hMenu, flags, id, text);
 }
 
+BOOL CMenu::InsertMenu(UINT position, UINT flags, UINT_PTR id, LPCSTR text) {
+    return ::InsertMenuA(m_hMenu, position, flags, id, text);
+}
+
+CMenu* CMenu::GetSubMenu(int position) const {
+    return FromHandle(::GetSubMenu(m_hMenu, position));
+}
+
 UINT CMenu::GetMenuItemCount() const {
     return static_cast<UINT>(::GetMenuItemCount(m_hMenu));
 }
@@ -74,6 +102,18 @@ UINT CMenu::EnableMenuItem(UINT item, UINT flags) {
 
 BOOL CMenu::TrackPopupMenu(UINT flags, int x, int y, CWnd* window, LPCRECT rect) {
     return ::TrackPopupMenu(m_hMenu, flags, x, y, 0, window ? window->GetSafeHwnd() : nullptr, rect);
+}
+
+BOOL CWnd::SetMenu(CMenu* menu) {
+    return ::SetMenu(m_hWnd, menu ? menu->m_hMenu : nullptr);
+}
+
+CMenu* CWnd::GetMenu() const {
+    return CMenu::FromHandle(::GetMenu(m_hWnd));
+}
+
+void CWnd::DrawMenuBar() {
+    ::DrawMenuBar(m_hWnd);
 }
 
 BOOL AFXAPI AfxExtractSubString(CString& out, LPCSTR full, int index, char separator) {

@@ -1,57 +1,39 @@
-// Pop-up menus and their tracking loop, a window's menu and the
+// Menus and their items, nested pop-ups, a window's menu and the
 // foreground window. Menu handles are numbers that are never reused, so a
-// destroyed menu's handle stays invalid.
-#include "controls_detail.h"
+// destroyed menu's handle stays invalid, also where an item still names it.
+#include "menu_detail.h"
+#include "user_detail.h"
 
-#include "sorrelin/gdi.h"
-#include "sorrelin/user/menus.h"
 #include "sorrelin/user/testing.h"
 #include "sorrelin/win32/errors.h"
 
 #include <algorithm>
-#include <map>
 #include <new>
-#include <string>
-#include <vector>
 
 namespace sorrelin_user {
-namespace {
-
-struct Item {
-    UINT flags;
-    UINT id;
-    std::string text;
-};
-
-struct Menu {
-    bool popup;
-    std::vector<Item> items;
-};
 
 std::map<uintptr_t, Menu>& menus() {
     static auto* m = new std::map<uintptr_t, Menu>; // kept for static destructors
     return *m;
 }
-uintptr_t next_menu = 0x20000;
 
-std::map<HWND, HMENU>& window_menus() {
-    static auto* m = new std::map<HWND, HMENU>;
-    return *m;
-}
-
-Menu* menu_of(HMENU h) {
+Menu* menu_of(HMENU h, bool report) {
     auto it = menus().find(reinterpret_cast<uintptr_t>(h));
     if (it == menus().end()) {
-        SetLastError(ERROR_INVALID_MENU_HANDLE);
+        if (report) SetLastError(ERROR_INVALID_MENU_HANDLE);
         return nullptr;
     }
     return &it->second;
 }
 
+namespace {
+
+uintptr_t next_menu = 0x20000;
+
 HMENU make_menu(bool popup) {
     try {
         const uintptr_t id = next_menu++;
-        menus().emplace(id, Menu{popup, {}});
+        menus().emplace(id, Menu{id, popup, {}, 0});
         return reinterpret_cast<HMENU>(id);
     } catch (const std::bad_alloc&) {
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
@@ -59,128 +41,103 @@ HMENU make_menu(bool popup) {
     }
 }
 
-Item* item_of(Menu* m, UINT item, UINT flags) {
-    if (!m) return nullptr;
-    if (flags & MF_BYPOSITION) return item < m->items.size() ? &m->items[item] : nullptr;
-    for (Item& i : m->items)
-        if (!(i.flags & MF_SEPARATOR) && i.id == item) return &i;
-    return nullptr;
+HMENU handle(uintptr_t h) {
+    return reinterpret_cast<HMENU>(h);
 }
 
-constexpr int kItemHeight = 18, kSeparatorHeight = 8, kTextLeft = 16, kTextRight = 16;
-
-// The check mark left of a checked item, 7 by 7, from (4, 5) of the item.
-constexpr const char* kCheck[] = {"......#", ".....##", "#...###", "##.###.", "#####..", ".###...", "..#...."};
-
-HFONT menu_font() {
-    return reinterpret_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+// The live sub-menu item (in) of m (in) owns, else null.
+Menu* owned_sub(const Menu* m, const MenuItem& item) {
+    if (!(item.flags & MF_POPUP)) return nullptr;
+    Menu* sub = menu_of(handle(item.sub), false);
+    return sub && sub->parent == m->self ? sub : nullptr;
 }
 
-// What the pop-up window of a tracked menu shows and how tracking ends.
-struct Tracking {
-    const Menu* menu;
-    int highlight = -1;
-    bool done = false;
-    UINT picked = 0;
+struct Found {
+    Menu* menu = nullptr; // the menu holding the item
+    size_t index = 0;
 };
 
-Tracking* tracking_of(HWND h) {
-    return reinterpret_cast<Tracking*>(GetWindowLongPtrA(h, 0));
-}
-
-int item_top(const Menu& m, int index) {
-    int y = 1;
-    for (int i = 0; i < index; ++i)
-        y += (m.items[i].flags & MF_SEPARATOR) ? kSeparatorHeight : kItemHeight;
-    return y;
-}
-
-int item_at(const Menu& m, POINT p, int width) {
-    if (p.x < 1 || p.x >= width - 1) return -1;
-    int y = 1;
-    for (size_t i = 0; i < m.items.size(); ++i) {
-        const int h = (m.items[i].flags & MF_SEPARATOR) ? kSeparatorHeight : kItemHeight;
-        if (p.y >= y && p.y < y + h) return static_cast<int>(i);
-        y += h;
-    }
-    return -1;
-}
-
-bool pickable(const Item& i) {
-    return !(i.flags & (MF_SEPARATOR | MF_GRAYED | MF_DISABLED));
-}
-
-void paint_menu(HWND h) {
-    PAINTSTRUCT ps;
-    HDC dc = BeginPaint(h, &ps);
-    RECT r;
-    GetClientRect(h, &r);
-    FillRect(dc, &r, reinterpret_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
-    RECT inside{1, 1, r.right - 1, r.bottom - 1};
-    FillRect(dc, &inside, GetSysColorBrush(COLOR_MENU));
-    if (const Tracking* t = tracking_of(h)) {
-        SetBkMode(dc, TRANSPARENT);
-        HGDIOBJ old_font = SelectObject(dc, menu_font());
-        for (size_t i = 0; i < t->menu->items.size(); ++i) {
-            const Item& item = t->menu->items[i];
-            const int top = item_top(*t->menu, static_cast<int>(i));
-            if (item.flags & MF_SEPARATOR) {
-                RECT shadow{1, top + 3, r.right - 1, top + 4}, light{1, top + 4, r.right - 1, top + 5};
-                FillRect(dc, &shadow, GetSysColorBrush(COLOR_BTNSHADOW));
-                FillRect(dc, &light, GetSysColorBrush(COLOR_BTNHIGHLIGHT));
+// Item (in) of m (in): by position with MF_BYPOSITION in flags (in), else
+// the first command item of that id, depth first through the sub-menus.
+// The walk follows the owners back up, so deep menus need no stack.
+Found find_item(Menu* m, UINT item, UINT flags) {
+    if (!m) return {};
+    if (flags & MF_BYPOSITION) return item < m->items.size() ? Found{m, item} : Found{};
+    Menu* at = m;
+    size_t i = 0;
+    for (;;) {
+        if (i < at->items.size()) {
+            const MenuItem& it = at->items[i];
+            if (Menu* sub = owned_sub(at, it)) {
+                at = sub;
+                i = 0;
                 continue;
             }
-            RECT row{1, top, r.right - 1, top + kItemHeight};
-            const bool lit = static_cast<int>(i) == t->highlight;
-            if (lit) FillRect(dc, &row, GetSysColorBrush(COLOR_HIGHLIGHT));
-            SetTextColor(dc, GetSysColor((item.flags & (MF_GRAYED | MF_DISABLED)) ? COLOR_GRAYTEXT
-                                         : lit                                     ? COLOR_HIGHLIGHTTEXT
-                                                                                   : COLOR_MENUTEXT));
-            const COLORREF ink = GetTextColor(dc);
-            if (item.flags & MF_CHECKED)
-                for (int y = 0; y < 7; ++y)
-                    for (int x = 0; x < 7; ++x)
-                        if (kCheck[y][x] == '#') SetPixel(dc, 4 + x, top + 5 + y, ink);
-            RECT text{kTextLeft, top + 2, r.right - 1, top + kItemHeight};
-            DrawTextA(dc, item.text.c_str(), -1, &text, DT_LEFT | DT_SINGLELINE);
+            if (!(it.flags & (MF_SEPARATOR | MF_POPUP)) && it.id == item) return Found{at, i};
+            ++i;
+            continue;
         }
-        SelectObject(dc, old_font);
+        if (at == m) return {};
+        // Back in the owner, after the item naming this menu.
+        Menu* up = &menus().at(at->parent);
+        size_t k = 0;
+        while (k < up->items.size() && !(up->items[k].flags & MF_POPUP && up->items[k].sub == at->self))
+            ++k;
+        at = up;
+        i = k + 1;
     }
-    EndPaint(h, &ps);
 }
 
-void set_highlight(HWND h, Tracking& t, int index) {
-    if (index == t.highlight) return;
-    t.highlight = index;
-    InvalidateRect(h, nullptr, FALSE);
+MenuItem* item_of(HMENU menu, UINT item, UINT flags) {
+    const Found f = find_item(menu_of(menu), item, flags);
+    return f.menu ? &f.menu->items[f.index] : nullptr;
 }
 
-// The next pickable item after from (in) by step (in), wrapping; from
-// itself when there is none other.
-int next_pickable(const Menu& m, int from, int step) {
-    const int n = static_cast<int>(m.items.size());
-    for (int k = 1; k <= n; ++k) {
-        const int i = ((from < 0 ? (step > 0 ? -1 : n) : from) + step * k % n + n * 2) % n;
-        if (pickable(m.items[i])) return i;
+// The item to add: a separator, a pop-up owning sub-menu id (in), or a
+// string. Fails (ERROR_INVALID_MENU_HANDLE, ERROR_INVALID_PARAMETER) for a
+// sub-menu that is no menu, has an owner already, or is menu (in) or one
+// of its owners.
+bool make_item(uintptr_t menu, UINT flags, UINT_PTR id, LPCSTR text, MenuItem& out) {
+    if (flags & MF_SEPARATOR) {
+        out = MenuItem{MF_SEPARATOR, 0, {}, 0};
+        return true;
     }
-    return from;
+    const UINT kept = flags & (MF_GRAYED | MF_DISABLED | MF_CHECKED);
+    if (flags & MF_POPUP) {
+        Menu* sub = menu_of(handle(id));
+        if (!sub) return false;
+        for (uintptr_t up = menu; up; up = menus().at(up).parent)
+            if (up == id) {
+                SetLastError(ERROR_INVALID_PARAMETER);
+                return false;
+            }
+        if (sub->parent) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return false;
+        }
+        out = MenuItem{kept | MF_POPUP, 0, text ? text : "", id};
+        return true;
+    }
+    out = MenuItem{kept, static_cast<UINT>(id), text ? text : "", 0};
+    return true;
+}
+
+bool insert_item(HMENU menu, Menu* m, size_t at, UINT flags, UINT_PTR id, LPCSTR text) {
+    try {
+        MenuItem item;
+        if (!make_item(reinterpret_cast<uintptr_t>(menu), flags, id, text, item)) return false;
+        m->items.insert(m->items.begin() + static_cast<std::ptrdiff_t>(std::min(at, m->items.size())),
+                        std::move(item));
+    } catch (const std::bad_alloc&) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return false;
+    }
+    // Owned only once the item is in place.
+    if (flags & MF_POPUP && !(flags & MF_SEPARATOR)) menus().at(id).parent = reinterpret_cast<uintptr_t>(menu);
+    return true;
 }
 
 } // namespace
-
-LRESULT CALLBACK menu_procedure(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
-    switch (message) {
-    case WM_PAINT:
-        paint_menu(h);
-        return 0;
-    case WM_ERASEBKGND:
-        return 1;
-    case WM_MOUSEACTIVATE:
-        return MA_NOACTIVATE;
-    default:
-        return DefWindowProcA(h, message, wParam, lParam);
-    }
-}
 
 } // namespace sorrelin_user
 
@@ -196,9 +153,25 @@ HMENU CreateMenu(void) {
 
 BOOL DestroyMenu(HMENU menu) {
     if (!menu_of(menu)) return FALSE;
-    menus().erase(reinterpret_cast<uintptr_t>(menu));
-    for (auto& [window, m] : window_menus())
-        if (m == menu) m = nullptr;
+    // Leaves first, climbing back through the owners: no recursion, no
+    // memory needed however deep the menu.
+    const uintptr_t root = reinterpret_cast<uintptr_t>(menu);
+    uintptr_t at = root;
+    for (;;) {
+        Menu& m = menus().at(at);
+        const auto sub = std::find_if(m.items.begin(), m.items.end(),
+                                      [&](const MenuItem& i) { return owned_sub(&m, i) != nullptr; });
+        if (sub != m.items.end()) {
+            at = sub->sub;
+            continue;
+        }
+        const uintptr_t up = m.parent;
+        menus().erase(at);
+        if (at == root) break;
+        at = up;
+    }
+    for (auto& [id, w] : state().windows)
+        if (w->menu == root) w->menu = 0;
     return TRUE;
 }
 
@@ -208,18 +181,16 @@ BOOL IsMenu(HMENU menu) {
 
 BOOL AppendMenuA(HMENU menu, UINT flags, UINT_PTR id, LPCSTR text) {
     Menu* m = menu_of(menu);
+    return m && insert_item(menu, m, m->items.size(), flags, id, text);
+}
+
+BOOL InsertMenuA(HMENU menu, UINT position, UINT flags, UINT_PTR id, LPCSTR text) {
+    Menu* m = menu_of(menu);
     if (!m) return FALSE;
-    try {
-        if (flags & MF_SEPARATOR)
-            m->items.push_back(Item{MF_SEPARATOR, 0, {}});
-        else
-            m->items.push_back(Item{flags & (MF_GRAYED | MF_DISABLED | MF_CHECKED), static_cast<UINT>(id),
-                                    text ? text : ""});
-    } catch (const std::bad_alloc&) {
-        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-        return FALSE;
-    }
-    return TRUE;
+    if (flags & MF_BYPOSITION) return insert_item(menu, m, position, flags & ~MF_BYPOSITION, id, text);
+    const Found f = find_item(m, position, MF_BYCOMMAND);
+    if (!f.menu) return FALSE;
+    return insert_item(handle(f.menu->self), f.menu, f.index, flags, id, text);
 }
 
 int GetMenuItemCount(HMENU menu) {
@@ -227,18 +198,29 @@ int GetMenuItemCount(HMENU menu) {
     return m ? static_cast<int>(m->items.size()) : -1;
 }
 
+HMENU GetSubMenu(HMENU menu, int position) {
+    const Menu* m = menu_of(menu);
+    if (!m || position < 0 || static_cast<size_t>(position) >= m->items.size()) return nullptr;
+    const MenuItem& i = m->items[static_cast<size_t>(position)];
+    return owned_sub(m, i) ? handle(i.sub) : nullptr;
+}
+
 UINT GetMenuItemID(HMENU menu, int position) {
-    const Item* i = position < 0 ? nullptr : item_of(menu_of(menu), static_cast<UINT>(position), MF_BYPOSITION);
-    return i && !(i->flags & MF_SEPARATOR) ? i->id : static_cast<UINT>(-1);
+    const MenuItem* i = position < 0 ? nullptr : item_of(menu, static_cast<UINT>(position), MF_BYPOSITION);
+    return i && !(i->flags & (MF_SEPARATOR | MF_POPUP)) ? i->id : static_cast<UINT>(-1);
 }
 
 UINT GetMenuState(HMENU menu, UINT item, UINT flags) {
-    const Item* i = item_of(menu_of(menu), item, flags);
-    return i ? i->flags : static_cast<UINT>(-1);
+    const MenuItem* i = item_of(menu, item, flags);
+    if (!i) return static_cast<UINT>(-1);
+    if (!(i->flags & MF_POPUP)) return i->flags;
+    const Menu* sub = menu_of(handle(i->sub), false);
+    const UINT count = sub ? static_cast<UINT>(std::min<size_t>(sub->items.size(), 0xFF)) : 0;
+    return (count << 8) | (i->flags & 0xFF);
 }
 
 int GetMenuStringA(HMENU menu, UINT item, LPSTR text, int size, UINT flags) {
-    const Item* i = item_of(menu_of(menu), item, flags);
+    const MenuItem* i = item_of(menu, item, flags);
     if (!i) return 0;
     if (text && size > 0) {
         const size_t n = std::min(i->text.size(), static_cast<size_t>(size - 1));
@@ -250,136 +232,31 @@ int GetMenuStringA(HMENU menu, UINT item, LPSTR text, int size, UINT flags) {
 }
 
 BOOL EnableMenuItem(HMENU menu, UINT item, UINT flags) {
-    Item* i = item_of(menu_of(menu), item, flags);
+    MenuItem* i = item_of(menu, item, flags);
     if (!i || (i->flags & MF_SEPARATOR)) return -1;
     const UINT before = i->flags & (MF_GRAYED | MF_DISABLED);
     i->flags = (i->flags & ~(MF_GRAYED | MF_DISABLED)) | (flags & (MF_GRAYED | MF_DISABLED));
     return static_cast<BOOL>(before);
 }
 
-BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int, HWND owner, const RECT*) {
-    const Menu* m = menu_of(menu);
-    if (!m || !IsWindow(owner)) {
-        if (m) SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-        return FALSE;
-    }
-    // The owner may still change the items.
-    if (!(flags & TPM_NONOTIFY)) {
-        SendMessageA(owner, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(menu), 0);
-        m = menu_of(menu);
-        if (!m || !IsWindow(owner)) return FALSE;
-    }
-    // Size: the widest text, the items' heights.
-    int width = 0;
-    {
-        HDC dc = GetDC(nullptr);
-        HGDIOBJ old_font = SelectObject(dc, menu_font());
-        for (const Item& i : m->items) {
-            RECT s{0, 0, 0, 0};
-            if (!(i.flags & MF_SEPARATOR))
-                DrawTextA(dc, i.text.c_str(), -1, &s, DT_LEFT | DT_SINGLELINE | DT_CALCRECT);
-            width = std::max<int>(width, s.right - s.left);
-        }
-        SelectObject(dc, old_font);
-        ReleaseDC(nullptr, dc);
-    }
-    width += kTextLeft + kTextRight + 2;
-    const int height = item_top(*m, static_cast<int>(m->items.size())) + 1;
-    const int sw = GetSystemMetrics(SM_CXSCREEN), sh = GetSystemMetrics(SM_CYSCREEN);
-    x = std::max(0, std::min(x, sw - width));
-    y = std::max(0, std::min(y, sh - height));
-    Tracking t{m};
-    HWND popup = CreateWindowExA(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, "#32768", "", WS_POPUP, x, y, width, height,
-                                 owner, nullptr, nullptr, nullptr);
-    if (!popup) return FALSE;
-    SetWindowLongPtrA(popup, 0, reinterpret_cast<LONG_PTR>(&t));
-    ShowWindow(popup, SW_SHOWNOACTIVATE);
-    UpdateWindow(popup);
-    SetCapture(popup);
-    const bool right = (flags & TPM_RIGHTBUTTON) != 0;
-    while (!t.done) {
-        MSG msg;
-        const BOOL got = GetMessageA(&msg, nullptr, 0, 0);
-        if (got <= 0) {
-            if (got == 0) PostQuitMessage(static_cast<int>(msg.wParam));
-            break;
-        }
-        if (!IsWindow(popup) || !IsWindow(owner)) break;
-        const bool mouse = msg.message >= 0x0200 && msg.message <= 0x020D;
-        if (mouse && msg.hwnd == popup) {
-            POINT p{static_cast<short>(LOWORD(msg.lParam)), static_cast<short>(HIWORD(msg.lParam))};
-            const int at = item_at(*m, p, width);
-            const bool inside = p.x >= 0 && p.y >= 0 && p.x < width && p.y < height;
-            switch (msg.message) {
-            case WM_MOUSEMOVE:
-                set_highlight(popup, t, at >= 0 && pickable(m->items[at]) ? at : -1);
-                break;
-            case WM_LBUTTONDOWN:
-            case WM_RBUTTONDOWN:
-            case WM_MBUTTONDOWN:
-                if (!inside) t.done = true;
-                break;
-            case WM_LBUTTONUP:
-            case WM_RBUTTONUP:
-                if (msg.message == WM_RBUTTONUP && !right) break;
-                if (at >= 0 && pickable(m->items[at])) {
-                    t.picked = m->items[at].id;
-                    t.done = true;
-                }
-                break;
-            default:
-                break;
-            }
-            continue;
-        }
-        if (msg.message == WM_KEYDOWN || msg.message == WM_SYSKEYDOWN) {
-            switch (msg.wParam) {
-            case VK_ESCAPE:
-                t.done = true;
-                break;
-            case VK_UP:
-            case VK_DOWN:
-                set_highlight(popup, t, next_pickable(*m, t.highlight, msg.wParam == VK_DOWN ? 1 : -1));
-                break;
-            case VK_RETURN:
-                if (t.highlight >= 0 && pickable(m->items[t.highlight])) t.picked = m->items[t.highlight].id;
-                t.done = true;
-                break;
-            default:
-                break;
-            }
-            continue;
-        }
-        if (msg.message == WM_KEYUP || msg.message == WM_SYSKEYUP || msg.message == WM_CHAR) continue;
-        DispatchMessageA(&msg);
-        if (GetCapture() != popup) t.done = true;
-    }
-    if (GetCapture() == popup) ReleaseCapture();
-    if (IsWindow(popup)) DestroyWindow(popup);
-    if (flags & TPM_RETURNCMD) return static_cast<BOOL>(t.picked);
-    if (t.picked && IsWindow(owner)) PostMessageA(owner, WM_COMMAND, t.picked, 0);
+BOOL SetMenu(HWND window, HMENU menu) {
+    Window* w = live(window);
+    if (!w) return FALSE;
+    if (menu && !menu_of(menu)) return FALSE;
+    w->menu = reinterpret_cast<uintptr_t>(menu);
     return TRUE;
 }
 
-BOOL SetMenu(HWND window, HMENU menu) {
-    if (!IsWindow(window)) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-        return FALSE;
-    }
-    if (menu && !menu_of(menu)) return FALSE;
-    try {
-        window_menus()[window] = menu;
-    } catch (const std::bad_alloc&) {
-        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-        return FALSE;
-    }
+BOOL DrawMenuBar(HWND window) {
+    Window* w = live(window);
+    if (!w) return FALSE;
+    if (w->menu && visible_chain(w)) w->frame_due = true;
     return TRUE;
 }
 
 HMENU GetMenu(HWND window) {
-    if (!IsWindow(window)) return nullptr;
-    auto it = window_menus().find(window);
-    return it == window_menus().end() || !IsMenu(it->second) ? nullptr : it->second;
+    const Window* w = live(window);
+    return w && menu_of(handle(w->menu), false) ? handle(w->menu) : nullptr;
 }
 
 BOOL SetForegroundWindow(HWND window) {

@@ -55,6 +55,7 @@ struct Window {
     bool destroying = false;
     bool created = false; // WM_CREATE answered
     POINT base_units{0, 0}; // a dialog's dialog units
+    uintptr_t menu = 0;     // a top-level window's menu (SetMenu), destroyed with it
 
     HWND handle() const { return reinterpret_cast<HWND>(id); }
 };

@@ -151,6 +151,8 @@ void destroy(Window* w, bool created) {
     }
     if (created) send_destroy(w);
     send_ncdestroy(w);
+    // A window's menu goes with it; a frame sharing one sets it aside first.
+    if (w->menu && IsMenu(reinterpret_cast<HMENU>(w->menu))) DestroyMenu(reinterpret_cast<HMENU>(w->menu));
 }
 
 Window* top_level_of(Window* w) {

@@ -7,6 +7,7 @@
 #include "test_util.h"
 
 #include "sorrelin/win32/codepage.h"
+#include "sorrelin/win32/errors.h"
 
 using namespace usertest;
 using sorrelin_test::each_failing_allocation;
@@ -172,6 +173,38 @@ TEST_F(Allocation, DestroyingAWindowWithOwnedWindowsNeverRunsOutOfMemory) {
                   },
                   [](bool, int) {}),
               0);
+}
+
+TEST_F(Allocation, MenusBuildWholeOrLeaveTheSubMenuTheCallers) {
+    HMENU bar = CreateMenu();
+    ASSERT_NE(bar, nullptr);
+    const int menus = SorrelinMenuCount();
+    HMENU sub = nullptr;
+    EXPECT_GT(each_failing_allocation(
+                  [&] {
+                      sub = CreatePopupMenu();
+                      if (!sub) return false;
+                      if (!AppendMenuA(sub, MF_STRING, 7, "a text too long for any small-string buffer")) {
+                          DestroyMenu(sub);
+                          return false;
+                      }
+                      if (AppendMenuA(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(sub), "&Sub")) return true;
+                      EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY));
+                      DestroyMenu(sub); // still the caller's
+                      return false;
+                  },
+                  [&](bool ok, int n) {
+                      EXPECT_EQ(GetMenuItemCount(bar), ok ? 1 : 0) << n;
+                      EXPECT_EQ(SorrelinMenuCount(), menus + (ok ? 1 : 0)) << n;
+                      if (!ok) return;
+                      EXPECT_EQ(GetSubMenu(bar, 0), sub) << n;
+                      EXPECT_TRUE(DestroyMenu(bar)) << n;
+                      EXPECT_EQ(SorrelinMenuCount(), menus - 1) << n;
+                      bar = CreateMenu();
+                  }),
+              0);
+    EXPECT_TRUE(DestroyMenu(bar));
+    EXPECT_EQ(SorrelinMenuCount(), menus - 1);
 }
 
 } // namespace

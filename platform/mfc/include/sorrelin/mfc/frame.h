@@ -128,6 +128,10 @@ class SORRELIN_MFC_API CFrameWnd : public CWnd {
     // The last prompt shown (a command id, AFX_IDS_IDLEMESSAGE or 0).
     UINT m_nIDLastMessage;
     UINT m_nIDTracking;
+    // The application's shared menu for this frame, or null (after
+    // construction): the frame never destroys it, and takes it off the
+    // window when the window is destroyed so that it outlives the frame.
+    HMENU m_hMenuDefault;
 
     using CWnd::Create;
     // A top-level frame window of style (in) at rect (in; all zero: the
@@ -216,6 +220,7 @@ class SORRELIN_MFC_API CFrameWnd : public CWnd {
     enum { idleNotify = 0x4, idleLayout = 0x8 };
     UINT m_nIdleFlags;
     afx_msg void OnSize(UINT kind, int width, int height);
+    afx_msg void OnDestroy();
     // Floating frames follow the frame's caption (WM_FLOATSTATUS).
     afx_msg BOOL OnNcActivate(BOOL active);
     afx_msg LRESULT OnNotifyMessage(WPARAM wParam, LPARAM lParam);

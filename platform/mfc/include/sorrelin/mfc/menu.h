@@ -1,5 +1,6 @@
 // CMenu: a menu handle owned by its object (destroyed with it unless
-// detached), and the framework's sub-string extraction.
+// detached; FromHandle and GetSubMenu give temporary objects, freed at
+// idle, that own nothing), and the framework's sub-string extraction.
 #pragma once
 
 #include "string.h"
@@ -15,12 +16,23 @@ class SORRELIN_MFC_API CMenu : public CObject {
     HMENU m_hMenu;
 
     HMENU GetSafeHmenu() const;
+    operator HMENU() const { return m_hMenu; }
+    // A temporary object for menu (in), the same one until idle; null for
+    // null. Throws CMemoryException* when it cannot be made.
+    static CMenu* PASCAL FromHandle(HMENU menu);
+    // FALSE when the object holds a menu already or menu (in) is none.
     BOOL Attach(HMENU menu);
     HMENU Detach();
     BOOL CreatePopupMenu();
     BOOL CreateMenu();
     BOOL DestroyMenu();
+    // AppendMenuA and InsertMenuA: with MF_POPUP, id is the sub-menu's
+    // handle and this menu owns it once the call succeeds (detach a CMenu
+    // holding it then).
     BOOL AppendMenu(UINT flags, UINT_PTR id = 0, LPCSTR text = nullptr);
+    BOOL InsertMenu(UINT position, UINT flags, UINT_PTR id = 0, LPCSTR text = nullptr);
+    // The pop-up at position (in) as a temporary object; null for none.
+    CMenu* GetSubMenu(int position) const;
     UINT GetMenuItemCount() const;
     UINT GetMenuItemID(int position) const;
     UINT GetMenuState(UINT item, UINT flags) const;

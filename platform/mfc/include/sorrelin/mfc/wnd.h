@@ -33,6 +33,7 @@
 class CDC;
 class CFont;
 class CFrameWnd;
+class CMenu;
 class CWnd;
 class CDataExchange;
 
@@ -136,6 +137,13 @@ class SORRELIN_MFC_API CWnd : public CCmdTarget {
     int GetDlgCtrlID() const;
     CWnd* GetDlgItem(int id) const;
     CWnd* GetParent() const;
+    // The window's menu bar: SetMenu installs menu (in; null for none) as
+    // ::SetMenu does, the window owning it from then on (the old one is
+    // the caller's); GetMenu gives it as a temporary object, null for none;
+    // DrawMenuBar redraws the bar after its items changed.
+    BOOL SetMenu(CMenu* menu);
+    CMenu* GetMenu() const;
+    void DrawMenuBar();
     void Invalidate(BOOL erase = TRUE);
     void InvalidateRect(LPCRECT rect, BOOL erase = TRUE);
     void UpdateWindow();

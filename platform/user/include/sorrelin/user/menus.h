@@ -32,6 +32,7 @@ typedef struct HACCEL__* HACCEL;
 #define MF_GRAYED 0x0001
 #define MF_DISABLED 0x0002
 #define MF_CHECKED 0x0008
+#define MF_POPUP 0x0010
 #define MF_SEPARATOR 0x0800
 #define MF_BYCOMMAND 0x0000
 #define MF_BYPOSITION 0x0400
@@ -63,29 +64,50 @@ typedef struct tagACCEL {
 
 SORRELIN_USER_BEGIN
 
-/* An empty pop-up menu, or an empty menu; null with
+/* An empty pop-up menu, or an empty menu (a menu bar); null with
  * ERROR_NOT_ENOUGH_MEMORY. */
 SORRELIN_USER_API HMENU CreatePopupMenu(void);
 SORRELIN_USER_API HMENU CreateMenu(void);
-/* Frees menu (in). FALSE (ERROR_INVALID_MENU_HANDLE) for no menu. */
+/* Frees menu (in) and every sub-menu it owns, however deeply nested; a
+ * window showing it has no menu from then on. FALSE
+ * (ERROR_INVALID_MENU_HANDLE) for no menu. */
 SORRELIN_USER_API BOOL DestroyMenu(HMENU menu);
 SORRELIN_USER_API BOOL IsMenu(HMENU menu);
 /* Appends to menu (in) a string item (flags (in): MF_STRING with
  * MF_GRAYED, MF_DISABLED, MF_CHECKED) with command id (in) and text (in,
- * copied; "&" marks nothing here), or a separator (MF_SEPARATOR). */
+ * copied; "&" underlines the next character when drawn, "&&" is one "&"),
+ * a separator (MF_SEPARATOR), or a pop-up (MF_POPUP with those states):
+ * id is then the sub-menu's handle, and menu owns the sub-menu from then
+ * on (DestroyMenu of menu frees it). FALSE with ERROR_INVALID_MENU_HANDLE
+ * for no menu or sub-menu, ERROR_INVALID_PARAMETER for a sub-menu owned
+ * already or one that is menu or owns it, ERROR_NOT_ENOUGH_MEMORY; menu is
+ * unchanged then and the sub-menu stays the caller's. */
 SORRELIN_USER_API BOOL AppendMenuA(HMENU menu, UINT flags, UINT_PTR id, LPCSTR text);
+/* As AppendMenuA, but the item goes before the item position (in): a
+ * position of menu (in) with MF_BYPOSITION in flags (in; past the end:
+ * appended), else the command item of that id, found as GetMenuState
+ * does, in the menu holding it. FALSE also when no item has that id. */
+SORRELIN_USER_API BOOL InsertMenuA(HMENU menu, UINT position, UINT flags, UINT_PTR id, LPCSTR text);
 /* Items of menu (in), -1 for no menu. */
 SORRELIN_USER_API int GetMenuItemCount(HMENU menu);
-/* Command of item position (in); -1 (as UINT) for a separator or none. */
+/* The sub-menu of the pop-up item at position (in) of menu (in); null for
+ * another item, none, or a sub-menu destroyed meanwhile. */
+SORRELIN_USER_API HMENU GetSubMenu(HMENU menu, int position);
+/* Command of item position (in); -1 (as UINT) for a separator, a pop-up
+ * or none. */
 SORRELIN_USER_API UINT GetMenuItemID(HMENU menu, int position);
-/* MF_ flags of item (in: id, or position with MF_BYPOSITION in flags
- * (in)); -1 (as UINT) for none. */
+/* MF_ flags of item (in: a command id, searched depth first through the
+ * sub-menus, or a position with MF_BYPOSITION in flags (in)); for a pop-up
+ * MF_POPUP with its sub-menu's item count (at most 255) in bits 8 to 15;
+ * -1 (as UINT) for none. */
 SORRELIN_USER_API UINT GetMenuState(HMENU menu, UINT item, UINT flags);
-/* Text of the item (in, by flags (in) as GetMenuState) into text (out,
- * size (in) bytes, terminated); its length, 0 for none. */
+/* Text of the item (in, by flags (in) as GetMenuState; pop-ups have text
+ * too) into text (out, size (in) bytes, terminated); its length, 0 for
+ * none. With no buffer (text null or size 0) the whole length. */
 SORRELIN_USER_API int GetMenuStringA(HMENU menu, UINT item, LPSTR text, int size, UINT flags);
 /* Sets MF_GRAYED / MF_DISABLED of the item (in; flags (in) as
- * GetMenuState plus the new state); the previous state, -1 for none. */
+ * GetMenuState plus the new state); the previous state, -1 for none or
+ * a separator. */
 SORRELIN_USER_API BOOL EnableMenuItem(HMENU menu, UINT item, UINT flags);
 /* Shows menu (in) at x, y (in, screen; moved inside the screen) and tracks
  * it as above, for owner (in). flags (in): TPM_ values. reserved (in): 0;
@@ -93,10 +115,15 @@ SORRELIN_USER_API BOOL EnableMenuItem(HMENU menu, UINT item, UINT flags);
  * FALSE for no menu or owner. */
 SORRELIN_USER_API BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int reserved, HWND owner,
                                       const RECT* rect);
-/* The window's menu: set (menu (in), null for none) and read. No menu
- * bar is drawn. FALSE for no window or a handle that is no menu. */
+/* The window's menu: set (menu (in), null for none) and read. The
+ * window owns its menu: DestroyWindow destroys it (set another menu or
+ * none first to keep it); SetMenu itself destroys nothing. FALSE for no
+ * window (ERROR_INVALID_WINDOW_HANDLE) or a handle that is no menu. */
 SORRELIN_USER_API BOOL SetMenu(HWND window, HMENU menu);
 SORRELIN_USER_API HMENU GetMenu(HWND window);
+/* Redraws the menu bar of window (in) at its next paint, after its items
+ * changed. FALSE (ERROR_INVALID_WINDOW_HANDLE) for no window. */
+SORRELIN_USER_API BOOL DrawMenuBar(HWND window);
 
 /* An accelerator table of count (in) entries (in, copied; none for an
  * empty table); null with ERROR_INVALID_PARAMETER for a negative count or
