@@ -335,6 +335,72 @@ CCustomFrame* show_dialog_bar(HMODULE sheet, const RECT& below) {
     return frame;
 }
 
+// A frame with a menu built by the menu page, written as <stem>.menu.png:
+// the customise sheet on its menu page (File and Edit, File open, Save
+// selected), then the frame with the menu the sheet's OK gave it.
+void fill_menu_node(YMenuNode& node, const char* name, int type, int id, int children) {
+    node.pName = new GUserText(name);
+    node.nType = type;
+    node.nID = id;
+    node.nChildren = children;
+    node.pChildren = children ? new YMenuNode[children] : nullptr;
+}
+
+BOOL show_menu_page(const char* file) {
+    CCustomFrame frame;
+    if (!frame.Create(nullptr, "Menus", WS_OVERLAPPED | WS_CAPTION | WS_VISIBLE, RECT{0, 0, 420, 120})) return TRUE;
+    const UINT ids[] = {100, 101, 0, 102};
+    CStringArray names;
+    for (const char* n : {"Open", "Save", "", "Close"})
+        names.Add(n);
+    frame.AddCategory("File", 0, 0, 0, 0, ids, 4, nullptr, &names);
+    auto* sheet = new YCustomizeDlg(&frame, 1);
+    const ACCEL save{FVIRTKEY | FCONTROL, 'S', 101};
+    sheet->m_accelerators.Add(&save);
+    auto* page = static_cast<CMenuPage*>(RUNTIME_CLASS(CMenuPage)->CreateObject());
+    YMenuNode& root = page->m_root;
+    root.nChildren = 2;
+    root.pChildren = new YMenuNode[2];
+    fill_menu_node(root.pChildren[0], "&File", YMenuNode::kPopup, 0, 4);
+    fill_menu_node(root.pChildren[0].pChildren[0], "&Open", YMenuNode::kCommand, 100, 0);
+    fill_menu_node(root.pChildren[0].pChildren[1], "&Save", YMenuNode::kCommand, 101, 0);
+    fill_menu_node(root.pChildren[0].pChildren[2], "", YMenuNode::kSeparator, 0, 0);
+    fill_menu_node(root.pChildren[0].pChildren[3], "&Close", YMenuNode::kCommand, 102, 0);
+    fill_menu_node(root.pChildren[1], "&Edit", YMenuNode::kPopup, 0, 0);
+    page->m_bHasMenu = TRUE;
+    page->m_pCategories = &frame.m_categories;
+    page->m_pAccelerators = &sheet->m_accelerators;
+    sheet->AddPage(page);
+    BOOL ok = TRUE;
+    if (sheet->Create(&frame, WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, WS_EX_DLGMODALFRAME)) {
+        SetWindowPos(sheet->m_hWnd, nullptr, 0, 124, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        HTREEITEM fileItem = page->m_wndTree.GetRoot();
+        page->m_wndTree.Expand(fileItem, TVE_EXPAND);
+        page->m_wndTree.SetCurSel(page->m_wndTree.GetNextItem(page->m_wndTree.GetChild(fileItem), TVGN_NEXT));
+        SetActiveWindow(sheet->m_hWnd);
+        SorrelinPump();
+        RECT w{};
+        GetWindowRect(sheet->m_hWnd, &w);
+        std::string name(file);
+        const size_t dot = name.rfind(".png");
+        const std::string stem = dot == std::string::npos ? name : name.substr(0, dot);
+        const std::string first = stem + ".menu.png", second = stem + ".menu-built.png";
+        Shot shot{first.c_str(), RECT{0, 0, w.right, w.bottom}, nullptr, FALSE};
+        write_shot(&shot);
+        sheet->SendMessage(WM_COMMAND, IDOK); // the frame takes the built menu
+        SorrelinPump();
+        GetWindowRect(frame.m_hWnd, &w);
+        Shot built{second.c_str(), w, nullptr, FALSE};
+        write_shot(&built);
+        ok = shot.ok && built.ok;
+    } else {
+        delete sheet;
+    }
+    frame.DestroyWindow();
+    delete page;
+    return ok;
+}
+
 int usage() {
     std::fprintf(stderr, "usage: gallery --png FILE (and FILE-drag: a toolbar button being dragged)\n");
     return 2;
@@ -640,6 +706,7 @@ int main(int argc, char** argv) {
     if (managed->m_hWnd) managed->DestroyWindow();
     delete managed;
     if (widgets) FreeLibrary(widgets);
+    if (ok) ok = show_menu_page(argv[2]);
     FreeLibrary(sheet);
     if (!ok) {
         std::fprintf(stderr, "gallery: cannot write %s\n", shot.ok ? drag.file : argv[2]);

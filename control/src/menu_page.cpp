@@ -5,11 +5,6 @@
 #include "customize_detail.h"
 #include "module.h"
 
-#include <memory>
-
-#ifndef MF_POPUP
-#define MF_POPUP 0x0010 // TEMP until the menus land
-#endif
 
 namespace {
 

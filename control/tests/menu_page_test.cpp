@@ -15,7 +15,6 @@
 using sorrelin_ui::UiTest;
 
 namespace {
-HMENU sub_menu(HMENU, int) { return nullptr; } // TEMP
 
 constexpr int kCommands = 999, kNewMenu = 1024, kAdd = 1035, kDelete = 1025, kInsertInto = 1037,
               kDescription = 1017;
@@ -169,7 +168,7 @@ struct MenuPage : UiTest {
             std::string t = text;
             for (char& c : t)
                 if (c == '\t') c = '|';
-            if (HMENU sub = sub_menu(menu, i)) out += t + "(" + shown(sub) + ")";
+            if (HMENU sub = GetSubMenu(menu, i)) out += t + "(" + shown(sub) + ")";
             else if (GetMenuState(menu, static_cast<UINT>(i), MF_BYPOSITION) & MF_SEPARATOR) out += "-";
             else out += t + ":" + std::to_string(GetMenuItemID(menu, i));
         }
@@ -611,14 +610,16 @@ TEST_F(MenuPage, DeepMenusBuildAndFree) {
     close_ok();
     HMENU m = GetMenu(frame.m_hWnd);
     int depth = 0;
-    for (HMENU sub; (sub = sub_menu(m, 0)) != nullptr; m = sub)
+    for (HMENU sub; (sub = GetSubMenu(m, 0)) != nullptr; m = sub)
         ++depth;
     EXPECT_EQ(depth, 100);
     EXPECT_EQ(GetMenuItemID(m, 0), kOpen);
     HMENU bar = GetMenu(frame.m_hWnd);
     ::SetMenu(frame.m_hWnd, nullptr);
     DestroyMenu(bar);
-    EXPECT_EQ(SorrelinMenuCount(), menus);
+    // The frame's own menu went when the built one replaced it.
+    EXPECT_FALSE(IsMenu(original));
+    EXPECT_EQ(SorrelinMenuCount(), menus - 1);
 }
 
 // Many openings with edits, drags and OK leave no menu, image list, font
@@ -627,9 +628,10 @@ TEST_F(MenuPage, ManyOpeningsLeakNothing) {
     const int answer = IDOK;
     SorrelinSetMessageBoxAnswers(&answer, 1);
     auto counts = [] {
-        return std::vector<int>{SorrelinImageListCount(), SorrelinGdiObjectCount(OBJ_FONT), SorrelinWindowCount()};
+        return std::vector<int>{SorrelinImageListCount(), SorrelinGdiObjectCount(OBJ_FONT), SorrelinWindowCount(),
+                                SorrelinMenuCount()};
     };
-    const std::vector<int> start = counts();
+    std::vector<int> start;
     for (int round = 0; round < 100; ++round) {
         open(standard_menu());
         tree().Expand(item({0}), TVE_EXPAND);
@@ -646,8 +648,10 @@ TEST_F(MenuPage, ManyOpeningsLeakNothing) {
         page->SendMessage(WM_COMMAND, kDelete);
         close_ok();
         page.reset();
+        // The frame's menu from the first round on: the one each OK replaces.
+        if (round == 0) start = counts();
     }
-    EXPECT_EQ(shown(GetMenu(frame.m_hWnd)).substr(0, 5), "File(");
+    EXPECT_EQ(shown(GetMenu(frame.m_hWnd)), "File(Save:102,Edit(Cut:201,Paste:202),-,Exit:103),Open:101,New()");
     EXPECT_EQ(counts(), start);
 }
 
