@@ -3,6 +3,7 @@
 // menu the sheet's OK hands to the frame, drags ended by a lost capture or
 // a closed sheet, long and foreign labels, deep menus and many openings.
 #include "control.h"
+#include "pictures.h"
 #include "sorrelin/comctl/testing.h"
 #include "sorrelin/ui_testing.h"
 #include "sorrelin/user/testing.h"
@@ -258,6 +259,15 @@ TEST_F(MenuPage, OpensWithTheMenuTheCategoriesAndItsButtonsDisabled) {
     EXPECT_EQ(commands_listed(), (std::vector<std::string>{"--- Separator ---:0", "Cut:201", "Paste:202"}));
     close_ok();
     EXPECT_TRUE(frame.IsWindowEnabled());
+}
+
+TEST_F(MenuPage, TheTreeShowsTheMenuWithItsImages) {
+    open(standard_menu());
+    tree().Expand(item({0}), TVE_EXPAND);
+    pump();
+    const sorrelin_ui::Image shot = sorrelin_ui::capture(tree().m_hWnd);
+    EXPECT_TRUE(sorrelin_ui::matches(shot, control_pictures::picture("menu_tree.pix")));
+    sorrelin_ui::write_png(sorrelin_ui::capture(sheet->m_hWnd), "page");
 }
 
 TEST_F(MenuPage, NewMenuAddAndDeleteByScriptedInput) {
