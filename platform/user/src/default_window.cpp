@@ -2,6 +2,7 @@
 // it draws (classic 3-D edges: raised frames, sunken client edges).
 #include "user_detail.h"
 #include "input_detail.h"
+#include "menu_detail.h"
 #include "sorrelin/gdi.h"
 #include "sorrelin/user/menus.h"
 
@@ -59,6 +60,7 @@ void draw_frame(Window* w) {
     }
     if (ex & WS_EX_STATICEDGE) ring(dc, r, COLOR_3DSHADOW, COLOR_3DHILIGHT);
     if ((s & WS_CAPTION) == WS_CAPTION) draw_caption(w, dc, r);
+    draw_menu_bar(w, dc);
     ReleaseDC(w->handle(), dc);
 }
 
@@ -74,6 +76,8 @@ LRESULT hit_test(const Window* w, LONG x, LONG y) {
     const POINT o = client_origin(w);
     const RECT client{o.x, o.y, o.x + (w->client.right - w->client.left), o.y + (w->client.bottom - w->client.top)};
     if (inside(client, x, y)) return HTCLIENT;
+    const RECT bar = menu_bar_rect(w);
+    if (inside(bar, x - r.left, y - r.top)) return HTMENU;
     RECT b;
     frame_widths(w->style, w->ex_style & ~(WS_EX_CLIENTEDGE | WS_EX_STATICEDGE), b);
     const LONG edge = ((w->style & WS_CAPTION) == WS_CAPTION) ? b.top - caption_height(w->ex_style) : b.top;
@@ -119,7 +123,7 @@ LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
         RECT b;
         frame_widths(w->style, w->ex_style, b);
         r->left += b.left;
-        r->top += b.top;
+        r->top += b.top + menu_bar_height(w);
         r->right = std::max(r->left, r->right - b.right);
         r->bottom = std::max(r->top, r->bottom - b.bottom);
         return 0;
@@ -155,6 +159,12 @@ LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
         return TRUE;
     case WM_NCHITTEST:
         return hit_test(w, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+    case WM_NCLBUTTONDOWN:
+        if (wParam == HTMENU) {
+            const int item = menu_bar_item_at(window, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+            if (item >= 0) track_bar(window, GetMenu(window), item);
+        }
+        return 0;
     case WM_SETCURSOR:
         return default_set_cursor(w, wParam, lParam);
     case WM_ACTIVATE:

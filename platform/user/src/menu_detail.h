@@ -37,10 +37,25 @@ inline bool pickable(const MenuItem& i) {
 
 // The menus' font, DEFAULT_GUI_FONT.
 HFONT menu_font();
+// Width of text (in) as DrawTextA lays it out in the menus' font ("&"
+// prefixes taken out).
+int menu_text_width(HDC dc, const std::string& text);
 
-// Bar and nested pop-ups: tracks the bar menu (in) of window (in) from
-// item (in; -1 none), opened at once when open (in), by the mouse held
-// when mouse (in) or by keys. A pick is posted as WM_COMMAND (id, 0).
-void track_bar(HWND window, HMENU menu, int item, bool open, bool mouse);
+struct Window;
+// The menu bar of a top-level window with a live menu: its height (0 for
+// none), its rectangle in window coordinates, drawn into the window's DC
+// (in), the item under screen point (in; -1 for none) and an item's
+// rectangle on the screen. The item lit (shown open) is set by the
+// tracking loop: -1 for none, redrawn at once.
+LONG menu_bar_height(const Window* w);
+RECT menu_bar_rect(const Window* w);
+void draw_menu_bar(Window* w, HDC dc);
+int menu_bar_item_at(HWND window, POINT screen);
+bool menu_bar_item_rect(HWND window, int item, RECT& screen);
+void light_menu_bar_item(HWND window, int item);
+
+// Tracks the bar menu (in) of window (in) with item (in) open, after
+// WM_INITMENU; a pick is posted to window as WM_COMMAND (id, 0).
+void track_bar(HWND window, HMENU menu, int item);
 
 } // namespace sorrelin_user

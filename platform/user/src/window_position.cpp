@@ -135,10 +135,11 @@ BOOL IsWindowVisible(HWND window) {
     return w && visible_chain(w);
 }
 
-BOOL AdjustWindowRectEx(LPRECT rect, DWORD style, BOOL, DWORD exStyle) {
+BOOL AdjustWindowRectEx(LPRECT rect, DWORD style, BOOL menu, DWORD exStyle) {
     if (!rect) return FALSE;
     RECT b;
     frame_widths(style, exStyle, b);
+    if (menu && !(style & WS_CHILD)) b.top += GetSystemMetrics(SM_CYMENU);
     *rect = RECT{rect->left - b.left, rect->top - b.top, rect->right + b.right, rect->bottom + b.bottom};
     return TRUE;
 }

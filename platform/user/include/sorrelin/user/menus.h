@@ -1,24 +1,45 @@
-/* Pop-up menus, a window's menu, accelerator tables and the foreground
- * window.
+/* Menus, menu bars, accelerator tables and the foreground window.
  *
- * A pop-up menu holds items in order: strings with a command id, greyed
- * or not, and separators. TrackPopupMenu shows it in a pop-up window at
- * a point (inside the screen), after WM_INITMENUPOPUP (wParam the menu) to
- * the owner unless TPM_NONOTIFY, and runs a modal loop: the mouse highlights
- * the item under it, a release over an enabled item picks it (a press and
- * release of the right button too with TPM_RIGHTBUTTON), Up and Down move
- * the highlight over enabled items, Enter picks, Escape, a press outside
- * the menu or a lost capture cancels. The pick is posted to the owner as
- * WM_COMMAND (wParam the id), or returned with TPM_RETURNCMD. A WM_QUIT
- * met in the loop cancels it and is posted again.
+ * A menu holds items in order: strings with a command id, greyed or not,
+ * separators, and pop-ups, each owning a sub-menu. TrackPopupMenu shows a
+ * menu in a pop-up window at a point (inside the screen), after
+ * WM_INITMENUPOPUP (wParam the menu, lParam 0) to the owner unless
+ * TPM_NONOTIFY, and runs a modal loop: the mouse highlights the item under
+ * it, a release over an enabled command picks it (a press and release of
+ * the right button too with TPM_RIGHTBUTTON), Up and Down move the
+ * highlight over enabled items, Enter picks, Escape, a press outside the
+ * menus or a lost capture cancels. An enabled pop-up item opens its
+ * sub-menu to the right of the item (to its left when the screen ends)
+ * when the mouse rests on it or on Right or Enter (after WM_INITMENUPOPUP,
+ * lParam the item's position); Left or Escape closes the deepest one. The
+ * pick is posted to the owner as WM_COMMAND (wParam the id), or returned
+ * with TPM_RETURNCMD. A WM_QUIT met in the loop cancels it and is posted
+ * again.
  *
- * Drawn in DEFAULT_GUI_FONT on COLOR_MENU with COLOR_MENUTEXT, greyed
- * items in COLOR_GRAYTEXT, the highlight in COLOR_HIGHLIGHT with
- * COLOR_HIGHLIGHTTEXT; a 1-pixel black frame, items 18 pixels high with
- * the text (its "&" prefixes underlined) 16 pixels from the left and 2
- * below the item's top, 16 pixels right of the widest text; a checked item
- * has a 7 by 7 check mark at (4, 5) of the item; separators 8 pixels high
- * with a COLOR_BTNSHADOW and a COLOR_BTNHIGHLIGHT line at 3 and 4. */
+ * A top-level window given a menu (SetMenu, or CreateWindowExA's menu)
+ * shows it as a bar of one row, SM_CYMENU (19) pixels high, under its
+ * caption and above the client area (WM_NCCALCSIZE takes it off; its hit
+ * test is HTMENU): on COLOR_MENU, each item's text 6 pixels in from
+ * either side of the item and 3 below the bar's top, items side by side
+ * from the left, cut at the window's edge. A left press on an item
+ * (DefWindowProcA's WM_NCLBUTTONDOWN with HTMENU) sends WM_INITMENU (wParam
+ * the bar's menu) and opens the item's sub-menu under it in the loop above,
+ * the item drawn highlighted; moving over another item opens that one,
+ * Left and Right step along the bar, a press on the open item closes it;
+ * a release over a bar command picks it. Picks go to the window.
+ *
+ * Pop-ups are drawn in DEFAULT_GUI_FONT on COLOR_MENU with
+ * COLOR_MENUTEXT, greyed items in COLOR_GRAYTEXT, the highlight in
+ * COLOR_HIGHLIGHT with COLOR_HIGHLIGHTTEXT; a 1-pixel black frame, items
+ * 18 pixels high with the text (its "&" prefixes underlined) 16 pixels
+ * from the left and 2 below the item's top, 16 pixels right of the widest
+ * text. The text after an item's first tab (a key name) is drawn right
+ * aligned 16 pixels in from the right edge, in a column as wide as the
+ * widest such text, 12 pixels right of the widest text before a tab. A
+ * checked item has a 7 by 7 check mark at (4, 5) of the item, a pop-up
+ * item a 4 by 7 arrow at 12 pixels left of the inside's right edge and 5
+ * below the item's top; separators 8 pixels high with a COLOR_BTNSHADOW
+ * and a COLOR_BTNHIGHLIGHT line at 3 and 4. */
 #ifndef SORRELIN_USER_MENUS_H
 #define SORRELIN_USER_MENUS_H
 

@@ -121,7 +121,8 @@ SORRELIN_USER_API BOOL ShowWindow(HWND window, int command);
 SORRELIN_USER_API BOOL IsWindowVisible(HWND window);
 
 /* The window rectangle (in/out) of a client rectangle for style and
- * exStyle (in; menu (in) ignored: no menus yet). */
+ * exStyle (in), with a one-row menu bar (SM_CYMENU) when menu (in) is
+ * TRUE and the style is not WS_CHILD. */
 SORRELIN_USER_API BOOL AdjustWindowRectEx(LPRECT rect, DWORD style, BOOL menu, DWORD exStyle);
 
 SORRELIN_USER_END
