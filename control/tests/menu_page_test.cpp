@@ -538,6 +538,16 @@ TEST_F(MenuPage, OkGivesTheFrameTheTreesMenuWithTheFirstKeys) {
     EXPECT_NE(menu, original);
     EXPECT_EQ(shown(menu), "File(Open|Ctrl+O:101,Save:102,-,Exit:103),Edit(Cut|Delete:201,Paste:202)");
     EXPECT_TRUE(frame.IsWindowEnabled());
+    // Its commands reach the frame: File on the bar, its second item.
+    SetActiveWindow(frame.m_hWnd);
+    POINT client{0, 0};
+    frame.ClientToScreen(&client);
+    click(nullptr, client.x + 18, client.y - GetSystemMetrics(SM_CYMENU) + 9);
+    key(VK_DOWN);
+    key(VK_DOWN);
+    key(VK_RETURN);
+    run();
+    EXPECT_EQ(frame.commands, std::vector<UINT>{kSave});
 }
 
 // OK leaves the frame's menu alone when the page has nothing to show.
