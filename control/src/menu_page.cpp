@@ -5,6 +5,8 @@
 #include "customize_detail.h"
 #include "module.h"
 
+#include <new>
+
 
 namespace {
 
@@ -24,10 +26,16 @@ void free_children(YMenuNode& node) {
     node.nChildren = 0;
 }
 
+// String id (in) of the resource library; empty when it is missing or
+// memory runs out.
 CString library_string(UINT id) {
-    GUserText text;
-    if (const HINSTANCE res = YGetResourceHandle()) text.LoadStringResource(res, id);
-    return CString(static_cast<const char*>(text));
+    try {
+        GUserText text;
+        if (const HINSTANCE res = YGetResourceHandle()) text.LoadStringResource(res, id);
+        return CString(static_cast<const char*>(text));
+    } catch (const GMemoryException&) {
+        return CString();
+    }
 }
 
 // The list of the three images (pop-up, command, separator, at the indexes
@@ -53,6 +61,18 @@ HIMAGELIST make_images(int& popup, int& command, int& separator) {
     }
     return list;
 }
+
+// The copies of a command's keys, freed however the caller leaves.
+struct KeyCopies {
+    CPtrArray keys;
+    KeyCopies() = default;
+    KeyCopies(const KeyCopies&) = delete;
+    KeyCopies& operator=(const KeyCopies&) = delete;
+    ~KeyCopies() {
+        for (INT_PTR i = 0; i < keys.GetSize(); ++i)
+            delete static_cast<ACCEL*>(keys[i]);
+    }
+};
 
 } // namespace
 
@@ -151,7 +171,12 @@ void CMenuPage::InsertNodes(HTREEITEM parent, const YMenuNode& node) {
         const int image = child.nType == YMenuNode::kPopup     ? m_nPopupImage
                           : child.nType == YMenuNode::kCommand ? m_nCommandImage
                                                                : m_nSeparatorImage;
-        const char* name = child.pName ? static_cast<const char*>(*child.pName) : "";
+        const char* name = "";
+        try {
+            if (child.pName) name = *child.pName;
+        } catch (const GMemoryException&) {
+            // Shown without its name rather than not at all.
+        }
         HTREEITEM item = m_wndTree.InsertItem(parent, name, TVI_LAST, image, child.nID);
         if (item && child.nType == YMenuNode::kPopup) InsertNodes(item, child);
     }
@@ -212,13 +237,17 @@ BOOL CMenuPage::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
         const auto* info = reinterpret_cast<const TV_DISPINFOA*>(lParam);
         *result = FALSE; // the item's text is set here, in its converted form
         if (!info->item.pszText) return TRUE;
-        GUserText text(info->item.pszText);
-        text.TruncateToCodePageSize(kLabelBytes, CP_ACP);
-        TV_ITEM item{};
-        item.mask = TVIF_TEXT;
-        item.hItem = info->item.hItem;
-        item.pszText = const_cast<char*>(static_cast<const char*>(text));
-        m_wndTree.SetItem(&item);
+        try {
+            GUserText text(info->item.pszText);
+            text.TruncateToCodePageSize(kLabelBytes, CP_ACP);
+            TV_ITEM item{};
+            item.mask = TVIF_TEXT;
+            item.hItem = info->item.hItem;
+            item.pszText = const_cast<char*>(static_cast<const char*>(text));
+            m_wndTree.SetItem(&item);
+        } catch (const GMemoryException&) {
+            // The label stays as it was.
+        }
         return TRUE;
     }
     case TVN_BEGINDRAG:
@@ -403,16 +432,14 @@ BOOL CMenuPage::FillMenu(HMENU menu, HTREEITEM first) {
         m_wndTree.GetText(item, text);
         const auto id = static_cast<UINT>(m_wndTree.GetLPARAM(item));
         if (image != m_nPopupImage && m_pAccelerators) {
-            CPtrArray keys;
-            m_pAccelerators->GetCommandKeys(id, keys);
-            if (keys.GetSize() > 0) {
+            KeyCopies copies;
+            m_pAccelerators->GetCommandKeys(id, copies.keys);
+            if (copies.keys.GetSize() > 0) {
                 GUserText name;
-                m_pAccelerators->KeyName(static_cast<ACCEL*>(keys[0]), name);
+                m_pAccelerators->KeyName(static_cast<ACCEL*>(copies.keys[0]), name);
                 text += '\t';
                 text += static_cast<const char*>(name);
             }
-            for (INT_PTR i = 0; i < keys.GetSize(); ++i)
-                delete static_cast<ACCEL*>(keys[i]);
         }
         if (image != m_nPopupImage) {
             if (!::AppendMenuA(menu, MF_STRING, id, text)) return FALSE;
@@ -420,8 +447,15 @@ BOOL CMenuPage::FillMenu(HMENU menu, HTREEITEM first) {
         }
         HMENU popup = ::CreatePopupMenu();
         if (!popup) return FALSE;
-        if (!FillMenu(popup, m_wndTree.GetChild(item)) ||
-            !::AppendMenuA(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(popup), text)) {
+        bool added = false;
+        try {
+            added = FillMenu(popup, m_wndTree.GetChild(item)) &&
+                    ::AppendMenuA(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(popup), text);
+        } catch (...) {
+            ::DestroyMenu(popup);
+            throw;
+        }
+        if (!added) {
             ::DestroyMenu(popup);
             return FALSE;
         }
@@ -439,7 +473,16 @@ void CMenuPage::OnOK() {
     if (!sheet) return;
     HMENU bar = ::CreateMenu();
     if (!bar) return;
-    if (!FillMenu(bar, first)) {
+    // A menu that cannot be made whole is not sent: the frame keeps its own.
+    bool filled = false;
+    try {
+        filled = FillMenu(bar, first);
+    } catch (const GMemoryException&) {
+    } catch (const std::bad_alloc&) {
+    } catch (CException* e) {
+        e->Delete();
+    }
+    if (!filled) {
         ::DestroyMenu(bar);
         return;
     }
