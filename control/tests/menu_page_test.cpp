@@ -253,6 +253,15 @@ TEST_F(MenuPage, OpensWithTheMenuTheCategoriesAndItsButtonsDisabled) {
     EXPECT_FALSE(frame.IsWindowEnabled()); // while the page is shown
     EXPECT_EQ(ImageList_GetImageCount(tree().GetImageList(TVSIL_NORMAL)), 3);
 
+    // The description: a text given, else nothing for a command without
+    // a prompt.
+    page->SendMessage(WM_SETMESSAGESTRING, 0, reinterpret_cast<LPARAM>("Opens a file"));
+    char description[64] = "";
+    GetDlgItemTextA(page->m_hWnd, kDescription, description, sizeof description);
+    EXPECT_STREQ(description, "Opens a file");
+    page->SendMessage(WM_SETMESSAGESTRING, kOpen, 0);
+    EXPECT_EQ(GetDlgItemTextA(page->m_hWnd, kDescription, description, sizeof description), 0);
+
     page->m_wndCategories.SetCurSel(1);
     page->SendMessage(WM_COMMAND, MAKEWPARAM(1013, CBN_SELCHANGE),
                       reinterpret_cast<LPARAM>(page->m_wndCategories.m_hWnd));
@@ -429,23 +438,33 @@ TEST_F(MenuPage, TheDragImageFollowsTheCursorAndTheScreenComesBack) {
         // cursor with the hot spot where the item was pressed.
         RECT r{};
         tree().GetItemRect(file, &r, TRUE);
-        POINT screen = to;
-        tree().ClientToScreen(&screen);
-        POINT at{};
         RECT w{};
         tree().GetWindowRect(&w);
-        at.x = w.left + to.x - (p.x - (r.left - 12));
-        at.y = w.top + to.y - (p.y - r.top);
+        // Its top left: the cursor less the hot spot (the press in the
+        // text box widened by 12), relative to the tree's window.
+        const POINT at{w.left + to.x - (p.x - (r.left - 12)), w.top + to.y - (p.y - r.top)};
         const sorrelin_ui::Image shot = sorrelin_ui::capture_screen();
-        const sorrelin_ui::Image still = sorrelin_ui::capture(tree().m_hWnd);
-        // The item's text pixels, moved: its first dark pixel row matches.
-        int dark = 0;
-        for (int y = 0; y < r.bottom - r.top; ++y)
-            for (int x = 12; x < 12 + (r.right - r.left); ++x)
-                if (shot.at(at.x + x, at.y + y) == 0x000000) ++dark;
-        EXPECT_GT(dark, 10);
+        // Pixel for pixel the tree's own drag image of the item.
+        HIMAGELIST expected = tree().CreateDragImage(file);
+        int cx = 0, cy = 0;
+        ASSERT_TRUE(ImageList_GetIconSize(expected, &cx, &cy));
+        HDC dc = CreateCompatibleDC(nullptr);
+        HBITMAP bitmap = CreateBitmap(cx, cy, 1, 32, nullptr);
+        HGDIOBJ old = SelectObject(dc, bitmap);
+        ImageList_Draw(expected, 0, dc, 0, 0, ILD_NORMAL);
+        int wrong = 0;
+        for (int y = 0; y < cy; ++y)
+            for (int x = 0; x < cx; ++x) {
+                const COLORREF c = GetPixel(dc, x, y);
+                const uint32_t want = (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c);
+                if (shot.at(at.x + x, at.y + y) != want) ++wrong;
+            }
+        EXPECT_EQ(wrong, 0);
+        SelectObject(dc, old);
+        DeleteObject(bitmap);
+        DeleteDC(dc);
+        ImageList_Destroy(expected);
         sorrelin_ui::write_png(shot, "dragging");
-        (void)still;
     });
     release(tree().m_hWnd, to.x, to.y);
     run();
