@@ -289,6 +289,7 @@ TEST_F(MenuPage, NewMenuAddAndDeleteByScriptedInput) {
     key(VK_RETURN);
     run();
     EXPECT_EQ(shown(), "Tools()");
+    sorrelin_ui::write_png(sorrelin_ui::capture(sheet->m_hWnd), "new-menu");
 
     // Add with nothing selected in a tree that is not empty: nothing.
     pick_command(1);
@@ -326,6 +327,7 @@ TEST_F(MenuPage, NewMenuAddAndDeleteByScriptedInput) {
     press_button(kAdd);
     run();
     EXPECT_EQ(shown(), "Tools(Save:102,-,Open:101),Open:101");
+    sorrelin_ui::write_png(sorrelin_ui::capture(sheet->m_hWnd), "added");
     // The separator's label cannot be edited; a command's can.
     EXPECT_EQ(tree().EditLabel(item({0, 1})), nullptr);
     ASSERT_NE(tree().EditLabel(item({0, 0})), nullptr);
@@ -341,6 +343,7 @@ TEST_F(MenuPage, NewMenuAddAndDeleteByScriptedInput) {
     key(VK_RETURN);
     run();
     EXPECT_EQ(shown(), "Tools(Keep:102,-,Open:101,More()),Open:101");
+    sorrelin_ui::write_png(sorrelin_ui::capture(sheet->m_hWnd), "renamed");
 
     // Delete asks; Cancel keeps the pop-up, OK removes it with its entries.
     const int answers[] = {IDCANCEL, IDOK, IDOK};
