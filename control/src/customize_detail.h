@@ -15,4 +15,12 @@ void set_floating_status(HWND frame, bool dialogBars, BOOL stayActive, WPARAM st
 // when neither is a frame.
 CFrameWnd* page_frame(HWND page);
 
+// A light (FW_LIGHT) copy of the font of page (in), set on its child
+// control (in): the font, which the caller deletes, or null.
+HFONT set_light_font(CWnd& page, int control);
+
+// Child static control (in) of page (in) shows text (in) when given, else
+// the prompt of command (in) from the page's frame, else nothing.
+void show_description(HWND page, int control, UINT command, const char* text);
+
 } // namespace control_detail

@@ -81,6 +81,26 @@ CFrameWnd* page_frame(HWND page) {
     return thread ? dynamic_cast<CFrameWnd*>(thread->m_pMainWnd) : nullptr;
 }
 
+HFONT set_light_font(CWnd& page, int control) {
+    CFont* font = page.GetFont();
+    LOGFONTA lf{};
+    if (!font || !::GetObjectA(font->m_hObject, sizeof lf, &lf)) return nullptr;
+    lf.lfWeight = FW_LIGHT;
+    HFONT light = ::CreateFontIndirectA(&lf);
+    if (light) ::SendDlgItemMessageA(page.m_hWnd, control, WM_SETFONT, reinterpret_cast<WPARAM>(light), TRUE);
+    return light;
+}
+
+void show_description(HWND page, int control, UINT command, const char* text) {
+    CString shown;
+    if (text) {
+        shown = text;
+    } else if (command) {
+        if (CFrameWnd* frame = page_frame(page)) frame->GetMessageString(command, shown);
+    }
+    ::SetDlgItemTextA(page, control, shown);
+}
+
 } // namespace control_detail
 
 YCustomizeDlg::YCustomizeDlg(CWnd* parent, int startPage)

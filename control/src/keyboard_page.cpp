@@ -70,15 +70,7 @@ BOOL CKeyboardPage::OnInitDialog() {
     OnCategoryChange();
     if (m_wndHotKey.m_hWnd)
         m_wndHotKey.SendMessage(HKM_SETRULES, HKCOMB_NONE | HKCOMB_S, MAKELPARAM(HOTKEYF_CONTROL, 0));
-    if (CFont* font = GetFont()) {
-        LOGFONTA lf{};
-        if (::GetObjectA(font->m_hObject, sizeof lf, &lf)) {
-            lf.lfWeight = FW_LIGHT;
-            m_hLightFont = ::CreateFontIndirectA(&lf);
-            if (m_hLightFont)
-                ::SendDlgItemMessageA(m_hWnd, kDescription, WM_SETFONT, reinterpret_cast<WPARAM>(m_hLightFont), TRUE);
-        }
-    }
+    m_hLightFont = control_detail::set_light_font(*this, kDescription);
     return TRUE;
 }
 
@@ -202,11 +194,5 @@ LRESULT CKeyboardPage::OnSetMessageString(WPARAM wParam, LPARAM lParam) {
 }
 
 void CKeyboardPage::SetDescription(UINT id, const char* text) {
-    CString shown;
-    if (text) {
-        shown = text;
-    } else if (id) {
-        if (CFrameWnd* frame = Frame()) frame->GetMessageString(id, shown);
-    }
-    ::SetDlgItemTextA(m_hWnd, kDescription, shown);
+    control_detail::show_description(m_hWnd, kDescription, id, text);
 }

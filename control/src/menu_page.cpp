@@ -153,15 +153,7 @@ BOOL CMenuPage::OnInitDialog() {
     m_btnNewMenu.EnableWindow(HasTree() && !m_wndTree.GetRoot());
     m_btnDelete.EnableWindow(FALSE);
     m_btnAdd.EnableWindow(FALSE);
-    if (CFont* font = GetFont()) {
-        LOGFONTA lf{};
-        if (::GetObjectA(font->m_hObject, sizeof lf, &lf)) {
-            lf.lfWeight = FW_LIGHT;
-            m_hLightFont = ::CreateFontIndirectA(&lf);
-            if (m_hLightFont)
-                ::SendDlgItemMessageA(m_hWnd, kDescription, WM_SETFONT, reinterpret_cast<WPARAM>(m_hLightFont), TRUE);
-        }
-    }
+    m_hLightFont = control_detail::set_light_font(*this, kDescription);
     return TRUE;
 }
 
@@ -510,11 +502,5 @@ LRESULT CMenuPage::OnSetMessageString(WPARAM wParam, LPARAM lParam) {
 }
 
 void CMenuPage::SetDescription(UINT id, const char* text) {
-    CString shown;
-    if (text) {
-        shown = text;
-    } else if (id) {
-        if (CFrameWnd* frame = Frame()) frame->GetMessageString(id, shown);
-    }
-    ::SetDlgItemTextA(m_hWnd, kDescription, shown);
+    control_detail::show_description(m_hWnd, kDescription, id, text);
 }
