@@ -103,7 +103,7 @@ TEST_F(MenuAllocation, OkSendsAWholeMenuOrNoneAndLabelsStayWhole) {
         EXPECT_GT(refused, 0);
         EXPECT_EQ(SorrelinMenuCount(), menus);
 
-        // A label edit: the new label or the old one, never a piece.
+        // A label edit: the new label or the old one, nothing between.
         const HTREEITEM item = page->m_wndTree.GetRoot();
         int kept = 0;
         for (long n = 1; n <= 12; ++n) {
