@@ -95,6 +95,8 @@ class CONTROL_API CMenuPage : public CPropertyPage {
     void DoDataExchange(CDataExchange* dx) override;
     afx_msg void OnMouseMove(UINT flags, CPoint point);
     afx_msg void OnLButtonUp(UINT flags, CPoint point);
+    // Ends a drag without a drop, frees the tree's images and enables the
+    // frame again.
     afx_msg void OnDestroy();
     // A lost capture ends a drag without a drop.
     afx_msg void OnCancelMode();

@@ -407,6 +407,10 @@ LRESULT CMenuPage::OnCaptureChanged(WPARAM, LPARAM lParam) {
 
 void CMenuPage::OnDestroy() {
     EndDrag();
+    // The frame was disabled while the page showed; a sheet closed without
+    // a menu sent would leave it so.
+    if (CFrameWnd* frame = Frame())
+        if (!frame->IsWindowEnabled()) frame->EnableWindow(TRUE);
     // The tree does not own its images.
     if (m_wndTree.m_hWnd && ::IsWindow(m_wndTree.m_hWnd))
         if (HIMAGELIST images = m_wndTree.SetImageList(nullptr, TVSIL_NORMAL)) ImageList_Destroy(images);

@@ -611,6 +611,7 @@ TEST_F(MenuPage, OkSendsNothingWithoutATreeOrAMenu) {
             page->SendMessage(WM_COMMAND, kAdd);
         }
         close_ok();
+        EXPECT_TRUE(frame.IsWindowEnabled()); // the page gone, whatever was sent
         HMENU menu = GetMenu(frame.m_hWnd);
         if (c.sent) {
             EXPECT_NE(menu, original);

@@ -21,6 +21,10 @@ std::vector<Hook*>& hooks() {
     return *h;
 }
 
+// Made at load: a window created while memory runs out must not be the
+// first to ask for the list (its allocation would escape CreateWindowExA).
+[[maybe_unused]] const std::vector<Hook*>& hooks_at_load = hooks();
+
 LRESULT call_from(size_t at, int code, WPARAM wParam, LPARAM lParam) {
     auto& list = hooks();
     return at < list.size() ? list[at]->proc(code, wParam, lParam) : 0;
