@@ -13,7 +13,11 @@
 namespace sorrelin_user {
 
 std::map<uintptr_t, Menu>& menus() {
-    static auto* m = new std::map<uintptr_t, Menu>; // kept for static destructors
+    // Kept for static destructors, and made without memory: windows ask it
+    // as they are created.
+    using Map = std::map<uintptr_t, Menu>;
+    alignas(Map) static unsigned char storage[sizeof(Map)];
+    static Map* m = new (storage) Map;
     return *m;
 }
 
