@@ -83,4 +83,32 @@ TEST_F(FrameMenus, TheDefaultMenuOutlivesTheFrameAndAnyOtherGoesWithIt) {
     }
 }
 
+TEST_F(FrameMenus, BarCommandsOfNestedPopUpsReachTheFramesMap) {
+    make();
+    ::SetActiveWindow(frame.m_hWnd);
+    CMenu bar;
+    bar.Attach(build());
+    ASSERT_TRUE(frame.SetMenu(&bar));
+    bar.Detach(); // the frame's now
+    pump();
+    // File is the first bar item (36 wide) in the row above the client
+    // area; its pop-up opens under it with Open and Recent 18 high.
+    POINT client{0, 0};
+    ::ClientToScreen(frame.m_hWnd, &client);
+    const POINT file{client.x + 18, client.y - 10}, recent{client.x + 20, client.y + 1 + 18 + 9};
+    click(nullptr, file.x, file.y);
+    move(nullptr, recent.x, recent.y);
+    then([&] {
+        RECT r;
+        ::GetWindowRect(::WindowFromPoint(recent), &r);
+        click(nullptr, r.right + 20, client.y + 18 + 9); // Deep, level with Recent
+    });
+    pump();
+    click(nullptr, file.x, file.y);
+    key(VK_DOWN);
+    key(VK_RETURN);
+    pump();
+    EXPECT_EQ(frame.commands, (std::vector<UINT>{31, 21}));
+}
+
 } // namespace
