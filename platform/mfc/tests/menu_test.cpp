@@ -30,7 +30,8 @@ struct FrameMenus : UiTest {
         EXPECT_EQ(SorrelinMenuCount(), 0);
     }
     void make() {
-        ASSERT_TRUE(frame.Create(nullptr, "frame", WS_OVERLAPPED | WS_CAPTION | WS_VISIBLE, RECT{0, 0, 300, 200}));
+        ASSERT_TRUE(
+            frame.Create(nullptr, "frame", WS_OVERLAPPED | WS_CAPTION | WS_VISIBLE, RECT{0, 0, 300, 200}));
         pump();
     }
     // File (Open, Recent (Deep)), built through CMenu and handed over.
@@ -41,7 +42,8 @@ struct FrameMenus : UiTest {
         recent.CreatePopupMenu();
         recent.AppendMenu(MF_STRING, 31, "&Deep");
         file.AppendMenu(MF_STRING, 21, "&Open");
-        if (file.AppendMenu(MF_POPUP, reinterpret_cast<UINT_PTR>(recent.GetSafeHmenu()), "&Recent")) recent.Detach();
+        if (file.AppendMenu(MF_POPUP, reinterpret_cast<UINT_PTR>(recent.GetSafeHmenu()), "&Recent"))
+            recent.Detach();
         if (bar.AppendMenu(MF_POPUP, reinterpret_cast<UINT_PTR>(file.GetSafeHmenu()), "&File")) file.Detach();
         return bar.Detach();
     }
