@@ -29,16 +29,13 @@ const Menu* bar_menu(const Window* w) {
 std::vector<RECT> item_rects(const Window* w, const Menu& m) {
     std::vector<RECT> rects;
     const RECT bar = menu_bar_rect(w);
-    HDC dc = GetDC(nullptr);
-    HGDIOBJ old = SelectObject(dc, menu_font());
+    const MeasuringDC dc;
     LONG x = bar.left;
     for (const MenuItem& i : m.items) {
         const LONG width = (i.flags & MF_SEPARATOR) ? 0 : menu_text_width(dc, i.text) + 2 * kBarPadding;
         rects.push_back(RECT{x, bar.top, x + width, bar.bottom});
         x += width;
     }
-    SelectObject(dc, old);
-    ReleaseDC(nullptr, dc);
     return rects;
 }
 

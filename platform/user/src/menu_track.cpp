@@ -190,15 +190,12 @@ bool open_level(Tracker& t, HMENU menu, int from, int x, int y, int flip_x, bool
     level->from = from;
     int left_width = 0;
     try {
-        HDC dc = GetDC(nullptr);
-        HGDIOBJ old_font = SelectObject(dc, menu_font());
+        const MeasuringDC dc;
         for (const MenuItem& i : m->items)
             if (!(i.flags & MF_SEPARATOR)) {
                 left_width = std::max(left_width, menu_text_width(dc, before_tab(i.text)));
                 level->column = std::max(level->column, menu_text_width(dc, after_tab(i.text)));
             }
-        SelectObject(dc, old_font);
-        ReleaseDC(nullptr, dc);
         t.levels.reserve(t.levels.size() + 1);
     } catch (const std::bad_alloc&) {
         return false;
@@ -383,8 +380,17 @@ void on_key(Tracker& t, WPARAM key) {
     }
 }
 
-// Runs the loop until a pick or a cancel; tears the levels down.
+// Runs the loop until a pick or a cancel; tears the levels down, also when
+// a window procedure throws through it.
 void run(Tracker& t) {
+    struct TearDown {
+        Tracker& t;
+        ~TearDown() {
+            if (GetCapture() == t.capture) ReleaseCapture();
+            close_levels(t, 0);
+            if (t.bar_window) light_menu_bar_item(t.bar_window, -1);
+        }
+    } tear_down{t};
     SetCapture(t.capture);
     while (!t.done) {
         MSG msg;
@@ -411,9 +417,6 @@ void run(Tracker& t) {
         for (const auto& l : t.levels)
             if (!IsWindow(l->window)) t.done = true;
     }
-    if (GetCapture() == t.capture) ReleaseCapture();
-    close_levels(t, 0);
-    if (t.bar_window) light_menu_bar_item(t.bar_window, -1);
 }
 
 } // namespace
