@@ -3,6 +3,7 @@
 // pop-ups to a command, and every way out that picks nothing.
 #include "test_util.h"
 
+#include <algorithm>
 #include <sstream>
 
 using namespace usertest;
@@ -134,6 +135,16 @@ TEST_F(MenuBars, TheBarAndAPopUpsKeyColumnMatchTheirPictures) {
     pump();
     EXPECT_EQ(picked(), 0u);
     EXPECT_TRUE(matches(capture(frame, strip), picture("menu_bar.pix"))) << "the bar drawn closed again";
+    // An item added shows after DrawMenuBar, right of the others.
+    AppendMenuA(bar, MF_STRING, 70, "&Tools");
+    auto inked = [&] {
+        const auto shown = capture(frame, RECT{144, -19, 200, 0});
+        return std::count(shown.pixels.begin(), shown.pixels.end(), 0u);
+    };
+    EXPECT_EQ(inked(), 0);
+    DrawMenuBar(frame);
+    pump();
+    EXPECT_GT(inked(), 20);
 }
 
 TEST_F(MenuBars, ClicksAndKeysReachCommandsThroughNestedPopUpsOrCancel) {
