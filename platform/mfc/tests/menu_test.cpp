@@ -30,7 +30,8 @@ struct FrameMenus : UiTest {
         EXPECT_EQ(SorrelinMenuCount(), 0);
     }
     void make() {
-        ASSERT_TRUE(frame.Create(nullptr, "frame", WS_OVERLAPPED | WS_CAPTION | WS_VISIBLE, RECT{0, 0, 300, 200}));
+        ASSERT_TRUE(
+            frame.Create(nullptr, "frame", WS_OVERLAPPED | WS_CAPTION | WS_VISIBLE, RECT{0, 0, 300, 200}));
         pump();
     }
     // File (Open, Recent (Deep)), built through CMenu and handed over.
@@ -41,7 +42,8 @@ struct FrameMenus : UiTest {
         recent.CreatePopupMenu();
         recent.AppendMenu(MF_STRING, 31, "&Deep");
         file.AppendMenu(MF_STRING, 21, "&Open");
-        if (file.AppendMenu(MF_POPUP, reinterpret_cast<UINT_PTR>(recent.GetSafeHmenu()), "&Recent")) recent.Detach();
+        if (file.AppendMenu(MF_POPUP, reinterpret_cast<UINT_PTR>(recent.GetSafeHmenu()), "&Recent"))
+            recent.Detach();
         if (bar.AppendMenu(MF_POPUP, reinterpret_cast<UINT_PTR>(file.GetSafeHmenu()), "&File")) file.Detach();
         return bar.Detach();
     }
@@ -81,6 +83,34 @@ TEST_F(FrameMenus, TheDefaultMenuOutlivesTheFrameAndAnyOtherGoesWithIt) {
         frame.m_hMenuDefault = nullptr;
         AfxDeleteTempMaps();
     }
+}
+
+TEST_F(FrameMenus, BarCommandsOfNestedPopUpsReachTheFramesMap) {
+    make();
+    ::SetActiveWindow(frame.m_hWnd);
+    CMenu bar;
+    bar.Attach(build());
+    ASSERT_TRUE(frame.SetMenu(&bar));
+    bar.Detach(); // the frame's now
+    pump();
+    // File is the first bar item (36 wide) in the row above the client
+    // area; its pop-up opens under it with Open and Recent 18 high.
+    POINT client{0, 0};
+    ::ClientToScreen(frame.m_hWnd, &client);
+    const POINT file{client.x + 18, client.y - 10}, recent{client.x + 20, client.y + 1 + 18 + 9};
+    click(nullptr, file.x, file.y);
+    move(nullptr, recent.x, recent.y);
+    then([&] {
+        RECT r;
+        ::GetWindowRect(::WindowFromPoint(recent), &r);
+        click(nullptr, r.right + 20, client.y + 18 + 9); // Deep, level with Recent
+    });
+    pump();
+    click(nullptr, file.x, file.y);
+    key(VK_DOWN);
+    key(VK_RETURN);
+    pump();
+    EXPECT_EQ(frame.commands, (std::vector<UINT>{31, 21}));
 }
 
 } // namespace

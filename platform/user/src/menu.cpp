@@ -13,7 +13,11 @@
 namespace sorrelin_user {
 
 std::map<uintptr_t, Menu>& menus() {
-    static auto* m = new std::map<uintptr_t, Menu>; // kept for static destructors
+    // Kept for static destructors, and made without memory: windows ask it
+    // as they are created.
+    using Map = std::map<uintptr_t, Menu>;
+    alignas(Map) static unsigned char storage[sizeof(Map)];
+    static Map* m = new (storage) Map;
     return *m;
 }
 
@@ -133,7 +137,8 @@ bool insert_item(HMENU menu, Menu* m, size_t at, UINT flags, UINT_PTR id, LPCSTR
         return false;
     }
     // Owned only once the item is in place.
-    if (flags & MF_POPUP && !(flags & MF_SEPARATOR)) menus().at(id).parent = reinterpret_cast<uintptr_t>(menu);
+    if (flags & MF_POPUP && !(flags & MF_SEPARATOR))
+        menus().at(id).parent = reinterpret_cast<uintptr_t>(menu);
     return true;
 }
 
@@ -242,15 +247,20 @@ BOOL EnableMenuItem(HMENU menu, UINT item, UINT flags) {
 BOOL SetMenu(HWND window, HMENU menu) {
     Window* w = live(window);
     if (!w) return FALSE;
+    if (w->style & WS_CHILD) {
+        SetLastError(ERROR_CHILD_WINDOW_MENU); // a child's "menu" is its id
+        return FALSE;
+    }
     if (menu && !menu_of(menu)) return FALSE;
     const uintptr_t before = w->menu;
     w->menu = reinterpret_cast<uintptr_t>(menu);
-    if (before == w->menu || (w->style & WS_CHILD)) return TRUE;
+    if (before == w->menu) return TRUE;
     // The bar takes its row from the client area, or gives it back.
     const LONG cx = w->client.right - w->client.left, cy = w->client.bottom - w->client.top;
     SetWindowPos(window, nullptr, 0, 0, 0, 0,
                  SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-    if ((w = live(window)) && (w->client.right - w->client.left != cx || w->client.bottom - w->client.top != cy))
+    if ((w = live(window)) &&
+        (w->client.right - w->client.left != cx || w->client.bottom - w->client.top != cy))
         SendMessageA(window, WM_SIZE, SIZE_RESTORED,
                      MAKELPARAM(w->client.right - w->client.left, w->client.bottom - w->client.top));
     return TRUE;

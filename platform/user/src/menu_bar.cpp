@@ -29,16 +29,13 @@ const Menu* bar_menu(const Window* w) {
 std::vector<RECT> item_rects(const Window* w, const Menu& m) {
     std::vector<RECT> rects;
     const RECT bar = menu_bar_rect(w);
-    HDC dc = GetDC(nullptr);
-    HGDIOBJ old = SelectObject(dc, menu_font());
+    const MeasuringDC dc;
     LONG x = bar.left;
     for (const MenuItem& i : m.items) {
         const LONG width = (i.flags & MF_SEPARATOR) ? 0 : menu_text_width(dc, i.text) + 2 * kBarPadding;
         rects.push_back(RECT{x, bar.top, x + width, bar.bottom});
         x += width;
     }
-    SelectObject(dc, old);
-    ReleaseDC(nullptr, dc);
     return rects;
 }
 
@@ -78,8 +75,8 @@ void draw_menu_bar(Window* w, HDC dc) {
         const bool lit = lit_window == w->handle() && static_cast<int>(i) == lit_item;
         if (lit) FillRect(dc, &r, GetSysColorBrush(COLOR_HIGHLIGHT));
         SetTextColor(dc, GetSysColor((item.flags & (MF_GRAYED | MF_DISABLED)) ? COLOR_GRAYTEXT
-                                     : lit                                     ? COLOR_HIGHLIGHTTEXT
-                                                                               : COLOR_MENUTEXT));
+                                     : lit                                    ? COLOR_HIGHLIGHTTEXT
+                                                                              : COLOR_MENUTEXT));
         RECT text{r.left + kBarPadding, r.top + kBarTextTop, r.right, r.bottom};
         DrawTextA(dc, item.text.c_str(), -1, &text, DT_LEFT | DT_SINGLELINE);
     }
@@ -107,7 +104,8 @@ bool menu_bar_item_rect(HWND window, int item, RECT& screen) {
     if (!m || item < 0 || static_cast<size_t>(item) >= m->items.size()) return false;
     try {
         const RECT r = item_rects(w, *m)[static_cast<size_t>(item)];
-        screen = RECT{r.left + w->rect.left, r.top + w->rect.top, r.right + w->rect.left, r.bottom + w->rect.top};
+        screen =
+            RECT{r.left + w->rect.left, r.top + w->rect.top, r.right + w->rect.left, r.bottom + w->rect.top};
         return true;
     } catch (const std::bad_alloc&) {
         return false;

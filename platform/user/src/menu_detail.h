@@ -2,6 +2,7 @@
 // and the menu bar. Not exported.
 #pragma once
 
+#include "sorrelin/gdi.h"
 #include "sorrelin/user.h"
 #include "sorrelin/user/menus.h"
 
@@ -37,6 +38,23 @@ inline bool pickable(const MenuItem& i) {
 
 // The menus' font, DEFAULT_GUI_FONT.
 HFONT menu_font();
+// A screen DC with the menus' font selected, for measuring; given back
+// however the measuring ends.
+class MeasuringDC {
+  public:
+    MeasuringDC() : dc_(GetDC(nullptr)), old_(SelectObject(dc_, menu_font())) {}
+    ~MeasuringDC() {
+        SelectObject(dc_, old_);
+        ReleaseDC(nullptr, dc_);
+    }
+    MeasuringDC(const MeasuringDC&) = delete;
+    MeasuringDC& operator=(const MeasuringDC&) = delete;
+    operator HDC() const { return dc_; }
+
+  private:
+    HDC dc_;
+    HGDIOBJ old_;
+};
 // Width of text (in) as DrawTextA lays it out in the menus' font ("&"
 // prefixes taken out).
 int menu_text_width(HDC dc, const std::string& text);

@@ -34,7 +34,8 @@ constexpr int kItemHeight = 18, kSeparatorHeight = 8, kTextLeft = 16, kTextRight
 // The check mark left of a checked item, 7 by 7, from (4, 5) of the item;
 // the arrow of a pop-up item, 4 by 7, 12 pixels left of the inside's right
 // edge, from 5 below the item's top.
-constexpr const char* kCheck[] = {"......#", ".....##", "#...###", "##.###.", "#####..", ".###...", "..#...."};
+constexpr const char* kCheck[] = {"......#", ".....##", "#...###", "##.###.",
+                                  "#####..", ".###...", "..#...."};
 constexpr const char* kArrow[] = {"#...", "##..", "###.", "####", "###.", "##..", "#..."};
 
 // The parts of an item's text before and after its first tab.
@@ -109,8 +110,8 @@ void paint_menu(HWND h) {
             const bool lit = static_cast<int>(i) == level->highlight;
             if (lit) FillRect(dc, &row, GetSysColorBrush(COLOR_HIGHLIGHT));
             SetTextColor(dc, GetSysColor((item.flags & (MF_GRAYED | MF_DISABLED)) ? COLOR_GRAYTEXT
-                                         : lit                                     ? COLOR_HIGHLIGHTTEXT
-                                                                                   : COLOR_MENUTEXT));
+                                         : lit                                    ? COLOR_HIGHLIGHTTEXT
+                                                                                  : COLOR_MENUTEXT));
             const COLORREF ink = GetTextColor(dc);
             if (item.flags & MF_CHECKED) draw_mark(dc, kCheck, 7, 7, 4, top + 5, ink);
             if (item.flags & MF_POPUP) draw_mark(dc, kArrow, 4, 7, r.right - 1 - 12, top + 5, ink);
@@ -189,15 +190,12 @@ bool open_level(Tracker& t, HMENU menu, int from, int x, int y, int flip_x, bool
     level->from = from;
     int left_width = 0;
     try {
-        HDC dc = GetDC(nullptr);
-        HGDIOBJ old_font = SelectObject(dc, menu_font());
+        const MeasuringDC dc;
         for (const MenuItem& i : m->items)
             if (!(i.flags & MF_SEPARATOR)) {
                 left_width = std::max(left_width, menu_text_width(dc, before_tab(i.text)));
                 level->column = std::max(level->column, menu_text_width(dc, after_tab(i.text)));
             }
-        SelectObject(dc, old_font);
-        ReleaseDC(nullptr, dc);
         t.levels.reserve(t.levels.size() + 1);
     } catch (const std::bad_alloc&) {
         return false;
@@ -239,7 +237,8 @@ void switch_bar(Tracker& t, int item) {
     RECT r;
     const HMENU sub = GetSubMenu(t.bar, item);
     const Menu* m = menu_of(t.bar, false);
-    if (sub && m && pickable(m->items[static_cast<size_t>(item)]) && menu_bar_item_rect(t.bar_window, item, r))
+    if (sub && m && pickable(m->items[static_cast<size_t>(item)]) &&
+        menu_bar_item_rect(t.bar_window, item, r))
         open_level(t, sub, item, r.left, r.bottom, r.right, true);
 }
 
@@ -260,8 +259,9 @@ int level_at(const Tracker& t, POINT p, int& item) {
 
 const MenuItem* item_in(HMENU menu, int index) {
     const Menu* m = menu_of(menu, false);
-    return m && index >= 0 && static_cast<size_t>(index) < m->items.size() ? &m->items[static_cast<size_t>(index)]
-                                                                          : nullptr;
+    return m && index >= 0 && static_cast<size_t>(index) < m->items.size()
+               ? &m->items[static_cast<size_t>(index)]
+               : nullptr;
 }
 
 void on_mouse(Tracker& t, UINT message, POINT p) {
@@ -380,8 +380,17 @@ void on_key(Tracker& t, WPARAM key) {
     }
 }
 
-// Runs the loop until a pick or a cancel; tears the levels down.
+// Runs the loop until a pick or a cancel; tears the levels down, also when
+// a window procedure throws through it.
 void run(Tracker& t) {
+    struct TearDown {
+        Tracker& t;
+        ~TearDown() {
+            if (GetCapture() == t.capture) ReleaseCapture();
+            close_levels(t, 0);
+            if (t.bar_window) light_menu_bar_item(t.bar_window, -1);
+        }
+    } tear_down{t};
     SetCapture(t.capture);
     while (!t.done) {
         MSG msg;
@@ -408,9 +417,6 @@ void run(Tracker& t) {
         for (const auto& l : t.levels)
             if (!IsWindow(l->window)) t.done = true;
     }
-    if (GetCapture() == t.capture) ReleaseCapture();
-    close_levels(t, 0);
-    if (t.bar_window) light_menu_bar_item(t.bar_window, -1);
 }
 
 } // namespace

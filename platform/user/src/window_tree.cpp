@@ -238,7 +238,7 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
     w->proc = cls->proc;
     w->instance = instance;
     w->child_id = (style & WS_CHILD) ? reinterpret_cast<LONG_PTR>(menu) : 0;
-    if (!(style & WS_CHILD) && IsMenu(menu)) w->menu = reinterpret_cast<uintptr_t>(menu);
+    if (!(style & WS_CHILD) && menu && IsMenu(menu)) w->menu = reinterpret_cast<uintptr_t>(menu);
     w->rect = RECT{x, y, x + width, y + height};
     w->client = RECT{0, 0, width, height};
     const HWND h = w->handle();

@@ -207,4 +207,53 @@ TEST_F(Allocation, MenusBuildWholeOrLeaveTheSubMenuTheCallers) {
     EXPECT_EQ(SorrelinMenuCount(), menus - 1);
 }
 
+TEST_F(Allocation, ABarMenuTrackedWithoutMemoryLeavesNoPopUpOrCapture) {
+    LambdaClass cls{"BarFrame"};
+    UINT picked = 0;
+    LambdaClass::current() = [&](HWND w, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
+        if (m == WM_COMMAND) picked = static_cast<UINT>(wp);
+        return DefWindowProcA(w, m, wp, lp);
+    };
+    HWND frame = CreateWindowExA(0, "BarFrame", "", WS_POPUP | WS_CAPTION | WS_VISIBLE, 0, 0, 200, 120, nullptr,
+                                 nullptr, GetModuleHandleA(nullptr), nullptr);
+    HMENU bar = CreateMenu(), file = CreatePopupMenu(), sub = CreatePopupMenu();
+    AppendMenuA(sub, MF_STRING, 31, "&Deep in the menus, past short strings\tCtrl+Shift+D");
+    AppendMenuA(file, MF_POPUP, reinterpret_cast<UINT_PTR>(sub), "&Recent");
+    AppendMenuA(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(file), "&File");
+    ASSERT_TRUE(SetMenu(frame, bar));
+    pump();
+    const int windows = SorrelinWindowCount(), menus = SorrelinMenuCount();
+    int picks = 0;
+    EXPECT_GT(each_failing_allocation(
+                  [&] {
+                      // Keys posted with memory to spare (the loop takes them
+                      // whatever their window); the press on File runs short.
+                      const int n = sorrelin_test::fail_new_countdown;
+                      sorrelin_test::fail_new_countdown = 0;
+                      picked = 0;
+                      for (const WPARAM k : {VK_DOWN, VK_RIGHT, VK_RETURN, VK_ESCAPE, VK_ESCAPE})
+                          PostMessageA(frame, WM_KEYDOWN, k, 0);
+                      sorrelin_test::fail_new_countdown = n;
+                      SendMessageA(frame, WM_NCLBUTTONDOWN, HTMENU, MAKELPARAM(3 + 18, 3 + 18 + 9)); // File
+                      const int left = sorrelin_test::fail_new_countdown;
+                      sorrelin_test::fail_new_countdown = 0;
+                      MSG msg;
+                      while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
+                          DispatchMessageA(&msg);
+                      sorrelin_test::fail_new_countdown = left;
+                      return picked == 31;
+                  },
+                  [&](bool ok, int n) {
+                      picks += ok ? 1 : 0;
+                      EXPECT_EQ(SorrelinWindowCount(), windows) << n;
+                      EXPECT_EQ(SorrelinMenuCount(), menus) << n;
+                      EXPECT_EQ(GetCapture(), nullptr) << n;
+                  }),
+              0);
+    EXPECT_GT(picks, 0);
+    DestroyWindow(frame);
+    EXPECT_EQ(SorrelinMenuCount(), menus - 3);
+    LambdaClass::current() = nullptr;
+}
+
 } // namespace

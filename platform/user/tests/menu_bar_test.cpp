@@ -3,6 +3,7 @@
 // pop-ups to a command, and every way out that picks nothing.
 #include "test_util.h"
 
+#include <algorithm>
 #include <sstream>
 
 using namespace usertest;
@@ -33,14 +34,15 @@ struct MenuBars : UiTest {
     void SetUp() override {
         UiTest::SetUp();
         LambdaClass::current() = [this](HWND w, UINT m, WPARAM wp, LPARAM lp) {
-            if (w == frame && (m == WM_INITMENU || m == WM_INITMENUPOPUP || m == WM_COMMAND)) got.emplace_back(m, wp);
+            if (w == frame && (m == WM_INITMENU || m == WM_INITMENUPOPUP || m == WM_COMMAND))
+                got.emplace_back(m, wp);
             if (w == frame && m == WM_SIZE) got.emplace_back(m, static_cast<WPARAM>(lp));
             return DefWindowProcA(w, m, wp, lp);
         };
         // Client 200 by 100 at (50, 40) of the screen: the frame's 3-pixel
         // dialog frame and its 18-pixel caption around it.
-        frame = CreateWindowExA(0, "MenuBarTest", "", WS_POPUP | WS_CAPTION | WS_VISIBLE, 47, 19, 206, 124, nullptr,
-                                nullptr, GetModuleHandleA(nullptr), nullptr);
+        frame = CreateWindowExA(0, "MenuBarTest", "", WS_POPUP | WS_CAPTION | WS_VISIBLE, 47, 19, 206, 124,
+                                nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
         SetActiveWindow(frame);
         bar = CreateMenu();
         file = CreatePopupMenu();
@@ -133,6 +135,16 @@ TEST_F(MenuBars, TheBarAndAPopUpsKeyColumnMatchTheirPictures) {
     pump();
     EXPECT_EQ(picked(), 0u);
     EXPECT_TRUE(matches(capture(frame, strip), picture("menu_bar.pix"))) << "the bar drawn closed again";
+    // An item added shows after DrawMenuBar, right of the others.
+    AppendMenuA(bar, MF_STRING, 70, "&Tools");
+    auto inked = [&] {
+        const auto shown = capture(frame, RECT{144, -19, 200, 0});
+        return std::count(shown.pixels.begin(), shown.pixels.end(), 0u);
+    };
+    EXPECT_EQ(inked(), 0);
+    DrawMenuBar(frame);
+    pump();
+    EXPECT_GT(inked(), 20);
 }
 
 TEST_F(MenuBars, ClicksAndKeysReachCommandsThroughNestedPopUpsOrCancel) {
@@ -183,14 +195,18 @@ TEST_F(MenuBars, ClicksAndKeysReachCommandsThroughNestedPopUpsOrCancel) {
              t.key(VK_ESCAPE);
          },
          0},
-        {"a click outside", [&](MenuBars& t) {
+        {"a click outside",
+         [&](MenuBars& t) {
              open_file(t);
              t.click(nullptr, 600, 500);
-         }, 0},
-        {"a click on the open item", [&](MenuBars& t) {
+         },
+         0},
+        {"a click on the open item",
+         [&](MenuBars& t) {
              open_file(t);
              t.click(nullptr, bar_item(0).x, bar_item(0).y);
-         }, 0},
+         },
+         0},
         {"a click on the separator, then on the greyed bar item, then Escape",
          [&](MenuBars& t) {
              open_file(t);
@@ -206,9 +222,8 @@ TEST_F(MenuBars, ClicksAndKeysReachCommandsThroughNestedPopUpsOrCancel) {
              t.click(nullptr, bar_item(3).x, bar_item(3).y);
          },
          kHelp},
-        {"a click on a bar command at once", [&](MenuBars& t) {
-             t.click(nullptr, bar_item(3).x, bar_item(3).y);
-         }, kHelp},
+        {"a click on a bar command at once",
+         [&](MenuBars& t) { t.click(nullptr, bar_item(3).x, bar_item(3).y); }, kHelp},
     };
     const int windows = SorrelinWindowCount();
     for (const Case& c : cases) {

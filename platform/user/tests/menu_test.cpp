@@ -276,6 +276,10 @@ TEST_F(Menus, AWindowsMenuGoesWithTheWindow) {
     ASSERT_TRUE(SetMenu(w, t.bar));
     ASSERT_TRUE(SetMenu(kept, menu));
     ASSERT_TRUE(SetMenu(kept, nullptr)); // set aside: not destroyed
+    HWND child = CreateWindowExA(0, "MenuTest", "", WS_CHILD, 0, 0, 5, 5, w, nullptr, GetModuleHandleA(nullptr),
+                                 nullptr);
+    EXPECT_FALSE(SetMenu(child, menu)) << "a child's menu is its id";
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_CHILD_WINDOW_MENU));
     DestroyWindow(w);
     DestroyWindow(kept);
     EXPECT_FALSE(IsMenu(t.bar));

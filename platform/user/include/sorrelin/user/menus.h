@@ -139,7 +139,9 @@ SORRELIN_USER_API BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int 
 /* The window's menu: set (menu (in), null for none) and read. The
  * window owns its menu: DestroyWindow destroys it (set another menu or
  * none first to keep it); SetMenu itself destroys nothing. FALSE for no
- * window (ERROR_INVALID_WINDOW_HANDLE) or a handle that is no menu. */
+ * window (ERROR_INVALID_WINDOW_HANDLE), a WS_CHILD window
+ * (ERROR_CHILD_WINDOW_MENU) or a handle that is no menu
+ * (ERROR_INVALID_MENU_HANDLE). */
 SORRELIN_USER_API BOOL SetMenu(HWND window, HMENU menu);
 SORRELIN_USER_API HMENU GetMenu(HWND window);
 /* Redraws the menu bar of window (in) at its next paint, after its items

@@ -64,6 +64,7 @@
 #define ERROR_CLASS_HAS_WINDOWS 1412L
 #define ERROR_INVALID_INDEX 1413L
 #define ERROR_DLG_NOT_FOUND 1416L
+#define ERROR_CHILD_WINDOW_MENU 1436L
 
 /* HRESULT values of the storage and COM calls. */
 #define S_OK ((HRESULT)0)
