@@ -11,6 +11,12 @@ HandleMaps& window_maps() {
     return *m;
 }
 
+namespace {
+// Made at load: a window first attached while memory runs out must not be
+// what allocates the maps (the failure would escape the window's creation).
+[[maybe_unused]] const HandleMaps& maps_at_load = window_maps();
+} // namespace
+
 ThreadState& thread_state() {
     static ThreadState s;
     return s;
