@@ -73,6 +73,19 @@ struct KeyboardPage : sorrelin_ui::UiTest {
         }
         return page;
     }
+    // A page made and shown in sheet (in/out) on the frame; null when
+    // either could not be made. The caller deletes the page after the sheet.
+    CKeyboardPage* open(Sheet& sheet) {
+        CKeyboardPage* page = make_page();
+        if (!page) return nullptr;
+        sheet.AddPage(page);
+        if (!sheet.Create(&frame) || !page->m_hWnd) {
+            if (sheet.m_hWnd) sheet.DestroyWindow();
+            delete page;
+            return nullptr;
+        }
+        return page;
+    }
     static std::vector<std::string> items(HWND page, int id) {
         std::vector<std::string> out;
         const HWND list = GetDlgItem(page, id);

@@ -14,13 +14,10 @@ using sorrelin_ui::write_png;
 namespace {
 
 TEST_F(KeyboardPage, DrawnWithACommandsKeysAndATakenCombination) {
-    CKeyboardPage* page = make_page();
-    ASSERT_NE(page, nullptr);
     Sheet sheet;
-    sheet.AddPage(page);
-    ASSERT_TRUE(sheet.Create(&frame));
+    CKeyboardPage* page = open(sheet);
+    ASSERT_NE(page, nullptr);
     const HWND p = page->m_hWnd;
-    ASSERT_NE(p, nullptr);
     pick(p, kCommands, 0);
     run();
     const auto shot = [](HWND w, const char* step, const char* pix) {

@@ -9,13 +9,10 @@ using namespace keyboard_test;
 namespace {
 
 TEST_F(KeyboardPage, AssignsFreeCombinationsRemovesKeysAndSendsTheTable) {
-    CKeyboardPage* page = make_page();
-    ASSERT_NE(page, nullptr);
     Sheet sheet;
-    sheet.AddPage(page);
-    ASSERT_TRUE(sheet.Create(&frame));
+    CKeyboardPage* page = open(sheet);
+    ASSERT_NE(page, nullptr);
     const HWND p = page->m_hWnd;
-    ASSERT_NE(p, nullptr);
     EXPECT_FALSE(frame.IsWindowEnabled()); // while the page is shown
     EXPECT_EQ(items(p, kCategories), (std::vector<std::string>{"File", "Edit"}));
     EXPECT_EQ(items(p, kCommands), (std::vector<std::string>{"New", "Open"}));

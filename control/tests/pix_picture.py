@@ -110,9 +110,10 @@ class Picture:
         self.arrow_button(x, y, x + 19, y + half, True, pressed == "up")
         self.arrow_button(x, y + half, x + 19, y + h, False, pressed == "down")
 
-    def write(self, name, comment):
+    def write(self, name, comment, folder=None):
+        """Into folder (a pathlib.Path), by default pix/ beside this file."""
         used = sorted({c for r in self.rows for c in r}, key=list(COLOURS).index)
         lines = [f"pix {self.w} {self.h}"] + [f"{c} {COLOURS[c]}" for c in used]
         lines += ["".join(r) for r in self.rows]
-        (HERE / "pix" / name).write_text(f"{chr(10).join(lines)}\n")
+        ((folder or HERE / "pix") / name).write_text(f"{chr(10).join(lines)}\n")
         print(name, "-", comment)
