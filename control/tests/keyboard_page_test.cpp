@@ -20,6 +20,14 @@ TEST_F(KeyboardPage, AssignsFreeCombinationsRemovesKeysAndSendsTheTable) {
     EXPECT_FALSE(enabled(p, kAssign));
     EXPECT_FALSE(enabled(p, kRemove));
     EXPECT_FALSE(shown(p, kAssignedTo));
+    // The description in the page's font made light.
+    LOGFONTA font{}, light{};
+    ASSERT_TRUE(GetObjectA(reinterpret_cast<HFONT>(SendMessageA(p, WM_GETFONT, 0, 0)), sizeof font, &font));
+    ASSERT_TRUE(GetObjectA(reinterpret_cast<HFONT>(SendDlgItemMessageA(p, kDescription, WM_GETFONT, 0, 0)),
+                           sizeof light, &light));
+    EXPECT_EQ(light.lfWeight, FW_LIGHT);
+    EXPECT_EQ(light.lfHeight, font.lfHeight);
+    EXPECT_STREQ(light.lfFaceName, font.lfFaceName);
 
     pick(p, kCommands, 0);
     run();
