@@ -134,8 +134,9 @@ TEST_F(KeyboardPage, HundredOpeningsWithAssignsAndRemovesLeakNothing) {
         EXPECT_EQ(now[3].fVirt, FVIRTKEY | FCONTROL | FSHIFT) << i;
         EXPECT_EQ(now[3].cmd, 100) << i;
         clear_log();
-        // The first opening makes state kept for the process (made at
-        // first use): heap blocks count from after it.
+        // The first opening makes state kept for the process (the tables
+        // of sheets, tabs and dialogs, the system brushes, the script's
+        // queues): heap blocks count from after it.
         if (i == 0) start.blocks = counts().blocks;
         if (i % 10 == 9) {
             EXPECT_EQ(counts(), start) << "after " << i + 1 << " openings";
