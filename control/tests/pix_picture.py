@@ -111,7 +111,8 @@ class Picture:
         self.arrow_button(x, y + half, x + 19, y + h, False, pressed == "down")
 
     def write(self, name, comment):
-        used = sorted({c for r in self.rows for c in r}, key=list(COLOURS).index)
+        # "?" (any pixel) takes no palette line.
+        used = sorted({c for r in self.rows for c in r} - {"?"}, key=list(COLOURS).index)
         lines = [f"pix {self.w} {self.h}"] + [f"{c} {COLOURS[c]}" for c in used]
         lines += ["".join(r) for r in self.rows]
         (HERE / "pix" / name).write_text(f"{chr(10).join(lines)}\n")
