@@ -343,8 +343,7 @@ void YToolBar::OnDrop(CRect& dropRect) {
                     Invalidate();
                 } else {
                     if (YToolbarDlg* manager = toolbar_manager(frame)) manager->RemoveToolbarFromList(this);
-                    // Alone in a floating frame it goes with the frame,
-                    // which would otherwise die inside its destruction.
+                    // Alone in a floating frame it takes the frame along.
                     DestroyWindow(); // may delete this
                     if (::IsWindow(frame_window)) frame->RecalcLayout();
                 }
