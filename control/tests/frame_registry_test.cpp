@@ -209,6 +209,34 @@ TEST_F(FrameStore, ANewFrameComesBackAsSaved) {
     again.DestroyWindow();
 }
 
+// A frame with a caption and a thick frame gets its toolbars back in its
+// client area, where they were docked.
+TEST_F(FrameStore, ACaptionedFrameGetsItsToolbarsBackInsideItsBorders) {
+    frame.DestroyWindow();
+    const DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_THICKFRAME | WS_VISIBLE;
+    {
+        Frame saved;
+        make_frame(saved, style);
+        YToolBar* first = add(saved, "First", {kBox, kDisc});
+        YToolBar* second = add(saved, "Second", {kArc, 0, kCurve});
+        YToolBar* right = add(saved, "Right", {kLine});
+        saved.DockControlBar(first);
+        saved.DockControlBarToRight(second, first);
+        saved.DockControlBar(right, AFX_IDW_DOCKBAR_RIGHT);
+        pump();
+        saved.WriteToolbarsToFile();
+        saved.DestroyWindow();
+        pump();
+    }
+    Frame again;
+    make_frame(again, style);
+    UpdateWindow(again.m_hWnd);
+    pump();
+    EXPECT_TRUE(sorrelin_ui::matches(sorrelin_ui::capture(again.m_hWnd),
+                                     control_pictures::picture("frame_reloaded_framed.pix")));
+    again.DestroyWindow();
+}
+
 TEST_F(FrameStore, WithoutTheRootKeyNoToolbarIsMadeAndNothingWritten) {
     EXPECT_TRUE(toolbars(frame).empty());
     HKEY k;

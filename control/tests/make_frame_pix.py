@@ -29,7 +29,9 @@ The floating frame: a thick frame of 4 (3-D light and dark shadow,
 highlight and shadow, two of border colour), the small caption (14 of
 inactive caption, a face line below) with the bar's name in the bold
 6x13 face 2 from the left, clipped 2 from the right, and the bar at the
-top left of its client area. Run it again after changing the pictures.
+top left of its client area; a captioned frame likewise, with the
+caption 18 high and its text 2 below the caption's top. Run it again after
+changing the pictures.
 """
 import pix_picture
 from pix_picture import Picture
@@ -127,7 +129,28 @@ def floating(images):
     return p
 
 
+def framed(images):
+    """A frame with a thick frame and an inactive caption ("frame"): "First"
+    and "Second" just right of it on top, "Right" on the right, inside the
+    client area."""
+    w, h, bar = 400, 200, 18
+    p = Picture(w, h, "f")
+    p.ring(0, 0, w, h, "l", "#")
+    p.ring(1, 1, w - 1, h - 1, ".", "s")
+    p.rect(4, 4, w - 4, 4 + bar - 1, "s")
+    p.text(6, 4 + 2, "frame", "f", clip=(6, 4, w - 4 - 2, 4 + bar - 1), bold=True)
+    x0, y0, x1, y1 = 4, 4 + bar, w - 4, h - 4
+    first, top = toolbar(p, x0, y0, [104, 105], images)
+    toolbar(p, x0 + first, y0, [102, 0, 103], images)
+    right = x1 - 30
+    _, length = toolbar(p, right, y0 + top, [101], images, vertical=True)
+    p.rect(x0, y0 + top, right, y1, "?")
+    p.rect(right, y0 + top + length, x1, y1, "f")
+    return p
+
+
 pix_picture.COLOURS.update({"r": "FF0000"})
 images = Categories()
 docked(images).write("frame_reloaded_docked.pix", "the frame made again: two toolbars on top, one on the left")
 floating(images).write("frame_reloaded_floating.pix", "the frame made again: its floating toolbar")
+framed(Categories()).write("frame_reloaded_framed.pix", "a captioned frame made again: toolbars on top and right")
