@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
-"""Writes the expected pictures of a main frame made again from the
-registry (pix/frame_reloaded_*.pix): its docked toolbars, and the floating
-one in its floating frame.
+"""Writes the expected pictures of main frames made again from the
+registry (pix/frame_reloaded_*.pix): a frame's docked toolbars and the
+floating one in its floating frame; a captioned frame's toolbars.
 
 Laid out by hand from the frame's rules. The frame: a 400 by 200 pop-up
 without border; its children take their sides of what is left in the
@@ -56,15 +56,8 @@ class Categories:
 
 
 def button(p, x, y, image):
-    """A raised 24 by 22 button at x, y with image k of the strip."""
-    p.rect(x + 1, y, x + 23, y + 1, "#")
-    p.rect(x + 1, y + 21, x + 23, y + 22, "#")
-    p.rect(x, y + 1, x + 1, y + 21, "#")
-    p.rect(x + 23, y + 1, x + 24, y + 21, "#")
-    p.rect(x + 1, y + 1, x + 23, y + 21, "f")
-    p.ring(x + 1, y + 1, x + 23, y + 21, ".", "s")
-    p.rect(x + 2, y + 19, x + 22, y + 20, "s")
-    p.rect(x + 21, y + 2, x + 22, y + 20, "s")
+    """A raised button at x, y with image k of the strip."""
+    p.toolbar_button(x, y)
     if image is not None:
         gx, gy = x + 3, y + 3
         p.rect(gx + 3 * image + 1, gy + 2, gx + 3 * image + 4, gy + 13, "r")
