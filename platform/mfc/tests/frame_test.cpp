@@ -217,9 +217,6 @@ struct NotedBar : CToolBar {
     ~NotedBar() override { *deleted = true; }
 };
 
-// A floating bar destroyed while alone in its floating frame takes the
-// frame with it; one deleting itself is deleted once, and neither is
-// touched afterwards (the sanitizer build catches a read of a deleted bar).
 struct FloatingBars : Bars {
     void SetUp() override {
         CDC::GetHalftoneBrush(); // made once a process, before the leak count
@@ -227,6 +224,10 @@ struct FloatingBars : Bars {
     }
 };
 
+// A floating bar destroyed while alone in its floating frame takes the
+// frame with it; it hears WM_DESTROY and WM_NCDESTROY once, one deleting
+// itself is deleted once, and neither is touched afterwards (the sanitizer
+// build catches a read of a deleted bar).
 TEST_F(FloatingBars, ABarDestroyedAloneInItsFloatingFrameTakesTheFrame) {
     make(0);
     frame.EnableDocking(CBRS_ALIGN_ANY);
