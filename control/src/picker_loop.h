@@ -52,7 +52,8 @@ struct PickerLoop {
 // Sets loop's (out) select and cleanup to picker's (in) select and cleanup
 // members, called only while its window lives (a handler may destroy it).
 template <class Picker>
-void call_while_alive(PickerLoop& loop, Picker* picker, void (Picker::*select)(int), void (Picker::*cleanup)()) {
+void call_while_alive(PickerLoop& loop, Picker* picker, void (Picker::*select)(int),
+                      void (Picker::*cleanup)()) {
     const HWND self = picker->m_hWnd;
     loop.select = [picker, self, select](int index) {
         if (::IsWindow(self)) (picker->*select)(index);

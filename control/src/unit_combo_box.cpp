@@ -449,9 +449,11 @@ int YWeightComboBox::Init() {
 }
 
 // The window classes, each removed again by its UnregisterControlClass.
-#define UNIT_COMBO_CLASS(Class, VariantClass, Name, Style)                                                        \
-    ENLARGING_COMBO_CLASS(Class, VariantClass, Name, Style)                                                       \
-    int Class::UnregisterControlClass() { return UnregisterClassA(Name, AfxGetInstanceHandle()); }
+#define UNIT_COMBO_CLASS(Class, VariantClass, Name, Style)                                                   \
+    ENLARGING_COMBO_CLASS(Class, VariantClass, Name, Style)                                                  \
+    int Class::UnregisterControlClass() {                                                                    \
+        return UnregisterClassA(Name, AfxGetInstanceHandle());                                               \
+    }
 
 UNIT_COMBO_CLASS(YUnitComboBox, YUnitComboBoxAutoCreated, "YUnitComboBox", CS_GLOBALCLASS | CS_DBLCLKS)
 UNIT_COMBO_CLASS(YDistanceComboBox, YDistanceComboBoxAutoCreated, "YDistanceComboBox", CS_GLOBALCLASS)

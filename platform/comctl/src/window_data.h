@@ -16,7 +16,8 @@ void register_data_class(const char* name, UINT style, WNDPROC procedure);
 // For WM_NCCREATE a T is made and held by window w (in); without memory
 // creation fails. For WM_NCDESTROY it is deleted. True for those two,
 // with *result (out) the message's result; false for any other message.
-template <class T> bool window_data_life(HWND w, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
+template <class T>
+bool window_data_life(HWND w, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
     if (message == WM_NCCREATE) {
         auto* made = new (std::nothrow) T;
         if (made) SetWindowLongPtrA(w, 0, reinterpret_cast<LONG_PTR>(made));
