@@ -343,13 +343,8 @@ void YToolBar::OnDrop(CRect& dropRect) {
                     Invalidate();
                 } else {
                     if (YToolbarDlg* manager = toolbar_manager(frame)) manager->RemoveToolbarFromList(this);
-                    // Alone in a floating frame it goes with the frame,
-                    // which would otherwise die inside its destruction.
-                    CWnd* floating = IsFloating() ? GetParentFrame() : nullptr;
-                    if (floating && m_pDockBar && m_pDockBar->GetDockedCount() == 1)
-                        floating->DestroyWindow(); // deletes this too
-                    else
-                        DestroyWindow(); // may delete this
+                    // Alone in a floating frame it takes the frame along.
+                    DestroyWindow(); // may delete this
                     if (::IsWindow(frame_window)) frame->RecalcLayout();
                 }
             }

@@ -246,6 +246,21 @@ TEST_F(Floating, ItIsAYMiniDockFrameWndSizedAroundItsBar) {
     EXPECT_EQ(a.m_ptFloatPos, CPoint(100, 100));
 }
 
+// A drag by the caption moves the frame by what the mouse moved, and a
+// press without a move leaves it where it is.
+TEST_F(Floating, ACaptionDragMovesTheFrameByTheMouseExactly) {
+    for (const CSize by : {CSize(0, 0), CSize(30, -20), CSize(-25, 10)}) {
+        const CRect before = window();
+        const CPoint at(before.left + 40, before.top + 10);
+        border_drag(at, CPoint(at.x + by.cx, at.y + by.cy));
+        ASSERT_TRUE(a.IsFloating());
+        CRect expected = before;
+        expected.OffsetRect(by.cx, by.cy);
+        EXPECT_EQ(window(), expected) << "moved by " << by.cx << "," << by.cy << ": at " << window().left << ","
+                                      << window().top << " from " << before.left << "," << before.top;
+    }
+}
+
 // The right border dragged left past the layout's width asks for one row
 // more; back right past a frame of one row fewer gives it back. The frame
 // keeps the corner opposite the border and is sized around the bar.

@@ -2,6 +2,7 @@
 // what a new frame makes of it; a store that is missing, damaged or
 // failing; and many saves and loads leaving nothing behind.
 #include "frame_fixture.h"
+#include "pictures.h"
 
 #include "yflyout.h"
 
@@ -199,6 +200,40 @@ TEST_F(FrameStore, ANewFrameComesBackAsSaved) {
     const sorrelin_ui::Image shown = sorrelin_ui::capture_screen();
     sorrelin_ui::write_png(shown, "loaded");
     EXPECT_TRUE(shown.pixels == picture.pixels) << "the screen as it was at the save";
+    EXPECT_TRUE(sorrelin_ui::matches(sorrelin_ui::capture(again.m_hWnd),
+                                     control_pictures::picture("frame_reloaded_docked.pix")));
+    CFrameWnd* floating_frame = toolbars(again)[3]->GetParentFrame();
+    ASSERT_NE(floating_frame, &again);
+    EXPECT_TRUE(sorrelin_ui::matches(sorrelin_ui::capture(floating_frame->m_hWnd),
+                                     control_pictures::picture("frame_reloaded_floating.pix")));
+    again.DestroyWindow();
+}
+
+// A frame with a caption and a thick frame gets its toolbars back in its
+// client area, where they were docked.
+TEST_F(FrameStore, ACaptionedFrameGetsItsToolbarsBackInsideItsBorders) {
+    frame.DestroyWindow();
+    const DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_THICKFRAME | WS_VISIBLE;
+    {
+        Frame saved;
+        make_frame(saved, style);
+        YToolBar* first = add(saved, "First", {kBox, kDisc});
+        YToolBar* second = add(saved, "Second", {kArc, 0, kCurve});
+        YToolBar* right = add(saved, "Right", {kLine});
+        saved.DockControlBar(first);
+        saved.DockControlBarToRight(second, first);
+        saved.DockControlBar(right, AFX_IDW_DOCKBAR_RIGHT);
+        pump();
+        saved.WriteToolbarsToFile();
+        saved.DestroyWindow();
+        pump();
+    }
+    Frame again;
+    make_frame(again, style);
+    UpdateWindow(again.m_hWnd);
+    pump();
+    EXPECT_TRUE(sorrelin_ui::matches(sorrelin_ui::capture(again.m_hWnd),
+                                     control_pictures::picture("frame_reloaded_framed.pix")));
     again.DestroyWindow();
 }
 

@@ -17,14 +17,7 @@ pix_picture.COLOURS.update({"r": "FF0000"})
 
 
 def button(p, x, y, image):
-    p.rect(x + 1, y, x + 23, y + 1, "#")
-    p.rect(x + 1, y + 21, x + 23, y + 22, "#")
-    p.rect(x, y + 1, x + 1, y + 21, "#")
-    p.rect(x + 23, y + 1, x + 24, y + 21, "#")
-    p.rect(x + 1, y + 1, x + 23, y + 21, "f")
-    p.ring(x + 1, y + 1, x + 23, y + 21, ".", "s")
-    p.rect(x + 2, y + 19, x + 22, y + 20, "s")
-    p.rect(x + 21, y + 2, x + 22, y + 20, "s")
+    p.toolbar_button(x, y)
     if image:
         p.rect(x + 3, y + 3, x + 19, y + 18, image)
 

@@ -110,8 +110,22 @@ class Picture:
         self.arrow_button(x, y, x + 19, y + half, True, pressed == "up")
         self.arrow_button(x, y + half, x + 19, y + h, False, pressed == "down")
 
+    def toolbar_button(self, x, y):
+        """A raised 24 by 22 toolbar button at x, y without its image: a
+        frame ring without corners, a raised ring inside it and a second
+        shadow line inside the bottom and right."""
+        self.rect(x + 1, y, x + 23, y + 1, "#")
+        self.rect(x + 1, y + 21, x + 23, y + 22, "#")
+        self.rect(x, y + 1, x + 1, y + 21, "#")
+        self.rect(x + 23, y + 1, x + 24, y + 21, "#")
+        self.rect(x + 1, y + 1, x + 23, y + 21, "f")
+        self.ring(x + 1, y + 1, x + 23, y + 21, ".", "s")
+        self.rect(x + 2, y + 19, x + 22, y + 20, "s")
+        self.rect(x + 21, y + 2, x + 22, y + 20, "s")
+
     def write(self, name, comment):
-        used = sorted({c for r in self.rows for c in r}, key=list(COLOURS).index)
+        # "?" (any pixel) takes no palette line.
+        used = sorted({c for r in self.rows for c in r} - {"?"}, key=list(COLOURS).index)
         lines = [f"pix {self.w} {self.h}"] + [f"{c} {COLOURS[c]}" for c in used]
         lines += ["".join(r) for r in self.rows]
         (HERE / "pix" / name).write_text(f"{chr(10).join(lines)}\n")

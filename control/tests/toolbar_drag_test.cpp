@@ -112,6 +112,18 @@ TEST_F(Drags, TheOnlyButtonMovedAwayDestroysItsToolbarUnlessItIsADefaultOne) {
         const UINT ids_a[] = {kLine, kArc, 0, kCurve};
         a.SetButtonIDs(ids_a, 4);
     }
+    // Floating alone and deleting itself: its floating frame goes with it.
+    auto* lone = new DragBar;
+    const UINT one[] = {kDisc};
+    ASSERT_TRUE(lone->Create(&frame, "Lone", one, 1, -1, CBRS_ALIGN_ANY, WS_CHILD | WS_VISIBLE | CBRS_TOP));
+    lone->m_bAutoDelete = TRUE;
+    frame.FloatControlBar(lone, CPoint(200, 120));
+    pump();
+    const HWND lone_window = lone->m_hWnd, floating = lone->GetParentFrame()->m_hWnd;
+    drag(*lone, 0, item(a, 1).TopLeft() + CSize(4, 0));
+    EXPECT_EQ(ids(a), (Ids{kLine, kArc, kDisc, 0, kCurve}));
+    EXPECT_FALSE(::IsWindow(lone_window));
+    EXPECT_FALSE(::IsWindow(floating));
 }
 
 TEST_F(Drags, ACopyToEmptySpaceMakesAFloatingToolbarAPlainDragDeletes) {

@@ -108,8 +108,6 @@ void CDockContext::SetDragRects(CPoint point, CSize docked, CSize floating) {
     CMiniDockFrameWnd* frame = m_pDockSite->CreateFloatingFrame(horz ? CBRS_ALIGN_TOP : CBRS_ALIGN_LEFT);
     frame->CalcWindowRect(&m_rectFrameDragHorz);
     frame->CalcWindowRect(&m_rectFrameDragVert);
-    m_rectFrameDragHorz.InflateRect(-1, -1);
-    m_rectFrameDragVert.InflateRect(-1, -1);
     frame->DestroyWindow();
     keep_under(m_rectDragHorz, point);
     keep_under(m_rectDragVert, point);
@@ -154,7 +152,9 @@ void CDockContext::DrawFocusRect(BOOL remove) {
         size = CSize(::GetSystemMetrics(SM_CXFRAME) - 1, ::GetSystemMetrics(SM_CYFRAME) - 1);
         dither = TRUE;
     }
-    if (!dither) rect.InflateRect(-1, -1);
+    // Drawn a pixel inside the window it stands for; the drop takes the
+    // window's own corner, so that a press without a move moves nothing.
+    rect.InflateRect(-1, -1);
     if (remove) size = CSize(0, 0);
     CBrush* white = CBrush::FromHandle(static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
     CBrush* halftone = CDC::GetHalftoneBrush();

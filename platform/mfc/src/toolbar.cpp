@@ -337,9 +337,10 @@ void CStatusBar::OnUpdateCmdUI(CFrameWnd*, BOOL) {}
 void CStatusBar::DoPaint(CDC* dc) {
     CRect r;
     GetClientRect(&r);
-    DrawBorders(dc, r);
-    CRect pane(0, 0, r.Width(), r.Height());
+    // The pane fills what the layout reserved for it inside the borders.
+    CRect pane = r;
     CalcInsideRect(pane, TRUE);
+    DrawBorders(dc, r);
     dc->Draw3dRect(&pane, ::GetSysColor(COLOR_BTNSHADOW), ::GetSysColor(COLOR_BTNHIGHLIGHT));
     pane.DeflateRect(2, 1);
     CString text;

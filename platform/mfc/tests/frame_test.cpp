@@ -8,6 +8,7 @@
 #include "sorrelin/win32/files.h"
 #include "sorrelin/win32/resources.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -207,6 +208,58 @@ TEST_F(Bars, TheBarCheckTogglesABarAndADelayedLayoutWaitsForTheIdleUpdate) {
     EXPECT_EQ(frame.idle_flags(), static_cast<UINT>(Frame::idleLayout));
     frame.RecalcLayout();
     EXPECT_EQ(frame.idle_flags(), 0u);
+}
+
+// A bar that notes its deletion.
+struct NotedBar : CToolBar {
+    bool* deleted;
+    explicit NotedBar(bool* d) : deleted(d) {}
+    ~NotedBar() override { *deleted = true; }
+};
+
+struct FloatingBars : Bars {
+    void SetUp() override {
+        CDC::GetHalftoneBrush(); // made once a process, before the leak count
+        Bars::SetUp();
+    }
+};
+
+// A floating bar destroyed while alone in its floating frame takes the
+// frame with it; it hears WM_DESTROY and WM_NCDESTROY once, one deleting
+// itself is deleted once, and neither is touched afterwards (the sanitizer
+// build catches a read of a deleted bar).
+TEST_F(FloatingBars, ABarDestroyedAloneInItsFloatingFrameTakesTheFrame) {
+    make(0);
+    frame.EnableDocking(CBRS_ALIGN_ANY);
+    const UINT kId = 0xE820;
+    for (const bool auto_delete : {true, false}) {
+        SCOPED_TRACE(auto_delete ? "deleting itself" : "kept by its owner");
+        bool deleted = false;
+        auto* bar = new NotedBar(&deleted);
+        ASSERT_TRUE(bar->Create(&frame, WS_CHILD | WS_VISIBLE | CBRS_TOP, kId));
+        ASSERT_TRUE(bar->SetButtons(ids, 4));
+        bar->EnableDocking(CBRS_ALIGN_ANY);
+        bar->m_bAutoDelete = auto_delete;
+        frame.FloatControlBar(bar, CPoint(100, 100));
+        pump();
+        CFrameWnd* floating = bar->GetParentFrame();
+        ASSERT_NE(floating, &frame);
+        const HWND floating_window = floating->m_hWnd, bar_window = bar->m_hWnd;
+        clear_log();
+        bar->DestroyWindow();
+        const std::vector<UINT> seen = messages_of(bar_window);
+        EXPECT_EQ(std::count(seen.begin(), seen.end(), static_cast<UINT>(WM_DESTROY)), 1);
+        EXPECT_EQ(std::count(seen.begin(), seen.end(), static_cast<UINT>(WM_NCDESTROY)), 1);
+        pump();
+        EXPECT_FALSE(::IsWindow(floating_window));
+        EXPECT_EQ(deleted, auto_delete);
+        EXPECT_EQ(frame.GetControlBar(kId), nullptr);
+        if (!auto_delete) {
+            EXPECT_EQ(bar->m_pDockBar, nullptr);
+            delete bar;
+        }
+        frame.RecalcLayout();
+    }
 }
 
 struct FrameFocus : UiTest {};

@@ -53,6 +53,7 @@ struct Window {
     int calls = 0;      // calls into its procedure under way
     bool dead = false;  // destroyed: handle invalid
     bool destroying = false;
+    bool destroy_sent = false; // WM_DESTROY goes once, also when an ancestor goes inside it
     bool created = false; // WM_CREATE answered
     POINT base_units{0, 0}; // a dialog's dialog units
 

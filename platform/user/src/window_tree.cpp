@@ -90,7 +90,10 @@ Handles handles(const std::vector<Window*>& list) {
 
 void send_destroy(Window* w) {
     CallGuard g(w);
-    deliver(w, WM_DESTROY, 0, 0);
+    if (!w->destroy_sent) {
+        w->destroy_sent = true;
+        deliver(w, WM_DESTROY, 0, 0);
+    }
     for (HWND h : handles(w->children))
         if (Window* c = live(h)) send_destroy(c);
 }
