@@ -6,7 +6,9 @@
 // value sets and a selection bar under the pickers) and writes it as a PNG
 // picture; then the same sheet while the flyout button is dragged, beside
 // it with "-drag" before the extension; the toolbar manager and its name
-// dialog go to a third picture (FILE.manager.png for FILE.png).
+// dialog go to a third picture (FILE.manager.png for FILE.png), the
+// keyboard page in its customise sheet to FILE.keyboard.png. What lies past
+// the 1024 by 768 screen is cut from a picture.
 #include "control.h"
 
 #include "sorrelin/gdi/testing.h"
@@ -35,9 +37,17 @@ struct Shot {
 void write_shot(void* context) {
     auto* shot = static_cast<Shot*>(context);
     if (shot->flyout) shot->flyout->UpdateWindow(); // scripted steps come before painting
-    const RECT& r = shot->rect;
-    int sw = 0;
-    const DWORD* screen = SorrelinScreenBits(&sw, nullptr);
+    int sw = 0, sh = 0;
+    const DWORD* screen = SorrelinScreenBits(&sw, &sh);
+    // Only what lies on the screen was drawn: the rest is cut, never read
+    // past the screen's rows.
+    RECT r{};
+    const RECT all{0, 0, sw, sh};
+    if (!IntersectRect(&r, &shot->rect, &all)) {
+        shot->ok = FALSE;
+        return;
+    }
+    if (!EqualRect(&r, &shot->rect)) std::fprintf(stderr, "gallery: %s cut to the screen\n", shot->file);
     shot->ok = SorrelinWritePng(shot->file, screen + r.top * sw + r.left, r.right - r.left, r.bottom - r.top, sw);
 }
 
@@ -333,6 +343,67 @@ CCustomFrame* show_dialog_bar(HMODULE sheet, const RECT& below) {
     }
     AfxSetResourceHandle(old);
     return frame;
+}
+
+// The keyboard page as the customise sheet's second page over a hidden
+// frame: File's command New chosen, its two keys listed, Ctrl+Shift+X
+// typed into the focused field; written beside the gallery's picture as
+// <stem>.keyboard.png.
+BOOL show_keyboard_page(const char* file) {
+    auto* frame = new CCustomFrame;
+    if (!frame->Create(nullptr, "keys", WS_POPUP, RECT{0, 0, 300, 100})) {
+        delete frame;
+        return TRUE; // nothing to show
+    }
+    YCategoryList categories;
+    for (const char* name : {"File", "Edit"}) {
+        auto* c = new YCategory;
+        c->hInstance = nullptr;
+        c->strName = name;
+        categories.Add(c);
+    }
+    for (UINT id : {100u, 101u})
+        categories.GetAt(0)->arrIDs.Add(id);
+    categories.GetAt(0)->arrNames.Add("New");
+    categories.GetAt(0)->arrNames.Add("Open");
+    auto* sheet = new YCustomizeDlg(frame, 1);
+    for (const ACCEL& a : {ACCEL{FVIRTKEY | FCONTROL, 'N', 100}, ACCEL{FVIRTKEY, VK_F2, 100},
+                           ACCEL{FVIRTKEY | FCONTROL, 'O', 101}})
+        sheet->m_accelerators.Add(&a);
+    auto* page = static_cast<CKeyboardPage*>(RUNTIME_CLASS(CKeyboardPage)->CreateObject());
+    page->m_pCategories = &categories;
+    page->m_pAccelerators = &sheet->m_accelerators;
+    sheet->AddPage(page);
+    BOOL ok = TRUE;
+    if (sheet->Create(frame, WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, WS_EX_DLGMODALFRAME) &&
+        page->m_hWnd) {
+        sheet->SetWindowPos(nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        const HWND commands = GetDlgItem(page->m_hWnd, 1002);
+        SendMessageA(commands, LB_SETCURSEL, 0, 0);
+        SendMessageA(page->m_hWnd, WM_COMMAND, MAKEWPARAM(1002, LBN_SELCHANGE), reinterpret_cast<LPARAM>(commands));
+        SetFocus(GetDlgItem(page->m_hWnd, 1014));
+        for (int vk : {VK_CONTROL, VK_SHIFT, static_cast<int>('X')})
+            SorrelinScriptKey(static_cast<UINT>(vk), TRUE);
+        for (int vk : {static_cast<int>('X'), VK_SHIFT, VK_CONTROL})
+            SorrelinScriptKey(static_cast<UINT>(vk), FALSE);
+        SorrelinPump();
+        RECT w{};
+        GetWindowRect(sheet->m_hWnd, &w);
+        std::string name(file);
+        const size_t dot = name.rfind(".png");
+        name = (dot == std::string::npos ? name : name.substr(0, dot)) + ".keyboard.png";
+        Shot shot{name.c_str(), w, nullptr, FALSE};
+        write_shot(&shot);
+        ok = shot.ok;
+        if (!ok) std::fprintf(stderr, "gallery: cannot write %s\n", name.c_str());
+        sheet->DestroyWindow(); // the sheet deletes itself
+    } else if (!sheet->m_hWnd) {
+        delete sheet;
+    }
+    delete page;
+    frame->DestroyWindow();
+    delete frame;
+    return ok;
 }
 
 int usage() {
@@ -645,5 +716,5 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "gallery: cannot write %s\n", shot.ok ? drag.file : argv[2]);
         return 1;
     }
-    return 0;
+    return show_keyboard_page(argv[2]) ? 0 : 1;
 }

@@ -123,10 +123,11 @@ class Picture:
         self.rect(x + 2, y + 19, x + 22, y + 20, "s")
         self.rect(x + 21, y + 2, x + 22, y + 20, "s")
 
-    def write(self, name, comment):
-        # "?" (any pixel) takes no palette line.
+    def write(self, name, comment, folder=None):
+        """Into folder (a pathlib.Path), by default pix/ beside this file.
+        "?" (any pixel) takes no palette line."""
         used = sorted({c for r in self.rows for c in r} - {"?"}, key=list(COLOURS).index)
         lines = [f"pix {self.w} {self.h}"] + [f"{c} {COLOURS[c]}" for c in used]
         lines += ["".join(r) for r in self.rows]
-        (HERE / "pix" / name).write_text(f"{chr(10).join(lines)}\n")
+        ((folder or HERE / "pix") / name).write_text(f"{chr(10).join(lines)}\n")
         print(name, "-", comment)

@@ -146,6 +146,9 @@ LRESULT handle(HWND w, UINT message, WPARAM wParam, LPARAM lParam) {
         if (LOWORD(lParam)) InvalidateRect(w, nullptr, TRUE);
         return 0;
     case WM_GETFONT: return reinterpret_cast<LRESULT>(h->font);
+    case WM_ENABLE: // drawn on the face in grey while disabled
+        InvalidateRect(w, nullptr, TRUE);
+        return 0;
     case WM_LBUTTONDOWN: SetFocus(w); return 0;
     case WM_SETFOCUS: {
         h->focused = true;

@@ -6,7 +6,8 @@
 #include "sorrelin/ui_testing.h"
 #include "sorrelin/win32/files.h"
 
-#include <algorithm>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -51,31 +52,14 @@ struct HotKeyTest : sorrelin_ui::UiTest {
         chord(held, vk);
         pump();
     }
-    // The control as it should look with text (in) drawn on white at 2, 1.
-    sorrelin_ui::Image expected(const std::string& text) {
-        BITMAPINFO info{};
-        info.bmiHeader = {sizeof(BITMAPINFOHEADER), 140, -16, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
-        uint32_t* bits = nullptr;
-        HBITMAP b = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, reinterpret_cast<void**>(&bits), nullptr, 0);
-        HDC dc = CreateCompatibleDC(nullptr);
-        HGDIOBJ old = SelectObject(dc, b);
-        std::fill(bits, bits + 140 * 16, 0xFFFFFFu);
-        HGDIOBJ oldFont = SelectObject(dc, font);
-        SetBkMode(dc, TRANSPARENT);
-        TextOutA(dc, 2, 1, text.c_str(), static_cast<int>(text.size()));
-        SelectObject(dc, oldFont);
-        sorrelin_ui::Image out{140, 16, std::vector<uint32_t>(bits, bits + 140 * 16)};
-        SelectObject(dc, old);
-        DeleteDC(dc);
-        DeleteObject(b);
-        return out;
-    }
-    void looks(const std::string& text) {
-        HideCaret(control); // the caret inverts a column
+    // The control against pix/name (in), written by make_hotkey_pix.py.
+    void looks(const std::string& name) {
+        std::ifstream in(std::string(COMCTL_PIX_DIR) + "/" + name);
+        std::stringstream pix;
+        pix << in.rdbuf();
         const sorrelin_ui::Image got = sorrelin_ui::capture(control);
-        ShowCaret(control);
-        sorrelin_ui::write_png(got, text);
-        EXPECT_EQ(got.pixels, expected(text).pixels) << text;
+        sorrelin_ui::write_png(got, name.substr(0, name.find('.')));
+        EXPECT_TRUE(sorrelin_ui::matches(got, pix.str())) << name;
     }
 };
 
@@ -119,24 +103,31 @@ TEST_F(HotKeyTest, TypedCombinationsFollowTheRules) {
     EXPECT_EQ(g_changes, 1);
 }
 
+// Focused, the caret stands right after the text.
 TEST_F(HotKeyTest, TheCombinationIsDrawnAsTheKeysNames) {
     pump();
-    looks("None");
+    looks("hotkey_none.pix");
     SendMessageA(control, HKM_SETRULES, HKCOMB_NONE | HKCOMB_S, MAKELPARAM(HOTKEYF_CONTROL, 0));
     typed({VK_SHIFT}, 'X');
-    looks("Ctrl + Shift + X");
+    looks("hotkey_ctrl_shift_x.pix");
     key_down(VK_MENU); // held alone: shown waiting for its key
     pump();
-    looks("Alt + ");
+    looks("hotkey_alt_held.pix");
     key_up(VK_MENU);
     pump();
-    looks("None");
+    looks("hotkey_none.pix");
     SendMessageA(control, HKM_SETHOTKEY, MAKEWORD(VK_DIVIDE, HOTKEYF_ALT | HOTKEYF_EXT), 0);
     pump();
-    looks("Alt + Num /");
+    looks("hotkey_alt_num_divide.pix");
     SendMessageA(control, HKM_SETHOTKEY, MAKEWORD(0xE8, HOTKEYF_CONTROL), 0); // a key without a name
     pump();
-    looks("Ctrl + 0xE8");
+    looks("hotkey_unnamed.pix");
+    SetFocus(parent);
+    pump();
+    looks("hotkey_unfocused.pix");
+    EnableWindow(control, FALSE);
+    pump();
+    looks("hotkey_disabled.pix");
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 // Pattern brushes and what GetObjectA tells of an object.
+#include "font_faces.h"
 #include "gdi_detail.h"
 #include "sorrelin/win32/errors.h"
 
@@ -70,6 +71,13 @@ int GetObjectA(HGDIOBJ object, int size, LPVOID buffer) {
         if (size < static_cast<int>(sizeof lb)) return 0;
         std::memcpy(buffer, &lb, sizeof lb);
         return static_cast<int>(sizeof lb);
+    }
+    if (o->kind == OBJ_FONT) {
+        const LOGFONTA& lf = static_cast<const Font*>(o)->lf;
+        if (!buffer) return static_cast<int>(sizeof lf);
+        if (size < static_cast<int>(sizeof lf)) return 0;
+        std::memcpy(buffer, &lf, sizeof lf);
+        return static_cast<int>(sizeof lf);
     }
     if (o->kind == OBJ_PAL) {
         const auto n = static_cast<WORD>(static_cast<const Palette*>(o)->entries.size());

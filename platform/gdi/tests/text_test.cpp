@@ -243,6 +243,26 @@ TEST_F(Text, FontsAreObjectsThatStaySelectedUntilReleased) {
     EXPECT_FALSE(ExtTextOutA(c.dc, 0, 0, 0, nullptr, nullptr, 3, nullptr));
 }
 
+// A font describes itself by the LOGFONTA it was made from, so that a
+// variant (a lighter weight) can be made from it; stock fonts too.
+TEST_F(Text, GetObjectGivesAFontsDescription) {
+    HFONT f = eight_points(FW_BOLD, 1);
+    EXPECT_EQ(GetObjectA(f, 0, nullptr), static_cast<int>(sizeof(LOGFONTA)));
+    LOGFONTA lf{};
+    ASSERT_EQ(GetObjectA(f, sizeof lf, &lf), static_cast<int>(sizeof lf));
+    EXPECT_EQ(lf.lfHeight, -11);
+    EXPECT_EQ(lf.lfWeight, FW_BOLD);
+    EXPECT_EQ(lf.lfUnderline, 1);
+    EXPECT_EQ(lf.lfCharSet, ANSI_CHARSET);
+    EXPECT_STREQ(lf.lfFaceName, "MS Sans Serif");
+    EXPECT_EQ(GetObjectA(f, sizeof lf - 1, &lf), 0);
+    DeleteObject(f);
+    EXPECT_EQ(GetObjectA(f, sizeof lf, &lf), 0); // deleted
+    ASSERT_EQ(GetObjectA(GetStockObject(DEFAULT_GUI_FONT), sizeof lf, &lf), static_cast<int>(sizeof lf));
+    EXPECT_EQ(lf.lfHeight, -11);
+    EXPECT_EQ(lf.lfWeight, FW_NORMAL);
+}
+
 // DejaVu Sans at 8 points, drawn twice in different colours: only the text
 // and background colours appear, the ink is the same both times and is
 // where FreeType's own monochrome rendering puts it.

@@ -66,8 +66,9 @@ SORRELIN_GDI_API HBRUSH CreatePatternBrush(HBITMAP bitmap);
 
 /* Describes object (in) in buffer (out), size (in) bytes: a bitmap as a
  * BITMAP (a DIB section also as a DIBSECTION when size holds one), a brush
- * as a LOGBRUSH (a pattern brush's lbHatch its bitmap), a palette as its
- * WORD count of entries. Result: bytes written (with a null buffer, bytes
+ * as a LOGBRUSH (a pattern brush's lbHatch its bitmap), a font as the
+ * LOGFONTA it was made from (stock fonts too), a palette as its WORD count
+ * of entries. Result: bytes written (with a null buffer, bytes
  * needed), 0 for no live object, another kind or too small a size. */
 SORRELIN_GDI_API int GetObjectA(HGDIOBJ object, int size, LPVOID buffer);
 
