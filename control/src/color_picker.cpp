@@ -3,6 +3,7 @@
 #include "ycolorpicker.h"
 
 #include "dropdown_loop.h"
+#include "picker_loop.h"
 #include "module.h"
 #include "ybutton.h"
 
@@ -382,12 +383,9 @@ HWND YColorPicker::HostFrame() {
 }
 
 void YColorPicker::OnActivateApp(BOOL active, DWORD thread) {
+    const HWND self = m_hWnd;
     CWnd::OnActivateApp(active, thread);
-    if (active || !::IsWindow(m_hWnd) || !IsWindowVisible()) return;
-    PostMessage(WM_CLOSE);
-    const HWND frame = HostFrame();
-    YStayActive::SetStayActive(frame, FALSE);
-    if (frame) ::SendMessageA(frame, WM_NCACTIVATE, FALSE, 0);
+    if (!active && ::IsWindow(self)) control_detail::picker_deactivated(self, HostFrame());
 }
 
 void YColorPicker::Cleanup() {

@@ -169,27 +169,5 @@ int YStyleComboBox::OnCreate(LPCREATESTRUCTA) {
     return create_combo(*this, [](YStyleComboBox& c) { c.LoadDefaultStyles(); });
 }
 
-// The window classes' variants: the list grows once, at its first drop.
-#define STYLE_COMBO_VARIANT(Class, VariantClass, Name)                                                            \
-    class VariantClass;                                                                                           \
-    template <> struct YControlTraits<Class> {                                                                    \
-        static constexpr const char* name = Name;                                                                 \
-        static constexpr UINT style = CS_GLOBALCLASS;                                                             \
-        static constexpr const char* base = "combobox";                                                           \
-        using Variant = VariantClass;                                                                             \
-    };                                                                                                            \
-    class VariantClass : public YSelfDeleting<Class> {                                                            \
-      protected:                                                                                                  \
-        afx_msg HBRUSH OnCtlColor(CDC* dc, CWnd* window, UINT kind) {                                             \
-            combo_field::enlarge_once(&m_bEnlargeList, window, kind);                                             \
-            return CWnd::OnCtlColor(dc, window, kind);                                                            \
-        }                                                                                                         \
-        DECLARE_MESSAGE_MAP()                                                                                     \
-    };                                                                                                            \
-    BEGIN_MESSAGE_MAP(VariantClass, YSelfDeleting<Class>)                                                         \
-    ON_WM_CTLCOLOR()                                                                                              \
-    END_MESSAGE_MAP()                                                                                             \
-    int Class::RegisterControlClass() { return YControlClass<Class>::Register(); }
-
-STYLE_COMBO_VARIANT(YColorComboBox, YColorComboBoxAutoCreated, "YColorComboBox")
-STYLE_COMBO_VARIANT(YStyleComboBox, YStyleComboBoxAutoCreated, "YStyleComboBox")
+ENLARGING_COMBO_CLASS(YColorComboBox, YColorComboBoxAutoCreated, "YColorComboBox", CS_GLOBALCLASS)
+ENLARGING_COMBO_CLASS(YStyleComboBox, YStyleComboBoxAutoCreated, "YStyleComboBox", CS_GLOBALCLASS)

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "control_api.h"
+#include "control_class.h"
 
 namespace combo_field {
 
@@ -17,3 +18,30 @@ bool fit_to_fonts(CComboBox& combo);
 void enlarge_once(int* enlarge, CWnd* list, UINT kind);
 
 } // namespace combo_field
+
+// The window class Name (in) of Class, a superclass of "combobox" with
+// class style Style, and its self-deleting variant VariantClass, whose
+// list grows once (enlarge_once on Class's m_bEnlargeList); defines
+// Class::RegisterControlClass.
+#define ENLARGING_COMBO_CLASS(Class, VariantClass, Name, Style)                                              \
+    class VariantClass;                                                                                      \
+    template <> struct YControlTraits<Class> {                                                               \
+        static constexpr const char* name = Name;                                                            \
+        static constexpr UINT style = Style;                                                                 \
+        static constexpr const char* base = "combobox";                                                      \
+        using Variant = VariantClass;                                                                        \
+    };                                                                                                       \
+    class VariantClass : public YSelfDeleting<Class> {                                                       \
+      protected:                                                                                             \
+        afx_msg HBRUSH OnCtlColor(CDC* dc, CWnd* window, UINT kind) {                                        \
+            combo_field::enlarge_once(&m_bEnlargeList, window, kind);                                        \
+            return CWnd::OnCtlColor(dc, window, kind);                                                       \
+        }                                                                                                    \
+        DECLARE_MESSAGE_MAP()                                                                                \
+    };                                                                                                       \
+    BEGIN_MESSAGE_MAP(VariantClass, YSelfDeleting<Class>)                                                    \
+    ON_WM_CTLCOLOR()                                                                                         \
+    END_MESSAGE_MAP()                                                                                        \
+    int Class::RegisterControlClass() {                                                                      \
+        return YControlClass<Class>::Register();                                                             \
+    }

@@ -1,6 +1,8 @@
 // YCustomToolbar: the palettes of the customise sheet's buttons page.
 #include "ycustomizedlg.h"
 
+#include "toolbar_drawing.h"
+
 IMPLEMENT_DYNAMIC(YCustomToolbar, YToolBar)
 
 BEGIN_MESSAGE_MAP(YCustomToolbar, YToolBar)
@@ -101,11 +103,7 @@ void YCustomToolbar::DoPaint(CDC* dc) {
     if (m_pBar == this && m_nIndex >= 0 && m_nIndex < m_nCount) {
         CRect r(0, 0, 0, 0);
         GetItemRect(m_nIndex, &r);
-        const HDC d = dc->GetSafeHdc();
-        PatBlt(d, r.left, r.top, r.Width(), 3, DSTINVERT);
-        PatBlt(d, r.left, r.bottom - 3, r.Width(), 3, DSTINVERT);
-        PatBlt(d, r.left, r.top + 3, 3, r.Height() - 6, DSTINVERT);
-        PatBlt(d, r.right - 3, r.top + 3, 3, r.Height() - 6, DSTINVERT);
+        InvertFocusFrame(dc->GetSafeHdc(), r);
     }
 }
 

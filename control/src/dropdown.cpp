@@ -344,13 +344,7 @@ int YStyleDropdown::ShowDropDown(YButton* button) {
     control_detail::PickerLoop loop;
     loop.list = safe(m_wndList);
     loop.skip_first_move = true;
-    const HWND self = m_hWnd;
-    loop.select = [this, self](int index) {
-        if (::IsWindow(self)) SetCurSel(index);
-    };
-    loop.cleanup = [this, self] {
-        if (::IsWindow(self)) Cleanup();
-    };
+    control_detail::call_while_alive(loop, this, &YStyleDropdown::SetCurSel, &YStyleDropdown::Cleanup);
     // This picker leaves the frame's flag as it is.
     return control_detail::drop_down(this, button, loop, false);
 }
@@ -400,13 +394,7 @@ int YPatternDropdown::ShowDropDown(YButton* button) {
     control_detail::PickerLoop loop;
     loop.list = safe(m_wndList);
     loop.repost_outside = true;
-    const HWND self = m_hWnd;
-    loop.select = [this, self](int index) {
-        if (::IsWindow(self)) SetCurSel(index);
-    };
-    loop.cleanup = [this, self] {
-        if (::IsWindow(self)) Cleanup();
-    };
+    control_detail::call_while_alive(loop, this, &YPatternDropdown::SetCurSel, &YPatternDropdown::Cleanup);
     return control_detail::drop_down(this, button, loop, true);
 }
 
@@ -464,12 +452,6 @@ int YArrowDropdown::ShowDropDown(YButton* button) {
     control_detail::PickerLoop loop;
     loop.list = safe(m_wndList);
     loop.repost_outside = true;
-    const HWND self = m_hWnd;
-    loop.select = [this, self](int index) {
-        if (::IsWindow(self)) SetCurSel(index);
-    };
-    loop.cleanup = [this, self] {
-        if (::IsWindow(self)) Cleanup();
-    };
+    control_detail::call_while_alive(loop, this, &YArrowDropdown::SetCurSel, &YArrowDropdown::Cleanup);
     return control_detail::drop_down(this, button, loop, true);
 }

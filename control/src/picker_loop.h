@@ -49,6 +49,20 @@ struct PickerLoop {
     std::function<void()> before; // once shown, before the loop; may be empty
 };
 
+// Sets loop's (out) select and cleanup to picker's (in) select and cleanup
+// members, called only while its window lives (a handler may destroy it).
+template <class Picker>
+void call_while_alive(PickerLoop& loop, Picker* picker, void (Picker::*select)(int),
+                      void (Picker::*cleanup)()) {
+    const HWND self = picker->m_hWnd;
+    loop.select = [picker, self, select](int index) {
+        if (::IsWindow(self)) (picker->*select)(index);
+    };
+    loop.cleanup = [picker, self, cleanup] {
+        if (::IsWindow(self)) (picker->*cleanup)();
+    };
+}
+
 // Shows picker (in) under button (in), sets its frame's stay-active flag
 // when stayActive (in) and runs loop (in; its popup and button are filled
 // here) until the picker closes. 1; 0 when it cannot be shown.

@@ -139,6 +139,14 @@ void YToolBar::DrawButton(CDC* dc, int x, int y, int image, UINT style) {
     }
 }
 
+void InvertFocusFrame(HDC dc, const RECT& r) {
+    const int w = r.right - r.left, h = r.bottom - r.top;
+    PatBlt(dc, r.left, r.top, w, 3, DSTINVERT);
+    PatBlt(dc, r.left, r.bottom - 3, w, 3, DSTINVERT);
+    PatBlt(dc, r.left, r.top + 3, 3, h - 6, DSTINVERT);
+    PatBlt(dc, r.right - 3, r.top + 3, 3, h - 6, DSTINVERT);
+}
+
 void YToolBar::DoPaint(CDC* dc) {
     CControlBar::DoPaint(dc);
     if (!m_hbmImages || !PrepareDrawButton()) return;
@@ -156,11 +164,7 @@ void YToolBar::DoPaint(CDC* dc) {
     if (m_pBar == this && m_nIndex >= 0 && m_nIndex < m_nCount) {
         CRect r(0, 0, 0, 0);
         GetItemRect(m_nIndex, &r);
-        const HDC d = dc->GetSafeHdc();
-        PatBlt(d, r.left, r.top, r.Width(), 3, DSTINVERT);
-        PatBlt(d, r.left, r.bottom - 3, r.Width(), 3, DSTINVERT);
-        PatBlt(d, r.left, r.top + 3, 3, r.Height() - 6, DSTINVERT);
-        PatBlt(d, r.right - 3, r.top + 3, 3, r.Height() - 6, DSTINVERT);
+        InvertFocusFrame(dc->GetSafeHdc(), r);
     }
 }
 

@@ -17,3 +17,5 @@ void MakeToolbarDrawing();
 // A new dither brush from the system colours; the old one stays when none
 // can be made.
 void RebuildToolbarDither();
+// The focus button's frame: the outer 3 pixels of r (in) inverted on dc.
+void InvertFocusFrame(HDC dc, const RECT& r);

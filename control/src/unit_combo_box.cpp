@@ -448,33 +448,15 @@ int YWeightComboBox::Init() {
     return 1;
 }
 
-// The window classes and the self-deleting variants: the list grows by 150
-// pixels the first time it asks for its colours.
-#define UNIT_COMBO_VARIANT(Class, VariantClass, Name, Style)                                                      \
-    class VariantClass;                                                                                           \
-    template <> struct YControlTraits<Class> {                                                                    \
-        static constexpr const char* name = Name;                                                                 \
-        static constexpr UINT style = Style;                                                                      \
-        static constexpr const char* base = "combobox";                                                           \
-        using Variant = VariantClass;                                                                             \
-    };                                                                                                            \
-    class VariantClass : public YSelfDeleting<Class> {                                                            \
-      protected:                                                                                                  \
-        afx_msg HBRUSH OnCtlColor(CDC* dc, CWnd* window, UINT kind) {                                             \
-            combo_field::enlarge_once(&m_bEnlargeList, window, kind);                                             \
-            return CWnd::OnCtlColor(dc, window, kind);                                                            \
-        }                                                                                                         \
-        DECLARE_MESSAGE_MAP()                                                                                     \
-    };                                                                                                            \
-    BEGIN_MESSAGE_MAP(VariantClass, YSelfDeleting<Class>)                                                         \
-    ON_WM_CREATE()                                                                                                \
-    ON_WM_CTLCOLOR()                                                                                              \
-    END_MESSAGE_MAP()                                                                                             \
-    int Class::RegisterControlClass() { return YControlClass<Class>::Register(); }                                \
-    int Class::UnregisterControlClass() { return UnregisterClassA(Name, AfxGetInstanceHandle()); }
+// The window classes, each removed again by its UnregisterControlClass.
+#define UNIT_COMBO_CLASS(Class, VariantClass, Name, Style)                                                   \
+    ENLARGING_COMBO_CLASS(Class, VariantClass, Name, Style)                                                  \
+    int Class::UnregisterControlClass() {                                                                    \
+        return UnregisterClassA(Name, AfxGetInstanceHandle());                                               \
+    }
 
-UNIT_COMBO_VARIANT(YUnitComboBox, YUnitComboBoxAutoCreated, "YUnitComboBox", CS_GLOBALCLASS | CS_DBLCLKS)
-UNIT_COMBO_VARIANT(YDistanceComboBox, YDistanceComboBoxAutoCreated, "YDistanceComboBox", CS_GLOBALCLASS)
-UNIT_COMBO_VARIANT(YAngleComboBox, YAngleComboBoxAutoCreated, "YAngleComboBox", CS_GLOBALCLASS)
-UNIT_COMBO_VARIANT(YScalarComboBox, YScalarComboBoxAutoCreated, "YScalarComboBox", CS_GLOBALCLASS)
-UNIT_COMBO_VARIANT(YWeightComboBox, YWeightComboBoxAutoCreated, "YWeightComboBox", CS_GLOBALCLASS)
+UNIT_COMBO_CLASS(YUnitComboBox, YUnitComboBoxAutoCreated, "YUnitComboBox", CS_GLOBALCLASS | CS_DBLCLKS)
+UNIT_COMBO_CLASS(YDistanceComboBox, YDistanceComboBoxAutoCreated, "YDistanceComboBox", CS_GLOBALCLASS)
+UNIT_COMBO_CLASS(YAngleComboBox, YAngleComboBoxAutoCreated, "YAngleComboBox", CS_GLOBALCLASS)
+UNIT_COMBO_CLASS(YScalarComboBox, YScalarComboBoxAutoCreated, "YScalarComboBox", CS_GLOBALCLASS)
+UNIT_COMBO_CLASS(YWeightComboBox, YWeightComboBoxAutoCreated, "YWeightComboBox", CS_GLOBALCLASS)

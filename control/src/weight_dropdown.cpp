@@ -168,12 +168,7 @@ int YWeightDropdown::ShowDropDown(YButton* button) {
     loop.translate_keys = true;
     loop.keys = control_detail::NavKeys::field;
     const HWND self = m_hWnd;
-    loop.select = [this, self](int index) {
-        if (::IsWindow(self)) SetCurSel(index);
-    };
-    loop.cleanup = [this, self] {
-        if (::IsWindow(self)) Cleanup();
-    };
+    control_detail::call_while_alive(loop, this, &YWeightDropdown::SetCurSel, &YWeightDropdown::Cleanup);
     loop.before = [this, self] {
         m_bChanged = 0;
         if (!alive(m_wndEdit)) return;

@@ -1,5 +1,7 @@
 // The hot-key control: the combination held in one word (key and
 // modifier flags) and drawn as the keys' names joined by " + ".
+#include "window_data.h"
+
 #include "sorrelin/comctl.h"
 #include "sorrelin/gdi.h"
 
@@ -131,19 +133,9 @@ LRESULT key_down(HWND w, HotKey& h, UINT vk, LPARAM lParam) {
 }
 
 LRESULT handle(HWND w, UINT message, WPARAM wParam, LPARAM lParam) {
+    LRESULT life = 0;
+    if (window_data_life<HotKey>(w, message, wParam, lParam, &life)) return life;
     HotKey* h = data(w);
-    switch (message) {
-    case WM_NCCREATE: {
-        auto* made = new (std::nothrow) HotKey;
-        if (!made) return FALSE;
-        SetWindowLongPtrA(w, 0, reinterpret_cast<LONG_PTR>(made));
-        return DefWindowProcA(w, message, wParam, lParam);
-    }
-    case WM_NCDESTROY:
-        SetWindowLongPtrA(w, 0, 0);
-        delete h;
-        return 0;
-    }
     if (!h) return DefWindowProcA(w, message, wParam, lParam);
     switch (message) {
     case WM_PAINT: paint(w, *h); return 0;
@@ -219,14 +211,7 @@ LRESULT CALLBACK hotkey_procedure(HWND w, UINT message, WPARAM wParam, LPARAM lP
 } // namespace
 
 void register_hotkey() {
-    WNDCLASSA wc{};
-    if (GetClassInfoA(nullptr, HOTKEY_CLASSA, &wc)) return;
-    wc.style = CS_GLOBALCLASS | CS_HREDRAW | CS_VREDRAW;
-    wc.lpfnWndProc = hotkey_procedure;
-    wc.cbWndExtra = sizeof(HotKey*);
-    wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
-    wc.lpszClassName = HOTKEY_CLASSA;
-    RegisterClassA(&wc);
+    register_data_class(HOTKEY_CLASSA, CS_GLOBALCLASS | CS_HREDRAW | CS_VREDRAW, hotkey_procedure);
 }
 
 } // namespace sorrelin_comctl

@@ -344,7 +344,8 @@ LRESULT procedure(const std::shared_ptr<Sheet>& s, UINT message, WPARAM wParam, 
 LRESULT CALLBACK sheet_procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_NCCREATE) {
         const auto* cs = reinterpret_cast<const CREATESTRUCTA*>(lParam);
-        auto* s = static_cast<std::shared_ptr<Sheet>*>(cs->lpCreateParams);
+        auto* s = cs ? static_cast<std::shared_ptr<Sheet>*>(cs->lpCreateParams) : nullptr;
+        if (!s || !*s) return FALSE; // a window of the class made without a sheet behind it
         try {
             sheets()[window] = *s;
             (*s)->window = window;

@@ -1,5 +1,7 @@
 // Tool tips: the tools, the tool under the cursor, the delay on the clock
 // and the tip itself, a pop-up that never takes activation.
+#include "window_data.h"
+
 #include "sorrelin/comctl.h"
 #include "sorrelin/comctl/tooltips.h"
 #include "sorrelin/gdi.h"
@@ -115,18 +117,10 @@ void show(HWND w, Tips& tips) {
 }
 
 LRESULT CALLBACK tooltip_procedure(HWND w, UINT message, WPARAM wParam, LPARAM lParam) {
+    LRESULT life = 0;
+    if (sorrelin_comctl::window_data_life<Tips>(w, message, wParam, lParam, &life)) return life;
     Tips* tips = tips_of(w);
     switch (message) {
-    case WM_NCCREATE: {
-        auto* t = new (std::nothrow) Tips;
-        if (!t) return FALSE;
-        SetWindowLongPtrA(w, 0, reinterpret_cast<LONG_PTR>(t));
-        return DefWindowProcA(w, message, wParam, lParam);
-    }
-    case WM_NCDESTROY:
-        delete tips;
-        SetWindowLongPtrA(w, 0, 0);
-        return 0;
     case WM_MOUSEACTIVATE:
         return MA_NOACTIVATE;
     case WM_ERASEBKGND:
@@ -227,12 +221,5 @@ LRESULT CALLBACK tooltip_procedure(HWND w, UINT message, WPARAM wParam, LPARAM l
 
 // Called by InitCommonControls.
 void sorrelin_register_tooltips() {
-    WNDCLASSA wc{};
-    wc.style = CS_GLOBALCLASS | CS_SAVEBITS;
-    wc.lpfnWndProc = tooltip_procedure;
-    wc.cbWndExtra = sizeof(void*);
-    wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
-    wc.lpszClassName = TOOLTIPS_CLASSA;
-    WNDCLASSA existing;
-    if (!GetClassInfoA(nullptr, TOOLTIPS_CLASSA, &existing)) RegisterClassA(&wc);
+    sorrelin_comctl::register_data_class(TOOLTIPS_CLASSA, CS_GLOBALCLASS | CS_SAVEBITS, tooltip_procedure);
 }

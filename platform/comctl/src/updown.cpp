@@ -1,6 +1,8 @@
 // The up-down control: the upper half of the window is the up arrow, the
 // lower half the down arrow. A press steps at once, then repeats on the
 // virtual clock while the button is held on the pressed arrow.
+#include "window_data.h"
+
 #include "sorrelin/comctl.h"
 #include "sorrelin/gdi.h"
 
@@ -145,18 +147,10 @@ void end_press(HWND w) {
 }
 
 LRESULT CALLBACK updown_procedure(HWND w, UINT message, WPARAM wParam, LPARAM lParam) {
+    LRESULT life = 0;
+    if (window_data_life<UpDown>(w, message, wParam, lParam, &life)) return life;
     UpDown* d = data(w);
     switch (message) {
-    case WM_NCCREATE: {
-        auto* made = new (std::nothrow) UpDown;
-        if (!made) return FALSE;
-        SetWindowLongPtrA(w, 0, reinterpret_cast<LONG_PTR>(made));
-        return DefWindowProcA(w, message, wParam, lParam);
-    }
-    case WM_NCDESTROY:
-        SetWindowLongPtrA(w, 0, 0);
-        delete d;
-        return 0;
     case WM_PAINT:
         paint(w);
         return 0;
@@ -226,14 +220,7 @@ LRESULT CALLBACK updown_procedure(HWND w, UINT message, WPARAM wParam, LPARAM lP
 } // namespace
 
 void register_updown() {
-    WNDCLASSA wc{};
-    if (GetClassInfoA(nullptr, UPDOWN_CLASSA, &wc)) return;
-    wc.style = CS_GLOBALCLASS | CS_HREDRAW | CS_VREDRAW;
-    wc.lpfnWndProc = updown_procedure;
-    wc.cbWndExtra = sizeof(UpDown*);
-    wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
-    wc.lpszClassName = UPDOWN_CLASSA;
-    RegisterClassA(&wc);
+    register_data_class(UPDOWN_CLASSA, CS_GLOBALCLASS | CS_HREDRAW | CS_VREDRAW, updown_procedure);
 }
 
 } // namespace sorrelin_comctl

@@ -211,6 +211,11 @@ TEST_F(Sheet, SheetsThatCannotBeMadeLeaveNothing) {
             EXPECT_TRUE(IsWindowEnabled(parent));
         }
     }
+    // The sheet's window class is global: one made directly has no sheet.
+    EXPECT_EQ(CreateWindowExA(0, "SorrelinPropertySheet", "", WS_POPUP, 0, 0, 50, 50, nullptr, nullptr, nullptr,
+                              nullptr),
+              nullptr);
+    EXPECT_EQ(SorrelinWindowCount(), windows);
 }
 
 } // namespace

@@ -13,6 +13,13 @@ BOOL CDialog::InitModalIndirect(LPCDLGTEMPLATEA dialogTemplate, CWnd* parent) {
     return dialogTemplate != nullptr;
 }
 
+HWND sorrelin_mfc::modal_owner(HWND parent) {
+    HWND top = parent;
+    while (top && (::GetWindowLongA(top, GWL_STYLE) & WS_CHILD))
+        top = ::GetParent(top);
+    return top;
+}
+
 INT_PTR CDialog::DoModal() {
     LPCDLGTEMPLATEA tmpl = m_lpDialogTemplate;
     const HINSTANCE module = AfxGetResourceHandle();
@@ -22,9 +29,7 @@ INT_PTR CDialog::DoModal() {
     }
     if (!tmpl || m_hWnd) return -1;
     HWND parent = m_pParentWnd ? m_pParentWnd->m_hWnd : ::GetActiveWindow();
-    HWND top = parent;
-    while (top && (::GetWindowLongA(top, GWL_STYLE) & WS_CHILD))
-        top = ::GetParent(top);
+    const HWND top = sorrelin_mfc::modal_owner(parent);
     const bool enable_again = top && ::IsWindowEnabled(top);
     if (enable_again) ::EnableWindow(top, FALSE);
     m_nModalResult = -1;

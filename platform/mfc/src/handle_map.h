@@ -39,4 +39,8 @@ bool unhook_window_create();
 // object; true when it took it, *result (out, may be null) set.
 bool reflect_unhandled(CWnd* parent, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
 
+// The window a modal loop over parent (in; null: the active window) keeps
+// disabled: the top-level window holding it, or null.
+HWND modal_owner(HWND parent);
+
 } // namespace sorrelin_mfc

@@ -200,10 +200,7 @@ BOOL CPropertySheet::Create(CWnd* parent, DWORD style, DWORD exStyle) {
 
 INT_PTR CPropertySheet::DoModal() {
     if (m_hWnd) return -1;
-    HWND parent = m_pParentWnd ? m_pParentWnd->m_hWnd : ::GetActiveWindow();
-    HWND top = parent;
-    while (top && (::GetWindowLongA(top, GWL_STYLE) & WS_CHILD))
-        top = ::GetParent(top);
+    const HWND top = sorrelin_mfc::modal_owner(m_pParentWnd ? m_pParentWnd->m_hWnd : ::GetActiveWindow());
     const bool enable_again = top && ::IsWindowEnabled(top);
     if (enable_again) ::EnableWindow(top, FALSE);
     if (!make(top, static_cast<DWORD>(-1), 0)) {

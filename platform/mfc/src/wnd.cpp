@@ -327,8 +327,12 @@ void CWnd::SetOwner(CWnd* owner) {
 namespace {
 void send_down(HWND parent, UINT message, WPARAM wParam, LPARAM lParam, BOOL deep, BOOL onlyPermanent) {
     std::vector<HWND> children;
-    for (HWND c = ::GetWindow(parent, GW_CHILD); c; c = ::GetWindow(c, GW_HWNDNEXT))
-        children.push_back(c);
+    try {
+        for (HWND c = ::GetWindow(parent, GW_CHILD); c; c = ::GetWindow(c, GW_HWNDNEXT))
+            children.push_back(c);
+    } catch (const std::bad_alloc&) {
+        return; // these children miss the message: an idle update comes again at the next idle
+    }
     for (HWND c : children) {
         if (!::IsWindow(c)) continue;
         if (!onlyPermanent)

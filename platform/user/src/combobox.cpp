@@ -557,20 +557,12 @@ LRESULT CALLBACK combobox_procedure(HWND h, UINT message, WPARAM wParam, LPARAM 
         }
         c->kind = (cs->style & 3) == CBS_DROPDOWNLIST ? CBS_DROPDOWNLIST : CBS_DROPDOWN;
         c->owner_draw = cs->style & CBS_OWNERDRAWFIXED;
-        SetLastError(0);
-        SetWindowLongPtrA(h, 0, reinterpret_cast<LONG_PTR>(c));
-        if (combo_of(h) != c) {
-            delete c;
-            return FALSE;
-        }
+        if (!hold_state(h, c)) return FALSE;
         return DefWindowProcA(h, message, wParam, lParam);
     }
     Combo* c = combo_of(h);
     if (message == WM_NCDESTROY) {
-        if (c) {
-            SetWindowLongPtrA(h, 0, 0);
-            delete c;
-        }
+        drop_state(h, c);
         return DefWindowProcA(h, message, wParam, lParam);
     }
     if (!c) return DefWindowProcA(h, message, wParam, lParam);

@@ -4,6 +4,8 @@
 
 #include "user_detail.h"
 
+#include "sorrelin/win32/errors.h"
+
 namespace sorrelin_user {
 
 LRESULT CALLBACK edit_procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -20,6 +22,22 @@ constexpr int kButtonExtra = 2 * sizeof(LONG_PTR);  // its font, its state
 constexpr int kListBoxExtra = sizeof(LONG_PTR);     // its state
 constexpr int kComboBoxExtra = sizeof(LONG_PTR);    // its state
 constexpr int kMenuExtra = sizeof(LONG_PTR);        // its tracking state
+
+// A control's state object at the first pointer of its window bytes: held
+// by hold_state (false, and state (in) deleted, when the window has no
+// bytes for it), deleted by drop_state at WM_NCDESTROY (state may be null).
+template <class T> bool hold_state(HWND h, T* state) {
+    SetLastError(0);
+    SetWindowLongPtrA(h, 0, reinterpret_cast<LONG_PTR>(state));
+    if (GetWindowLongPtrA(h, 0) == reinterpret_cast<LONG_PTR>(state)) return true;
+    delete state;
+    return false;
+}
+template <class T> void drop_state(HWND h, T* state) {
+    if (!state) return;
+    SetWindowLongPtrA(h, 0, 0);
+    delete state;
+}
 
 // Makes list (in) the drop-down list of combo (in): colours from the combo
 // box, no notifications of its own; skipRelease (in): the release of the

@@ -433,20 +433,11 @@ LRESULT CALLBACK edit_procedure(HWND h, UINT message, WPARAM wParam, LPARAM lPar
         e->autoscroll = style & ES_AUTOHSCROLL;
         e->nohidesel = style & ES_NOHIDESEL;
         e->readonly = style & ES_READONLY;
-        SetLastError(0);
-        SetWindowLongPtrA(h, 0, reinterpret_cast<LONG_PTR>(e));
-        if (edit_of(h) != e) {
-            delete e; // no window bytes for it
-            return FALSE;
-        }
-        return TRUE;
+        return hold_state(h, e);
     }
     Edit* e = edit_of(h);
     if (message == WM_NCDESTROY) {
-        if (e) {
-            SetWindowLongPtrA(h, 0, 0);
-            delete e;
-        }
+        drop_state(h, e);
         return DefWindowProcA(h, message, wParam, lParam);
     }
     if (!e) return DefWindowProcA(h, message, wParam, lParam);

@@ -713,20 +713,12 @@ LRESULT CALLBACK listbox_procedure(HWND h, UINT message, WPARAM wParam, LPARAM l
         l->combo = combo_list_parent;
         l->strings = !l->owner_draw || (cs->style & LBS_HASSTRINGS);
         l->bar = (cs->style & WS_VSCROLL) && (cs->style & LBS_DISABLENOSCROLL);
-        SetLastError(0);
-        SetWindowLongPtrA(h, 0, reinterpret_cast<LONG_PTR>(l));
-        if (list_of(h) != l) {
-            delete l;
-            return FALSE;
-        }
+        if (!hold_state(h, l)) return FALSE;
         return DefWindowProcA(h, message, wParam, lParam);
     }
     List* l = list_of(h);
     if (message == WM_NCDESTROY) {
-        if (l) {
-            SetWindowLongPtrA(h, 0, 0);
-            delete l;
-        }
+        drop_state(h, l);
         return DefWindowProcA(h, message, wParam, lParam);
     }
     if (!l) return DefWindowProcA(h, message, wParam, lParam);

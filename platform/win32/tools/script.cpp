@@ -1,6 +1,8 @@
 #include "script.h"
 
 #include <cctype>
+#include <fstream>
+#include <iterator>
 
 namespace rescomp {
 
@@ -189,6 +191,33 @@ sorrelin_win32::resfile::Key any_id(const Token& t) {
     if (t.kind != Token::Word || !sorrelin_win32::resfile::normal_name(t.word, name))
         throw Error{t.line, "bad id " + t.describe()};
     return name;
+}
+
+std::string file_name(const Token& t) {
+    if (t.kind != Token::Text || t.text.empty()) throw Error{t.line, "expected a quoted file name"};
+    std::string file;
+    for (char16_t c : t.text) {
+        if (c == 0 || c > 0x7E) throw Error{t.line, "file names are ASCII"};
+        file += static_cast<char>(c);
+    }
+    return file;
+}
+
+std::string read_file(const std::string& folder, const std::string& file, int line) {
+    const std::string path = file[0] == '/' ? file : folder + "/" + file;
+    std::ifstream f(path, std::ios::binary);
+    if (!f) throw Error{line, "cannot open " + path};
+    return std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+}
+
+void put16(std::vector<uint8_t>& v, uint32_t x) {
+    v.push_back(static_cast<uint8_t>(x));
+    v.push_back(static_cast<uint8_t>(x >> 8));
+}
+
+void put32(std::vector<uint8_t>& v, uint32_t x) {
+    put16(v, x & 0xFFFF);
+    put16(v, x >> 16);
 }
 
 int16_t coordinate(const Token& t) {

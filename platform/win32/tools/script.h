@@ -46,6 +46,15 @@ sorrelin_win32::resfile::Key any_id(const Token& t);
 int16_t coordinate(const Token& t);
 // Numbers and style names joined by "|".
 uint32_t style(Tokens& in);
+// The file name of t (in): a quoted, non-empty name of printable ASCII.
+std::string file_name(const Token& t);
+// The bytes of file (in), found from folder (in) unless absolute; line
+// (in) is the statement's, for the error when it cannot be opened.
+std::string read_file(const std::string& folder, const std::string& file, int line);
+
+// v (in/out) gains x (in) as 2 or 4 bytes, the lowest first.
+void put16(std::vector<uint8_t>& v, uint32_t x);
+void put32(std::vector<uint8_t>& v, uint32_t x);
 
 // The classic dialog template of a DIALOG statement after its id.
 std::vector<uint8_t> dialog_template(Tokens& in);

@@ -29,10 +29,6 @@ const struct {
 } kFlags[] = {{"VIRTKEY", kVirtKey}, {"ASCII", 0}, {"NOINVERT", kNoInvert}, {"SHIFT", kShift},
               {"CONTROL", kControl}, {"ALT", kAlt}};
 
-void put16(std::vector<uint8_t>& v, uint32_t x) {
-    v.push_back(static_cast<uint8_t>(x));
-    v.push_back(static_cast<uint8_t>(x >> 8));
-}
 
 } // namespace
 

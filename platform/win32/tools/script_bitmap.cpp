@@ -8,21 +8,10 @@
 #include "pix_format.h"
 #include "script.h"
 
-#include <fstream>
-#include <iterator>
-
 namespace rescomp {
 
 namespace {
 
-void put16(std::vector<uint8_t>& v, uint32_t x) {
-    v.push_back(static_cast<uint8_t>(x));
-    v.push_back(static_cast<uint8_t>(x >> 8));
-}
-void put32(std::vector<uint8_t>& v, uint32_t x) {
-    put16(v, x & 0xFFFF);
-    put16(v, x >> 16);
-}
 uint32_t u32(const std::string& s, size_t at) {
     return static_cast<uint8_t>(s[at]) | static_cast<uint8_t>(s[at + 1]) << 8 |
            static_cast<uint8_t>(s[at + 2]) << 16 | static_cast<uint32_t>(static_cast<uint8_t>(s[at + 3])) << 24;
@@ -123,12 +112,7 @@ std::vector<uint8_t> from_bmp(const std::string& file, int line) {
 
 std::vector<uint8_t> bitmap_resource(Tokens& in, const std::string& folder) {
     const Token& name = in.next();
-    if (name.kind != Token::Text || name.text.empty()) throw Error{name.line, "expected a quoted file name"};
-    std::string file;
-    for (char16_t c : name.text) {
-        if (c == 0 || c > 0x7E) throw Error{name.line, "file names are ASCII"};
-        file += static_cast<char>(c);
-    }
+    const std::string file = file_name(name);
     int bits = 0;
     if (in.next_is("BITS")) {
         in.next();
@@ -137,10 +121,7 @@ std::vector<uint8_t> bitmap_resource(Tokens& in, const std::string& folder) {
             throw Error{n.line, "BITS is 1, 4, 8, 24 or 32"};
         bits = static_cast<int>(n.value);
     }
-    const std::string path = file[0] == '/' ? file : folder + "/" + file;
-    std::ifstream f(path, std::ios::binary);
-    if (!f) throw Error{name.line, "cannot open " + path};
-    const std::string bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    const std::string bytes = read_file(folder, file, name.line);
     const bool pix = file.size() > 4 && file.compare(file.size() - 4, 4, ".pix") == 0;
     if (!pix && bits) throw Error{name.line, "BITS is for .pix pictures"};
     return pix ? from_pix(bytes, bits, name.line) : from_bmp(bytes, name.line);

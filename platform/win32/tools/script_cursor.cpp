@@ -5,9 +5,6 @@
 #include "pix_format.h"
 #include "script.h"
 
-#include <fstream>
-#include <iterator>
-
 namespace rescomp {
 
 namespace {
@@ -21,17 +18,9 @@ void little(std::vector<uint8_t>& v, uint32_t x, int bytes) {
 
 std::vector<uint8_t> cursor_resource(Tokens& in, const std::string& folder) {
     const Token& name = in.next();
-    if (name.kind != Token::Text || name.text.empty()) throw Error{name.line, "expected a quoted file name"};
-    std::string file;
-    for (char16_t c : name.text) {
-        if (c == 0 || c > 0x7E) throw Error{name.line, "file names are ASCII"};
-        file += static_cast<char>(c);
-    }
+    const std::string file = file_name(name);
     const int16_t x = coordinate(in.next()), y = coordinate(in.next());
-    const std::string path = file[0] == '/' ? file : folder + "/" + file;
-    std::ifstream f(path, std::ios::binary);
-    if (!f) throw Error{name.line, "cannot open " + path};
-    const std::string text((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    const std::string text = read_file(folder, file, name.line);
     std::string error;
     const auto img = sorrelin_win32::pix::parse(text, &error);
     if (!img) throw Error{name.line, "bad picture: " + error};

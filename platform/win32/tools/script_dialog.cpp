@@ -48,14 +48,6 @@ const struct {
 
 const char* const kAtoms[] = {"button", "edit", "static", "listbox", "scrollbar", "combobox"};
 
-void put16(std::vector<uint8_t>& v, uint32_t x) {
-    v.push_back(static_cast<uint8_t>(x));
-    v.push_back(static_cast<uint8_t>(x >> 8));
-}
-void put32(std::vector<uint8_t>& v, uint32_t x) {
-    put16(v, x & 0xFFFF);
-    put16(v, x >> 16);
-}
 void put_text(std::vector<uint8_t>& v, const std::u16string& s) {
     for (char16_t c : s)
         put16(v, c);

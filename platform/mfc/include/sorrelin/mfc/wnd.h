@@ -171,7 +171,8 @@ class SORRELIN_MFC_API CWnd : public CCmdTarget {
     void SetOwner(CWnd* owner);
     // Sends the message to every child (deep (in): every descendant);
     // onlyPermanent (in): only to those with permanent objects, straight to
-    // them.
+    // them. Out of memory, the children of a window that could not be
+    // listed miss the message; nothing is thrown.
     void SendMessageToDescendants(UINT message, WPARAM wParam = 0, LPARAM lParam = 0, BOOL deep = TRUE,
                                   BOOL onlyPermanent = FALSE);
     // Sets each child control (taken as a button) from the update
