@@ -279,6 +279,14 @@ TEST_F(MenuPage, TheTreeShowsTheMenuWithItsImages) {
     sorrelin_ui::write_png(sorrelin_ui::capture(sheet->m_hWnd), "page");
 }
 
+TEST_F(MenuPage, ThePageOpensWithEveryControlDrawn) {
+    open(standard_menu());
+    tree().Expand(item({0}), TVE_EXPAND);
+    pump();
+    const sorrelin_ui::Image shot = sorrelin_ui::capture(page->m_hWnd);
+    EXPECT_TRUE(sorrelin_ui::matches(shot, control_pictures::picture("menu_page.pix")));
+}
+
 TEST_F(MenuPage, NewMenuAddAndDeleteByScriptedInput) {
     open({}, FALSE);
     // New menu in an empty tree: a pop-up at the top whose name is typed.

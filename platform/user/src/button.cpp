@@ -45,8 +45,15 @@ void draw_label(HWND h, HDC dc, RECT& text, UINT format, DWORD style) {
     SetTextColor(dc, GetSysColor((style & WS_DISABLED) ? COLOR_GRAYTEXT : COLOR_BTNTEXT));
     char label[512];
     const int n = GetWindowTextA(h, label, sizeof label);
+    const RECT within = text;
     DrawTextA(dc, label, n, &text, format);
-    if (format & DT_CALCRECT) DrawTextA(dc, label, n, &text, format & ~DT_CALCRECT);
+    if (format & DT_CALCRECT) {
+        // Measuring leaves the text's own box at the top; drawn in it as it
+        // stands, the label would sit above the centre its focus frame takes.
+        if (format & DT_VCENTER)
+            OffsetRect(&text, 0, (within.bottom - within.top - (text.bottom - text.top)) / 2);
+        DrawTextA(dc, label, n, &text, format & ~DT_CALCRECT);
+    }
     SelectObject(dc, old);
 }
 
