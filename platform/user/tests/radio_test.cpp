@@ -248,4 +248,42 @@ hhhhhhhhhhhh....
     LambdaClass::current() = nullptr;
 }
 
+// The rows of the label's black ink (right of the box) in the button (in).
+std::vector<int> ink_rows(HWND button) {
+    const sorrelin_ui::Image shot = sorrelin_ui::capture(button);
+    std::vector<int> rows;
+    for (int y = 0; y < shot.height; ++y)
+        for (int x = 16; x < shot.width; ++x)
+            if ((shot.pixels[static_cast<size_t>(y * shot.width + x)] & 0xFFFFFF) == 0) {
+                rows.push_back(y);
+                break;
+            }
+    return rows;
+}
+
+TEST_F(Radio, LabelsAreCentredInTallButtons) {
+    LambdaClass cls{"Panel", 0, reinterpret_cast<HBRUSH>(COLOR_3DFACE + 1)};
+    LambdaClass::current() = [](HWND h, UINT m, WPARAM w, LPARAM l) { return DefWindowProcA(h, m, w, l); };
+    const HINSTANCE me = GetModuleHandleA(nullptr);
+    const HWND panel = CreateWindowExA(0, "Panel", "", WS_POPUP | WS_VISIBLE, 0, 0, 100, 90, nullptr, nullptr, me,
+                                       nullptr);
+    for (DWORD kind : {DWORD(BS_AUTOCHECKBOX), DWORD(BS_AUTORADIOBUTTON)}) {
+        // Both higher than the text, one by 8 more: the same ink 4 lower.
+        const HWND fits = CreateWindowExA(0, "button", "Ab", WS_CHILD | WS_VISIBLE | kind, 0, 0, 40, 30, panel,
+                                          nullptr, me, nullptr);
+        const HWND tall = CreateWindowExA(0, "button", "Ab", WS_CHILD | WS_VISIBLE | kind, 0, 40, 40, 38, panel,
+                                          nullptr, me, nullptr);
+        pump();
+        std::vector<int> want = ink_rows(fits);
+        ASSERT_FALSE(want.empty()) << kind;
+        for (int& y : want)
+            y += 4;
+        EXPECT_EQ(ink_rows(tall), want) << kind;
+        DestroyWindow(fits);
+        DestroyWindow(tall);
+    }
+    DestroyWindow(panel);
+    LambdaClass::current() = nullptr;
+}
+
 } // namespace
