@@ -25,8 +25,6 @@ separator entry with none chosen, Add, New Menu and Delete disabled, the
 tree, the switch for adding into pop-ups unchecked and the description
 empty. Run it again after changing a picture.
 """
-import pathlib
-
 from pix_dialog import button, check_box, combo, du, label, list_box
 from pix_picture import HERE, Picture
 
